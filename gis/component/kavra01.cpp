@@ -7,17 +7,24 @@
 #include "core/model/messages.h"
 #include "core/tools/world.h"
 #include "gis/app/maintool.h"
+#include "gis/continual/continual.h"
+#include "gis/engine/enginedirs.h"
 #include "gis/engine/options.h"
+#include "gis/geometry/page.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/maptools/linktool.h"
 #include "gis/maptools/positionmonitor.h"
 #include "gis/maptools/selectors.h"
+#include "gis/mapmodel/thematicmaps.h"
+#include "gis/render/interpretscript.h"
 #include "gis/tools/viewhistory.h"
 #include "gis/units/forestunits.h"
 #include "gis/units/parcels.h"
 #include "gis/window/graphicframe.h"
+#include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 
+#include <QFileInfo>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -132,6 +139,7 @@ void TKavra01::Activate()
 
         main->OnNewDATAEvent = [this] {
             SetActualSelect(nullptr);
+            ShowCurrentInput();
             if (OnNewDATA) OnNewDATA();
         };
         main->OnRastersChangeEvent = [this] {
@@ -172,6 +180,11 @@ void TKavra01::Activate()
         };
         link->OnLengthChanged = OnLengthChanged;
         link->OnAreaChanged = OnAreaChanged;
+        // What the map draws and by which rules: the engine's own script
+        // gives the rules, the current thematic map (else the project's
+        // data) is the input.
+        TakeMapRules(*main, *link);
+        ShowCurrentInput();
 
         // The position monitor sees every move over the map.
         auto* monitor = new TLHCPositionMonitor();
@@ -287,6 +300,7 @@ void TKavra01::ViewChanged(double x, double y, double scale, double virtualScale
         if (TProjectionInfoModel* history = Projections())
             history->Projections()->ProjectionChange(x, y, scale, virtualScale);
         if (OnProjectionCHanged) OnProjectionCHanged(x, y, scale, virtualScale);
+        RunContinualPass();
     } catch (...) {
     }
 }
@@ -318,7 +332,60 @@ void TKavra01::ProgressForwarder(
 void TKavra01::ContinualChanged(bool continual)
 {
     if (OnContinualChanged) OnContinualChanged(continual);
+    RunContinualPass();
     ReactivateMonitor();
+}
+
+void TKavra01::RunContinualPass()
+{
+    TMainTool* main = m_active ? EngineMainTool() : nullptr;
+    TGraphicLinkTool* link = m_active ? Tool() : nullptr;
+    if (!main || !link || !main->Continual()) return;
+    TPageProjection* projection = link->Projection();
+    if (!projection) return;
+    // The pieces read are drawn one by one over what is already drawn.
+    link->SetNoResetReviewByElement(true);
+    TContinualLoader loader;
+    loader.OnLoadStart = OnContinualLoadStart;
+    loader.OnLoadEnd = OnContinualLoadEnd;
+    loader.Pass(*main, TContinualView {projection->ModelView(), projection->Scale()}, link);
+}
+
+void TKavra01::TakeMapRules(TMainTool& main, TGraphicLinkTool& link)
+{
+    static const QString kRules = QStringLiteral("MAPRULES");
+    static const QString kRulesScript = QStringLiteral("MapRules.OIL");
+    TObjectModel* model = World()->ObjectModel();
+    // A script that is not there leaves the map without rules, as the map
+    // window without its script draws nothing; the protocol says so.
+    const QString file = ExpandScriptName(kRulesScript, main.ScriptDirectory());
+    if (!QFileInfo(dx::paths::resolve(file)).isFile()) {
+        main.PostTextMsg(tm_AddToProtocol, QStringLiteral("Nelze nalézt soubor ") + file);
+        return;
+    }
+    if (TElement* old = model->FindElementName(kRules)) model->FreeElement(old);
+    main.ExecuteScript(file);
+    auto* rules = dynamic_cast<TInterpretScript*>(model->FindElementName(kRules));
+    if (!rules) return;
+    // The renderer of the link tool owns the rules from now on.
+    model->RemoveElement(rules);
+    link.SetInterpretScript(rules);
+}
+
+void TKavra01::ShowCurrentInput()
+{
+    // Also during the activation, before the component counts as on: the
+    // link tool is there only while it runs.
+    TGraphicLinkTool* link = Tool();
+    if (!link || !World()) return;
+    TObjectModel* model = World()->ObjectModel();
+    TElement* input = nullptr;
+    for (int i = 0; i < model->Count() && !input; ++i)
+        if (auto* maps = dynamic_cast<TThematicMaps*>(model->Get(i))) input = maps->ActualMap();
+    if (!input) input = model->FindElementName(QStringLiteral("DATA"));
+    if (!input) return;
+    link->PostMsg(tm_ChangeThematicInput, link, input, false);
+    ProcessPendingMessages();
 }
 
 void TKavra01::ReactivateMonitor()

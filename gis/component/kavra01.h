@@ -379,6 +379,21 @@ private:
     void ViewChanged(double x, double y, double scale, double virtualScale);
     // Error 1 unless active with the link tool, which it answers.
     TGraphicLinkTool* ViewTool();
+    // A continual loading pass over the link tool's view, in continual
+    // mode only.
+    void RunContinualPass();
+    // The drawing rules of the engine script "MapRules.OIL" given to the
+    // link tool's renderer.
+    void TakeMapRules(TMainTool& main, TGraphicLinkTool& link);
+    // The link tool's input: the current thematic map, else the project's
+    // data "DATA" (message 57, as the map manager shows a map).
+    void ShowCurrentInput();
+    // The deepest forest unit of the host's place through the model's
+    // indexed lookup (none, and the place left as written, when not even
+    // the unit is there); the place is cut back to what was found.
+    Tgis_ForestUnit* LocateForest(bool continualLoad, bool writeYear);
+    // The parcel of the host's place, else its cadastral area.
+    TElement* LocateKatastr(bool writeBack);
     // The position monitor looks up its models again after a load.
     void ReactivateMonitor();
     // The registry entry of exactly the unit and year; sets Error 4 or 2

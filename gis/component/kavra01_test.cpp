@@ -31,6 +31,8 @@
 #include "gis/maptools/registration.h"
 #include "gis/maptools/selectors.h"
 #include "gis/projects/engineprojects.h"
+#include "gis/render/interpretscript.h"
+#include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
 #include "gis/tools/registration.h"
 #include "gis/topology/registration.h"
@@ -72,6 +74,7 @@ const TKavraModule kModules[] = {
     {"gis.units", RegisterUnitClasses},
     {"gis.mapmodel", RegisterMapModelClasses},
     {"gis.render", RegisterRenderClasses},
+    {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.app", RegisterMainToolClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
@@ -139,6 +142,9 @@ void WriteUnitData(const QString& file)
         Tgis_PorostniSkupina* group = model->CreateSkupina(601000, 1, 1, "a", "1", name);
         ASSERT_NE(group, nullptr);
         group->SetGeometry(Square(x, -1100000, 100));
+        // Filled in a plain colour of the palette.
+        group->Znacka = 1;
+        group->Barva = 4;
         x += 100;
     }
     model->ActualLHC()->ROK = 2021;
@@ -999,6 +1005,130 @@ TEST_F(Kavra01Test, TheViewFollowsTheHostsPlace)
     EXPECT_TRUE(read.isGrayscale());
     k->ExportToBMPFile(root + "mapa.bmp");
     EXPECT_EQ(QImageReader(root + "mapa.bmp").format(), "bmp");
+}
+
+TEST_F(Kavra01Test, ALookupThatFindsNoUnitLeavesThePlaceTheHostWrote)
+{
+    TKavra01* k = Activated();
+    ASSERT_TRUE(k->Active());
+    k->LHC = 601000;
+    k->SetROK(2021);
+    k->CHeckTheForest();
+    ASSERT_NE(k->ForestModel(), nullptr);
+    const struct {
+        const char* name;
+        std::function<Tgis_ForestUnit*()> run;
+    } lookups[] = {
+        {"find", [k] { return k->FindTheForest(); }},
+        {"show", [k] { k->ShowTheForest(true); return nullptr; }},
+        {"highlight", [k] { k->HighlightTheForest(); return nullptr; }},
+    };
+    for (const auto& c : lookups) {
+        SCOPED_TRACE(c.name);
+        // A unit the loaded data do not hold.
+        k->LHC = 777;
+        k->SetROK(2021);
+        k->ODDELENI = 5;
+        k->DILEC = "b";
+        k->POROST = "2";
+        k->SKUPINA = "3";
+        EXPECT_EQ(c.run(), nullptr);
+        EXPECT_EQ(k->LHC, 777);
+        EXPECT_EQ(k->ROK(), 2021);
+        EXPECT_EQ(k->ODDELENI, 5);
+        EXPECT_EQ(k->DILEC, "b");
+        EXPECT_EQ(k->POROST, "2");
+        EXPECT_EQ(k->SKUPINA, "3");
+    }
+    // A place that exists in part is still cut back to what exists.
+    k->LHC = 601000;
+    k->ODDELENI = 1;
+    k->DILEC = "a";
+    k->POROST = "1";
+    k->SKUPINA = "9z9";
+    Tgis_ForestUnit* stand = k->FindTheForest();
+    ASSERT_NE(stand, nullptr);
+    EXPECT_EQ(stand->GetName(), "1");
+    EXPECT_EQ(k->SKUPINA, "");
+    EXPECT_EQ(k->POROST, "1");
+}
+
+TEST_F(Kavra01Test, TheMapDrawsTheProjectsDataByTheEngineScriptsRules)
+{
+    TKavra01* k = NewComponent();
+    k->resize(400, 300);
+    k->show();
+    k->SetActive(true);
+    ASSERT_TRUE(k->Active());
+    TGraphicLinkTool* link = k->Tool();
+    ASSERT_NE(link, nullptr);
+    TInterpretScript* rules = link->InterpretScript();
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->PassesCount(), 2);
+    // The rules left the object model for the renderer.
+    EXPECT_EQ(ModelElement("MAPRULES"), nullptr);
+
+    k->LHC = 601000;
+    k->SetROK(2021);
+    k->ODDELENI = 1;
+    k->DILEC = "a";
+    k->POROST = "1";
+    k->SKUPINA = "1a1";
+    // The project's data become the map's input when they are loaded,
+    // without the host giving them to the map.
+    k->ShowTheForest(false);
+    EXPECT_EQ(k->Error, 0);
+    ProcessPendingMessages();
+    const QImage* image = k->MapFrame()->ImageBitmap();
+    ASSERT_NE(image, nullptr);
+    const QColor centre = image->pixelColor(image->width() / 2, image->height() / 2);
+    EXPECT_NE(centre, QColor(Qt::white));
+    EXPECT_NE(centre, QColor(Qt::black));
+
+    // A second activation takes the rules again.
+    k->SetActive(false);
+    k->SetActive(true);
+    ASSERT_NE(k->Tool(), nullptr);
+    EXPECT_NE(k->Tool()->InterpretScript(), nullptr);
+}
+
+TEST_F(Kavra01Test, ViewChangesInContinualModeRunALoadingPass)
+{
+    TKavra01* k = NewComponent();
+    k->resize(400, 300);
+    k->show();
+    k->SetActive(true);
+    ASSERT_TRUE(k->Active());
+    int starts = 0, ends = 0;
+    k->OnContinualLoadStart = [&] { ++starts; };
+    k->OnContinualLoadEnd = [&] { ++ends; };
+    // Outside continual mode a view change loads nothing.
+    k->ZoomIn();
+    EXPECT_EQ(starts, 0);
+    k->SetContinual(true);
+    ASSERT_TRUE(k->Continual());
+    // The continual set with its list of what is loaded.
+    TObjectModel* model = World()->ObjectModel();
+    if (!model->FindElementName("CONT")) {
+        auto* cont = new TOwnerEntity();
+        cont->SetName("CONT");
+        model->AddElement(cont);
+    }
+    auto* cont = dynamic_cast<TEntity*>(model->FindElementName("CONT"));
+    ASSERT_NE(cont, nullptr);
+    if (!cont->FindElementName("LOAD")) {
+        auto* load = new TOwnerEntity();
+        load->SetName("LOAD");
+        cont->AddElement(load);
+    }
+    starts = ends = 0;
+    k->ZoomOut();
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(ends, 1);
+    k->SetCenterX(k->CenterX() + 10);
+    k->ReView();
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(ends, 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/model/registry.h"
 #include "core/tools/world.h"
 #include "gis/app/maintool.h"
+#include "gis/continual/continual.h"
 #include "gis/component/kavra01.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/doublecoord.h"
@@ -125,6 +126,33 @@ void TKavra01::CHeckTheForest()
     main->DataProfileName = entry->DataProfileName;
 }
 
+Tgis_ForestUnit* TKavra01::LocateForest(bool continualLoad, bool writeYear)
+{
+    Tgis_ForestModel* model = ForestModel();
+    if (!model) return nullptr;
+    Tgis_ForestUnit* target = model->FindPlace(LHC, ODDELENI, DILEC, POROST, SKUPINA);
+    // In continual mode a compartment not in memory yet is read from its
+    // part file, and the place is looked up again.
+    if (continualLoad && Continual() && model->ActualLHC() && !model->ActualOddeleni()) {
+        TMainTool* main = EngineMainTool();
+        TKavra01Projects* registry = Projects();
+        if (TKavra01LHCInfo* entry = registry ? registry->GetLHCInfo(LHC, m_rok) : nullptr; main && entry) {
+            TContinualLoader::LoadCompartment(*main, entry, ODDELENI);
+            target = model->FindPlace(LHC, ODDELENI, DILEC, POROST, SKUPINA);
+        }
+    }
+    // Not even the unit: the place stays as the host wrote it.
+    if (!target) return nullptr;
+    // The place is cut back to what the model holds.
+    LHC = model->ActualLHC()->Cislo;
+    if (writeYear) SetROK(model->ActualLHC()->ROK);
+    ODDELENI = model->ActualOddeleni() ? model->ActualOddeleni()->Cislo : -1;
+    DILEC = model->ActualDilec() ? model->ActualDilec()->GetName() : QString();
+    POROST = model->ActualPorost() ? model->ActualPorost()->GetName() : QString();
+    SKUPINA = model->ActualSkupina() ? model->ActualSkupina()->GetName() : QString();
+    return target;
+}
+
 Tgis_ForestUnit* TKavra01::FindTheForest()
 {
     Error = err_OK;
@@ -133,35 +161,7 @@ Tgis_ForestUnit* TKavra01::FindTheForest()
         return nullptr;
     }
     CHeckTheForest();
-    Tgis_ForestModel* model = ForestModel();
-    if (!model) return nullptr;
-    model->SetActualLHC(nullptr);
-    Tgis_LHC* unit = model->GetLHCCislo(LHC);
-    if (unit) {
-        model->SetActualLS(nullptr);
-        model->GetOddeleniCislo(ODDELENI);
-        model->GetDilecName(DILEC);
-        model->GetPorostName(POROST);
-        model->GetSkupinaName(SKUPINA);
-    }
-    Tgis_ForestUnit* target = nullptr;
-    if (model->ActualSkupina())
-        target = model->ActualSkupina();
-    else if (model->ActualPorost())
-        target = model->ActualPorost();
-    else if (model->ActualDilec())
-        target = model->ActualDilec();
-    else if (model->ActualOddeleni())
-        target = model->ActualOddeleni();
-    else
-        target = model->ActualLHC();
-    // The place is cut back to what the model holds.
-    LHC = model->ActualLHC() ? model->ActualLHC()->Cislo : -1;
-    SetROK(model->ActualLHC() ? model->ActualLHC()->ROK : 0);
-    ODDELENI = model->ActualOddeleni() ? model->ActualOddeleni()->Cislo : -1;
-    DILEC = model->ActualDilec() ? model->ActualDilec()->GetName() : QString();
-    POROST = model->ActualPorost() ? model->ActualPorost()->GetName() : QString();
-    SKUPINA = model->ActualSkupina() ? model->ActualSkupina()->GetName() : QString();
+    Tgis_ForestUnit* target = LocateForest(true, true);
     ProcessPendingMessages();
     return target;
 }
@@ -178,8 +178,15 @@ void TKavra01::ShowTheForest(bool pattern)
 
 void TKavra01::HighlightTheForest()
 {
-    Tgis_ForestUnit* target = FindTheForest();
-    TGraphicLinkTool* link = m_active ? Tool() : nullptr;
+    Error = err_OK;
+    if (!m_active) {
+        Error = err_NotActive;
+        return;
+    }
+    CHeckTheForest();
+    Tgis_ForestUnit* target = LocateForest(false, false);
+    ProcessPendingMessages();
+    TGraphicLinkTool* link = Tool();
     if (target && link) link->SetElementForPattern(target);
 }
 
@@ -295,7 +302,28 @@ void TKavra01::CHeckTheKatastr()
     Error = err_NotRegistered;
 }
 
-void TKavra01::ShowTheKatastr(bool)
+TElement* TKavra01::LocateKatastr(bool writeBack)
+{
+    Tgis_ParcelModel* model = ParcelModel();
+    if (!model) return nullptr;
+    model->GetKatastrCislo(par_KATASTR);
+    if (model->ActualKatastr()) model->GetParcelaCislo(par_CISLO, par_PODLOMENI, 0);
+    TElement* target = model->ActualParcela();
+    if (!target) target = model->ActualKatastr();
+    if (!target) {
+        par_KATASTR = par_CISLO = par_PODLOMENI = 0;
+        return nullptr;
+    }
+    if (writeBack) {
+        par_KATASTR = model->ActualKatastr()->Cislo;
+        Tgis_Parcela* parcel = model->ActualParcela();
+        par_CISLO = parcel ? parcel->Cislo : 0;
+        par_PODLOMENI = parcel ? parcel->PARPOD : 0;
+    }
+    return target;
+}
+
+void TKavra01::ShowTheKatastr(bool pattern)
 {
     Error = err_OK;
     if (!m_active) {
@@ -303,10 +331,27 @@ void TKavra01::ShowTheKatastr(bool)
         return;
     }
     CHeckTheKatastr();
-    if (!Tool()) Error = err_NotActive;
+    TElement* target = LocateKatastr(true);
+    TGraphicLinkTool* link = Tool();
+    if (!target || !link) return;
+    link->SetElementForProjection(target);
+    ProcessPendingMessages();
+    if (pattern) link->SetElementForPattern(target);
 }
 
-void TKavra01::HighlightTheKatastr() { ShowTheKatastr(true); }
+void TKavra01::HighlightTheKatastr()
+{
+    Error = err_OK;
+    if (!m_active) {
+        Error = err_NotActive;
+        return;
+    }
+    CHeckTheKatastr();
+    TElement* target = LocateKatastr(true);
+    ProcessPendingMessages();
+    TGraphicLinkTool* link = Tool();
+    if (target && link) link->SetElementForPattern(target);
+}
 
 void TKavra01::NewKatastr(const QString& path, qint32 id)
 {

@@ -4,7 +4,8 @@
 //   mkproject ROOT UNIT YEAR POLYGONS.csv LINES.csv
 //
 // The data ("DATA") holds the forest-unit model "LHC" with the unit of that
-// number and year, the parcel model "PARCELY" and the layers "Porosty" (the
+// number and year and a stand group with its shape for each polygon (by its
+// columns odd, dil, por and psk), the parcel model "PARCELY" and the layers "Porosty" (the
 // stand groups of POLYGONS.csv) and "Linie" (the boundaries of LINES.csv)
 // under "LAYERS". The project LHP_UNIT_YEAR is entered in the registry of
 // ROOT/STORE/PROJECTS.kvr (replacing an entry of the same unit and year) and
@@ -15,6 +16,7 @@
 #include "core/stream/loader.h"
 #include "core/tools/world.h"
 #include "gis/app/maintool.h"
+#include "gis/geometry/geoelement.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/mapcsv/mapmodel.h"
@@ -31,6 +33,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -43,6 +46,34 @@ TRectEntity* Layer(const QString& csv, const QString& name)
     QString error;
     if (!ReadWktCsvFile(csv, table, &error)) throw Exception(csv + QStringLiteral(": ") + error);
     return TableToLayer(table, name);
+}
+
+// The stand groups of the polygons entered in the forest model, each with
+// the polygon's shape, filled in a colour of the palette that its stand's
+// number chooses, so that neighbouring stands differ on the map.
+void EnterStandGroups(Tgis_ForestModel* forest, qint32 unitNumber, const QString& polygons)
+{
+    static const qint32 kColours[] = {2, 3, 4, 5, 6, 9, 10, 11};
+    std::unique_ptr<TRectEntity> shapes(Layer(polygons, QStringLiteral("PSK")));
+    for (int i = 0; i < shapes->Count(); ++i) {
+        auto* record = dynamic_cast<TGeometryElement*>(shapes->Get(i));
+        TGeometry* shape = record ? record->GetGeometry() : nullptr;
+        if (!shape) continue;
+        bool ok = false;
+        const qint32 compartment = record->GetPropertyStringByName(QStringLiteral("odd")).toInt(&ok);
+        const QString stand = record->GetPropertyStringByName(QStringLiteral("por"));
+        if (!ok) continue;
+        Tgis_PorostniSkupina* group = forest->CreateSkupina(unitNumber, 1, compartment,
+            record->GetPropertyStringByName(QStringLiteral("dil")), stand,
+            record->GetPropertyStringByName(QStringLiteral("psk")));
+        if (!group) continue;
+        // The stand group takes the shape over from the record.
+        record->RemoveElement(shape);
+        group->SetGeometry(shape);
+        group->Znacka = 1;
+        group->Barva = kColours[static_cast<quint32>(stand.toInt()) % std::size(kColours)];
+    }
+    forest->UpdateAll();
 }
 
 int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& polygons, const QString& lines)
@@ -65,6 +96,7 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
     data->AddElement(layers);
     layers->AddElement(Layer(polygons, QStringLiteral("Porosty")));
     layers->AddElement(Layer(lines, QStringLiteral("Linie")));
+    EnterStandGroups(forest, unitNumber, polygons);
 
     const QString registryFile = root + QStringLiteral("STORE/PROJECTS.kvr");
     std::unique_ptr<TElement> loaded;
