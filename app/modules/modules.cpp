@@ -25,6 +25,7 @@
 #include "gis/index/registration.h"
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
+#include "gis/notes/registration.h"
 #include "gis/procedures/registration.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/render/devices/textdevices.h"
@@ -68,6 +69,7 @@ const TKavraModule kModules[] = {
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
+    {"gis.notes", RegisterNoteClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"gis.controls", RegisterControlClasses},
