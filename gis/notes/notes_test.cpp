@@ -14,6 +14,8 @@
 #include "gis/app/maintool.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/notes/registration.h"
+#include "script/line/commandline.h"
+#include "script/line/registration.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +61,7 @@ protected:
     {
         RegisterCoreClasses();
         RegisterStreamClasses();
+        RegisterScriptLineClasses();
         RegisterNoteClasses();
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QLatin1Char('/');
@@ -380,6 +383,50 @@ TEST_F(NoteTest, MediaNamesThatLeaveTheMediaFolderAreNotTouched)
     EXPECT_EQ(ReadFile(data + "keep.txt"), "keep");
     EXPECT_EQ(ReadFile(root + "outside.txt"), "outside");
     EXPECT_FALSE(QFile::exists(data + "img/a.jpg"));
+}
+
+// A note as a script builds it: its symbol, its picture list made on
+// demand, a media file copied to another root, and the error of a
+// transfer that has no root of its own.
+TEST_F(NoteTest, ScriptsBuildANoteAndCopyItsMedia)
+{
+    QString script = QStringLiteral("N:Tgis_Note\n"
+                                    "N = CREATE(gis_Note, Poznamka)\n"
+                                    "N.Symbol = \"7\"\n"
+                                    "N.Text = \"na okraji\"\n"
+                                    "S:TStringListElement\n"
+                                    "S = CREATE(StringListElement, vysledek)\n"
+                                    "S.Separator = \" \"\n"
+                                    "S.NextValue = N.Name\n"
+                                    "S.NextValue = N.Symbol\n"
+                                    "S.NextValue = N.Text\n"
+                                    "S.NextValue = N.NoImages\n"
+                                    "S.NextValue = N.CheckImages\n"
+                                    "N.Images.NextName = \"a.txt\"\n"
+                                    "S.NextValue = N.Images.Name\n"
+                                    "S.NextValue = N.NoImages\n"
+                                    "X:Tgis_NoteTransfer\n"
+                                    "X = CREATE(gis_NoteTransfer, prenos)\n"
+                                    "X.Input = N\n"
+                                    "X.FromDirectory = \"%T/src\"\n"
+                                    "X.ToDirectory = \"%T/dst\"\n"
+                                    "X.DOIT()\n"
+                                    "S.NextValue = X.Error\n"
+                                    "X.FromDirectory = \"auto\"\n"
+                                    "X.ToDirectory = \"\"\n"
+                                    "X.DOIT()\n"
+                                    "S.NextValue = X.Error\n"
+                                    "S.ValuesString");
+    script.replace(QStringLiteral("%T"), dir.path());
+    WriteFile(root + "src/img/a.txt", "foto");
+    TCommandLine cl;
+    cl.SetByDDE(true);
+    cl.SetLines(script.split(QLatin1Char('\n')));
+    cl.DoIt();
+    const QStringList lines = cl.ResultLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), "Poznamka 7 na okraji True True IMG False 0 3");
+    EXPECT_EQ(ReadFile(root + "dst/img/a.txt"), "foto");
 }
 
 }  // namespace

@@ -102,6 +102,27 @@ private:
     TComplicatedGECollection* m_c;
 };
 
+// The deletion records of a layer by identifier (letter case ignored, as
+// the layer's own list finds them), looked up once per element of a merge.
+QHash<QString, TGeometryElementRIP*> RIPsById(const TLayer& layer)
+{
+    QHash<QString, TGeometryElementRIP*> rips;
+    if (TSortedEntity* list = layer.RIPs()) {
+        rips.reserve(list->Count());
+        for (int i = 0; i < list->Count(); ++i)
+            if (auto* rip = dynamic_cast<TGeometryElementRIP*>(list->Get(i))) {
+                const QString key = rip->GetName().toCaseFolded();
+                if (!rips.contains(key)) rips.insert(key, rip);
+            }
+    }
+    return rips;
+}
+
+TGeometryElementRIP* FindIn(const QHash<QString, TGeometryElementRIP*>& rips, const QString& uuid)
+{
+    return rips.isEmpty() ? nullptr : rips.value(uuid.toCaseFolded());
+}
+
 // Takes every child out of the entity without freeing it.
 std::vector<TElement*> Detach(TEntity* entity)
 {
@@ -502,6 +523,8 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
     merged.reserve(fromA.size() + fromB.size());
     seen.reserve(qsizetype(fromA.size() + fromB.size()));
     try {
+        const QHash<QString, TGeometryElementRIP*> ripsOfA = RIPsById(a);
+        const QHash<QString, TGeometryElementRIP*> ripsOfB = RIPsById(b);
         QHash<QString, size_t> inB;
         inB.reserve(qsizetype(fromB.size()));
         for (size_t i = 0; i < fromB.size(); ++i) {
@@ -517,7 +540,7 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
             id.Ensure();
             const QString& uuid = id.UUID();
             seen.insert(uuid);
-            if (TGeometryElementRIP* rip = b.FindRIP(uuid)) {
+            if (TGeometryElementRIP* rip = FindIn(ripsOfB, uuid)) {
                 changed = true;
                 if (id.TimeStamp() >= rip->TimeStamp) {
                     merged.push_back(e);
@@ -554,7 +577,7 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
             if (!id.Takes()) continue;
             changed = true;
             seen.insert(id.UUID());
-            TGeometryElementRIP* rip = a.FindRIP(id.UUID());
+            TGeometryElementRIP* rip = FindIn(ripsOfA, id.UUID());
             if (!rip || id.TimeStamp() >= rip->TimeStamp) {
                 merged.push_back(fromB[i]);
             } else {
