@@ -80,6 +80,15 @@ TGraphicForm::TGraphicForm()
     AfterCreate();
 }
 
+TGraphicForm::TGraphicForm(TNoWindow)
+{
+    CreateDevice();
+    AttachDevice();
+    CreateInterpret();
+    AttachInterpret();
+    AfterCreate();
+}
+
 TGraphicForm::~TGraphicForm()
 {
     // The device lets go of the window's bitmap and the window goes while

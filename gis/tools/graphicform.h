@@ -118,7 +118,7 @@ public:
     // Zooms to the element (not below MinScale).
     void SetElementForProjection(TElement* element);
     // Draws the element's highlight over the current picture at once.
-    void SetElementForPattern(TElement* element);
+    virtual void SetElementForPattern(TElement* element);
     // Draws only the element over the current picture.
     void SetElementForReView(TElement* element);
     void SetElementForKillReView(TElement* element);
@@ -129,7 +129,7 @@ public:
     void SetFreeForm(bool v);
 
     QString ActiveToolName();
-    void SetActiveToolName(const QString& name);
+    virtual void SetActiveToolName(const QString& name);
     QString ActiveToolClassName();
     void SetActiveToolClassName(const QString& name);
     qint32 PageColor() const;
@@ -139,10 +139,16 @@ public:
     double MinScale() const { return m_minScale; }
     void SetMinScale(double v) { m_minScale = v; }
 
-private:
+protected:
+    // A tool that draws into a frame someone else owns (the embedded map):
+    // no window is made.
+    struct TNoWindow { };
+    explicit TGraphicForm(TNoWindow);
     // Any view change: 36 and 56 with the projection, both to itself.
     void ViewChanged();
     void ChangeProjectionTo(TElement* element);
+
+private:
     void WheelZoom(TKavraMessage* message, bool& handled, double factor);
     void FreeEnvelope();
     void CloseWindow();

@@ -1,0 +1,169 @@
+#include "gis/maptools/mapactions.h"
+
+#include "gis/maptools/interactive.h"
+#include "gis/maptools/selectors.h"
+#include "platform/ui/userinteraction.h"
+
+// ---------------------------------------------------------------- TKavraActionList
+
+TKavraActionList::TKavraActionList() = default;
+
+TKavraActionList::~TKavraActionList()
+{
+    // The component must not keep a list that is gone.
+    TKavraListHost* host = m_host;
+    m_host = nullptr;
+    if (host && host->KavraActionList() == this) host->SetKavraActionList(nullptr);
+}
+
+TKavraAction* TKavraActionList::AddAction(std::unique_ptr<TKavraAction> action)
+{
+    if (!action) return nullptr;
+    TKavraAction* a = action.get();
+    if (a->Name.isEmpty()) a->Name = a->ClassName();
+    a->SetCLient(m_client);
+    m_actions.push_back(std::move(action));
+    return a;
+}
+
+TKavraAction* TKavraActionList::Action(int index) const
+{
+    return index >= 0 && index < Count() ? m_actions[size_t(index)].get() : nullptr;
+}
+
+TKavraAction* TKavraActionList::FindAction(const QString& name) const
+{
+    for (const auto& a : m_actions)
+        if (a->Name.compare(name, Qt::CaseInsensitive) == 0) return a.get();
+    return nullptr;
+}
+
+void TKavraActionList::SetKavra01(TKavraListHost* host)
+{
+    if (host == m_host) return;
+    m_host = host;
+    if (host) host->SetKavraActionList(this);
+}
+
+void TKavraActionList::SetCLient(bool v)
+{
+    m_client = v;
+    for (const auto& a : m_actions) a->SetCLient(v);
+}
+
+// ---------------------------------------------------------------- the map actions
+
+const char* const kToolNotAvailableText = "Tento nástroj zatím není k dispozici.";
+
+void TKavraToolAction::Keep(TTool* tool)
+{
+    tool->Client = CLient();
+    // The tool is found by its class name (the link tool's ActiveToolName);
+    // the action keeps the name its list gave it.
+    if (tool->GetName().isEmpty()) tool->SetName(tool->ClassName());
+    const QString name = Name;
+    SetTool(tool);
+    Name = name;
+}
+
+void TViewerAction::CreateTool()
+{
+    if (Tool()) return;
+    auto* viewer = new TStandardViewer();
+    viewer->CanBeFlash = true;
+    Keep(viewer);
+}
+
+void TShiftImageAction::CreateTool()
+{
+    if (Tool()) return;
+    auto* pan = new TShiftImage();
+    pan->ShareInput = true;
+    pan->CanBeFlash = true;
+    Keep(pan);
+}
+
+void Tgis_SkupinaSelectAction::CreateTool()
+{
+    if (Tool()) return;
+    auto* selector = new Tgis_PorostniSkupinaSelector();
+    selector->OnDialog = OnDialog;
+    Keep(selector);
+}
+
+quint8 Tgis_SkupinaSelectAction::Shift() const
+{
+    auto* selector = dynamic_cast<TGraphicSelector*>(Tool());
+    return selector ? selector->Shift : 0;
+}
+
+void Tgis_ParcelaSelectAction::CreateTool()
+{
+    if (Tool()) return;
+    auto* selector = new Tgis_ParcelaCastSelector();
+    selector->OnDialog = OnDialog;
+    Keep(selector);
+}
+
+quint8 Tgis_ParcelaSelectAction::Shift() const
+{
+    auto* selector = dynamic_cast<TGraphicSelector*>(Tool());
+    return selector ? selector->Shift : 0;
+}
+
+TUnavailableToolAction::TUnavailableToolAction() { Enabled = false; }
+
+void TUnavailableToolAction::Execute() { dx::ui::ui().message(QString::fromUtf8(kToolNotAvailableText)); }
+
+void TRasterManipulatorAction::AddRasterFile(const QString&) { }
+void TRasterManipulatorAction::AddRastersForView() { }
+void TRasterManipulatorAction::FreeAllRasters() { }
+bool TRasterManipulatorAction::FreeRaster(const QString&) { return true; }
+
+void TRasterManipulatorAction::FillRastersList(QStringList* list)
+{
+    if (list) list->clear();
+}
+
+void FillMainWindowActions(TKavraActionList& list)
+{
+    list.Category = QStringLiteral("KAVRA");
+    auto named = [](TKavraAction* a, const char* caption) {
+        a->Caption = QString::fromUtf8(caption);
+        a->Hint = a->Caption;
+    };
+    named(list.Add<TViewerAction>(), "Změna výřezu");
+    named(list.Add<TShiftImageAction>(), "Posun");
+    named(list.Add<Tgis_SkupinaSelectAction>(), "Výběr porostní skupiny");
+    named(list.Add<Tgis_ParcelaSelectAction>(), "Výběr parcely");
+    named(list.Add<TMeasureLengthAction>(), "Měření délek");
+    auto* area = list.Add<TMeasureAreaAction>();
+    named(area, "Měření ploch");
+    area->UsePattern = true;
+    area->UserScript = QStringLiteral("VIRERA\\MeasureArea_Dialog.oil");
+    const QString lines = QStringLiteral("ObjectModel.DATA.LAYERS.LIN_USR");
+    const QString snaps = QStringLiteral(
+        "ObjectModel.DATA.LAYERS.LIN_DET,ObjectModel.DATA.LAYERS.LIN_SLU,ObjectModel.DATA.LAYERS.ARE_USR");
+    auto* edit = list.Add<TPolyLineEditorAction>();
+    named(edit, "Editace linií");
+    edit->ed_CanCreateNewObject = true;
+    edit->ed_SnapToLinePoint = true;
+    auto* fix = list.Add<TPolyLineEditorAction>();
+    named(fix, "Oprava linií");
+    fix->ed_CanCreateNewObject = false;
+    fix->ed_SnapToLineBody = true;
+    for (TPolyLineEditorAction* a : {edit, fix}) {
+        a->ed_LevelName = lines;
+        a->ed_SnapLevels = snaps;
+        a->ed_SnapDistance = 2;
+    }
+    auto* areas = list.Add<TAreaEditorAction>();
+    named(areas, "Editace ploch");
+    areas->ed_FrameLevelName = QStringLiteral("ObjectModel.Data.LAYERS.ARE_DET");
+    areas->ed_TargetLevelName = QStringLiteral("ObjectModel.Data.LAYERS.ARE_USR");
+    areas->ed_ConstructLevelName = QStringLiteral("ObjectModel.Data.LAYERS.LIN_USR");
+    areas->ed_SLULevelName = QStringLiteral("ObjectModel.Data.LAYERS.LIN_SLU");
+    auto* rasters = list.Add<TRasterManipulatorAction>();
+    named(rasters, "Rastry");
+    rasters->ed_RasterLayerName = QStringLiteral("ObjectModel.DATA.Layers.RAS_LET");
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the map tools' script classes (once per process).
+void RegisterMapToolClasses();
