@@ -28,6 +28,7 @@
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
 #include "gis/maptools/registration.h"
+#include "gis/notes/registration.h"
 #include "gis/procedures/registration.h"
 #include "gis/projectdialogs/registration.h"
 #include "gis/projects/engineprojects.h"
@@ -73,6 +74,7 @@ const TKavraModule kModules[] = {
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
+    {"gis.notes", RegisterNoteClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"gis.maptools", RegisterMapToolClasses},
