@@ -7,6 +7,7 @@
 #include "gis/geometry/collections.h"
 #include "gis/geometry/geoelement.h"
 #include "gis/geometry/multigeometry.h"
+#include "gis/notes/notes.h"
 
 #include <memory>
 #include <vector>
@@ -66,6 +67,15 @@ int TKavra01::CopyGeometryFromTo(TElement* geometry, TEntity* from, TEntity* to)
     if (!dynamic_cast<TGeometryElementCollection*>(from)) return copy_NoSource;
     auto* target = dynamic_cast<TGeometryElementCollection*>(to);
     if (!target) return copy_NoTarget;
+    // A note makes its own copy, with its lists and properties.
+    if (auto* note = dynamic_cast<Tgis_Note*>(geometry)) {
+        Tgis_Note* copy = note->MakeSelfCopy();
+        copy->CreateUUID();
+        copy->SetTimeStamp(NowAsDateTime());
+        copy->SetUID(m_uid);
+        target->AddAndUpdateRect(copy);
+        return copy_Done;
+    }
     auto* element = dynamic_cast<TGeometryElement*>(geometry);
     if (!element) {
         Error = err_NoNumber;
@@ -101,6 +111,13 @@ int TKavra01::MoveGeometryFromTo(TElement* geometry, TEntity* from, TEntity* to)
     if (!source) return copy_NoSource;
     auto* target = dynamic_cast<TGeometryElementCollection*>(to);
     if (!target) return copy_NoTarget;
+    if (auto* note = dynamic_cast<Tgis_Note*>(geometry)) {
+        target->AddAndUpdateRect(note);
+        source->AddDeletedUUID(note->UUID());
+        source->RemoveElement(note);
+        note->CreateUUID();
+        return copy_Done;
+    }
     auto* element = dynamic_cast<TGeometryElement*>(geometry);
     if (!element) {
         Error = err_NoNumber;

@@ -25,6 +25,7 @@
 #include "gis/geometry/wcsworld.h"
 #include "gis/index/registration.h"
 #include "gis/mapmodel/projects.h"
+#include "gis/notes/notes.h"
 #include "gis/mapmodel/registration.h"
 #include "gis/maptools/linktool.h"
 #include "gis/maptools/positionmonitor.h"
@@ -1129,6 +1130,38 @@ TEST_F(Kavra01Test, ViewChangesInContinualModeRunALoadingPass)
     k->ReView();
     EXPECT_EQ(starts, 2);
     EXPECT_EQ(ends, 2);
+}
+
+TEST_F(Kavra01Test, ANoteIsCopiedAsItsOwnCopyAndMovedWithANewIdentity)
+{
+    TKavra01* k = NewComponent();
+    k->SetUID("kopie");
+    TGeometryElementCollection from, to;
+    auto* note = new Tgis_Note();
+    note->Text = "pařez";
+    note->Symbol = 7;
+    note->CreateUUID();
+    from.AddElement(note);
+    k->Error = 0;
+    EXPECT_EQ(k->CopyGeometryFromTo(note, &from, &to), 0);
+    EXPECT_EQ(k->Error, 0);
+    ASSERT_EQ(to.Count(), 1);
+    auto* copy = dynamic_cast<Tgis_Note*>(to.Get(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, note);
+    EXPECT_EQ(copy->Text, "pařez");
+    EXPECT_EQ(copy->Symbol, 7);
+    EXPECT_NE(copy->UUID(), note->UUID());
+    EXPECT_EQ(copy->UID(), "kopie");
+    EXPECT_EQ(from.Count(), 1);
+
+    const QString old = note->UUID();
+    EXPECT_EQ(k->MoveGeometryFromTo(note, &from, &to), 0);
+    EXPECT_EQ(k->Error, 0);
+    EXPECT_EQ(from.Count(), 0);
+    ASSERT_EQ(to.Count(), 2);
+    EXPECT_EQ(to.Get(1), note);
+    EXPECT_NE(note->UUID(), old);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // view, and its drawing onto a canvas. What needs the map link tool does
 // nothing but report Error 1 while the component has none.
 #include "core/model/element.h"
+#include "core/model/messages.h"
 #include "core/model/properties.h"
 #include "core/model/registry.h"
 #include "core/tools/world.h"
@@ -17,6 +18,7 @@
 #include "gis/projects/engineprojects.h"
 #include "gis/projects/mapsandcodes.h"
 #include "gis/projects/userdata.h"
+#include "gis/projects/userlayersync.h"
 #include "gis/tools/frameselect.h"
 #include "gis/tools/interaction.h"
 #include "gis/tools/viewhistory.h"
@@ -30,6 +32,7 @@
 
 #include <QMap>
 
+#include <exception>
 #include <memory>
 
 namespace {
@@ -746,20 +749,47 @@ void TKavra01::ExportToJPGFile(const QString& fileName)
 
 // ---- user data operations that other parts of the engine provide ----
 
-int TKavra01::Synchronize_with_mobile_user_data_layer(const QString&, const QString&, const QString&,
-    const QString&, int& added, int& deleted, int& changed, int& resurrected)
+int TKavra01::Synchronize_with_mobile_user_data_layer(const QString& layer, const QString& mobileFile,
+    const QString& desktopFile, const QString& mediaFile, int& added, int& deleted, int& changed,
+    int& resurrected)
 {
     added = deleted = changed = resurrected = 0;
-    if (!m_active) Error = err_NotActive;
-    return 0;
+    TMainTool* main = m_active ? EngineMainTool() : nullptr;
+    if (!main) {
+        Error = err_NotActive;
+        return usNothing;
+    }
+    Error = err_OK;
+    try {
+        return TUserLayerSync::Synchronize_with_mobile_user_data_layer(
+            *main, layer, mobileFile, desktopFile, mediaFile, added, deleted, changed, resurrected);
+    } catch (const std::exception& e) {
+        // Nothing reaches the host: the failure is its code and the protocol's line.
+        main->PostTextMsg(tm_AddToProtocol, QString::fromUtf8(e.what()));
+        Error = err_MainTool;
+        return usBadDesktop;
+    }
 }
 
-int TKavra01::Synchronize_with_New_user_data_layer(const QString&, const QString&, const QString&,
-    const QString&, int& added, int& deleted, int& changed, int& resurrected)
+int TKavra01::Synchronize_with_New_user_data_layer(const QString& layer, const QString& newFile,
+    const QString& desktopFile, const QString& mediaFile, int& added, int& deleted, int& changed,
+    int& resurrected)
 {
     added = deleted = changed = resurrected = 0;
-    if (!m_active) Error = err_NotActive;
-    return 0;
+    TMainTool* main = m_active ? EngineMainTool() : nullptr;
+    if (!main) {
+        Error = err_NotActive;
+        return usNothing;
+    }
+    Error = err_OK;
+    try {
+        return TUserLayerSync::Synchronize_with_New_user_data_layer(
+            *main, layer, newFile, desktopFile, mediaFile, added, deleted, changed, resurrected);
+    } catch (const std::exception& e) {
+        main->PostTextMsg(tm_AddToProtocol, QString::fromUtf8(e.what()));
+        Error = err_MainTool;
+        return usBadDesktop;
+    }
 }
 
 void TKavra01::FillAreSymbolsList(QStringList* list)
