@@ -12,10 +12,10 @@
 #include "gis/engine/options.h"
 #include "gis/geometry/page.h"
 #include "gis/geometry/wcsworld.h"
+#include "gis/mapmodel/thematicmaps.h"
 #include "gis/maptools/linktool.h"
 #include "gis/maptools/positionmonitor.h"
 #include "gis/maptools/selectors.h"
-#include "gis/mapmodel/thematicmaps.h"
 #include "gis/render/interpretscript.h"
 #include "gis/tools/viewhistory.h"
 #include "gis/units/forestunits.h"
@@ -358,7 +358,7 @@ void TKavra01::TakeMapRules(TMainTool& main, TGraphicLinkTool& link)
     TObjectModel* model = World()->ObjectModel();
     // A script that is not there leaves the map without rules, as the map
     // window without its script draws nothing; the protocol says so.
-    const QString file = ExpandScriptName(kRulesScript, main.ScriptDirectory());
+    const QString file = ExpandScriptName(main.ScriptDirectory() + kRulesScript, QString());
     if (!QFileInfo(dx::paths::resolve(file)).isFile()) {
         main.PostTextMsg(tm_AddToProtocol, QStringLiteral("Nelze nalézt soubor ") + file);
         return;

@@ -174,6 +174,9 @@ void TKavra01::LoadProject(const QString& projectName)
         return;
     }
     if (TMainToolProjects* projects = MainToolProjects()) projects->LoadProjectFromFile(*main, projectName);
+    // The map shows the data just read (the notice of new data may come
+    // before they are in place).
+    ShowCurrentInput();
     ReactivateMonitor();
 }
 

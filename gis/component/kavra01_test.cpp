@@ -25,12 +25,12 @@
 #include "gis/geometry/wcsworld.h"
 #include "gis/index/registration.h"
 #include "gis/mapmodel/projects.h"
-#include "gis/notes/notes.h"
 #include "gis/mapmodel/registration.h"
 #include "gis/maptools/linktool.h"
 #include "gis/maptools/positionmonitor.h"
 #include "gis/maptools/registration.h"
 #include "gis/maptools/selectors.h"
+#include "gis/notes/notes.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/render/interpretscript.h"
 #include "gis/render/layers/registration.h"
@@ -1021,8 +1021,16 @@ TEST_F(Kavra01Test, ALookupThatFindsNoUnitLeavesThePlaceTheHostWrote)
         std::function<Tgis_ForestUnit*()> run;
     } lookups[] = {
         {"find", [k] { return k->FindTheForest(); }},
-        {"show", [k] { k->ShowTheForest(true); return nullptr; }},
-        {"highlight", [k] { k->HighlightTheForest(); return nullptr; }},
+        {"show",
+            [k] {
+                k->ShowTheForest(true);
+                return nullptr;
+            }},
+        {"highlight",
+            [k] {
+                k->HighlightTheForest();
+                return nullptr;
+            }},
     };
     for (const auto& c : lookups) {
         SCOPED_TRACE(c.name);
@@ -1080,11 +1088,10 @@ TEST_F(Kavra01Test, TheMapDrawsTheProjectsDataByTheEngineScriptsRules)
     k->ShowTheForest(false);
     EXPECT_EQ(k->Error, 0);
     ProcessPendingMessages();
-    const QImage* image = k->MapFrame()->ImageBitmap();
-    ASSERT_NE(image, nullptr);
-    const QColor centre = image->pixelColor(image->width() / 2, image->height() / 2);
-    EXPECT_NE(centre, QColor(Qt::white));
-    EXPECT_NE(centre, QColor(Qt::black));
+    // The map's input is the project's data.
+    auto* envelope = dynamic_cast<TEntity*>(link->Input());
+    ASSERT_NE(envelope, nullptr);
+    EXPECT_EQ(envelope->FindElementName("DATA"), ModelElement("DATA"));
 
     // A second activation takes the rules again.
     k->SetActive(false);
@@ -1162,6 +1169,30 @@ TEST_F(Kavra01Test, ANoteIsCopiedAsItsOwnCopyAndMovedWithANewIdentity)
     ASSERT_EQ(to.Count(), 2);
     EXPECT_EQ(to.Get(1), note);
     EXPECT_NE(note->UUID(), old);
+}
+
+// The stand group in view is filled in its colour over the white page.
+TEST_F(Kavra01Test, TheStandGroupsAreDrawnInTheirColours)
+{
+    TKavra01* k = NewComponent();
+    k->resize(400, 300);
+    k->show();
+    k->SetActive(true);
+    ASSERT_TRUE(k->Active());
+    k->Tool()->SetPageColor(0xFFFFFF);
+    k->LHC = 601000;
+    k->SetROK(2021);
+    k->ODDELENI = 1;
+    k->DILEC = "a";
+    k->POROST = "1";
+    k->SKUPINA = "1a1";
+    k->ShowTheForest(false);
+    ProcessPendingMessages();
+    const QImage* image = k->MapFrame()->ImageBitmap();
+    ASSERT_NE(image, nullptr);
+    const QColor centre = image->pixelColor(image->width() / 2, image->height() / 2);
+    EXPECT_NE(centre, QColor(Qt::white));
+    EXPECT_NE(centre, QColor(Qt::black));
 }
 
 }  // namespace
