@@ -456,55 +456,6 @@ void TKavra01::Print()
     if (!m_active || !Tool()) Error = err_NotActive;
 }
 
-// ---- drawing onto a canvas and export ----
-
-void TKavra01::PrintToCanvas(QPainter*, double&, QRect, int, bool)
-{
-    if (!m_active || !Tool()) Error = err_NotActive;
-}
-
-void TKavra01::PrintToCanvas(QPainter*, const TDoubleRect&, double&, QRect, int, bool)
-{
-    if (!m_active || !Tool()) Error = err_NotActive;
-}
-
-TDoubleRect TKavra01::PrintToCanvas_PrepareRect(QPainter*, double&, QRect, int, bool)
-{
-    if (!m_active || !Tool()) Error = err_NotActive;
-    return TDoubleRect {};
-}
-
-bool TKavra01::PrintSymbLegToCanvas(QPainter*, double, QRect, int, bool, bool, int&, bool, QChar, qint32)
-{
-    if (!m_active) Error = err_NotActive;
-    return false;
-}
-
-bool TKavra01::PrintSymbolToCanvas(
-    QPainter* canvas, double scale, QRect r, int dpi, bool useRectAndDPI, QChar kind, qint32 kod)
-{
-    int rows = 0;
-    return PrintSymbLegToCanvas(canvas, scale, r, dpi, useRectAndDPI, false, rows, true, kind, kod);
-}
-
-bool TKavra01::PrintLegendToCanvas(
-    QPainter* canvas, double scale, QRect r, int dpi, bool useRectAndDPI, bool test, int& rows)
-{
-    return PrintSymbLegToCanvas(canvas, scale, r, dpi, useRectAndDPI, test, rows, false, u'L', 0);
-}
-
-void TKavra01::ExportToBMPFile(const QString&)
-{
-    if (!m_active || !Tool()) Error = err_NotActive;
-}
-
-void TKavra01::ExportToJPGFile(const QString&)
-{
-    if (JPGCompressionQuality > 100) JPGCompressionQuality = 100;
-    if (JPGPixelFormat > 1) JPGPixelFormat = 1;
-    if (!m_active || !Tool()) Error = err_NotActive;
-}
-
 // ---- user data operations that other parts of the engine provide ----
 
 int TKavra01::Synchronize_with_mobile_user_data_layer(
