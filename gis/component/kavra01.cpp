@@ -9,20 +9,26 @@
 #include "gis/app/maintool.h"
 #include "gis/engine/options.h"
 #include "gis/geometry/wcsworld.h"
+#include "gis/maptools/linktool.h"
+#include "gis/maptools/positionmonitor.h"
+#include "gis/maptools/selectors.h"
+#include "gis/tools/viewhistory.h"
+#include "gis/units/forestunits.h"
+#include "gis/units/parcels.h"
+#include "gis/window/graphicframe.h"
 #include "platform/paths/rootpaths.h"
 
 #include <QVBoxLayout>
 
 #include <exception>
 
-TKavra01::TKavra01(QWidget* owner)
-    : QWidget(owner)
+TKavra01::TKavra01(QWidget* owner) : QWidget(owner)
 {
     Error = err_OK;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_frame = new QWidget(this);
+    m_frame = new TKavraGraphic_Frame(this);
     m_frame->setObjectName(QStringLiteral("MapFrame"));
     m_frame->setEnabled(false);
     layout->addWidget(m_frame);
@@ -34,8 +40,8 @@ TKavra01::~TKavra01()
     // The action list no longer has a component to call.
     SetKavraActionList(nullptr);
     if (m_active) {
-        TMainTool* main = EngineMainTool();
-        if (main) {
+        m_frame->SetTool(nullptr);
+        if (TMainTool* main = EngineMainTool()) {
             ClearMainToolHooks(main);
             ReleaseLinkTool(main);
         }
@@ -149,7 +155,35 @@ void TKavra01::Activate()
         main->OnContinualChangeEvent = [this](bool continual) { ContinualChanged(continual); };
 
         main->SetPropertyBooleanByName(QStringLiteral("NewUserDataSplitted"), m_newUserDataSplitted);
+
+        // The map link tool draws into the frame.
+        auto* link = new TGraphicLinkTool();
+        main->AddTool(link);
         main->NoProtocol = m_noProtocol;
+        m_tool = ElementHandle(link);
+        link->SetGFrame(m_frame);
+        link->DoIt();
+        m_frame->setEnabled(true);
+        if (TExtendedLinkToolGroup* group = link->LinkTools()) group->SetActionList(m_actionList);
+        link->OnSelect = [this](TElement* element) { SelectionHandler(element); };
+        link->OnInterpretDone = OnInterpretDone;
+        link->OnProjectionChanged = [this](double x, double y, double scale, double virtualScale) {
+            ViewChanged(x, y, scale, virtualScale);
+        };
+        link->OnLengthChanged = OnLengthChanged;
+        link->OnAreaChanged = OnAreaChanged;
+
+        // The position monitor sees every move over the map.
+        auto* monitor = new TLHCPositionMonitor();
+        monitor->SetDevice(link->Device());
+        link->Monitors()->AddTool(monitor);
+        m_monitor = ElementHandle(monitor);
+        monitor->MonitorCoords = m_monitorCoords;
+        monitor->MonitorLHC = m_monitorLHC;
+        monitor->MonitorParcely = m_monitorParcely;
+        monitor->OnCoordsChange = OnMonitorCoordsChange;
+        monitor->OnLHCChange = OnMonitorLHCCHange;
+        monitor->OnParcelyChange = OnMonitorParcelyCHange;
     } catch (const std::exception& e) {
         // A start that failed half-way leaves no hook of ours behind.
         ClearMainToolHooks(main);
@@ -165,6 +199,7 @@ void TKavra01::Activate()
 
 void TKavra01::Deactivate()
 {
+    m_frame->SetTool(nullptr);
     m_frame->setEnabled(false);
     TMainTool* main = EngineMainTool();
     if (main) {
@@ -195,14 +230,69 @@ void TKavra01::ClearMainToolHooks(TMainTool* main)
     main->On_Progress_Event = nullptr;
 }
 
-void TKavra01::ReleaseLinkTool(TMainTool*)
+void TKavra01::ReleaseLinkTool(TMainTool* main)
 {
+    // Our own link tool; else the first one among the main tool's tools.
+    TGraphicLinkTool* link = dynamic_cast<TGraphicLinkTool*>(ElementFromHandle(m_tool));
+    for (int i = 0; i < main->ToolCount() && !link; ++i)
+        link = dynamic_cast<TGraphicLinkTool*>(main->Tool(i));
     m_tool = 0;
     m_monitor = 0;
+    if (!link) return;
+    link->SetInput(nullptr);
+    if (TExtendedLinkToolGroup* group = link->LinkTools()) group->DisconnectActionList();
+    // The frame lets go of the tool, and the tools it owns (the monitor
+    // among them) go with it.
+    link->SetGFrame(nullptr);
+    main->FreeTool(link);
 }
 
-void TKavra01::ProgressForwarder(qint64 id, int event, const QString& name, const QString& text, int minValue,
-    int maxValue, int progress)
+void TKavra01::SelectionHandler(TElement* element)
+{
+    SkupinaSelected = false;
+    ParcelaSelected = false;
+    if (!element) return;
+    if (auto* group = dynamic_cast<Tgis_PorostniSkupina*>(element)) {
+        SkupinaSelected = true;
+        const TStandGroupPlace place = PlaceOf(group);
+        LHC = place.lhc;
+        ODDELENI = place.oddeleni;
+        DILEC = place.dilec;
+        POROST = place.porost;
+        SKUPINA = group->GetName();
+    } else if (auto* part = dynamic_cast<Tgis_ParcelaCast*>(element)) {
+        ParcelaSelected = true;
+        par_KATASTR = part->GetPropertyLongIntByName(QStringLiteral("KU_KOD"));
+        par_CISLO = part->GetPropertyLongIntByName(QStringLiteral("PARCIS"));
+        par_PODLOMENI = part->GetPropertyLongIntByName(QStringLiteral("PARPOD"));
+    } else {
+        if (!m_client) return;
+        if (auto* selector = dynamic_cast<Tgis_PorostniSkupinaSelector*>(element)) {
+            SelX = selector->SelX;
+            SelY = selector->SelY;
+            SkupinaSelected = true;
+        } else if (auto* selector = dynamic_cast<Tgis_ParcelaCastSelector*>(element)) {
+            SelX = selector->SelX;
+            SelY = selector->SelY;
+            ParcelaSelected = true;
+        }
+    }
+    if (OnSelect) OnSelect();
+}
+
+void TKavra01::ViewChanged(double x, double y, double scale, double virtualScale)
+{
+    // The map tool that reported the change never sees a failure here.
+    try {
+        if (TProjectionInfoModel* history = Projections())
+            history->Projections()->ProjectionChange(x, y, scale, virtualScale);
+        if (OnProjectionCHanged) OnProjectionCHanged(x, y, scale, virtualScale);
+    } catch (...) {
+    }
+}
+
+void TKavra01::ProgressForwarder(
+    qint64 id, int event, const QString& name, const QString& text, int minValue, int maxValue, int progress)
 {
     switch (event) {
     case tm_StartProgress:
@@ -228,6 +318,12 @@ void TKavra01::ProgressForwarder(qint64 id, int event, const QString& name, cons
 void TKavra01::ContinualChanged(bool continual)
 {
     if (OnContinualChanged) OnContinualChanged(continual);
+    ReactivateMonitor();
+}
+
+void TKavra01::ReactivateMonitor()
+{
+    if (TLHCPositionMonitor* monitor = Monitor()) monitor->Reactivate();
 }
 
 // ---- properties passed on ----
@@ -265,11 +361,13 @@ void TKavra01::SetDirectory_Project(const QString& value)
         if (TOptions* options = main->Options()) options->ProjectDirectory = value;
 }
 
-TElement* TKavra01::KavraActionList() const { return ElementFromHandle(m_actionList); }
-
-void TKavra01::SetKavraActionList(TElement* list)
+void TKavra01::SetKavraActionList(TKavraActionList* list)
 {
-    m_actionList = ElementHandle(list);
+    if (list == m_actionList) return;
+    TKavraActionList* old = m_actionList;
+    m_actionList = list;
+    if (old && old->Kavra01() == this) old->SetKavra01(nullptr);
+    if (list) list->SetKavra01(this);
 }
 
 void TKavra01::SetROK(qint32 year)
@@ -321,13 +419,34 @@ void TKavra01::SetNoProtocol(bool value)
     if (TMainTool* main = EngineMainTool()) main->NoProtocol = value;
 }
 
-void TKavra01::SetMonitorCoords(bool value) { m_monitorCoords = value; }
+void TKavra01::SetMonitorCoords(bool value)
+{
+    m_monitorCoords = value;
+    if (TLHCPositionMonitor* monitor = Monitor()) monitor->MonitorCoords = value;
+}
 
-void TKavra01::SetMonitorLHC(bool value) { m_monitorLHC = value; }
+void TKavra01::SetMonitorLHC(bool value)
+{
+    m_monitorLHC = value;
+    if (TLHCPositionMonitor* monitor = Monitor()) monitor->MonitorLHC = value;
+}
 
-void TKavra01::SetMonitorParcely(bool value) { m_monitorParcely = value; }
+void TKavra01::SetMonitorParcely(bool value)
+{
+    m_monitorParcely = value;
+    if (TLHCPositionMonitor* monitor = Monitor()) monitor->MonitorParcely = value;
+}
 
-void TKavra01::SetMonitorActive(bool value) { m_monitorActive = value; }
+void TKavra01::SetMonitorActive(bool value)
+{
+    m_monitorActive = value;
+    if (TLHCPositionMonitor* monitor = Monitor()) monitor->SetActive(value);
+}
+
+TLHCPositionMonitor* TKavra01::Monitor() const
+{
+    return m_active ? dynamic_cast<TLHCPositionMonitor*>(ElementFromHandle(m_monitor)) : nullptr;
+}
 
 bool TKavra01::Continual() const
 {
@@ -362,8 +481,15 @@ void TKavra01::SetNewUserDataSplitted(bool value)
         main->SetPropertyBooleanByName(QStringLiteral("NewUserDataSplitted"), value);
 }
 
-TTool* TKavra01::Tool() const { return dynamic_cast<TTool*>(ElementFromHandle(m_tool)); }
+TGraphicLinkTool* TKavra01::Tool() const
+{
+    return dynamic_cast<TGraphicLinkTool*>(ElementFromHandle(m_tool));
+}
 
-void TKavra01::SetTool(TTool* tool) { m_tool = ElementHandle(tool); }
+void TKavra01::SetTool(TGraphicLinkTool* tool) { m_tool = ElementHandle(tool); }
 
-void TKavra01::SetClient(bool value) { m_client = value; }
+void TKavra01::SetClient(bool value)
+{
+    m_client = value;
+    if (m_actionList) m_actionList->SetCLient(value);
+}

@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "gis/maptools/mapactions.h"
+
 #include <functional>
 
 class QComboBox;
@@ -27,7 +29,10 @@ class QIODevice;
 class QPainter;
 class TElement;
 class TEntity;
+class TGraphicLinkTool;
 class TInterpret;
+class TKavraGraphic_Frame;
+class TLHCPositionMonitor;
 class TKavra01LHCInfo;
 class TKavra01Projects;
 class TKAVRALHCProject;
@@ -42,7 +47,7 @@ class Tgis_PorostniSkupina;
 struct TKavra01UserLayerCounts;
 struct TDoubleRect;
 
-class TKavra01 : public QWidget {
+class TKavra01 : public QWidget, public TKavraListHost {
 public:
     // The result codes of Error.
     enum ErrorCode {
@@ -83,7 +88,7 @@ public:
     int Error = err_OK;
 
     // The map frame: the component's only child, filling it.
-    QWidget* MapFrame() const { return m_frame; }
+    TKavraGraphic_Frame* MapFrame() const { return m_frame; }
 
     // ---- directories (passed on to the options when active) ----
     QString Directory_Root() const { return m_dirRoot; }
@@ -99,8 +104,8 @@ public:
     void SetDirectory_Project(const QString& value);
 
     // ---- the map actions (two-way link; the list's component) ----
-    TElement* KavraActionList() const;
-    void SetKavraActionList(TElement* list);
+    TKavraActionList* KavraActionList() const override { return m_actionList; }
+    void SetKavraActionList(TKavraActionList* list) override;
 
     // ---- the host's current place ----
     qint32 LHC = 0;
@@ -155,8 +160,10 @@ public:
 
     // ---- public, not stored ----
     // The map link tool while active, else none.
-    TTool* Tool() const;
-    void SetTool(TTool* tool);
+    TGraphicLinkTool* Tool() const;
+    void SetTool(TGraphicLinkTool* tool);
+    // The position monitor while active, else none.
+    TLHCPositionMonitor* Monitor() const;
     // Client mode; passed to the action list's CLient.
     bool Client() const { return m_client; }
     void SetClient(bool value);
@@ -180,18 +187,20 @@ public:
     std::function<void(double value, double value1, double area)> OnAreaChanged;
     std::function<void()> OnInterpretDone;
     std::function<void(double x, double y)> OnMonitorCoordsChange;
-    std::function<void(qint32 lhc, qint32 oddeleni, const QString& dilec, const QString& porost,
-        const QString& skupina)>
+    std::function<void(
+        qint32 lhc, qint32 oddeleni, const QString& dilec, const QString& porost, const QString& skupina)>
         OnMonitorLHCCHange;
     std::function<void(qint32 katastr, qint32 parcis, qint32 parpod)> OnMonitorParcelyCHange;
-    std::function<void(qint64 id, const QString& progressName, int minProgress, int maxProgress, int progress)>
+    std::function<void(
+        qint64 id, const QString& progressName, int minProgress, int maxProgress, int progress)>
         On_ProgressStart;
     std::function<void(qint64 id, int value)> On_Progress;
     std::function<void(qint64 id, int value)> On_ProgressMax;
     std::function<void(qint64 id, int value)> On_ProgressEnd;
     std::function<void(qint64 id, const QString& value)> On_ProgressText;
     std::function<bool(const QString& caption, const QString& root, QString& directory)> On_SelectDirectory;
-    std::function<bool(const QString& caption, const QString& directory, const QString& filter, QString& fileName)>
+    std::function<bool(
+        const QString& caption, const QString& directory, const QString& filter, QString& fileName)>
         On_SelectFile;
     std::function<bool(const QString& url, QIODevice& content, QString& statusText)> On_DownloadURL;
     std::function<void(const QString& file)> On_FileBeforeLoad;
@@ -336,12 +345,14 @@ public:
     void PrintToCanvas(QPainter* canvas, double& scale, QRect r, int dpi, bool useRectAndDPI);
     void PrintToCanvas(
         QPainter* canvas, const TDoubleRect& rect, double& scale, QRect r, int dpi, bool useRectAndDPI);
-    TDoubleRect PrintToCanvas_PrepareRect(QPainter* canvas, double& scale, QRect r, int dpi, bool useRectAndDPI);
+    TDoubleRect PrintToCanvas_PrepareRect(
+        QPainter* canvas, double& scale, QRect r, int dpi, bool useRectAndDPI);
     bool PrintSymbLegToCanvas(QPainter* canvas, double scale, QRect r, int dpi, bool useRectAndDPI, bool test,
         int& rows, bool oneSymbol, QChar kind, qint32 kod);
     bool PrintSymbolToCanvas(
         QPainter* canvas, double scale, QRect r, int dpi, bool useRectAndDPI, QChar kind, qint32 kod);
-    bool PrintLegendToCanvas(QPainter* canvas, double scale, QRect r, int dpi, bool useRectAndDPI, bool test, int& rows);
+    bool PrintLegendToCanvas(
+        QPainter* canvas, double scale, QRect r, int dpi, bool useRectAndDPI, bool test, int& rows);
     void ExportToBMPFile(const QString& fileName);
     void ExportToJPGFile(const QString& fileName);
     qint32 JPGCompressionQuality = 0;
@@ -363,6 +374,11 @@ private:
     void ProgressForwarder(qint64 id, int event, const QString& name, const QString& text, int minValue,
         int maxValue, int progress);
     void ContinualChanged(bool continual);
+    // The link tool's selection and view change.
+    void SelectionHandler(TElement* element);
+    void ViewChanged(double x, double y, double scale, double virtualScale);
+    // Error 1 unless active with the link tool, which it answers.
+    TGraphicLinkTool* ViewTool();
     // The position monitor looks up its models again after a load.
     void ReactivateMonitor();
     // The registry entry of exactly the unit and year; sets Error 4 or 2
@@ -375,9 +391,9 @@ private:
     QString ProjectDirectoryPath() const;
 
     bool m_active = false;
-    QWidget* m_frame = nullptr;
+    TKavraGraphic_Frame* m_frame = nullptr;
     QString m_dirRoot, m_dirScript, m_dirService, m_dirStore, m_dirProject;
-    quint32 m_actionList = 0;
+    TKavraActionList* m_actionList = nullptr;
     quint32 m_tool = 0;
     quint32 m_monitor = 0;
     quint32 m_select = 0;

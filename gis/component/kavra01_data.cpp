@@ -13,6 +13,7 @@
 #include "gis/engine/palette.h"
 #include "gis/mapmodel/projects.h"
 #include "gis/mapmodel/thematicmaps.h"
+#include "gis/maptools/linktool.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/projects/mapsandcodes.h"
 #include "gis/projects/projectfiles.h"
@@ -40,8 +41,7 @@ TObjectModel* Model()
 }
 
 // The first child of the object model of the class.
-template <class T>
-T* ModelElementOfClass()
+template <class T> T* ModelElementOfClass()
 {
     TObjectModel* model = Model();
     if (!model) return nullptr;
@@ -67,10 +67,7 @@ QString Quoted(const QStringList& names)
 
 // ---- lookups ----
 
-TEntity* TKavra01::Maps() const
-{
-    return m_active ? ModelElementOfClass<TThematicMaps>() : nullptr;
-}
+TEntity* TKavra01::Maps() const { return m_active ? ModelElementOfClass<TThematicMaps>() : nullptr; }
 
 TKavra01Projects* TKavra01::Projects() const
 {
@@ -134,7 +131,7 @@ void TKavra01::Import()
 
 void TKavra01::OILEditor()
 {
-    TTool* tool = m_active ? Tool() : nullptr;
+    TGraphicLinkTool* tool = m_active ? Tool() : nullptr;
     if (!tool) {
         Error = err_NotActive;
         return;
@@ -581,7 +578,8 @@ bool TKavra01::DeleteUserPhysicalLayer(
     bool found = false;
     const bool split = UserDataSplitFlag(lhcKod, lhcYear, found);
     if (!found) return false;
-    return TUserData::DeleteUserPhysicalLayer(*EngineMainTool(), lhcKod, lhcYear, layerName, layerType, split);
+    return TUserData::DeleteUserPhysicalLayer(
+        *EngineMainTool(), lhcKod, lhcYear, layerName, layerType, split);
 }
 
 bool TKavra01::QueryUserLayerCounts(

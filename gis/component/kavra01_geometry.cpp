@@ -13,7 +13,13 @@
 
 namespace {
 
-enum CopyResult { copy_Done = 0, copy_NoSource = 1, copy_NoTarget = 2, copy_NoGeometry = 4, copy_NotAreaOrLine = 5 };
+enum CopyResult {
+    copy_Done = 0,
+    copy_NoSource = 1,
+    copy_NoTarget = 2,
+    copy_NoGeometry = 4,
+    copy_NotAreaOrLine = 5
+};
 
 std::vector<TDoubleCoord> Vertices(TPolyElement* poly)
 {

@@ -1,10 +1,13 @@
 // The embedded map component on the offscreen platform: activation over a
-// copy of the build's data root with the sample unit's project, the
-// engine kept for the next activation, the events it forwards, the
-// registry and user-data operations with their files, and the answers of
-// an inactive component.
-#include "app/modules/modules.h"
+// data root of the test's own (the engine scripts, a registry of one unit
+// and that unit's project with a small forest-unit map), the engine kept
+// for the next activation, the events it forwards, the registry and
+// user-data operations with their files, the map view through the link
+// tool, and the answers of an inactive component.
+#include "core/model/modules.h"
+#include "core/registration.h"
 #include "core/stream/loader.h"
+#include "core/stream/registration.h"
 #include "core/stream/saver.h"
 #include "core/tools/world.h"
 #include "core/values/values.h"
@@ -12,17 +15,39 @@
 #include "gis/component/kavra01.h"
 #include "gis/engine/enginedirs.h"
 #include "gis/engine/options.h"
+#include "gis/engine/registration.h"
+#include "gis/exchange/orvikelements.h"
+#include "gis/geometry/area.h"
+#include "gis/geometry/collections.h"
+#include "gis/geometry/geoelement.h"
+#include "gis/geometry/page.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
+#include "gis/index/registration.h"
 #include "gis/mapmodel/projects.h"
+#include "gis/mapmodel/registration.h"
+#include "gis/maptools/linktool.h"
+#include "gis/maptools/positionmonitor.h"
+#include "gis/maptools/registration.h"
+#include "gis/maptools/selectors.h"
+#include "gis/projects/engineprojects.h"
+#include "gis/render/registration.h"
+#include "gis/tools/registration.h"
+#include "gis/topology/registration.h"
+#include "gis/units/forestmodel.h"
 #include "gis/units/forestunits.h"
+#include "gis/units/parcels.h"
+#include "gis/units/registration.h"
+#include "gis/window/graphicframe.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
+#include "script/line/registration.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,18 +60,41 @@ const QString kUnit = QStringLiteral("601000");
 const QString kYear = QStringLiteral("2021");
 const QString kProject = QStringLiteral("LHP_601000_2021");
 
+const TKavraModule kModules[] = {
+    {"core", RegisterCoreClasses},
+    {"core.stream", RegisterStreamClasses},
+    {"script.line", RegisterScriptLineClasses},
+    {"gis.geometry", RegisterGeometryClasses},
+    {"gis.index", RegisterIndexClasses},
+    {"gis.topology", RegisterTopologyClasses},
+    {"gis.engine", RegisterEngineClasses},
+    {"gis.exchange", RegisterExchangeClasses},
+    {"gis.units", RegisterUnitClasses},
+    {"gis.mapmodel", RegisterMapModelClasses},
+    {"gis.render", RegisterRenderClasses},
+    {"gis.app", RegisterMainToolClasses},
+    {"gis.projects", RegisterProjectClasses},
+    {"gis.tools", RegisterToolClasses},
+    {"gis.maptools", RegisterMapToolClasses},
+};
+
 bool CopyTree(const QString& from, const QString& to)
 {
-    QDir source(from);
-    if (!source.exists()) return false;
+    QDir source(QFileInfo(from).absoluteFilePath());
+    if (!source.exists()) {
+        ADD_FAILURE() << "no folder " << from.toStdString() << " in " << QDir::currentPath().toStdString();
+        return false;
+    }
     QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(
+        source.absolutePath(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString target = to + u'/' + source.relativeFilePath(path);
         if (QFileInfo(path).isDir()) {
             QDir().mkpath(target);
         } else if (!QFile::copy(path, target)) {
+            ADD_FAILURE() << "cannot copy " << path.toStdString() << " to " << target.toStdString();
             return false;
         }
     }
@@ -66,28 +114,81 @@ TElement* ModelElement(const QString& name)
     return World() ? World()->ObjectModel()->FindElementName(name) : nullptr;
 }
 
-// A root of the test's own: the engine scripts, the store with the
-// registry and the project directory with the sample unit's project,
-// copied from the build's data root, and an INI file whose script
-// directory the component must override.
+// A square ring of the side around the point.
+TAreaElement* Square(double x, double y, double side)
+{
+    auto* area = new TAreaElement();
+    area->SetCoords({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}});
+    area->RecalculateRect();
+    return area;
+}
+
+// The project's data: the forest-unit model of unit 601000 of 2021 with
+// compartment 1, sub-compartment a, stand 1 and the stand groups 1a1 and
+// 1a2 side by side, each a square of 100 m; the parcel model and the
+// layers.
+void WriteUnitData(const QString& file)
+{
+    TOwnerEntity data;
+    data.SetName(QStringLiteral("DATA"));
+    auto* model = new Tgis_ForestModel();
+    model->SetName(QStringLiteral("LHC"));
+    data.AddElement(model);
+    double x = -600000;
+    for (const char* name : {"1a1", "1a2"}) {
+        Tgis_PorostniSkupina* group = model->CreateSkupina(601000, 1, 1, "a", "1", name);
+        ASSERT_NE(group, nullptr);
+        group->SetGeometry(Square(x, -1100000, 100));
+        x += 100;
+    }
+    model->ActualLHC()->ROK = 2021;
+    model->UpdateAll();
+    auto* parcels = new Tgis_ParcelModel();
+    parcels->SetName(QStringLiteral("PARCELY"));
+    data.AddElement(parcels);
+    auto* layers = new TOwnerEntity();
+    layers->SetName(QStringLiteral("LAYERS"));
+    data.AddElement(layers);
+    SaveElementFile(&data, file);
+}
+
+void WriteProjectFile(const QString& file, const QString& name)
+{
+    TKAVRALHCProject project;
+    project.SetName(name);
+    SaveElementFile(&project, file);
+}
+
+void WriteRegistry(const QString& file)
+{
+    TKavra01Projects registry;
+    registry.SetName(QStringLiteral("PROJECTS"));
+    TKavra01LHCInfo* entry = registry.NewLHCInfo();
+    entry->SetLHCNumber(601000);
+    entry->SetLHCYear(2021);
+    entry->ProjectName = kProject;
+    SaveElementFile(&registry, file);
+}
+
+// A root of the test's own: the engine scripts of the source tree, the
+// store with the registry and the project directory with the unit's
+// project, and an INI file whose script directory the component must
+// override.
 class Kavra01Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterProgramModules();
+        RegisterKavraModules(kModules);
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + u'/';
-        const QString data = QStringLiteral(DX_COMPONENT_DATA);
-        ASSERT_TRUE(QFileInfo::exists(data + "/PROJEKTY/" + kProject + ".opr"))
-            << "build the target sample_project first";
-        ASSERT_TRUE(CopyTree(data + "/Skripty", root + "Skripty"));
-        ASSERT_TRUE(CopyTree(data + "/STORE", root + "STORE"));
+        ASSERT_TRUE(CopyTree(QStringLiteral(DX_COMPONENT_SCRIPTS), root + "Skripty"));
+        QDir().mkpath(root + "STORE");
         QDir().mkpath(root + "PROJEKTY");
-        for (const QString& ext : {QStringLiteral(".opr"), QStringLiteral(".kvr")})
-            ASSERT_TRUE(QFile::copy(data + "/PROJEKTY/" + kProject + ext, root + "PROJEKTY/" + kProject + ext));
+        WriteRegistry(root + "STORE/PROJECTS.kvr");
+        WriteProjectFile(Projects() + kProject + ".opr", kProject);
+        WriteUnitData(Projects() + kProject + ".kvr");
         WriteText(root + "Kavra01.ini", "[Options]\r\nScriptDirectory=NOWHERE\r\nAllowContinual=True\r\n");
         savedRoot = GetRootDirectory();
-        ui.setEcho(false);
     }
     void TearDown() override
     {
@@ -159,13 +260,11 @@ TEST_F(Kavra01Test, DeactivationEmptiesTheModelAndTheNextActivationReusesTheEngi
     ASSERT_TRUE(k->Active());
     TWorld* world = World();
     TMainTool* main = TKavra01::EngineMainTool();
-    const int tools = main->Count();
     int newModels = 0;
     k->OnNewModel = [&] { ++newModels; };
 
     // Writing the value it has changes nothing.
     k->SetActive(true);
-    EXPECT_EQ(main->Count(), tools);
     EXPECT_EQ(newModels, 0);
 
     k->LoadProject(Projects() + kProject + ".opr");
@@ -189,7 +288,6 @@ TEST_F(Kavra01Test, DeactivationEmptiesTheModelAndTheNextActivationReusesTheEngi
     EXPECT_EQ(World(), world);
     EXPECT_EQ(TKavra01::EngineMainTool(), main);
     EXPECT_EQ(newModels, 1);
-    EXPECT_EQ(main->Count(), tools);
     EXPECT_NE(Registry(), nullptr);
     EXPECT_NE(ModelElement("DATA"), nullptr);
 }
@@ -227,7 +325,8 @@ TEST_F(Kavra01Test, AnInactiveComponentAnswersItsErrorCodeNeverSuccess)
         {"LHC_SplitUserData", [](TKavra01& k) { return !k.LHC_SplitUserData(601000, 2021); }},
         {"LHC_SetUserDataUUID", [](TKavra01& k) { return !k.LHC_SetUserDataUUID(601000, 2021, "u", true); }},
         {"DeleteUserLayer", [](TKavra01& k) { return !k.DeleteUserLayer(601000, 2021, "USR"); }},
-        {"DeleteUserPhysicalLayer", [](TKavra01& k) { return !k.DeleteUserPhysicalLayer(601000, 2021, "USR", "ARE"); }},
+        {"DeleteUserPhysicalLayer",
+            [](TKavra01& k) { return !k.DeleteUserPhysicalLayer(601000, 2021, "USR", "ARE"); }},
         {"QueryUserLayerCounts",
             [](TKavra01& k) {
                 TKavra01UserLayerCounts counts;
@@ -398,7 +497,7 @@ TEST_F(Kavra01Test, EventsReachTheOwnerAsTheyWereHandedOver)
         f = "x";
         return true;
     };
-    k->On_Progress = [](qint64, int) { };
+    k->On_Progress = [](qint64, int) {};
     main->PostTextMsg(tm_FileSaved, QStringLiteral("ulozeny.kvr"), main);
     ProcessPendingMessages();
     EXPECT_EQ(saved, QStringList {"ulozeny.kvr"});
@@ -414,7 +513,8 @@ TEST_F(Kavra01Test, EventsReachTheOwnerAsTheyWereHandedOver)
     k->On_Progress = [&](qint64 id, int v) { progress << QString("pos %1 %2").arg(id).arg(v); };
     k->On_ProgressMax = [&](qint64 id, int v) { progress << QString("max %1 %2").arg(id).arg(v); };
     k->On_ProgressEnd = [&](qint64 id, int v) { progress << QString("end %1 %2").arg(id).arg(v); };
-    k->On_ProgressText = [&](qint64 id, const QString& t) { progress << QString("text %1 %2").arg(id).arg(t); };
+    k->On_ProgressText
+        = [&](qint64 id, const QString& t) { progress << QString("text %1 %2").arg(id).arg(t); };
     k->SetActive(true);
     ASSERT_TRUE(k->Active());
     ASSERT_TRUE(main->On_SelectFile_Event);
@@ -424,7 +524,8 @@ TEST_F(Kavra01Test, EventsReachTheOwnerAsTheyWereHandedOver)
     ASSERT_TRUE(main->On_Progress_Event);
     progress.clear();
     for (int kind : {10, 11, 12, 13, 14, 15, 9}) main->On_Progress_Event(7, kind, "Nazev", "Text", 2, 9, 5);
-    EXPECT_EQ(progress, (QStringList {"start 7 Nazev 2 9 2", "pos 7 5", "max 7 9", "end 7 0", "text 7 Text"}));
+    EXPECT_EQ(
+        progress, (QStringList {"start 7 Nazev 2 9 2", "pos 7 5", "max 7 9", "end 7 0", "text 7 Text"}));
 
     // The main tool's notifications.
     QStringList heard;
@@ -462,8 +563,8 @@ TEST_F(Kavra01Test, DestroyingAnActiveComponentLeavesNoHookBehind)
     ASSERT_TRUE(k->Active());
     TMainTool* main = TKavra01::EngineMainTool();
     TWorld* world = World();
-    k->OnNewModel = [] { };
-    k->On_FileAfterSave = [](const QString&) { };
+    k->OnNewModel = [] {};
+    k->On_FileAfterSave = [](const QString&) {};
     component.reset();
 
     EXPECT_FALSE(main->OnNewModelEvent);
@@ -596,7 +697,8 @@ TEST_F(Kavra01Test, ForestCheckOpensTheUnitsProjectOnce)
     const struct {
         qint32 lhc, rok;
         int error;
-    } failing[] = {{0, 2021, TKavra01::err_NoNumber}, {-3, 0, TKavra01::err_NoNumber}, {777, 2021, TKavra01::err_NotRegistered}};
+    } failing[] = {{0, 2021, TKavra01::err_NoNumber}, {-3, 0, TKavra01::err_NoNumber},
+        {777, 2021, TKavra01::err_NotRegistered}};
     for (const auto& c : failing) {
         k->LHC = c.lhc;
         k->SetROK(c.rok);
@@ -608,6 +710,8 @@ TEST_F(Kavra01Test, ForestCheckOpensTheUnitsProjectOnce)
     k->SetROK(2021);
     int files = 0;
     k->On_FileBeforeLoad = [&](const QString&) { ++files; };
+    // The check leaves Error as it is when it passes.
+    k->Error = 0;
     k->CHeckTheForest();
     EXPECT_EQ(k->Error, 0);
     ASSERT_NE(k->Project(), nullptr);
@@ -678,10 +782,16 @@ TEST_F(Kavra01Test, UserLayersAndPaletteColours)
 {
     TKavra01* k = Activated();
     ASSERT_TRUE(k->Active());
-    auto* layers = new TOwnerEntity();
-    layers->SetName("UserLayers");
-    World()->ObjectModel()->AddElement(layers);
-    for (const auto& [name, restriction] : {std::pair {"USR", 0}, {"POZN", 1}, {"ZAMCENA", 2}, {"SKRYTA", 5}}) {
+    // The user layers of the loading script, else a list of the test's own.
+    auto* layers = dynamic_cast<TEntity*>(ModelElement("UserLayers"));
+    if (!layers) {
+        layers = new TOwnerEntity();
+        layers->SetName("UserLayers");
+        World()->ObjectModel()->AddElement(layers);
+    }
+    layers->FreeAll();
+    for (const auto& [name, restriction] :
+        {std::pair {"USR", 0}, {"POZN", 1}, {"ZAMCENA", 2}, {"SKRYTA", 5}}) {
         auto* info = new TKavra01UserLayerInfo();
         info->SetName(name);
         info->Restriction = restriction;
@@ -696,6 +806,199 @@ TEST_F(Kavra01Test, UserLayersAndPaletteColours)
     // A direct colour passes, an index past the palette is black.
     EXPECT_NE(TKavra01::KavraIndexToColor(32768 | 0x1F), 0);
     EXPECT_EQ(TKavra01::KavraIndexToColor(30000), 0);
+}
+
+// The map link tool and its monitor exist only while the component is on;
+// a second activation leaves exactly one.
+TEST_F(Kavra01Test, TheMapLinkToolLivesWhileTheComponentIsOn)
+{
+    auto linkTools = [] {
+        int n = 0;
+        TMainTool* main = TKavra01::EngineMainTool();
+        for (int i = 0; main && i < main->ToolCount(); ++i)
+            if (dynamic_cast<TGraphicLinkTool*>(main->Tool(i))) ++n;
+        return n;
+    };
+    TKavra01* k = NewComponent();
+    k->SetMonitorCoords(true);
+    k->SetMonitorLHC(true);
+    EXPECT_EQ(k->Tool(), nullptr);
+    EXPECT_EQ(k->Monitor(), nullptr);
+    k->SetActive(true);
+    ASSERT_TRUE(k->Active());
+    ASSERT_NE(k->Tool(), nullptr);
+    EXPECT_EQ(k->MapFrame()->Tool(), k->Tool());
+    EXPECT_TRUE(k->MapFrame()->isEnabled());
+    ASSERT_NE(k->Monitor(), nullptr);
+    EXPECT_TRUE(k->Monitor()->MonitorCoords);
+    EXPECT_TRUE(k->Monitor()->MonitorLHC);
+    EXPECT_FALSE(k->Monitor()->MonitorParcely);
+    k->SetMonitorParcely(true);
+    EXPECT_TRUE(k->Monitor()->MonitorParcely);
+    EXPECT_EQ(linkTools(), 1);
+    k->SetActive(true);
+    EXPECT_EQ(linkTools(), 1);
+
+    k->SetActive(false);
+    EXPECT_EQ(k->Tool(), nullptr);
+    EXPECT_EQ(k->Monitor(), nullptr);
+    EXPECT_EQ(k->MapFrame()->Tool(), nullptr);
+    EXPECT_EQ(linkTools(), 0);
+    k->SetActive(true);
+    EXPECT_EQ(linkTools(), 1);
+    EXPECT_EQ(k->MapFrame()->Tool(), k->Tool());
+}
+
+// The fault this guards against: a component destroyed while on left its
+// link tool in the main tool with the freed map frame and the component's
+// handlers (AddressSanitizer reports the use at the next map message).
+TEST_F(Kavra01Test, DestroyingAnActiveComponentFreesItsLinkTool)
+{
+    TKavra01* k = Activated();
+    ASSERT_TRUE(k->Active());
+    TMainTool* main = TKavra01::EngineMainTool();
+    const quint32 link = ElementHandle(k->Tool());
+    const quint32 monitor = ElementHandle(k->Monitor());
+    k->OnSelect = [] {};
+    component.reset();
+    EXPECT_EQ(ElementFromHandle(link), nullptr);
+    EXPECT_EQ(ElementFromHandle(monitor), nullptr);
+    for (int i = 0; i < main->ToolCount(); ++i)
+        EXPECT_EQ(dynamic_cast<TGraphicLinkTool*>(main->Tool(i)), nullptr);
+    ProcessPendingMessages();
+}
+
+TEST_F(Kavra01Test, SelectionsInTheMapSetThePlaceAndRaiseOnSelect)
+{
+    TKavra01* k = Activated();
+    ASSERT_TRUE(k->Active());
+    ASSERT_NE(k->Tool(), nullptr);
+    int selects = 0;
+    k->OnSelect = [&] { ++selects; };
+
+    Tgis_ForestModel model;
+    Tgis_PorostniSkupina* group = model.CreateSkupina(42, 1, 7, "b", "3", "2b3");
+    ASSERT_NE(group, nullptr);
+    // A part of no parcel in no cadastral area reads as such.
+    auto part = std::make_unique<Tgis_ParcelaCast>();
+    k->par_KATASTR = 99;
+    k->par_CISLO = 99;
+    k->par_PODLOMENI = 99;
+    auto groupSelector = std::make_unique<Tgis_PorostniSkupinaSelector>();
+    groupSelector->SelX = -600050;
+    groupSelector->SelY = -1100050;
+    auto other = std::make_unique<TOwnerEntity>();
+
+    struct Case {
+        const char* name;
+        bool client;
+        TElement* element;
+        bool skupina, parcela;
+        int selects;
+    };
+    const Case cases[] = {
+        {"stand group", false, group, true, false, 1},
+        {"parcel part", false, part.get(), false, true, 1},
+        {"nothing", false, nullptr, false, false, 0},
+        {"selector outside client mode", false, groupSelector.get(), false, false, 0},
+        {"selector in client mode", true, groupSelector.get(), true, false, 1},
+        {"other element in client mode", true, other.get(), false, false, 1},
+    };
+    for (const Case& c : cases) {
+        k->SetClient(c.client);
+        k->SkupinaSelected = !c.skupina;
+        k->ParcelaSelected = !c.parcela;
+        selects = 0;
+        k->Tool()->OnSelect(c.element);
+        EXPECT_EQ(k->SkupinaSelected, c.skupina) << c.name;
+        EXPECT_EQ(k->ParcelaSelected, c.parcela) << c.name;
+        EXPECT_EQ(selects, c.selects) << c.name;
+    }
+    // What the two hits wrote.
+    EXPECT_EQ(k->LHC, 42);
+    EXPECT_EQ(k->ODDELENI, 7);
+    EXPECT_EQ(k->DILEC, "b");
+    EXPECT_EQ(k->POROST, "3");
+    EXPECT_EQ(k->SKUPINA, "2b3");
+    EXPECT_EQ(k->par_KATASTR, -1);
+    EXPECT_EQ(k->par_CISLO, 0);
+    EXPECT_EQ(k->par_PODLOMENI, 0);
+    EXPECT_EQ(k->SelX, -600050);
+    EXPECT_EQ(k->SelY, -1100050);
+}
+
+// The view through the link tool on a shown component: the unit's stand
+// group fitted, zoomed by 1.5, the centre written by hand announced once by
+// the next redraw; the map image exported.
+TEST_F(Kavra01Test, TheViewFollowsTheHostsPlace)
+{
+    TKavra01* k = NewComponent();
+    k->resize(400, 300);
+    k->show();
+    k->SetActive(true);
+    ASSERT_TRUE(k->Active());
+    int announced = 0;
+    k->OnProjectionCHanged = [&](double, double, double, double) { ++announced; };
+
+    k->LHC = 601000;
+    k->SetROK(2021);
+    // The map shows the unit's data, which the host's script gives it.
+    k->CHeckTheForest();
+    ASSERT_NE(k->Project(), nullptr);
+    k->Tool()->SetInput(ModelElement("DATA"));
+    ProcessPendingMessages();
+    k->ODDELENI = 1;
+    k->DILEC = "a";
+    k->POROST = "1";
+    k->SKUPINA = "1a2";
+    k->ShowTheForest(true);
+    EXPECT_EQ(k->Error, 0);
+    EXPECT_EQ(k->SKUPINA, "1a2");
+    // The second square's centre.
+    EXPECT_NEAR(k->CenterX(), -599850, 1);
+    EXPECT_NEAR(k->CenterY(), -1099950, 1);
+    const double fitted = k->Scale();
+    EXPECT_GT(fitted, 0);
+
+    // A stand group that does not exist: the view fits its stand and the
+    // name is cut back.
+    k->SKUPINA = "9z9";
+    k->ShowTheForest(false);
+    EXPECT_EQ(k->SKUPINA, "");
+    EXPECT_EQ(k->POROST, "1");
+    EXPECT_NEAR(k->CenterX(), -599900, 1);
+
+    const double before = k->Scale();
+    k->ZoomIn();
+    EXPECT_EQ(k->Error, 0);
+    EXPECT_NEAR(k->Scale(), before / 1.5, before * 1e-9);
+    k->ZoomOut();
+    EXPECT_NEAR(k->Scale(), before, before * 1e-9);
+
+    announced = 0;
+    k->SetCenterX(-599000);
+    EXPECT_TRUE(k->ManualProjectionChange);
+    k->ReView();
+    EXPECT_FALSE(k->ManualProjectionChange);
+    const int once = announced;
+    EXPECT_GE(once, 1);
+    k->ReView();
+    EXPECT_EQ(announced, once);
+    EXPECT_NEAR(k->CenterX(), -599000, 1e-6);
+
+    // The image: JPEG with the quality and pixel format cut to their range.
+    k->JPGCompressionQuality = 150;
+    k->JPGPixelFormat = 5;
+    k->ExportToJPGFile(root + "mapa.jpg");
+    EXPECT_EQ(k->JPGCompressionQuality, 100);
+    EXPECT_EQ(k->JPGPixelFormat, 1);
+    QImageReader jpeg(root + "mapa.jpg");
+    EXPECT_EQ(jpeg.format(), "jpeg");
+    const QImage read = jpeg.read();
+    EXPECT_EQ(read.size(), k->MapFrame()->ImageBitmap()->size());
+    EXPECT_TRUE(read.isGrayscale());
+    k->ExportToBMPFile(root + "mapa.bmp");
+    EXPECT_EQ(QImageReader(root + "mapa.bmp").format(), "bmp");
 }
 
 }  // namespace

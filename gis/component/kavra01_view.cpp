@@ -2,21 +2,30 @@
 // view, and its drawing onto a canvas. What needs the map link tool does
 // nothing but report Error 1 while the component has none.
 #include "core/model/element.h"
+#include "core/model/properties.h"
+#include "core/model/registry.h"
 #include "core/tools/world.h"
 #include "gis/app/maintool.h"
 #include "gis/component/kavra01.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/doublecoord.h"
+#include "gis/geometry/page.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/mapmodel/projects.h"
+#include "gis/maptools/linktool.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/projects/mapsandcodes.h"
 #include "gis/projects/userdata.h"
 #include "gis/tools/frameselect.h"
+#include "gis/tools/interaction.h"
 #include "gis/tools/viewhistory.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/forestunits.h"
 #include "gis/units/parcels.h"
+#include "gis/window/graphicframe.h"
+
+#include <QImageWriter>
+#include <QSaveFile>
 
 #include <QMap>
 
@@ -27,11 +36,11 @@ namespace {
 TEntity* Data()
 {
     TWorld* world = World();
-    return world ? dynamic_cast<TEntity*>(world->ObjectModel()->FindElementName(QStringLiteral("DATA"))) : nullptr;
+    return world ? dynamic_cast<TEntity*>(world->ObjectModel()->FindElementName(QStringLiteral("DATA")))
+                 : nullptr;
 }
 
-template <class T>
-T* DataChildOfClass()
+template <class T> T* DataChildOfClass()
 {
     TEntity* data = Data();
     if (!data) return nullptr;
@@ -61,9 +70,19 @@ TProjectionInfoModel* TKavra01::Projections() const
     return nullptr;
 }
 
-TInterpret* TKavra01::Interpret() const { return nullptr; }
+TInterpret* TKavra01::Interpret() const
+{
+    TGraphicLinkTool* link = m_active ? Tool() : nullptr;
+    return link ? link->Interpret() : nullptr;
+}
 
-void TKavra01::ReactivateMonitor() { }
+TGraphicLinkTool* TKavra01::ViewTool()
+{
+    Error = err_NotActive;
+    TGraphicLinkTool* link = m_active ? Tool() : nullptr;
+    if (link) Error = err_OK;
+    return link;
+}
 
 // ---- forest units ----
 
@@ -147,16 +166,21 @@ Tgis_ForestUnit* TKavra01::FindTheForest()
     return target;
 }
 
-void TKavra01::ShowTheForest(bool)
+void TKavra01::ShowTheForest(bool pattern)
 {
-    FindTheForest();
-    if (m_active && !Tool()) Error = err_NotActive;
+    Tgis_ForestUnit* target = FindTheForest();
+    TGraphicLinkTool* link = m_active ? Tool() : nullptr;
+    if (!target || !link) return;
+    link->SetElementForProjection(target);
+    ProcessPendingMessages();
+    if (pattern) link->SetElementForPattern(target);
 }
 
 void TKavra01::HighlightTheForest()
 {
-    FindTheForest();
-    if (m_active && !Tool()) Error = err_NotActive;
+    Tgis_ForestUnit* target = FindTheForest();
+    TGraphicLinkTool* link = m_active ? Tool() : nullptr;
+    if (target && link) link->SetElementForPattern(target);
 }
 
 Tgis_PorostniSkupina* TKavra01::FindPSKByXY(double x, double y)
@@ -340,13 +364,22 @@ void TKavra01::ClearTheSelect()
 
 void TKavra01::HighlightTheSelect()
 {
-    if (!m_active || !Tool()) Error = err_NotActive;
+    TGraphicLinkTool* link = m_active ? Tool() : nullptr;
+    if (!link) {
+        Error = err_NotActive;
+        return;
+    }
+    link->SetElementForPattern(ActualSelect());
 }
 
-void TKavra01::ShowTheSelect(bool)
+void TKavra01::ShowTheSelect(bool pattern)
 {
-    if (!ActualSelect()) return;
-    if (!Tool()) Error = err_NotActive;
+    TEntity* set = ActualSelect();
+    TGraphicLinkTool* link = m_active ? Tool() : nullptr;
+    if (!set || !link) return;
+    link->SetElementForProjection(set);
+    ProcessPendingMessages();
+    if (pattern) link->SetElementForPattern(set);
 }
 
 // ---- the view: every operation needs the active link tool ----
@@ -359,54 +392,128 @@ constexpr double kDefaultVirtualScale = 5000;
 
 void TKavra01::ViewAll()
 {
-    Error = err_NotActive;
-    if (!m_active || !Tool()) return;
+    if (TGraphicLinkTool* link = ViewTool()) {
+        link->SetViewAll(true);
+        ProcessPendingMessages();
+    }
 }
 
-void TKavra01::ZoomIn() { ViewAll(); }
+void TKavra01::ZoomIn()
+{
+    if (TGraphicLinkTool* link = ViewTool()) {
+        link->SetZoom(QStringLiteral("IN"));
+        ProcessPendingMessages();
+    }
+}
 
-void TKavra01::ZoomOut() { ViewAll(); }
+void TKavra01::ZoomOut()
+{
+    if (TGraphicLinkTool* link = ViewTool()) {
+        link->SetZoom(QStringLiteral("OUT"));
+        ProcessPendingMessages();
+    }
+}
 
 double TKavra01::CenterX()
 {
-    Error = err_NotActive;
-    return 0;
+    TGraphicLinkTool* link = ViewTool();
+    return link ? link->Projection()->Center_X() : 0;
 }
 
-void TKavra01::SetCenterX(double) { Error = err_NotActive; }
+void TKavra01::SetCenterX(double value)
+{
+    if (TGraphicLinkTool* link = ViewTool()) {
+        link->Projection()->SetCenterPoint({value, link->Projection()->Center_Y()});
+        ManualProjectionChange = true;
+    }
+}
 
 double TKavra01::CenterY()
 {
-    Error = err_NotActive;
-    return 0;
+    TGraphicLinkTool* link = ViewTool();
+    return link ? link->Projection()->Center_Y() : 0;
 }
 
-void TKavra01::SetCenterY(double) { Error = err_NotActive; }
+void TKavra01::SetCenterY(double value)
+{
+    if (TGraphicLinkTool* link = ViewTool()) {
+        link->Projection()->SetCenterPoint({link->Projection()->Center_X(), value});
+        ManualProjectionChange = true;
+    }
+}
 
 double TKavra01::Scale()
 {
-    Error = err_NotActive;
-    return 0;
+    TGraphicLinkTool* link = ViewTool();
+    return link ? link->Projection()->Scale() : 0;
 }
 
-void TKavra01::SetScale(double) { Error = err_NotActive; }
+void TKavra01::SetScale(double value)
+{
+    if (TGraphicLinkTool* link = ViewTool()) {
+        link->Projection()->SetScale(value);
+        ManualProjectionChange = true;
+    }
+}
 
 double TKavra01::VirtualScale()
 {
-    Error = err_NotActive;
-    return kDefaultVirtualScale;
+    TGraphicLinkTool* link = ViewTool();
+    return link ? link->Projection()->VirtualScale() : kDefaultVirtualScale;
 }
 
-void TKavra01::SetVirtualScale(double) { Error = err_NotActive; }
-
-void TKavra01::SetShiftView(const QString&) { Error = err_NotActive; }
-
-void TKavra01::ReView() { Error = err_NotActive; }
-
-bool TKavra01::Projection_Move(bool)
+void TKavra01::SetVirtualScale(double value)
 {
-    if (!m_active) Error = err_NotActive;
-    return false;
+    if (TGraphicLinkTool* link = ViewTool()) {
+        link->Projection()->SetVirtualScale(value);
+        ManualProjectionChange = true;
+    }
+}
+
+void TKavra01::SetShiftView(const QString& direction)
+{
+    if (TGraphicLinkTool* link = ViewTool()) {
+        link->SetShiftView(direction);
+        ProcessPendingMessages();
+    }
+}
+
+void TKavra01::ReView()
+{
+    TGraphicLinkTool* link = ViewTool();
+    if (!link) return;
+    link->PostMsg(tm_BreakAndReView, link, nullptr, false);
+    ProcessPendingMessages();
+    if (ManualProjectionChange) {
+        ManualProjectionChange = false;
+        TPageProjection* projection = link->Projection();
+        ViewChanged(
+            projection->Center_X(), projection->Center_Y(), projection->Scale(), projection->VirtualScale());
+    }
+}
+
+bool TKavra01::Projection_Move(bool next)
+{
+    TProjectionInfoModel* model = Projections();
+    if (!model) {
+        if (!m_active) Error = err_NotActive;
+        return false;
+    }
+    TProjectionInfoEntity* history = model->Projections();
+    if (next)
+        history->Next();
+    else
+        history->Previous();
+    if (TProjectionInfo* view = history->ActualProjectionInfo()) {
+        SetScale(view->Scale);
+        SetVirtualScale(view->VirtualScale);
+        SetCenterX(view->X);
+        SetCenterY(view->Y);
+    }
+    if (TGraphicLinkTool* link = Tool()) link->PostMsg(tm_BreakAndReView, link, nullptr, false);
+    ProcessPendingMessages();
+    ManualProjectionChange = false;
+    return true;
 }
 
 bool TKavra01::Projection_Status(bool& noNext, bool& noPrevious)
@@ -421,53 +528,111 @@ bool TKavra01::Projection_Status(bool& noNext, bool& noPrevious)
     return true;
 }
 
-QString TKavra01::ActiveToolName() const { return QString(); }
-
-void TKavra01::SetActiveToolName(const QString&)
+QString TKavra01::ActiveToolName() const
 {
-    if (!m_active) Error = err_NotActive;
+    TGraphicLinkTool* link = m_active ? Tool() : nullptr;
+    return link ? link->ActiveToolName() : QString();
 }
 
-void TKavra01::OnKeyDown(QObject*, quint16&, Qt::KeyboardModifiers)
+void TKavra01::SetActiveToolName(const QString& name)
 {
-    if (!m_active) Error = err_NotActive;
+    TGraphicLinkTool* link = m_active ? Tool() : nullptr;
+    if (!link) {
+        Error = err_NotActive;
+        return;
+    }
+    link->SetActiveToolName(name);
 }
 
-void TKavra01::OnWheelDown(QObject*, Qt::KeyboardModifiers, QPoint, bool& handled) { handled = true; }
-
-void TKavra01::OnWheelUp(QObject*, Qt::KeyboardModifiers, QPoint, bool& handled) { handled = true; }
-
-void TKavra01::StartSizeMove() { }
-
-void TKavra01::EndSizeMove() { }
-
-void TKavra01::ShowMap(const QString&)
+void TKavra01::OnKeyDown(QObject*, quint16& key, Qt::KeyboardModifiers shift)
 {
-    if (!m_active || !Tool()) Error = err_NotActive;
+    TGraphicLinkTool* link = m_active ? Tool() : nullptr;
+    if (!link) {
+        Error = err_NotActive;
+        return;
+    }
+    link->PostKeyEvent(tm_KeyDown, link, key, shift);
+}
+
+namespace {
+
+void PostWheel(TKavra01& k, int message, Qt::KeyboardModifiers shift, QPoint mousePos)
+{
+    TGraphicLinkTool* link = k.Tool();
+    if (!link) return;
+    const QPoint at = k.MapFrame()->mapFromGlobal(mousePos);
+    link->PostMouseEvent(message, link, Qt::MiddleButton, shift, at.x(), at.y(), k.Active());
+}
+
+}  // namespace
+
+void TKavra01::OnWheelDown(QObject*, Qt::KeyboardModifiers shift, QPoint mousePos, bool& handled)
+{
+    handled = true;
+    PostWheel(*this, tm_MouseWheelDown, shift, mousePos);
+}
+
+void TKavra01::OnWheelUp(QObject*, Qt::KeyboardModifiers shift, QPoint mousePos, bool& handled)
+{
+    handled = true;
+    PostWheel(*this, tm_MouseWheelUp, shift, mousePos);
+}
+
+void TKavra01::StartSizeMove() { m_frame->StartSizeMove(); }
+
+void TKavra01::EndSizeMove() { m_frame->EndSizeMove(); }
+
+void TKavra01::ShowMap(const QString& map)
+{
+    TEntity* maps = Maps();
+    TGraphicLinkTool* link = m_active ? Tool() : nullptr;
+    if (!link) Error = err_NotActive;
+    if (!maps || !link) return;
+    TElement* element = maps->FindElementName(map);
+    link->PostMsg(tm_ChangeThematicInput, link, element, false);
+    link->PostMsg(tm_BreakAndReView, link, nullptr, false);
+    ProcessPendingMessages();
+    SetActualMap(map);
 }
 
 void TKavra01::SetupMaps()
 {
+    TEntity* maps = Maps();
     if (!m_active) Error = err_NotActive;
+    if (!maps) return;
+    // The thematic-maps editor, when the program has one.
+    std::unique_ptr<TElement> editor(CreateRegisteredElement(QStringLiteral("TThematicMapsEditor")));
+    auto* tool = dynamic_cast<TTool*>(editor.get());
+    if (!tool) return;
+    tool->SetInput(maps);
+    tool->SetPropertyStringByName(QStringLiteral("DirectPost"), QStringLiteral("True"));
+    if (TGraphicLinkTool* link = Tool()) SetPublishedObjectProp(tool, QStringLiteral("PostTool"), link);
+    tool->DoIt();
 }
 
 void TKavra01::Print()
 {
-    if (!m_active || !Tool()) Error = err_NotActive;
+    TGraphicLinkTool* link = m_active ? Tool() : nullptr;
+    if (!link) {
+        Error = err_NotActive;
+        return;
+    }
+    link->PostMsg(tm_Print, link, nullptr, false);
+    ProcessPendingMessages();
 }
 
 // ---- user data operations that other parts of the engine provide ----
 
-int TKavra01::Synchronize_with_mobile_user_data_layer(
-    const QString&, const QString&, const QString&, const QString&, int& added, int& deleted, int& changed, int& resurrected)
+int TKavra01::Synchronize_with_mobile_user_data_layer(const QString&, const QString&, const QString&,
+    const QString&, int& added, int& deleted, int& changed, int& resurrected)
 {
     added = deleted = changed = resurrected = 0;
     if (!m_active) Error = err_NotActive;
     return 0;
 }
 
-int TKavra01::Synchronize_with_New_user_data_layer(
-    const QString&, const QString&, const QString&, const QString&, int& added, int& deleted, int& changed, int& resurrected)
+int TKavra01::Synchronize_with_New_user_data_layer(const QString&, const QString&, const QString&,
+    const QString&, int& added, int& deleted, int& changed, int& resurrected)
 {
     added = deleted = changed = resurrected = 0;
     if (!m_active) Error = err_NotActive;
