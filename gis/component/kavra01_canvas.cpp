@@ -133,8 +133,7 @@ bool WriteImageFile(const QImage& image, const QString& fileName, const char* fo
 QImage JpegSourceImage(const QImage& bitmap, bool grayscale, qint32 pixelFormat)
 {
     QImage image = bitmap.convertToFormat(QImage::Format_RGB32);
-    if (grayscale) return image.convertToFormat(QImage::Format_Grayscale8);
-    if (pixelFormat == 1) return image.convertToFormat(QImage::Format_Indexed8);
+    if (grayscale || pixelFormat == 1) return image.convertToFormat(QImage::Format_Grayscale8);
     return image;
 }
 

@@ -4,7 +4,8 @@
 // be checked on images of any kind.
 #include <QImage>
 
-// The image the JPEG encoder compresses: the bitmap in 24-bit colour, in
-// grey levels when grayscale is asked, reduced to a palette of at most 256
-// colours (8 bits a pixel) when the pixel format is 1.
+// The image the JPEG encoder compresses: the bitmap in 24-bit colour (pixel
+// format 0, or any but 1), or in grey levels, one channel of 8 bits a pixel,
+// when grayscale is asked or the pixel format is 1 (8-bit): a JPEG holds
+// 8 bits a pixel only as grey levels.
 QImage JpegSourceImage(const QImage& bitmap, bool grayscale, qint32 pixelFormat);

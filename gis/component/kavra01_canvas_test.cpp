@@ -31,7 +31,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QProcess>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -665,7 +664,7 @@ TEST_F(Kavra01CanvasTest, TheMapImageIsExportedToBmpAndJpeg)
         {"quality above 100", 150, 0, false, 100, 0, "100 sRGB"},
         {"quality 40", 40, 0, false, 40, 0, "40 sRGB"},
         {"grey levels", 90, 0, true, 90, 0, "90 Gray"},
-        {"pixel format above 1", 95, 5, false, 95, 1, "95 sRGB"},
+        {"pixel format above 1", 95, 5, false, 95, 1, "95 Gray"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -749,17 +748,13 @@ TEST_F(Kavra01CanvasTest, AnExportThatCannotWriteAnswersItsErrorAndLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(out + "mapa.bmp"));
 }
 
-// The image the JPEG encoder gets: 24-bit colour as the bitmap is, grey
-// levels when asked, at most 256 colours for the 8-bit pixel format.
+// The image the JPEG encoder gets: 24-bit colour as the bitmap is, one
+// channel of grey levels when asked or for the 8-bit pixel format.
 TEST(Kavra01JpegSource, ColoursGreyLevelsAndThe8BitPixelFormat)
 {
     QImage gradient(64, 64, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) gradient.setPixel(x, y, qRgb(x * 4, y * 4, (x + y) * 2));
-    QSet<QRgb> colours;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) colours.insert(gradient.pixel(x, y));
-    ASSERT_GT(colours.size(), 256);
 
     struct Case {
         const char* name;
@@ -776,12 +771,14 @@ TEST(Kavra01JpegSource, ColoursGreyLevelsAndThe8BitPixelFormat)
         const QImage image = JpegSourceImage(gradient, c.grayscale, c.pixelFormat);
         EXPECT_EQ(image.format(), c.format);
         EXPECT_EQ(image.size(), gradient.size());
-        if (c.format == QImage::Format_Indexed8) {
-            EXPECT_LE(image.colorCount(), 256);
-        } else if (c.format == QImage::Format_RGB32) {
+        if (c.format == QImage::Format_RGB32) {
             EXPECT_EQ(DifferentShare(image, gradient), 0);
         } else {
-            EXPECT_EQ(qGray(image.pixel(63, 0)), qGray(gradient.pixel(63, 0)));
+            int off = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    if (std::abs(qGray(image.pixel(x, y)) - qGray(gradient.pixel(x, y))) > 1) ++off;
+            EXPECT_EQ(off, 0);
         }
     }
 }
