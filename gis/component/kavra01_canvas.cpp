@@ -14,6 +14,7 @@
 #include "gis/component/kavra01_canvas.h"
 
 #include "core/model/element.h"
+#include "core/model/messages.h"
 #include "core/tools/world.h"
 #include "core/values/values.h"
 #include "gis/app/maintool.h"
@@ -224,7 +225,13 @@ void TKavra01::PrintToCanvas(
     // A view change meanwhile broke the drawing off: the canvas holds part
     // of the map only.
     auto* linkAfter = dynamic_cast<TGraphicLinkTool*>(ElementFromHandle(linkHandle));
-    if (!linkAfter || (!breakWaiting && linkAfter->StatusBit(TGraphicForm::st_BREAK_AND_DOIT))) drawn = false;
+    if (!linkAfter || (!breakWaiting && linkAfter->StatusBit(TGraphicForm::st_BREAK_AND_DOIT))) {
+        drawn = false;
+        // The screen's drawing asked for meanwhile waits for the end of this
+        // one, which a drawing broken off does not report itself.
+        auto* after = dynamic_cast<TInterpret*>(ElementFromHandle(rendererHandle));
+        if (linkAfter && after) after->PostMsg(tm_Done, linkAfter, nullptr, false);
+    }
     if (!drawn) Error = err_NotActive;
 }
 

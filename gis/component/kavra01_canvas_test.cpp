@@ -51,6 +51,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -106,7 +107,10 @@ public:
         device->SetPen(QPen(Qt::NoPen));
         for (TAreaElement* part : PartsOf(dynamic_cast<TGeometryElement*>(Input())))
             device->PolyPolygon(part);
+        if (auto once = std::exchange(onDraw, nullptr)) once();
     }
+    // Runs once, after the next stand group drawn.
+    std::function<void()> onDraw;
 };
 
 bool CopyTree(const QString& from, const QString& to)
@@ -264,7 +268,8 @@ protected:
         script->SetPassesCount(1);
         script->SetPass(0);
         script->SetNewClassName(QStringLiteral("TPropertyGeometryElement"));
-        script->SetActualInterpret(new RedStandGroups());
+        red = new RedStandGroups();
+        script->SetActualInterpret(red);
         link->SetInterpretScript(script);
         link->SetPageColor(kWhite);
         link->SetInput(groups);
@@ -288,6 +293,7 @@ protected:
     }
 
     TRectEntity* groups = nullptr;
+    RedStandGroups* red = nullptr;
     QTemporaryDir dir;
     QString root, savedRoot;
     dx::ui::HeadlessUi ui;
@@ -377,6 +383,41 @@ TEST_F(Kavra01CanvasTest, TheFittedScaleGivenAgainDrawsTheSameArea)
     EXPECT_EQ(smaller, fitted * 3);
     EXPECT_GT(CountOf(third, kRedRgb), 0);
     EXPECT_LT(CountOf(third, kRedRgb), CountOf(first, kRedRgb) / 3);
+}
+
+// A change of the view while the map is drawn onto the canvas breaks the
+// drawing off: the canvas holds part of the map only, which is no success;
+// the screen is drawn again afterwards on its own device.
+TEST_F(Kavra01CanvasTest, ADrawingBrokenOffByAViewChangeIsNoSuccess)
+{
+    TKavra01* k = ShowingTheUnit();
+    TDevice* screen = Screen();
+    ASSERT_TRUE(screen && red);
+    TGraphicLinkTool* link = Link();
+    red->onDraw = [link] {
+        link->PostMsg(tm_ReView, link, nullptr, false);
+        DrainEngineMessages();
+    };
+    QImage image = Canvas(300, 200, kBlueRgb);
+    double scale = 0;
+    {
+        QPainter painter(&image);
+        k->PrintToCanvas(&painter, scale, QRect(), 0, false);
+    }
+    EXPECT_EQ(k->Error, TKavra01::err_NotActive);
+    EXPECT_EQ(Screen(), screen);
+    Settle();
+    EXPECT_FALSE(link->StatusBit(TGraphicForm::st_BREAK_AND_DOIT));
+    EXPECT_GT(CountOf(*ScreenBitmap(), kRedRgb), 0);
+
+    // The next drawing is whole again.
+    image = Canvas(300, 200, kBlueRgb);
+    {
+        QPainter painter(&image);
+        k->PrintToCanvas(&painter, scale, QRect(), 0, false);
+    }
+    EXPECT_EQ(k->Error, 0);
+    EXPECT_GT(CountOf(image, kRedRgb), 0);
 }
 
 // A given model rectangle: the drawing is centred on it and, fitted, takes
@@ -637,6 +678,11 @@ TEST_F(Kavra01CanvasTest, LegendAndSymbolScriptsGetTheirParametersAndGiveTheirAn
         {"symbol", "", false, false, true, -1},
         {"symbol that fails", "WORLD.ObjectModel.LEGCANVAS.Params.Result.Value = \"False\"\n", false, false,
             false, -1},
+        // A script that frees the parameters with their device leaves no
+        // answer: no success, the rows as they were.
+        {"legend that frees its parameters",
+            "WORLD.ObjectModel.LEGCANVAS.Params.Rows.Value = \"3\"\nWORLD.ObjectModel.LEGCANVAS.FREE()\n",
+            true, false, false, -1},
     };
     const QRect target(20, 10, 60, 40);
     for (const Case& c : cases) {
