@@ -385,7 +385,13 @@ void TKavra01::ShowCurrentInput()
     if (!input) input = model->FindElementName(QStringLiteral("DATA"));
     if (!input) return;
     link->PostMsg(tm_ChangeThematicInput, link, input, false);
+    FinishDrawing();
+}
+
+void TKavra01::FinishDrawing()
+{
     ProcessPendingMessages();
+    DrainEngineMessages();
 }
 
 void TKavra01::ReactivateMonitor()

@@ -396,6 +396,10 @@ private:
     TElement* LocateKatastr(bool writeBack);
     // The position monitor looks up its models again after a load.
     void ReactivateMonitor();
+    // Lets the waiting events and engine messages run until none waits, so
+    // that a change of the view or the input is drawn when the call that
+    // made it returns (the break of a drawing posts the drawing itself).
+    void FinishDrawing();
     // The registry entry of exactly the unit and year; sets Error 4 or 2
     // when it cannot be found.
     TKavra01LHCInfo* FindStrictEntry(qint32 lhcKod, qint32 lhcYear);

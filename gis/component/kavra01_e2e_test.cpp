@@ -1,7 +1,8 @@
 // The embedded map component end to end on the offscreen platform, over the
 // project of the sample unit that the build writes into its data root: the
 // component switched on, the host's place written and shown, the view's
-// centre inside the stand group's polygon, a click there through the link
+// centre inside the stand group's polygon and drawn in its colour, the
+// whole map in view and drawn, a click there through the link
 // tool's stand-group selector naming that stand group, and the view
 // exported as JPEG, read back by ImageMagick's identify.
 #include "core/model/modules.h"
@@ -10,6 +11,7 @@
 #include "core/tools/world.h"
 #include "gis/app/maintool.h"
 #include "gis/component/kavra01.h"
+#include "gis/engine/palette.h"
 #include "gis/engine/registration.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/area.h"
@@ -43,6 +45,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <vector>
@@ -126,6 +129,17 @@ void CollectGroups(TElement* element, std::vector<Tgis_PorostniSkupina*>& groups
         for (int i = 0; i < entity->Count(); ++i) CollectGroups(entity->Get(i), groups);
 }
 
+// The share of the image's pixels that are not white.
+double NonWhiteShare(const QImage& image)
+{
+    if (image.isNull()) return 0;
+    qint64 coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++coloured;
+    return double(coloured) / (double(image.width()) * image.height());
+}
+
 // Output of a program, empty when it is not installed or fails.
 QString RunProgram(const QString& program, const QStringList& args)
 {
@@ -207,9 +221,35 @@ TEST(Kavra01EndToEnd, ShowsAStandGroupOfTheSampleProjectSelectsItAndExportsTheVi
         const double cy = k.CenterY();
         EXPECT_TRUE(InsideRing(RingOf(chosen)->CoordsView(), cx, cy)) << cx << " " << cy;
 
+        // The stand group is filled in its colour where the view's centre
+        // is: neither the white page nor black.
         const QImage* image = k.MapFrame()->ImageBitmap();
         ASSERT_NE(image, nullptr);
         ASSERT_FALSE(image->isNull());
+        const TColor colour = ColorIndexToColor(chosen->Barva);
+        ASSERT_TRUE(IsColor(colour)) << "colour index " << chosen->Barva;
+        const QColor expected(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+        ASSERT_NE(expected, QColor(Qt::white));
+        ASSERT_NE(expected, QColor(Qt::black));
+        EXPECT_EQ(image->pixelColor(image->width() / 2, image->height() / 2).rgb(), expected.rgb());
+
+        // The whole map: the view holds every stand group, and a good share
+        // of it is drawn.
+        k.ViewAll();
+        TDoubleRect all = groups.front()->DoubleRect();
+        for (Tgis_PorostniSkupina* group : groups) {
+            const TDoubleRect r = group->DoubleRect();
+            all = {std::min(all.MinX, r.MinX), std::min(all.MinY, r.MinY), std::max(all.MaxX, r.MaxX),
+                std::max(all.MaxY, r.MaxY)};
+        }
+        const TDoubleRect view = link->Projection()->ModelView();
+        EXPECT_LE(view.MinX, all.MinX);
+        EXPECT_LE(view.MinY, all.MinY);
+        EXPECT_GE(view.MaxX, all.MaxX);
+        EXPECT_GE(view.MaxY, all.MaxY);
+        EXPECT_GT(NonWhiteShare(*k.MapFrame()->ImageBitmap()), 0.3);
+        k.ShowTheForest(false);
+        EXPECT_EQ(k.Error, 0);
 
         // A click on that point through the stand-group selector names it.
         k.SetClient(false);

@@ -175,7 +175,7 @@ void TKavra01::ShowTheForest(bool pattern)
     TGraphicLinkTool* link = m_active ? Tool() : nullptr;
     if (!target || !link) return;
     link->SetElementForProjection(target);
-    ProcessPendingMessages();
+    FinishDrawing();
     if (pattern) link->SetElementForPattern(target);
 }
 
@@ -188,7 +188,7 @@ void TKavra01::HighlightTheForest()
     }
     CHeckTheForest();
     Tgis_ForestUnit* target = LocateForest(false, false);
-    ProcessPendingMessages();
+    FinishDrawing();
     TGraphicLinkTool* link = Tool();
     if (target && link) link->SetElementForPattern(target);
 }
@@ -338,7 +338,7 @@ void TKavra01::ShowTheKatastr(bool pattern)
     TGraphicLinkTool* link = Tool();
     if (!target || !link) return;
     link->SetElementForProjection(target);
-    ProcessPendingMessages();
+    FinishDrawing();
     if (pattern) link->SetElementForPattern(target);
 }
 
@@ -351,7 +351,7 @@ void TKavra01::HighlightTheKatastr()
     }
     CHeckTheKatastr();
     TElement* target = LocateKatastr(true);
-    ProcessPendingMessages();
+    FinishDrawing();
     TGraphicLinkTool* link = Tool();
     if (target && link) link->SetElementForPattern(target);
 }
@@ -426,7 +426,7 @@ void TKavra01::ShowTheSelect(bool pattern)
     TGraphicLinkTool* link = m_active ? Tool() : nullptr;
     if (!set || !link) return;
     link->SetElementForProjection(set);
-    ProcessPendingMessages();
+    FinishDrawing();
     if (pattern) link->SetElementForPattern(set);
 }
 
@@ -442,7 +442,7 @@ void TKavra01::ViewAll()
 {
     if (TGraphicLinkTool* link = ViewTool()) {
         link->SetViewAll(true);
-        ProcessPendingMessages();
+        FinishDrawing();
     }
 }
 
@@ -450,7 +450,7 @@ void TKavra01::ZoomIn()
 {
     if (TGraphicLinkTool* link = ViewTool()) {
         link->SetZoom(QStringLiteral("IN"));
-        ProcessPendingMessages();
+        FinishDrawing();
     }
 }
 
@@ -458,7 +458,7 @@ void TKavra01::ZoomOut()
 {
     if (TGraphicLinkTool* link = ViewTool()) {
         link->SetZoom(QStringLiteral("OUT"));
-        ProcessPendingMessages();
+        FinishDrawing();
     }
 }
 
@@ -522,7 +522,7 @@ void TKavra01::SetShiftView(const QString& direction)
 {
     if (TGraphicLinkTool* link = ViewTool()) {
         link->SetShiftView(direction);
-        ProcessPendingMessages();
+        FinishDrawing();
     }
 }
 
@@ -531,7 +531,7 @@ void TKavra01::ReView()
     TGraphicLinkTool* link = ViewTool();
     if (!link) return;
     link->PostMsg(tm_BreakAndReView, link, nullptr, false);
-    ProcessPendingMessages();
+    FinishDrawing();
     if (ManualProjectionChange) {
         ManualProjectionChange = false;
         TPageProjection* projection = link->Projection();
@@ -559,7 +559,7 @@ bool TKavra01::Projection_Move(bool next)
         SetCenterY(view->Y);
     }
     if (TGraphicLinkTool* link = Tool()) link->PostMsg(tm_BreakAndReView, link, nullptr, false);
-    ProcessPendingMessages();
+    FinishDrawing();
     ManualProjectionChange = false;
     return true;
 }
@@ -639,7 +639,7 @@ void TKavra01::ShowMap(const QString& map)
     TElement* element = maps->FindElementName(map);
     link->PostMsg(tm_ChangeThematicInput, link, element, false);
     link->PostMsg(tm_BreakAndReView, link, nullptr, false);
-    ProcessPendingMessages();
+    FinishDrawing();
     SetActualMap(map);
 }
 

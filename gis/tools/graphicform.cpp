@@ -31,6 +31,18 @@ bool ElementRect(TElement* element, TDoubleRect& r)
     return false;
 }
 
+// Widens the envelope by what an element shows: a rect entity or a point
+// itself; a plain entity (a project's data, a folder of layers) by the rect
+// entities and points it holds at any depth.
+void EnvelopeContents(TRectEntity* envelope, TElement* element)
+{
+    if (dynamic_cast<TRectEntity*>(element) || dynamic_cast<TCoordinate*>(element)) {
+        envelope->UpdateRect(element);
+    } else if (auto* entity = dynamic_cast<TEntity*>(element)) {
+        for (int i = 0; i < entity->Count(); ++i) EnvelopeContents(envelope, entity->Get(i));
+    }
+}
+
 }  // namespace
 
 KAVRA_IMPLEMENT(TImageCanvasDevice, kUnit)
@@ -197,7 +209,7 @@ void TGraphicForm::SetInput(TElement* e)
     envelope->SetName(kEnvelopeName);
     envelope->AddElement(e);
     try {
-        envelope->UpdateRect(e);
+        EnvelopeContents(envelope, e);
     } catch (const std::exception&) {
     }
     AddElement(envelope);

@@ -178,6 +178,33 @@ TEST_F(GraphicFormTest, TheInputIsWrappedAndShownWhole)
     EXPECT_NEAR(P()->CenterPoint().X, 5, 1e-6);
 }
 
+// A plain entity as input (a project's data with its folders) is shown
+// whole by the rectangles of what it holds, however deep.
+TEST_F(GraphicFormTest, ShowAllOfAPlainEntityCoversTheRectanglesItHolds)
+{
+    auto* data = new TOwnerEntity();
+    world->WorkPlace()->AddElement(data);
+    auto* near = new TRectEntity();
+    near->SetByDoubleRect({-600, -1100, -500, -1000});
+    data->AddElement(near);
+    auto* folder = new TOwnerEntity();
+    data->AddElement(folder);
+    auto* far = new TRectEntity();
+    far->SetByDoubleRect({-300, -900, -200, -800});
+    folder->AddElement(far);
+    folder->AddElement(new TOwnerEntity());
+    window->SetInput(data);
+    window->SetViewAll(true);
+    const TDoubleRect view = P()->ModelView();
+    EXPECT_LE(view.MinX, -599.999);
+    EXPECT_GE(view.MaxX, -200.001);
+    EXPECT_LE(view.MinY, -1099.999);
+    EXPECT_GE(view.MaxY, -800.001);
+    EXPECT_NEAR(P()->CenterPoint().X, -400, 1e-6);
+    EXPECT_NEAR(P()->CenterPoint().Y, -950, 1e-6);
+    window->SetInput(nullptr);
+}
+
 TEST_F(GraphicFormTest, KeysZoomPanShowAllAndBreak)
 {
     struct Case {
