@@ -12,8 +12,11 @@
 #include "app/mainwindow/recordnav.h"
 #include "app/mainwindow/spinbutton.h"
 #include "app/mainwindow/tabquery.h"
+#include "app/mainwindow/tabmap.h"
 #include "app/mainwindow/tabs.h"
 #include "app/mainwindow/tabunitlist.h"
+#include "forest/flat/query.h"
+#include "forest/flat/queryresult.h"
 #include "forest/records/records.h"
 #include "forest/stats/unitcatalogue.h"
 #include "forest/unit/lesnicelek.h"
@@ -21,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -128,6 +132,7 @@ void TFVyrWie::VytvorRozlozeni()
         if (auto* seznam = dynamic_cast<TKartaSeznamCelku*>(karta)) m_kartaSeznamu = seznam;
         if (auto* dotaz = dynamic_cast<TKartaDotaz*>(karta)) m_kartaDotazu = dotaz;
         if (auto* vysledek = dynamic_cast<TKartaVysledekDotazu*>(karta)) m_kartaVysledku = vysledek;
+        if (auto* mapa = dynamic_cast<TKartaMapa*>(karta)) m_kartaMapy = mapa;
         PageControl1->addTab(karta, QString::fromUtf8(popis.titulek));
         for (auto it = karta->Kontejnery().cbegin(); it != karta->Kontejnery().cend(); ++it)
             m_kontejnery.insert(it.key(), it.value());
@@ -209,6 +214,23 @@ void TFVyrWie::VytvorRozlozeni()
     connect(ButHledDal, &QPushButton::clicked, m_kartaDotazu, &TKartaDotaz::ButProvDotazClick);
     // The window starts with an empty query: nothing to search for.
     ButHledDal->hide();
+
+    // What the map tab asks of the window: the owners tab is shown for a
+    // unit with several owners; the query result's table.
+    m_kartaMapy->JeKartaMajiteluViditelna = [this] { return PageControl1->PageVisible(TabSMajit); };
+    m_kartaMapy->TabulkaVysledkuDotazu = [this]() -> QString {
+        TKolonkaDotazuMN* dotaz = m_kartaDotazu->Dotaz();
+        if (!LesniCelek || !dotaz) return QString();
+        try {
+            if (dotaz->Count() > 0) m_kartaDotazu->kdyzNeniTakAktualizujVysledekDotazu();
+            const QString nazev = dotaz->Nazev().trimmed();
+            return QDir(SlozkaVysledkuDotazu(*LesniCelek))
+                .filePath((nazev.isEmpty() ? QStringLiteral("dotaz") : nazev) + QStringLiteral(".db"));
+        } catch (const std::exception&) {
+            // No result folder: no result table.
+            return QString();
+        }
+    };
 }
 
 // ---- the book's commands: the print menu and the buttons routed to them ----
@@ -223,7 +245,7 @@ void TFVyrWie::VytvorOvladaniTisku()
     iskKnihyaMapy1 = PopupPrint->addAction(QStringLiteral("Tisk Knihy a Mapy"));
     iskKnihyaMapy1->setObjectName(QStringLiteral("iskKnihyaMapy1"));
     if (auto* tiskMapy
-        = qobject_cast<QPushButton*>(Karta(QStringLiteral("TabGraph"))->Prvek(QStringLiteral("ButTiskMapy"))))
+        = Karta(QStringLiteral("TabGraph"))->findChild<QPushButton*>(QStringLiteral("ButTiskMapy")))
         tiskMapy->setMenu(PopupPrint);
     connect(iskKnihyaMapy1, &QAction::triggered, this, [tisk] { tisk->iskKnihyaMapy1Click(); });
 
