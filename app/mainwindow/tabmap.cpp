@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -123,8 +124,6 @@ QString BezMezer(QString text)
     return text;
 }
 
-TElement* AktualniVMnozine(TLesniMnozina* set) { return set ? set->AktualniPrvek() : nullptr; }
-
 // The current record's text property; empty without the record.
 QString Vlastnost(TElement* e, const char* name)
 {
@@ -164,6 +163,21 @@ TKartaMapa::TKartaMapa(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabGraph"
     m_akce = new TAkce;
     m_akce->list.GroupName = QStringLiteral("KavraActionList1");
     FillMainWindowActions(m_akce->list);
+    // The form's names, captions and hints of its actions, in the list's order.
+    const struct {
+        const char *name, *caption, *hint;
+    } akce[] = {{"ViewerAction", "Změna výřezu", nullptr}, {"ShiftImageAction", "Tažení výřezu", "Výřez tažením myší"},
+        {"gis_SkupinaSelectAction", nullptr, nullptr}, {"gis_ParcelaSelectAction", "Výběr parcely", nullptr},
+        {"MeasureLengthAction", "Měření délek", nullptr}, {"MeasureAreaAction", "Měření ploch", nullptr},
+        {"NoveLinie", "Editace linií", "Snímání nových uživatelských linií"},
+        {"OpravaLinii", "Oprava linií", "Oprava uživatelských linií"}, {"AreaEditorAction", "Editace ploch", nullptr},
+        {"RasterManipulatorAction", "Rastry", nullptr}};
+    for (int i = 0; i < m_akce->list.Count() && i < int(std::size(akce)); ++i) {
+        TKavraAction* a = m_akce->list.Action(i);
+        a->Name = QLatin1String(akce[i].name);
+        if (akce[i].caption) a->Caption = QString::fromUtf8(akce[i].caption);
+        if (akce[i].hint) a->Hint = QString::fromUtf8(akce[i].hint);
+    }
     m_kavra->SetKavraActionList(&m_akce->list);
     m_cbVyrez = Najdi<QComboBox>("cbVyrez");
     m_cbScale = Najdi<QComboBox>("cbScale");
@@ -665,6 +679,17 @@ void TKartaMapa::rozhodnutiDoMapy()
 // ---------------------------------------------------------------- a pick on the map
 
 void TKartaMapa::Kavra01Select()
+{
+    // The handler runs from the map's event: what fails is told, never
+    // thrown back into the map.
+    try {
+        VyberVMape();
+    } catch (const std::exception& e) {
+        dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
+    }
+}
+
+void TKartaMapa::VyberVMape()
 {
     TKavra01* k = m_kavra;
     if (!k->SkupinaSelected) {

@@ -166,6 +166,6 @@ private:
     void ZObjektovehoModelu();
     // Runs an engine script of "VIRERA\".
     void Skript(const QString& name);
-    void VrstvaZmenena(QCheckBox* box, void* info, bool rasters);
-    void VrstvaKliknuta(QCheckBox* box, void* info, int which);
+    // The pick on the map (Kavra01Select without its guard).
+    void VyberVMape();
 };

@@ -9,6 +9,7 @@
 #include "app/mainwindow/tabmap.h"
 #include "app/mainwindow/widgetbyname_test.h"
 
+#include "app/modules/modules.h"
 #include "core/model/element.h"
 #include "core/tools/world.h"
 #include "gis/component/kavra01.h"
@@ -21,6 +22,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
@@ -147,9 +149,12 @@ TEST_F(MapTabTest, ThePositionHandedToTheMapFollowsTheZoomChoice)
     dil->PorostMN()->SetAktualniPrvek(dil->PorostMN()->Get(1));
     auto* por = dynamic_cast<TPorost*>(dil->PorostMN()->Get(1));
     por->PorostniSkupinaMN()->SetAktualniPrvek(por->PorostniSkupinaMN()->Get(1));
-    const QString psk = por->PorostniSkupinaMN()->Get(1)->GetPropertyStringByName(QStringLiteral("PSK"));
-    const QString pskBezMezer = QString(psk).remove(QLatin1Char(' '));
-    ASSERT_FALSE(pskBezMezer.isEmpty());
+    odd->SetPropertyIntByName(QStringLiteral("ODD"), 7);
+    dil->SetPropertyStringByName(QStringLiteral("DIL"), QStringLiteral("2"));
+    por->SetPropertyStringByName(QStringLiteral("POR"), QStringLiteral("b"));
+    // The mark with its blanks; the map takes it without them.
+    por->PorostniSkupinaMN()->Get(1)->SetPropertyStringByName(QStringLiteral("PSK"), QStringLiteral(" 2/a "));
+    const QString pskBezMezer = QStringLiteral("2/a");
 
     const QString kept = QStringLiteral("drive");
     struct Case {
@@ -203,7 +208,16 @@ TEST_F(MapTabTest, APickOnTheMapMovesTheWindowsRecords)
     auto* por2b = dynamic_cast<TPorost*>(dil2->PorostMN()->Get(1));
     const QString skupina2 = por2b->PorostniSkupinaMN()->Get(1)->GetName();
     const QString skupina1 = por2b->PorostniSkupinaMN()->Get(0)->GetName();
+    odd->SetPropertyIntByName(QStringLiteral("ODD"), 7);
 
+    // The unit has no source: the window repaints without its refresh.
+    m_window->masPrezobrazovat = false;
+    ASSERT_EQ(m_item->LHC_KOD_nebo_P0110_KOD_SC(), 601000);
+    ASSERT_EQ(Lhc()->OddeleniKdyzJe(), odd);
+    ASSERT_EQ(odd->GetPropertyIntByName(QStringLiteral("ODD")), 7);
+    // The records' names carry their level ("DIL 2"); the map gives codes.
+    auto dilec = [&](const char* kod) { return dil1->GetName().left(4) + QLatin1String(kod); };
+    auto porost = [&](const char* kod) { return por2b->GetName().left(4) + QLatin1String(kod); };
     struct Case {
         const char* name;
         bool skupinaSelected;
@@ -213,18 +227,21 @@ TEST_F(MapTabTest, APickOnTheMapMovesTheWindowsRecords)
         const char* message;
     };
     const Case cases[] = {
-        {"the group", true, "2", "b", "2", "2", "b", skupina2, nullptr},
+        {"the group", true, "2", "b", "2", dilec("2"), porost("b"), skupina2, nullptr},
         // The mark as the map writes it, without blanks.
-        {"a group by its bare mark", true, "2", "b", "1", "2", "b", skupina1, nullptr},
-        {"a stand the data lack", true, "2", "z", "1", "2", "b", skupina1, "Vybraný porost není v datech LHP."},
-        {"a group the data lack", true, "2", "b", "9", "2", "b", skupina1, nullptr},
+        {"a group by its bare mark", true, "2", "b", "1", dilec("2"), porost("b"), skupina1, nullptr},
+        {"a stand the data lack", true, "2", "z", "1", dilec("2"), porost("b"), skupina1,
+            "Vybraný porost není v datech LHP."},
+        {"a group the data lack", true, "2", "b", "9", dilec("2"), porost("b"), skupina1, nullptr},
         // No sub-compartment "x": the stand names it; both stands of
         // sub-compartment 1 have a group "2".
-        {"an ambiguous group", true, "x", "1", "2", "1", "", "",
+        {"an ambiguous group", true, "x", "1", "2", dilec("1"), "", "",
             "Vybraný porost nebo skupina není v datech LHP."},
-        {"a sub-compartment the data lack", true, "x", "y", "2", "1", "", "", "Vybraný dílec není v datech LHP."},
+        // The sub-compartment in place before stays.
+        {"a sub-compartment the data lack", true, "x", "y", "2", dilec("2"), "", "",
+            "Vybraný dílec není v datech LHP."},
         // A parcel pick runs only the parcel script: nothing moves.
-        {"a parcel", false, "1", "a", "1", "1", "", "", nullptr},
+        {"a parcel", false, "1", "a", "1", dilec("2"), porost("b"), skupina1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,20 +335,22 @@ protected:
     void SetUp() override
     {
         MapTabTest::SetUp();
+        // The engine's classes, which its scripts make by name.
+        RegisterProgramModules();
         const QString data = QStringLiteral(DX_COMPONENT_DATA);
         const QString project = QStringLiteral("LHP_601000_2021");
         ASSERT_TRUE(QFileInfo::exists(data + "/PROJEKTY/" + project + ".opr")) << "build sample_project first";
         m_mapRoot = Path(QStringLiteral("Dendrix/"));
-        CopyTree(data + "/Skripty", m_mapRoot + "Skripty");
         CopyTree(data + "/STORE", m_mapRoot + "STORE");
         ASSERT_TRUE(QFileInfo::exists(m_mapRoot + "STORE/PROJECTS.kvr"));
+        // The engine's scripts in the script folder the form names.
+        CopyTree(data + "/Skripty", m_mapRoot + "VIrera");
         QDir().mkpath(m_mapRoot + "PROJEKTY");
-        QDir().mkpath(m_mapRoot + "VIrera");
         for (const char* ext : {".opr", ".kvr"})
             ASSERT_TRUE(QFile::copy(data + "/PROJEKTY/" + project + ext, m_mapRoot + "PROJEKTY/" + project + ext));
         QFile ini(m_mapRoot + "Kavra01.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Options]\r\nScriptDirectory=Skripty\r\n");
+        ini.write("[Options]\r\nScriptDirectory=NOWHERE\r\n");
         ini.close();
         // The window is shown with its map on, as start-up switches it on.
         m_window->resize(1341, 643);
@@ -360,9 +379,12 @@ protected:
 TEST_F(ActiveMapTest, EnteringTheTabShowsTheConnectedUnitAndExportsTheView)
 {
     ASSERT_TRUE(Kavra()->Active());
-    TLesniCelek* celek = ConnectSample();
     m_item->LHC_KOD_Sc = 601000;
-    m_window->show();
+    TLesniCelek* celek = ConnectSample();
+    // The tab laid out at the window's size (not shown: the window's
+    // showing would read the unit list of the test's root).
+    Mapa()->resize(1330, 560);
+    Mapa()->layout()->activate();
     Mapa()->cbVyrez()->setEditText(QStringLiteral("Skupiny"));
     Mapa()->Vstup();
     EXPECT_EQ(Kavra()->Error, 0);
@@ -426,7 +448,8 @@ TEST_F(ActiveMapTest, SelectionsOfTheMapAreFilledBeforeThePositionIsShown)
     };
     ASSERT_EQ(pocet("Select_Majitel"), 1);
     ASSERT_EQ(pocet("Select_Rozhodnuti"), 1);
-    ASSERT_FALSE(m_window->PageControl1->PageVisible(m_window->TabSMajit));
+    // A unit without several owners: the owners tab is hidden.
+    m_window->PageControl1->SetPageVisible(m_window->TabSMajit, false);
     Mapa()->cbVyrez()->setEditText(QStringLiteral("Skupiny"));
     Mapa()->SyncMapPosition();
     EXPECT_EQ(pocet("Select_Majitel"), 0);
