@@ -166,12 +166,13 @@ TKartaMapa::TKartaMapa(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabGraph"
     // The form's names, captions and hints of its actions, in the list's order.
     const struct {
         const char *name, *caption, *hint;
-    } akce[] = {{"ViewerAction", "Změna výřezu", nullptr}, {"ShiftImageAction", "Tažení výřezu", "Výřez tažením myší"},
+    } akce[] = {{"ViewerAction", "Změna výřezu", nullptr},
+        {"ShiftImageAction", "Tažení výřezu", "Výřez tažením myší"},
         {"gis_SkupinaSelectAction", nullptr, nullptr}, {"gis_ParcelaSelectAction", "Výběr parcely", nullptr},
         {"MeasureLengthAction", "Měření délek", nullptr}, {"MeasureAreaAction", "Měření ploch", nullptr},
         {"NoveLinie", "Editace linií", "Snímání nových uživatelských linií"},
-        {"OpravaLinii", "Oprava linií", "Oprava uživatelských linií"}, {"AreaEditorAction", "Editace ploch", nullptr},
-        {"RasterManipulatorAction", "Rastry", nullptr}};
+        {"OpravaLinii", "Oprava linií", "Oprava uživatelských linií"},
+        {"AreaEditorAction", "Editace ploch", nullptr}, {"RasterManipulatorAction", "Rastry", nullptr}};
     for (int i = 0; i < m_akce->list.Count() && i < int(std::size(akce)); ++i) {
         TKavraAction* a = m_akce->list.Action(i);
         a->Name = QLatin1String(akce[i].name);
@@ -296,8 +297,8 @@ void TKartaMapa::PripojUdalosti()
     auto klik = [this](QAbstractButton* b, auto handler) {
         if (b) connect(b, &QAbstractButton::clicked, this, handler);
     };
-    const std::pair<const char*, const char*> posuny[]
-        = {{"ToolButton7", "Left"}, {"ToolButton8", "Right"}, {"ToolButton10", "Up"}, {"ToolButton9", "Down"}};
+    const std::pair<const char*, const char*> posuny[] = {
+        {"ToolButton7", "Left"}, {"ToolButton8", "Right"}, {"ToolButton10", "Up"}, {"ToolButton9", "Down"}};
     for (const auto& [name, smer] : posuny)
         klik(ToolButton(name), [k, s = QString::fromLatin1(smer)] { k->SetShiftView(s); });
     klik(ToolButton("ToolButton4"), [k] { k->ZoomIn(); });
@@ -475,8 +476,8 @@ bool TKartaMapa::ShowPositionOnMap(bool mayConnect)
     TKavra01* k = m_kavra;
     const QString volba = ZoomChoice().trimmed();
     if (volba == QLatin1String("Majitele") || volba == QLatin1String("Dotazu")) {
-        k->SetActualSelectName(
-            volba == QLatin1String("Majitele") ? QStringLiteral("Select_Majitel") : QStringLiteral("Select_Dotaz"));
+        k->SetActualSelectName(volba == QLatin1String("Majitele") ? QStringLiteral("Select_Majitel")
+                                                                  : QStringLiteral("Select_Dotaz"));
         k->ShowTheSelect(false);
         KontrolaParcel();
         return false;
@@ -615,7 +616,8 @@ std::vector<TPorostDoMapy> PorostyMnoziny(TLesniMnozina* set)
         TElement* e = set->Get(i);
         if (!e) continue;
         porosty.push_back({e->GetPropertyIntByName(QStringLiteral("ODD")),
-            e->GetPropertyStringByName(QStringLiteral("DIL")), e->GetPropertyStringByName(QStringLiteral("POR"))});
+            e->GetPropertyStringByName(QStringLiteral("DIL")),
+            e->GetPropertyStringByName(QStringLiteral("POR"))});
     }
     return porosty;
 }
@@ -635,8 +637,8 @@ void TKartaMapa::majiteleDoMapy()
     if (!majetky || majetky->Count() <= 1) return;
     auto* majetek = dynamic_cast<Tmajetky*>(majetky->AktualniPrvek());
     if (!majetek) return;
-    MajPoPorostechMNDoMapy(KodCelkuProMapu(), PorostyMnoziny(majetek->MajPoPorostechMN()),
-        QStringLiteral("Select_Majitel"));
+    MajPoPorostechMNDoMapy(
+        KodCelkuProMapu(), PorostyMnoziny(majetek->MajPoPorostechMN()), QStringLiteral("Select_Majitel"));
     Skript(VIRERA("Select_Majitel.oil"));
 }
 
@@ -664,7 +666,8 @@ void TKartaMapa::TabulkuDoMapy()
         }
         MajPoPorostechMNDoMapy(KodCelkuProMapu(), porosty, QStringLiteral("Select_Dotaz"));
     } catch (const std::exception&) {
-        dx::ui::ui().message(QStringLiteral("Problem s přidáním tabulky do mapy!"), dx::ui::MessageKind::Error);
+        dx::ui::ui().message(
+            QStringLiteral("Problem s přidáním tabulky do mapy!"), dx::ui::MessageKind::Error);
     }
 }
 
@@ -763,7 +766,8 @@ void TKartaMapa::VyberVMape()
     TPorostMN* porosty = dilec->PorostMN();
     auto porostSkupiny = [porosty](TPorostniSkupina* skupina) -> TPorost* {
         for (int i = 0; i < porosty->Count(); ++i)
-            if (auto* p = dynamic_cast<TPorost*>(porosty->Get(i)); p && p->PorostniSkupinaMN()->IndexOf(skupina) >= 0)
+            if (auto* p = dynamic_cast<TPorost*>(porosty->Get(i));
+                p && p->PorostniSkupinaMN()->IndexOf(skupina) >= 0)
                 return p;
         return nullptr;
     };
@@ -843,8 +847,8 @@ void TKartaMapa::Kavra01LengthChanged(double, double value1, double)
 
 void TKartaMapa::Kavra01AreaChanged(double, double value1, double)
 {
-    Popisek("l_Comment")->setText(
-        QStringLiteral("Plocha: ") + Cislo(value1 / 10000.0, 4, false) + QStringLiteral(" ha"));
+    Popisek("l_Comment")
+        ->setText(QStringLiteral("Plocha: ") + Cislo(value1 / 10000.0, 4, false) + QStringLiteral(" ha"));
     Popisek("l_Comment")->adjustSize();
 }
 
@@ -868,7 +872,8 @@ void FillRasterList(QListWidget* list, TEntity* collections)
         if (!c) continue;
         auto* item = new QListWidgetItem(c->GetName(), list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(c->GetPropertyBooleanByName(QStringLiteral("Visible")) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(
+            c->GetPropertyBooleanByName(QStringLiteral("Visible")) ? Qt::Checked : Qt::Unchecked);
     }
 }
 
@@ -969,7 +974,10 @@ void TKartaMapa::cb_ContinualClick()
     m_kavra->SetMonitorActive(true);
 }
 
-void TKartaMapa::Kavra01ContinualChanged(bool continual) { Zaskrtavatko("cb_Continual")->setChecked(continual); }
+void TKartaMapa::Kavra01ContinualChanged(bool continual)
+{
+    Zaskrtavatko("cb_Continual")->setChecked(continual);
+}
 void TKartaMapa::Kavra01ContinualLoadStart() { Zaskrtavatko("cb_Continual")->setEnabled(false); }
 void TKartaMapa::Kavra01ContinualLoadEnd() { Zaskrtavatko("cb_Continual")->setEnabled(true); }
 
@@ -991,7 +999,8 @@ void TKartaMapa::cb_ParcelyClick()
 
 void TKartaMapa::cb_MeasClick()
 {
-    if (auto* action = dynamic_cast<TMeasureAreaAction*>(m_akce->list.FindAction(QStringLiteral("MeasureAreaAction"))))
+    if (auto* action
+        = dynamic_cast<TMeasureAreaAction*>(m_akce->list.FindAction(QStringLiteral("MeasureAreaAction"))))
         action->UsePattern = Zaskrtavatko("cb_Meas")->isChecked();
 }
 

@@ -86,7 +86,8 @@ public:
     void cbScaleClick();
 
     // ---- the selections ----
-    void MajPoPorostechMNDoMapy(qint32 lhcKod, const std::vector<TPorostDoMapy>& porosty, const QString& nazevVyberu);
+    void MajPoPorostechMNDoMapy(
+        qint32 lhcKod, const std::vector<TPorostDoMapy>& porosty, const QString& nazevVyberu);
     void majiteleDoMapy();
     void TabulkuDoMapy();
     void rozhodnutiDoMapy();

@@ -70,8 +70,9 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
         EXPECT_EQ(b->text(), QString::fromUtf8(c.text)) << c.name;
     }
     EXPECT_EQ(mapa->Tlacitko("Button1")->toolTip(), QStringLiteral("Zvýraznění aktuálních JPRL"));
-    const Caption checks[] = {{"cb_Rasters", "Rastry"}, {"CheckVrstev", "Vrstevnice"}, {"CheckTyp", "Typologie"},
-        {"cb_Parcely", "Parcely"}, {"cb_Meas", "x"}, {"cb_Continual", "Souvislé zobr."}};
+    const Caption checks[]
+        = {{"cb_Rasters", "Rastry"}, {"CheckVrstev", "Vrstevnice"}, {"CheckTyp", "Typologie"},
+            {"cb_Parcely", "Parcely"}, {"cb_Meas", "x"}, {"cb_Continual", "Souvislé zobr."}};
     for (const Caption& c : checks) {
         QCheckBox* b = mapa->Zaskrtavatko(c.name);
         ASSERT_NE(b, nullptr) << c.name;
@@ -97,8 +98,9 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
         for (int i = 0; i < box->count(); ++i) list << box->itemText(i);
         return list;
     };
-    EXPECT_EQ(items(mapa->cbVyrez()), QStringList({"Skupiny", "Porostu", "Dilce", "Oddeleni", "Majitele", "Dotazu",
-                                          QStringLiteral("Měřítka")}));
+    EXPECT_EQ(items(mapa->cbVyrez()),
+        QStringList(
+            {"Skupiny", "Porostu", "Dilce", "Oddeleni", "Majitele", "Dotazu", QStringLiteral("Měřítka")}));
     EXPECT_EQ(mapa->cbVyrez()->currentText(), QStringLiteral("Měřítka"));
     EXPECT_EQ(items(mapa->cbScale()), QStringList({"5000", "10000", "25000", "50000"}));
     EXPECT_EQ(mapa->cbScale()->currentText(), QStringLiteral("5000"));
@@ -113,9 +115,9 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     // The tool bar left to right; the tools this program does not have yet
     // are greyed, the view tools and the stand-group pick are not.
     const char* order[] = {"ToolButton7", "ToolButton8", "ToolButton10", "ToolButton9", "ToolButton1",
-        "ToolButton12", "ToolButton4", "ToolButton5", "ToolButton14", "ToolButton15", "cb_Meas", "ToolButton2",
-        "b_SelectPar", "cb_Continual", "ToolButton11", "b_NewLineEdit", "b_LineEdit", "b_AreaEdit", "b_EditUtils",
-        "ButTiskMapy"};
+        "ToolButton12", "ToolButton4", "ToolButton5", "ToolButton14", "ToolButton15", "cb_Meas",
+        "ToolButton2", "b_SelectPar", "cb_Continual", "ToolButton11", "b_NewLineEdit", "b_LineEdit",
+        "b_AreaEdit", "b_EditUtils", "ButTiskMapy"};
     QToolBar* bar = mapa->ToolBar1();
     ASSERT_NE(bar, nullptr);
     QStringList shown;
@@ -128,7 +130,8 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
         {"ToolButton10", "Výřez nahoru"}, {"ToolButton9", "Výřez dolů"}, {"ToolButton1", "Tažení výřezu"},
         {"ToolButton4", "+ Výřez"}, {"ToolButton5", "- Výřez"}, {"ToolButton2", "Výběr PSK"},
         {"ToolButton11", "Přezobrazení"}};
-    for (const Caption& c : tools) EXPECT_EQ(mapa->ToolButton(c.name)->text(), QString::fromUtf8(c.text)) << c.name;
+    for (const Caption& c : tools)
+        EXPECT_EQ(mapa->ToolButton(c.name)->text(), QString::fromUtf8(c.text)) << c.name;
     for (const char* on : {"ToolButton1", "ToolButton12", "ToolButton2", "ToolButton4", "ToolButton11"})
         EXPECT_TRUE(mapa->ToolButton(on)->isEnabled()) << on;
     for (const char* off : {"ToolButton14", "ToolButton15", "b_NewLineEdit", "b_LineEdit", "b_AreaEdit"})
@@ -274,7 +277,6 @@ TEST_F(MapTabTest, APickOnTheMapMovesTheWindowsRecords)
         odd->DilecMN()->SetAktualniPrvek(dil2);
         dil2->PorostMN()->SetAktualniPrvek(por2b);
     }
-    (void)dil1;
 }
 
 // The map's events write the side panel and the status line.
@@ -298,7 +300,8 @@ TEST_F(MapTabTest, TheMapsEventsWriteTheCursorTheParcelTheScaleAndTheMeasurement
     }
     const QString sep = QLocale().decimalPoint();
     k->OnAreaChanged(0, 12345.6, 0);
-    EXPECT_EQ(mapa->Popisek("l_Comment")->text(), QStringLiteral("Plocha: 1") + sep + QStringLiteral("2346 ha"));
+    EXPECT_EQ(
+        mapa->Popisek("l_Comment")->text(), QStringLiteral("Plocha: 1") + sep + QStringLiteral("2346 ha"));
     k->OnLengthChanged(0, 12.345, 0);
     EXPECT_EQ(mapa->Popisek("l_Comment")->text(), QStringLiteral("Délka: 12") + sep + QStringLiteral("35 m"));
     k->OnProjectionCHanged(-700123.456, -1100000.5, 4999.6, 5000);
@@ -339,7 +342,8 @@ protected:
         RegisterProgramModules();
         const QString data = QStringLiteral(DX_COMPONENT_DATA);
         const QString project = QStringLiteral("LHP_601000_2021");
-        ASSERT_TRUE(QFileInfo::exists(data + "/PROJEKTY/" + project + ".opr")) << "build sample_project first";
+        ASSERT_TRUE(QFileInfo::exists(data + "/PROJEKTY/" + project + ".opr"))
+            << "build sample_project first";
         m_mapRoot = Path(QStringLiteral("Dendrix/"));
         CopyTree(data + "/STORE", m_mapRoot + "STORE");
         ASSERT_TRUE(QFileInfo::exists(m_mapRoot + "STORE/PROJECTS.kvr"));
@@ -347,7 +351,8 @@ protected:
         CopyTree(data + "/Skripty", m_mapRoot + "VIrera");
         QDir().mkpath(m_mapRoot + "PROJEKTY");
         for (const char* ext : {".opr", ".kvr"})
-            ASSERT_TRUE(QFile::copy(data + "/PROJEKTY/" + project + ext, m_mapRoot + "PROJEKTY/" + project + ext));
+            ASSERT_TRUE(
+                QFile::copy(data + "/PROJEKTY/" + project + ext, m_mapRoot + "PROJEKTY/" + project + ext));
         QFile ini(m_mapRoot + "Kavra01.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Options]\r\nScriptDirectory=NOWHERE\r\n");
@@ -399,21 +404,18 @@ TEST_F(ActiveMapTest, EnteringTheTabShowsTheConnectedUnitAndExportsTheView)
     Mapa()->Opust();
     EXPECT_LT(World()->ObjectModel()->IndexOf(celek), 0);
 
-    // A unit the map does not know: the engine's script is asked once to
-    // connect it and the refresh stops when it does not.
+    // A unit the map does not know: the engine's script is asked to connect
+    // it, and the refresh stops when the script does not answer "OK".
     m_item->LHC_KOD_Sc = 777;
-    int asked = 0;
     QFile script(m_mapRoot + "VIrera/LHCNotConnected.oil");
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("// asks nothing\r\n");
     script.close();
-    Kavra()->OnGeneralEvent = [&](const QString&, const QString&) { ++asked; };
     Kavra()->SKUPINA = QStringLiteral("mine");
     Mapa()->RefreshMap();
     EXPECT_GE(Kavra()->Error, 1);
     // The not-connected list was freed again.
     EXPECT_EQ(World()->ObjectModel()->FindElementName(QStringLiteral("LHC_NC")), nullptr);
-    (void)asked;
 
     // The picture of the view.
     m_item->LHC_KOD_Sc = 601000;
