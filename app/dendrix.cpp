@@ -25,6 +25,7 @@
 #include "gui/dialogs/sourcechooser.h"
 #include "gui/plandb/plandbdialogs_qt.h"
 #include "gui/plandb/unitlistform.h"
+#include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui_widgets/translations.h"
 #include "platform/ui_widgets/widgetsui.h"
@@ -89,6 +90,8 @@ int main(int argc, char** argv)
 
     if (drive.isEmpty()) {
         dx::ui::WidgetsUi ui;
+        // The help pages, when installed, lie in the writable root.
+        ui.setHelpFolder(dx::paths::writableRoot() + QStringLiteral("help"));
         dx::ui::ScopedUi scoped(ui);
         // The plan databases' questions as their windows; a driven run
         // keeps the default, which its answers reach through the service.

@@ -22,11 +22,15 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/fileprocs/fileprocs.h"
 #include "gis/geometry/rectentity.h"
+#include "gis/geoprocs/registration.h"
 #include "gis/index/registration.h"
+#include "gis/mapmanager/registration.h"
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
 #include "gis/maptools/registration.h"
+#include "gis/notes/registration.h"
 #include "gis/procedures/registration.h"
+#include "gis/projectdialogs/registration.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/layers/registration.h"
@@ -64,15 +68,19 @@ const TKavraModule kModules[] = {
     {"gis.fileprocs", RegisterFileProcedureClasses},
     {"gis.render.symbols", RegisterSymbolClasses},
     {"gis.render", RegisterRenderClasses},
+    {"gis.geoprocs", RegisterGeoProcedureClasses},
     {"gis.render.textdevices", RegisterTextDeviceClasses},
     {"gis.app", RegisterMainToolClasses},
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
+    {"gis.notes", RegisterNoteClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"gis.maptools", RegisterMapToolClasses},
     {"gis.controls", RegisterControlClasses},
+    {"gis.projectdialogs", RegisterProjectDialogClasses},
+    {"gis.mapmanager", RegisterMapManagerClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <atomic>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -133,10 +134,20 @@ void HandleApplicationException(TElement* sender, const std::exception& e)
 
 double NowAsDateTime()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-    const QDateTime localAsUtc(now.date(), now.time(), Qt::UTC);
-    return double(epoch.msecsTo(localAsUtc)) / 86400000.0;
+    // Every engine message takes a time stamp, so the local time is made
+    // from the system clock and the local offset from UTC, which is looked
+    // up (time zone rules, a tzset each time) only when the second changes:
+    // offsets change only at whole seconds.
+    constexpr qint64 kDaysTo1970 = 25569;  // 30 December 1899 to 1 January 1970
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetMs = 0;
+    const qint64 utcMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 utcSecond = utcMs >= 0 ? utcMs / 1000 : (utcMs - 999) / 1000;
+    if (utcSecond != second) {
+        offsetMs = qint64(QDateTime::fromSecsSinceEpoch(utcSecond).offsetFromUtc()) * 1000;
+        second = utcSecond;
+    }
+    return double(kDaysTo1970 * 86400000 + utcMs + offsetMs) / 86400000.0;
 }
 
 // ---------------------------------------------------------------- TKavraMessage

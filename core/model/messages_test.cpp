@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
+
+#include <ctime>
 
 namespace {
 
@@ -467,4 +470,50 @@ TEST_F(Messages, DrainFromAHandlerDeliversItsPostsAndDoesNotWaitForItself)
     waiting.PostMsg(1, &waiting, nullptr, false);
     DrainEngineMessages();
     EXPECT_EQ(waiting.rounds, 0);
+}
+
+namespace {
+
+// Days since 30 December 1899 of a local date and time.
+double LocalDays(const QDateTime& local)
+{
+    return double(QDate(1899, 12, 30).daysTo(local.date()))
+        + local.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// Waits until the system clock's second changes (the stamp looks the local
+// offset up again then).
+void WaitForNextSecond()
+{
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    while (QDateTime::currentMSecsSinceEpoch() / 1000 == second) QThread::msleep(5);
+}
+
+}  // namespace
+
+// The time stamp is local time in the process's time zone, whole hours and
+// half hours east and west of UTC alike, and follows a change of the zone
+// from the next second on.
+TEST(NowAsDateTime, IsLocalTimeOfTheZone)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    for (const char* zone : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "<-0330>3:30"}) {
+        qputenv("TZ", zone);
+        tzset();
+        WaitForNextSecond();
+        const QDateTime before = QDateTime::currentDateTime();
+        const double stamp = NowAsDateTime();
+        const QDateTime after = QDateTime::currentDateTime();
+        EXPECT_GE(stamp, LocalDays(before) - 1e-9) << zone;
+        EXPECT_LE(stamp, LocalDays(after) + 1e-9) << zone;
+    }
+    if (hadZone)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    tzset();
+    WaitForNextSecond();
+    const double stamp = NowAsDateTime();
+    EXPECT_NEAR(stamp, LocalDays(QDateTime::currentDateTime()), 1.0 / 86400);
 }

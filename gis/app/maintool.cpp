@@ -54,6 +54,8 @@ constexpr int tm_NewProject = 98;
 constexpr int tm_SaveProject = 100;
 constexpr int tm_Import = 114;
 constexpr int tm_Export = 115;
+constexpr int tm_SetUpProject = 107;
+constexpr int tm_ProjectManager = 117;
 
 TMainToolProjects*& InstalledProjects()
 {
@@ -496,6 +498,21 @@ TMainToolProjects* SetMainToolProjects(TMainToolProjects* projects)
 
 TMainToolProjects* MainToolProjects() { return InstalledProjects(); }
 
+namespace {
+TMainToolDialogs*& InstalledDialogs()
+{
+    static TMainToolDialogs* dialogs = nullptr;
+    return dialogs;
+}
+}  // namespace
+
+TMainToolDialogs* SetMainToolDialogs(TMainToolDialogs* dialogs)
+{
+    return std::exchange(InstalledDialogs(), dialogs);
+}
+
+TMainToolDialogs* MainToolDialogs() { return InstalledDialogs(); }
+
 QString TMainTool::GetProjectDataDirectoryEx() const
 {
     // The projects read the object model only; the tool stays as it is.
@@ -641,8 +658,14 @@ void TMainTool::on_tm_QuitTask(TKavraMessage*&, bool& handled)
             return;
         }
     }
-    if (dx::ui::ui().askYesNo(kQuitQuestion) && QCoreApplication::instance())
+    // No and Cancel both keep the engine running.
+    if (dx::ui::ui().askYesNoCancel(kQuitQuestion) == dx::ui::Answer::Yes && QCoreApplication::instance())
         QCoreApplication::instance()->exit(0);
+}
+
+void TMainTool::ViewProjectIntroDialog()
+{
+    if (MainToolDialogs()) MainToolDialogs()->ViewProjectIntroDialog(*this);
 }
 
 void TMainTool::FileEvent(TKavraMessage* message)
@@ -710,6 +733,10 @@ void TMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
     case tm_Import:
     case tm_Export:
         if (MainToolProjects()) MainToolProjects()->HandleMessage(*this, message, handled);
+        break;
+    case tm_SetUpProject:
+    case tm_ProjectManager:
+        if (MainToolDialogs()) MainToolDialogs()->HandleMessage(*this, message, handled);
         break;
     case tm_ExploreMapSheets: {
         TElement* sheets = nullptr;
@@ -809,7 +836,15 @@ bool TMainTool::Download(const QString& url, const QString& fileName, QString* e
 
 TConfirmResult TMainTool::Confirm(const QString& caption, const QString& question)
 {
-    return dx::ui::ui().askYesNo(question, caption) ? TConfirmResult::Yes : TConfirmResult::No;
+    if (MainToolDialogs()) return MainToolDialogs()->Confirm(caption, question);
+    switch (dx::ui::ui().askYesNoCancel(question, caption)) {
+    case dx::ui::Answer::Yes:
+        return TConfirmResult::Yes;
+    case dx::ui::Answer::No:
+        return TConfirmResult::No;
+    default:
+        return TConfirmResult::Cancel;
+    }
 }
 
 void TMainTool::PostToMainTool(TKavraMessage* message)

@@ -217,6 +217,30 @@ public:
 TMainToolMaps* SetMainToolMaps(TMainToolMaps* maps);
 TMainToolMaps* MainToolMaps();
 
+class TKAVRALHCProject;
+
+// The project dialogs of the main tool: the project intro, the source-data
+// dialog of a new project (message 98 without a path), the project set-up
+// (107), the project manager (117) and the confirmation question, answered
+// by the dialog folder above this one, which installs itself at
+// registration. Without it there is no intro and no new project from a
+// dialog, 107 and 117 do nothing and the confirmation is the
+// user-interaction service's yes/no/cancel question.
+class TMainToolDialogs {
+public:
+    virtual ~TMainToolDialogs() = default;
+    // Messages 107 and 117; others are left unhandled.
+    virtual void HandleMessage(TMainTool& tool, TKavraMessage*& message, bool& handled) = 0;
+    // The new project the user described in the source-data dialog (not yet
+    // added anywhere; the caller owns it); none when the user left it.
+    virtual TKAVRALHCProject* NewProjectDialog(TMainTool& tool) = 0;
+    virtual void ViewProjectIntroDialog(TMainTool& tool) = 0;
+    virtual TConfirmResult Confirm(const QString& caption, const QString& question) = 0;
+};
+// Process-wide; answers the one it replaces.
+TMainToolDialogs* SetMainToolDialogs(TMainToolDialogs* dialogs);
+TMainToolDialogs* MainToolDialogs();
+
 class TMainTool : public TOldMainTool, public TEngineServices {
     KAVRA_CLASS(TMainTool, TOldMainTool)
 public:
@@ -272,9 +296,16 @@ public:
     // the maps and the stored models again and calls OnNewModelEvent.
     void CreateNewModel();
     void HandleMessage(TKavraMessage*& message, bool& handled) override;
-    // Writes the options, then asks "Opravdu ukončit aplikaci ?"; only Yes
-    // ends the application. Nothing when a tool refuses to quit.
+    // Writes the options, then asks "Opravdu ukončit aplikaci ?" with Yes,
+    // No and Cancel; only Yes ends the application. Nothing when a tool
+    // refuses to quit.
     void on_tm_QuitTask(TKavraMessage*& message, bool& handled) override;
+    // The project intro dialog offering the last project (the options'
+    // ProjectFile): a new project posts message 98, an existing one 99, the
+    // last one is opened; its two check boxes then go into the options'
+    // DontViewProjectIntroDialog and AutoOpenLastProject. Nothing without
+    // the project dialogs.
+    void ViewProjectIntroDialog();
 
     // Runs the script file to its end: "$SCRIPT" (any case) stands for the
     // options' script directory as stored, the name is made absolute

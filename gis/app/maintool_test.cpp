@@ -19,10 +19,13 @@
 #include "platform/ui/headlessui.h"
 #include "script/line/registration.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,9 +120,48 @@ TEST_F(MainToolTest, QuitAsksFirst)
     ui.queueYesNo(false);
     tool.PostMsg(tm_QuitTask, nullptr, nullptr, false);
     ProcessPendingMessages();
-    auto asked = ui.interactions(dx::ui::Interaction::Kind::AskYesNo);
+    auto asked = ui.interactions(dx::ui::Interaction::Kind::AskYesNoCancel);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, "Opravdu ukončit aplikaci ?");
+}
+
+// The quit question offers Yes, No and Cancel; only Yes ends the running
+// event loop, No and Cancel leave the engine running.
+TEST_F(MainToolTest, QuitEndsTheApplicationOnlyOnYes)
+{
+    const struct {
+        const char* name;
+        dx::ui::Answer answer;
+        bool ends;
+    } cases[] = {
+        {"yes", dx::ui::Answer::Yes, true},
+        {"no", dx::ui::Answer::No, false},
+        {"cancel", dx::ui::Answer::Cancel, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        ui.queueAnswer(c.answer);
+        QEventLoop loop;
+        QTimer::singleShot(0, [this] {
+            TTool tool;
+            tool.PostMsg(tm_QuitTask, nullptr, nullptr, false);
+            ProcessPendingMessages();
+        });
+        // Still running after the question: the loop ends by the timer.
+        QTimer::singleShot(500, &loop, [&loop] { loop.exit(7); });
+        const int code = loop.exec();
+        EXPECT_EQ(code, c.ends ? 0 : 7);
+        if (code != 7) {
+            // The application's exit request stays with the thread until
+            // the application's own loop runs: it is run once, briefly, so
+            // that later loops of this test program run again.
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+        ASSERT_EQ(ui.interactions(dx::ui::Interaction::Kind::AskYesNoCancel).size(), 1u);
+        EXPECT_EQ(ui.pendingAnswers(), 0);
+    }
 }
 
 TEST_F(MainToolTest, ProgressLinesAreKeptPerSender)
@@ -176,6 +218,7 @@ TEST_F(MainToolTest, DoneAndMessage30HaveNoEffect)
     tool.PostMsg(30, nullptr, nullptr, false);
     ProcessPendingMessages();
     EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::AskYesNo).empty());
+    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::AskYesNoCancel).empty());
     EXPECT_EQ(world->MainTool(), main);
 }
 
@@ -700,9 +743,16 @@ TEST_F(MainToolStart, QuestionsAndPostsGoThroughTheServices)
 {
     ui.queueYesNo(true);
     ui.queueYesNo(false);
+    ui.queueAnswer(dx::ui::Answer::Cancel);
     EXPECT_EQ(EngineConfirm(QStringLiteral("Projekt"), QStringLiteral("Uložit?")), TConfirmResult::Yes);
     EXPECT_EQ(EngineConfirm(QStringLiteral("Projekt"), QStringLiteral("Uložit?")), TConfirmResult::No);
-    EXPECT_EQ(ui.interactions(dx::ui::Interaction::Kind::AskYesNo).size(), 2u);
+    EXPECT_EQ(EngineConfirm(QStringLiteral("Projekt"), QStringLiteral("Uložit?")), TConfirmResult::Cancel);
+    // Nobody answering is a cancel too.
+    EXPECT_EQ(EngineConfirm(QStringLiteral("Projekt"), QStringLiteral("Uložit?")), TConfirmResult::Cancel);
+    const auto asked = ui.interactions(dx::ui::Interaction::Kind::AskYesNoCancel);
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Projekt"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("Uložit?"));
 
     ::PostToMainTool(Text(119, QStringLiteral("Poslano = ano")));
     ProcessPendingMessages();
@@ -741,12 +791,12 @@ TEST_F(MainToolStart, QuitIsRefusedWhileAToolCannotQuit)
     bool handled = false;
     Deliver(main, Text(tm_QuitTask, QString()), &handled);
     EXPECT_TRUE(handled);
-    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::AskYesNo).empty());
+    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::AskYesNoCancel).empty());
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Kavra01.ini")));
     main->FreeTool(busy);
     ui.queueYesNo(false);
     Deliver(main, Text(tm_QuitTask, QString()));
-    ASSERT_EQ(ui.interactions(dx::ui::Interaction::Kind::AskYesNo).size(), 1u);
+    ASSERT_EQ(ui.interactions(dx::ui::Interaction::Kind::AskYesNoCancel).size(), 1u);
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Kavra01.ini")));
 }
 

@@ -51,11 +51,16 @@ void TKavraDialog::DoIt()
     } else if (TDialogForm* form = DialogForm()) {
         Result = form->ShowModal();
     } else {
-        // Nobody to show the window to: the user (or the script answering
-        // for them) confirms or cancels it.
-        Result = dx::ui::ui().askYesNo(QStringLiteral("Potvrdit dialog %1?").arg(GetName())) ? 1 : 2;
+        Result = AskWithoutWindow();
     }
     PostScript(AfterDoItScript, true);
+}
+
+int TKavraDialog::AskWithoutWindow()
+{
+    // Nobody to show the window to: the user (or the script answering for
+    // them) confirms or cancels it.
+    return dx::ui::ui().askYesNo(QStringLiteral("Potvrdit dialog %1?").arg(GetName())) ? 1 : 2;
 }
 
 void TKavraDialog::SendStatus() { PostScript(StatusScript, false); }

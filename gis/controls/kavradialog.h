@@ -39,6 +39,12 @@ public:
     QString StatusScript;
     QString AfterDoItScript;
 
+protected:
+    // The result of a dialog that has no window to show: by default the
+    // user confirms (1) or cancels (2) it through the user-interaction
+    // service. Dialogs with more to ask ask it here.
+    virtual int AskWithoutWindow();
+
 private:
     bool m_hideStandardButtons = false;
 };

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace {
 
 bool g_raster = false;
@@ -198,7 +200,10 @@ bool Assignable(TTypeKind kind, const QString& text)
     qint64 n = 0;
     switch (kind) {
     case tkInteger:
-        return ParseWholeInteger(text, n);
+        // The options hold 32 bits: a number beyond them is refused, never
+        // cut to a different one.
+        return ParseWholeInteger(text, n) && n >= std::numeric_limits<qint32>::min()
+            && n <= std::numeric_limits<qint32>::max();
     case tkEnumeration: {
         int v = 0;
         return ParseWholeInteger(text, n) ? n == 0 || n == 1 : BooleanEnumInfo().ValueOf(text.trimmed(), v);
@@ -206,6 +211,18 @@ bool Assignable(TTypeKind kind, const QString& text)
     default:
         return true;
     }
+}
+
+// The text written for a value so that reading the file gives the value
+// back: one that reading would change (blanks at its ends, which reading
+// trims, or a matching pair of quotes around it, which reading takes off)
+// goes inside one more pair of quotes; any other is written as it is.
+QString IniValueText(const QString& value)
+{
+    const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+        && value.back() == value.front();
+    if (!quoted && value.trimmed() == value) return value;
+    return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
 }  // namespace
@@ -239,8 +256,8 @@ void StoreOptions(TElement* options, const QString& iniFileName)
     TRealIniFile ini(iniFileName);
     const int count = GetPublishedPropCount(options);
     for (int i = first; i < count; ++i)
-        ini.WriteString(
-            OptionsSection(), GetPublishedPropName(options, i), GetPublishedPropTextByIndex(options, i));
+        ini.WriteString(OptionsSection(), GetPublishedPropName(options, i),
+            IniValueText(GetPublishedPropTextByIndex(options, i)));
 }
 
 QString OptionPropString(TElement* options, const QString& propName)

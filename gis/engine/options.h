@@ -122,12 +122,15 @@ QString ProgramIniFileName();
 // Reads the options after the entity base's properties (those after
 // "LastIndex") from section "Options" of the file, each with its current
 // value as the default. Nothing without options. A text the property does
-// not take (no integer for a number, no Boolean) is reported through the
+// not take (no integer of 32 bits for a number, no Boolean) is reported through the
 // user-interaction service ("Error filling property <name> by string
 // <text>") and leaves the property as it was; reading goes on with the next
 // key.
 void LoadOptions(TElement* options, const QString& iniFileName);
-// Writes every option, empty ones too, into section "Options" of the file.
+// Writes every option, empty ones too, into section "Options" of the file;
+// a text that reading would change (blanks at its ends, or quotes around
+// it) is written inside one more pair of quotes, so that it reads back as
+// it was.
 // Raises dx::ini::EIniFileException when the file cannot be written.
 void StoreOptions(TElement* options, const QString& iniFileName);
 // The option's value as text, the name compared without regard to case;

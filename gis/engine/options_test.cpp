@@ -160,6 +160,85 @@ TEST_F(OptionsTest, ReadingKeepsWhatTheFileDoesNotSay)
     LoadOptions(nullptr, Path(QStringLiteral("Kavra01.ini")));  // nothing to read into
 }
 
+// A number is taken only when it fits the option's 32 bits: a larger one is
+// refused and reported like any other text the option does not take, never
+// stored cut to a different number.
+TEST_F(OptionsTest, NumbersBeyondThirtyTwoBitsAreRefused)
+{
+    struct Case {
+        const char* text;
+        bool taken;
+        qint32 value;  // when taken
+    };
+    const Case cases[] = {
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, qint32(-2147483647 - 1)},
+        {"$7FFFFFFF", true, 2147483647},
+        {"0x10", true, 16},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"4294967311", false, 0},
+        {"$100000000", false, 0},
+        {"$FFFFFFFF", false, 0},
+        {"99999999999999999999", false, 0},
+    };
+    for (const Case& c : cases) {
+        Write(QStringLiteral("Kavra01.ini"),
+            QStringLiteral("[Options]\r\nAutoSaveInterval=") + QLatin1String(c.text)
+                + QStringLiteral("\r\n"));
+        TOptions o;
+        o.AutoSaveInterval = 7;
+        dx::ui::HeadlessUi ui;
+        dx::ui::ScopedUi scoped(ui);
+        LoadOptions(&o, Path(QStringLiteral("Kavra01.ini")));
+        EXPECT_EQ(o.AutoSaveInterval, c.taken ? c.value : 7) << c.text;
+        const QStringList reports = ui.texts(dx::ui::Interaction::Kind::Message);
+        if (c.taken)
+            EXPECT_TRUE(reports.isEmpty()) << c.text;
+        else
+            EXPECT_EQ(reports,
+                QStringList {QStringLiteral("Error filling property AutoSaveInterval by string ")
+                    + QLatin1String(c.text)})
+                << c.text;
+    }
+}
+
+// Texts that reading the file would change (blanks at their ends, quotes
+// around them) are written so that they read back as they were; others are
+// written as they are.
+TEST_F(OptionsTest, TextsReadBackAsWritten)
+{
+    struct Case {
+        const char* value;
+        const char* line;  // as written into the file
+    };
+    const Case cases[] = {
+        {"Skripty", "ScriptDirectory=Skripty"},
+        {"", "ScriptDirectory="},
+        {"\"C:\\Data\"", "ScriptDirectory=\"\"C:\\Data\"\""},
+        {"'x'", "ScriptDirectory=\"'x'\""},
+        {"\"", "ScriptDirectory=\""},
+        {"\"a", "ScriptDirectory=\"a"},
+        {"a \"b\"", "ScriptDirectory=a \"b\""},
+        {"'a\"", "ScriptDirectory='a\""},
+        {" Skripty ", "ScriptDirectory=\" Skripty \""},
+        {"\tSkripty", "ScriptDirectory=\"\tSkripty\""},
+    };
+    for (const Case& c : cases) {
+        TOptions o;
+        o.ScriptDirectory = QString::fromUtf8(c.value);
+        StoreOptions(&o, Path(QStringLiteral("Kavra01.ini")));
+        EXPECT_TRUE(FileLines(QStringLiteral("Kavra01.ini")).contains(QString::fromUtf8(c.line))) << c.value;
+        TOptions back;
+        back.ScriptDirectory = QStringLiteral("jiny");
+        dx::ui::HeadlessUi ui;
+        dx::ui::ScopedUi scoped(ui);
+        LoadOptions(&back, Path(QStringLiteral("Kavra01.ini")));
+        EXPECT_EQ(back.ScriptDirectory, o.ScriptDirectory) << c.value;
+        EXPECT_TRUE(ui.interactions().empty()) << c.value;
+    }
+}
+
 TEST_F(OptionsTest, OptionTextsByName)
 {
     TOptions o;

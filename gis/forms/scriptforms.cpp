@@ -1,5 +1,7 @@
 #include "gis/forms/scriptforms.h"
 
+#include "gis/forms/projectforms.h"
+
 #include "core/tools/tool.h"
 #include "gis/tools/interaction.h"
 
@@ -1066,4 +1068,5 @@ void InstallScriptForms()
 {
     static TQtScriptFormFactory factory;
     SetScriptFormFactory(&factory);
+    InstallProjectForms();
 }

@@ -536,13 +536,18 @@ void TEngineProjects::HandleMessage(TMainTool& tool, TKavraMessage*& message, bo
         handled = true;
         tool.Error = 0;
         auto* text = dynamic_cast<TKavraTextMessage*>(message);
-        // Without a path the project dialog of the windowed program chooses
-        // one; none is installed here, which reads as its Storno.
-        if (!text || text->Text.isEmpty()) break;
-        TKAVRALHCProject* project = CreateProjectByPath(tool, text->Text);
-        if (!project) {
-            tool.Error = 1;
-            break;
+        TKAVRALHCProject* project = nullptr;
+        if (text && !text->Text.isEmpty()) {
+            project = CreateProjectByPath(tool, text->Text);
+            if (!project) {
+                tool.Error = 1;
+                break;
+            }
+        } else {
+            // Without a path the user describes the source data in the
+            // project dialog; leaving it (or no dialogs) builds nothing.
+            if (MainToolDialogs()) project = MainToolDialogs()->NewProjectDialog(tool);
+            if (!project) break;
         }
         tool.SetContinual(false);
         tool.StartProgress(QStringLiteral("Tvorba nového projektu: ") + project->GetName(), 0, 0);

@@ -125,7 +125,7 @@ protected:
     {
         return dynamic_cast<TKavra01Projects*>(world->ObjectModel()->FindElementName("PROJECTS"));
     }
-    QStringList Questions() { return ui.texts(Interaction::Kind::AskYesNo); }
+    QStringList Questions() { return ui.texts(Interaction::Kind::AskYesNoCancel); }
     QStringList Messages() { return ui.texts(Interaction::Kind::Message); }
     // A project file and its data file in the project directory.
     QString AddProject(const QString& name, const QString& version)
@@ -183,7 +183,7 @@ TEST_F(EngineProjectsTest, AProjectWithoutDataAsksForTheImport)
     main->SetPropertyStringByName("ProjectFromFile", file);
     ASSERT_EQ(Questions().size(), 1);
     EXPECT_EQ(Questions()[0], "Projekt neobsahuje dosud žádná data, přejete si je nyní naimportovat ?");
-    EXPECT_EQ(ui.interactions(Interaction::Kind::AskYesNo)[0].caption, "Projekt: LHP_700001_2017");
+    EXPECT_EQ(ui.interactions(Interaction::Kind::AskYesNoCancel)[0].caption, "Projekt: LHP_700001_2017");
     EXPECT_EQ(Data()->Count(), 0);
 
     // Yes runs the import: its script builds the data, the project is

@@ -421,7 +421,7 @@ TEST_F(UserDataTest, QuittingSavesTheChangedUserDataFirst)
     ProcessPendingMessages();
     EXPECT_EQ(ChildrenIn(file), "ARE_USR");
     EXPECT_FALSE(project->Modified());
-    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::AskYesNo).size(), 1);
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::AskYesNoCancel).size(), 1);
 
     // Unchanged: nothing is written again.
     QFile::remove(file);
@@ -429,7 +429,7 @@ TEST_F(UserDataTest, QuittingSavesTheChangedUserDataFirst)
     main->PostMsg(2, main, nullptr, false);
     ProcessPendingMessages();
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::AskYesNo).size(), 2);
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::AskYesNoCancel).size(), 2);
 }
 
 TEST_F(UserDataTest, ALayerIsCountedAndDeletedInWholeAndSplitData)

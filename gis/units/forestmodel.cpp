@@ -100,14 +100,85 @@ void Tgis_ForestModel::SetActualDilec(Tgis_Dilec* v) { SetCursor(lDilec, v); }
 void Tgis_ForestModel::SetActualPorost(Tgis_Porost* v) { SetCursor(lPorost, v); }
 void Tgis_ForestModel::SetActualSkupina(Tgis_PorostniSkupina* v) { SetCursor(lSkupina, v); }
 
+Tgis_ForestModel::Tgis_ForestModel() : m_units(&Tgis_LHC::StaticClass()) { }
+
 Tgis_LHC* Tgis_ForestModel::GetLHCCislo(qint32 number)
 {
     if (Tgis_LHC* a = ActualLHC(); a && a->Cislo == number) return a;
-    Tgis_LHC* found = nullptr;
-    for (int i = 0; i < Count() && !found; ++i)
-        if (auto* u = dynamic_cast<Tgis_LHC*>(Get(i)); u && u->Cislo == number) found = u;
+    auto* found = dynamic_cast<Tgis_LHC*>(m_units.Number(*this, number));
     SetActualLHC(found);
     return found;
+}
+
+Tgis_ForestUnit* Tgis_ForestModel::FindPlace(
+    qint32 aLHC, qint32 aOddeleni, const QString& aDilec, const QString& aPorost, const QString& aSkupina)
+{
+    GetLHCCislo(aLHC);
+    SetActualLS(nullptr);
+    GetOddeleniCislo(aOddeleni);
+    GetDilecName(aDilec);
+    GetPorostName(aPorost);
+    GetSkupinaName(aSkupina);
+    if (Tgis_ForestUnit* u = ActualSkupina()) return u;
+    if (Tgis_ForestUnit* u = ActualPorost()) return u;
+    if (Tgis_ForestUnit* u = ActualDilec()) return u;
+    if (Tgis_ForestUnit* u = ActualOddeleni()) return u;
+    return ActualLHC();
+}
+
+void Tgis_ForestModel::AddElement(TElement* element)
+{
+    const int before = Count();
+    TRectEntity::AddElement(element);
+    if (Count() == before + 1) m_units.Appended(element);
+}
+
+void Tgis_ForestModel::InsertElement(int index, TElement* element)
+{
+    TRectEntity::InsertElement(index, element);
+    m_units.Reset();
+}
+
+void Tgis_ForestModel::Put(int index, TElement* element)
+{
+    TRectEntity::Put(index, element);
+    m_units.Reset();
+}
+
+void Tgis_ForestModel::RemoveElement(TElement* element)
+{
+    const int before = Count();
+    TRectEntity::RemoveElement(element);
+    if (Count() < before) m_units.Removed(element);
+}
+
+void Tgis_ForestModel::RemoveElementIndex(int index)
+{
+    const TElement* element = index >= 0 && index < Count() ? Get(index) : nullptr;
+    const int before = Count();
+    TRectEntity::RemoveElementIndex(index);
+    if (Count() < before) m_units.Removed(element);
+}
+
+void Tgis_ForestModel::FreeElement(TElement* element)
+{
+    const int before = Count();
+    TRectEntity::FreeElement(element);
+    if (Count() < before) m_units.Removed(element);
+}
+
+void Tgis_ForestModel::FreeElementIndex(int index)
+{
+    const TElement* element = index >= 0 && index < Count() ? Get(index) : nullptr;
+    const int before = Count();
+    TRectEntity::FreeElementIndex(index);
+    if (Count() < before) m_units.Removed(element);
+}
+
+void Tgis_ForestModel::FreeAll()
+{
+    TRectEntity::FreeAll();
+    m_units.Reset();
 }
 
 Tgis_LS* Tgis_ForestModel::GetLSCislo(qint32 number)

@@ -9,6 +9,7 @@
 class Tgis_ForestModel : public TRectEntity {
     KAVRA_CLASS(Tgis_ForestModel, TRectEntity)
 public:
+    Tgis_ForestModel();
     static void DescribeClass(TClassBuilder<Tgis_ForestModel>& b);
 
     Tgis_LHC* ActualLHC() const;
@@ -57,6 +58,28 @@ public:
     // groups by age class.
     void Sort();
 
+    // The place of a stand group as a host writes it: the cursors set as
+    // the writes of LHC_Cislo, ActualLS (none), Oddeleni_Cislo, Dilec_Name,
+    // Porost_Name and Skupina_Name in this order set them, each level found
+    // through its list's index; the deepest unit found (the stand group,
+    // else its stand, sub-compartment, compartment or forest management
+    // unit), none when not even the unit is there.
+    Tgis_ForestUnit* FindPlace(qint32 aLHC, qint32 aOddeleni, const QString& aDilec, const QString& aPorost,
+        const QString& aSkupina);
+
+    // An item's number or name changed.
+    void ItemRekeyed(TElement* item) { m_units.Rekey(item); }
+    // The changes of the units' list, reported to its index.
+    void AddElement(TElement* element) override;
+    void InsertElement(int index, TElement* element) override;
+    void Put(int index, TElement* element) override;
+    void RemoveElement(TElement* element) override;
+    void RemoveElementIndex(int index) override;
+    void FreeElement(TElement* element) override;
+    void FreeElementIndex(int index) override;
+    void FreeAll() override;
+    void AfterModelFile() override { m_units.Reset(); }
+
     bool AutoCreate = false;
 
 private:
@@ -65,4 +88,6 @@ private:
     bool EnsureLHC();
 
     quint32 m_cursor[6] = {};
+    // The forest management units by number.
+    TForestItemIndex m_units;
 };

@@ -3,6 +3,7 @@
 #include "core/model/registry.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/multigeometry.h"
+#include "gis/units/forestmodel.h"
 #include "gis/units/parcels.h"
 
 namespace {
@@ -140,9 +141,244 @@ KAVRA_IMPLEMENT(Tgis_TezbaCollection, "E_LHC")
 KAVRA_IMPLEMENT(Tgis_UserCollection, "E_LHC")
 KAVRA_IMPLEMENT(TGis_LuCollection, "E_LHC")
 
+// ---------------------------------------------------------------- TForestItemIndex
+
+TForestItemIndex::Keys TForestItemIndex::KeysOf(TElement* item) const
+{
+    Keys k;
+    if (!item) return k;
+    if (m_numbered && item->InheritsFrom(m_numbered))
+        if (auto* u = dynamic_cast<Tgis_CisloForestUnit*>(item)) {
+            k.numbered = true;
+            k.number = u->Cislo;
+        }
+    k.name = item->GetName().toCaseFolded();
+    return k;
+}
+
+bool TForestItemIndex::File(TElement* item)
+{
+    if (!item || m_keys.contains(item)) return false;
+    const Keys k = KeysOf(item);
+    const quint32 handle = ElementHandle(item);
+    bool free = true;
+    if (k.numbered) {
+        auto it = m_numbers.constFind(k.number);
+        if (it == m_numbers.constEnd())
+            m_numbers.insert(k.number, handle);
+        else
+            free = false;
+    }
+    if (!m_names.contains(k.name))
+        m_names.insert(k.name, handle);
+    else
+        free = false;
+    m_keys.insert(item, {k.number, k.numbered, k.name, handle});
+    return free;
+}
+
+void TForestItemIndex::Unfile(const TElement* item)
+{
+    auto it = m_keys.find(item);
+    if (it == m_keys.end()) return;
+    const quint32 handle = it->handle;
+    if (it->numbered) {
+        auto n = m_numbers.find(it->number);
+        if (n != m_numbers.end() && *n == handle) m_numbers.erase(n);
+    }
+    auto n = m_names.find(it->name);
+    if (n != m_names.end() && *n == handle) m_names.erase(n);
+    m_keys.erase(it);
+}
+
+void TForestItemIndex::Build(TEntity& list)
+{
+    m_numbers.clear();
+    m_names.clear();
+    m_keys.clear();
+    m_duplicates = false;
+    const int n = list.Count();
+    m_numbers.reserve(n);
+    m_names.reserve(n);
+    m_keys.reserve(n);
+    for (int i = 0; i < n; ++i)
+        if (TElement* e = list.Get(i); e && !File(e)) m_duplicates = true;
+    m_count = n;
+    m_valid = true;
+}
+
+bool TForestItemIndex::Current(TEntity& list)
+{
+    if (m_valid && list.Count() == m_count) return false;
+    Build(list);
+    return true;
+}
+
+namespace {
+
+// The element of the handle when it is still an item of the list.
+TElement* ListedItem(TEntity& list, quint32 handle)
+{
+    TElement* e = ElementFromHandle(handle);
+    if (!e) return nullptr;
+    // An element that keeps no owners cannot say; the count check stands.
+    if (e->GetOwnersCount() > 0 && !e->IsMyOwner(&list)) return nullptr;
+    return e;
+}
+
+}  // namespace
+
+TElement* TForestItemIndex::Number(TEntity& list, qint32 number)
+{
+    const bool built = Current(list);
+    auto found = [&](bool& stale) -> TElement* {
+        stale = false;
+        auto it = m_numbers.constFind(number);
+        if (it == m_numbers.constEnd()) return nullptr;
+        auto* u = dynamic_cast<Tgis_CisloForestUnit*>(ListedItem(list, *it));
+        if (u && u->Cislo == number) return u;
+        stale = true;
+        return nullptr;
+    };
+    bool stale = false;
+    TElement* e = found(stale);
+    // A stale entry: the index missed a change of this list.
+    if (stale && !built) {
+        Build(list);
+        e = found(stale);
+    }
+    return e;
+}
+
+TElement* TForestItemIndex::Name(TEntity& list, const QString& name)
+{
+    const bool built = Current(list);
+    const QString key = name.toCaseFolded();
+    auto found = [&](bool& stale) -> TElement* {
+        stale = false;
+        auto it = m_names.constFind(key);
+        if (it == m_names.constEnd()) return nullptr;
+        TElement* e = ListedItem(list, *it);
+        if (e && e->GetName().compare(name, Qt::CaseInsensitive) == 0) return e;
+        stale = true;
+        return nullptr;
+    };
+    bool stale = false;
+    TElement* e = found(stale);
+    if (stale && !built) {
+        Build(list);
+        e = found(stale);
+    }
+    return e;
+}
+
+void TForestItemIndex::Appended(TElement* item)
+{
+    if (!m_valid) return;
+    ++m_count;
+    // A key already held stays with the earlier item.
+    if (!File(item)) m_duplicates = true;
+}
+
+void TForestItemIndex::Removed(const TElement* item)
+{
+    if (!m_valid) return;
+    --m_count;
+    if (m_duplicates || !m_keys.contains(item)) {
+        m_valid = false;
+        return;
+    }
+    Unfile(item);
+}
+
+void TForestItemIndex::Rekey(TElement* item)
+{
+    if (!m_valid) return;
+    if (m_duplicates || !m_keys.contains(item)) {
+        m_valid = false;
+        return;
+    }
+    Unfile(item);
+    // Another item holding the new key may stand before or after this one.
+    if (!File(item)) m_valid = false;
+}
+
+// ---------------------------------------------------------------- Tgis_ForestModelCollection
+
+Tgis_ForestModelCollection::Tgis_ForestModelCollection() : m_index(&Tgis_CisloForestUnit::StaticClass()) { }
+
 Tgis_ForestUnit* Tgis_ForestModelCollection::GetForestUnit(int index)
 {
     return index >= 0 && index < Count() ? dynamic_cast<Tgis_ForestUnit*>(Get(index)) : nullptr;
+}
+
+Tgis_CisloForestUnit* Tgis_ForestModelCollection::FindCislo(qint32 number)
+{
+    if (Indexed()) return dynamic_cast<Tgis_CisloForestUnit*>(m_index.Number(*this, number));
+    for (int i = 0; i < Count(); ++i)
+        if (auto* u = dynamic_cast<Tgis_CisloForestUnit*>(Get(i)); u && u->Cislo == number) return u;
+    return nullptr;
+}
+
+TElement* Tgis_ForestModelCollection::FindName(const QString& name)
+{
+    return Indexed() ? m_index.Name(*this, name) : TOwnerEntity::FindElementName(name);
+}
+
+void Tgis_ForestModelCollection::AddElement(TElement* element)
+{
+    const int before = Count();
+    TOwnerEntity::AddElement(element);
+    if (Count() == before + 1) m_index.Appended(element);
+}
+
+void Tgis_ForestModelCollection::InsertElement(int index, TElement* element)
+{
+    TOwnerEntity::InsertElement(index, element);
+    m_index.Reset();
+}
+
+void Tgis_ForestModelCollection::Put(int index, TElement* element)
+{
+    TOwnerEntity::Put(index, element);
+    m_index.Reset();
+}
+
+void Tgis_ForestModelCollection::RemoveElement(TElement* element)
+{
+    const int before = Count();
+    TOwnerEntity::RemoveElement(element);
+    if (Count() < before) m_index.Removed(element);
+}
+
+void Tgis_ForestModelCollection::RemoveElementIndex(int index)
+{
+    const TElement* element = index >= 0 && index < Count() ? Get(index) : nullptr;
+    const int before = Count();
+    TOwnerEntity::RemoveElementIndex(index);
+    if (Count() < before) m_index.Removed(element);
+}
+
+void Tgis_ForestModelCollection::FreeElement(TElement* element)
+{
+    // The element may be gone afterwards: only its address is reported.
+    const int before = Count();
+    TOwnerEntity::FreeElement(element);
+    if (Count() < before) m_index.Removed(element);
+}
+
+void Tgis_ForestModelCollection::FreeElementIndex(int index)
+{
+    const TElement* element = index >= 0 && index < Count() ? Get(index) : nullptr;
+    const int before = Count();
+    TOwnerEntity::FreeElementIndex(index);
+    if (Count() < before) m_index.Removed(element);
+}
+
+void Tgis_ForestModelCollection::FreeAll()
+{
+    TOwnerEntity::FreeAll();
+    m_index.Reset();
 }
 
 qint32 Tgis_UserCollection::FindUserID()
@@ -166,6 +402,23 @@ TGis_LU* TGis_LuCollection::GetLu(int index)
 // ---------------------------------------------------------------- Tgis_ForestUnit
 
 KAVRA_IMPLEMENT(Tgis_ForestUnit, "E_LHC")
+
+void Tgis_ForestUnit::SetName(const QString& name)
+{
+    TPropertyGeometryElement::SetName(name);
+    KeyChanged();
+}
+
+void Tgis_ForestUnit::KeyChanged()
+{
+    for (int i = 0; i < GetOwnersCount(); ++i) {
+        TEntity* owner = GetOwnerEntity(i);
+        if (auto* c = dynamic_cast<Tgis_ForestModelCollection*>(owner))
+            c->ItemRekeyed(this);
+        else if (auto* m = dynamic_cast<Tgis_ForestModel*>(owner))
+            m->ItemRekeyed(this);
+    }
+}
 
 void Tgis_ForestUnit::DescribeClass(TClassBuilder<Tgis_ForestUnit>& b)
 {
@@ -361,23 +614,27 @@ void Tgis_CisloForestUnit::DescribeClass(TClassBuilder<Tgis_CisloForestUnit>& b)
 {
     using E = Tgis_CisloForestUnit;
     b.prop(
-        "Cislo", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->Cislo = v; });
+        "Cislo", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->SetCislo(v); });
 }
 
 void Tgis_CisloForestUnit::SetName(const QString& name)
 {
     bool ok = false;
     const qint32 n = name.trimmed().toInt(&ok);
-    if (ok) Cislo = n;
+    if (ok) SetCislo(n);
+}
+
+void Tgis_CisloForestUnit::SetCislo(qint32 number)
+{
+    if (Cislo == number) return;
+    Cislo = number;
+    KeyChanged();
 }
 
 Tgis_CisloForestUnit* Tgis_CisloForestUnit::GetItemCislo(qint32 number) const
 {
     Tgis_ForestModelCollection* c = Items();
-    if (!c) return nullptr;
-    for (int i = 0; i < c->Count(); ++i)
-        if (auto* u = dynamic_cast<Tgis_CisloForestUnit*>(c->Get(i)); u && u->Cislo == number) return u;
-    return nullptr;
+    return c ? c->FindCislo(number) : nullptr;
 }
 
 Tgis_CisloForestUnit* Tgis_CisloForestUnit::CreateItemCislo(qint32 number)
@@ -403,7 +660,7 @@ void Tgis_LHC::DescribeClass(TClassBuilder<Tgis_LHC>& b)
     b.prop(
         "Nazev", [](E* e) { return e->Nazev; }, [](E* e, const QString& v) { e->Nazev = v; });
     b.prop(
-         "LHC_KOD", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->Cislo = v; })
+         "LHC_KOD", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->SetCislo(v); })
         .never();
     b.prop(
         "LHC_QVT", [](E* e) { return e->LHC_QVT; }, [](E* e, qint32 v) { e->LHC_QVT = v; });
@@ -434,10 +691,10 @@ void Tgis_LS::DescribeClass(TClassBuilder<Tgis_LS>& b)
          return l ? l->LHC_QVT : 0;
      }).never();
     b.prop(
-         "LS_KOD", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->Cislo = v; })
+         "LS_KOD", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->SetCislo(v); })
         .never();
     b.prop(
-         "REVIR", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->Cislo = v; })
+         "REVIR", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->SetCislo(v); })
         .never();
     b.prop(
         "LS", [](E* e) { return e->LS; }, [](E* e, qint32 v) { e->LS = v; });
@@ -508,7 +765,7 @@ void TGis_LU::DescribeClass(TClassBuilder<TGis_LU>& b)
         "REVIR", [](E* e) { return e->REVIR; }, [](E* e, qint32 v) { e->REVIR = v; });
     // The same value as Cislo, which carries it in a model file.
     b.prop(
-         "LU_KOD", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->Cislo = v; })
+         "LU_KOD", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->SetCislo(v); })
         .never();
     b.prop(
         "LU_NAZ", [](E* e) { return e->Nazev; }, [](E* e, const QString& v) { e->Nazev = v; });
@@ -558,10 +815,10 @@ void Tgis_Oddeleni::DescribeClass(TClassBuilder<Tgis_Oddeleni>& b)
     DescribeUpperLinks(b);
     b.readOnly("LS_KOD", [](E* e) { return CisloOf(e->GetLS()); }).never();
     b.prop(
-         "Oddeleni", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->Cislo = v; })
+         "Oddeleni", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->SetCislo(v); })
         .never();
     b.prop(
-         "ODD", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->Cislo = v; })
+         "ODD", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->SetCislo(v); })
         .never();
     DescribeTaxator(b);
 }

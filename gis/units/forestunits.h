@@ -9,6 +9,9 @@
 // Surveyors are further owners of the units given to them.
 #include "gis/geometry/geoelement.h"
 
+#include <QHash>
+
+class Tgis_CisloForestUnit;
 class Tgis_LHC;
 class Tgis_LS;
 class Tgis_Oddeleni;
@@ -74,32 +77,112 @@ class Tgis_Taxator_Collection : public TPerson_Collection {
     KAVRA_CLASS(Tgis_Taxator_Collection, TPerson_Collection)
 };
 
+// The items of a list by their designation: by the number of a numbered
+// unit (of one class and its descendants) and by the name of any item
+// ignoring case, each to the first item in list order that has it, as a
+// walk over the list would find it. Made on the first lookup and kept
+// current by what the list reports of its changes (an item appended, one
+// gone, the order changed) and by the items that report a new number or
+// name (Rekey). A lookup checks the item it finds (still there, still in
+// the list, still of that key), and a list whose number of items is not
+// what the index saw is indexed again: a change that went around the
+// reports costs one rebuild of that list's index, never a wrong answer.
+// A number written straight into the field Cislo of a unit already in a
+// list is not seen; write it through SetCislo or the unit's properties.
+class TForestItemIndex {
+public:
+    explicit TForestItemIndex(TElementClass numbered) : m_numbered(numbered) { }
+    TElement* Number(TEntity& list, qint32 number);
+    TElement* Name(TEntity& list, const QString& name);
+    // Reports of the list; nothing happens before the first lookup. An item
+    // gone is only its address: it may be halfway through its destructor.
+    void Appended(TElement* item);
+    void Removed(const TElement* item);
+    void Rekey(TElement* item);
+    void Reset() { m_valid = false; }
+
+private:
+    struct Keys {
+        qint32 number = 0;
+        bool numbered = false;
+        QString name;
+        quint32 handle = 0;
+    };
+    bool Current(TEntity& list);
+    void Build(TEntity& list);
+    Keys KeysOf(TElement* item) const;
+    // Files the item under its keys; false when one of them is taken.
+    bool File(TElement* item);
+    void Unfile(const TElement* item);
+
+    TElementClass m_numbered;
+    QHash<qint32, quint32> m_numbers;
+    QHash<QString, quint32> m_names;
+    QHash<const TElement*, Keys> m_keys;
+    int m_count = 0;
+    bool m_valid = false;
+    // Some key is held by more than one item: a change of those items
+    // cannot tell which one is the first now, so it sends the list to a
+    // rebuild.
+    bool m_duplicates = false;
+};
+
 // The item collection of a unit. Each kind has a fixed name; writing the
-// name does nothing and nothing of it is written.
+// name does nothing and nothing of it is written. Its items are found by
+// number and name through an index (TForestItemIndex).
 class Tgis_ForestModelCollection : public TOwnerEntity {
     KAVRA_CLASS(Tgis_ForestModelCollection, TOwnerEntity)
 public:
+    Tgis_ForestModelCollection();
     QString GetName() const override { return FixedName(); }
     void SetName(const QString&) override { }
     bool StoreName() const override { return false; }
     virtual QString FixedName() const { return QString(); }
     // The child at that index as a forest unit; none for anything else.
     Tgis_ForestUnit* GetForestUnit(int index);
+    // Whether the items are found through the index: the collections of
+    // the plan's levels, whose items take their names and numbers only
+    // through SetName and SetCislo; the others are walked.
+    virtual bool Indexed() const { return false; }
+    // The first numbered unit of that number; the first item of that name
+    // ignoring case; none without one.
+    Tgis_CisloForestUnit* FindCislo(qint32 number);
+    TElement* FindName(const QString& name);
+    TElement* FindElementName(const QString& name) override { return FindName(name); }
+    // An item's number or name changed.
+    void ItemRekeyed(TElement* item) { m_index.Rekey(item); }
+
+    // The changes of the list, reported to the index.
+    void AddElement(TElement* element) override;
+    void InsertElement(int index, TElement* element) override;
+    void Put(int index, TElement* element) override;
+    void RemoveElement(TElement* element) override;
+    void RemoveElementIndex(int index) override;
+    void FreeElement(TElement* element) override;
+    void FreeElementIndex(int index) override;
+    void FreeAll() override;
+    void AfterModelFile() override { m_index.Reset(); }
+
+private:
+    TForestItemIndex m_index;
 };
 
-#define DX_FOREST_COLLECTION(Cls, Text)                                                                      \
+#define DX_FOREST_COLLECTION(Cls, Text, Index)                                                               \
     class Cls : public Tgis_ForestModelCollection {                                                          \
         KAVRA_CLASS(Cls, Tgis_ForestModelCollection)                                                         \
     public:                                                                                                  \
         QString FixedName() const override { return QStringLiteral(Text); }                                  \
+        bool Indexed() const override { return Index; }                                                      \
     };
 
-DX_FOREST_COLLECTION(Tgis_LSCollection, "LS")
-DX_FOREST_COLLECTION(Tgis_OddeleniCollection, "Oddeleni")
-DX_FOREST_COLLECTION(Tgis_DilecCollection, "Dilce")
-DX_FOREST_COLLECTION(Tgis_PorostCollection, "Porosty")
-DX_FOREST_COLLECTION(Tgis_PorostniSkupinaCollection, "Skupiny")
-DX_FOREST_COLLECTION(Tgis_TezbaCollection, "TEZ")
+// The levels of the plan are indexed; the felling areas, whose names are
+// made of their values, are walked.
+DX_FOREST_COLLECTION(Tgis_LSCollection, "LS", true)
+DX_FOREST_COLLECTION(Tgis_OddeleniCollection, "Oddeleni", true)
+DX_FOREST_COLLECTION(Tgis_DilecCollection, "Dilce", true)
+DX_FOREST_COLLECTION(Tgis_PorostCollection, "Porosty", true)
+DX_FOREST_COLLECTION(Tgis_PorostniSkupinaCollection, "Skupiny", true)
+DX_FOREST_COLLECTION(Tgis_TezbaCollection, "TEZ", false)
 #undef DX_FOREST_COLLECTION
 
 // The user areas of a stand group.
@@ -145,6 +228,11 @@ public:
 
     bool GetMultiElement() override { return true; }
     TElementClass MultiElementClass() override;
+
+    // A new name is reported to the lists that hold the unit.
+    void SetName(const QString& name) override;
+    // Tells the lists that hold the unit that its number or name changed.
+    void KeyChanged();
 
     qint32 Barva = 0;
     qint32 Znacka = 0;
@@ -204,12 +292,16 @@ public:
     // Text that is no integer leaves the number as it is.
     void SetName(const QString& name) override;
     bool StoreName() const override { return false; }
+    // The number, reported to the lists that hold the unit.
+    void SetCislo(qint32 number);
 
     // The first item (in collection order) of that number; none without.
     Tgis_CisloForestUnit* GetItemCislo(qint32 number) const;
     // A new item of that number (no test for one that exists).
     Tgis_CisloForestUnit* CreateItemCislo(qint32 number);
 
+    // Write it through SetCislo once the unit is in a list (see
+    // TForestItemIndex).
     qint32 Cislo = 0;
     QString Nazev;
 };

@@ -5,9 +5,11 @@
 #include "gis/tools/actions.h"
 #include "gis/tools/graphicform.h"
 #include "gis/tools/interaction.h"
+#include "gis/window/mapmanagerforms.h"
 #include "gis/window/toolforms.h"
 #include "gis/window/viewhistoryforms.h"
 #include "gui/canvas/printer.h"
+#include "platform/ui/userinteraction.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -722,10 +724,10 @@ QString Tf_SetScale::Ask(QWidget* parent, const QString& current)
 
 void Tf_SetScale::keyPressEvent(QKeyEvent* event)
 {
-    // F1 names the help topic of the focused control; the program has no
-    // help viewer, so the key only stays from reaching the dialog.
+    // F1: the help topic of the focused control.
     if (event->key() == Qt::Key_F1) {
         event->accept();
+        dx::ui::ui().showHelp(dx::ui::FormHelpTopic(QStringLiteral("Tf_SetScale"), this, focusWidget()));
         return;
     }
     QDialog::keyPressEvent(event);
@@ -761,6 +763,7 @@ void InstallGraphicWindows()
     // The engine's other windows come from the factory below this one.
     InstallToolWindows();
     InstallViewHistoryWindows();
+    InstallMapManagerWindows();
     static std::unique_ptr<TGraphicWindowFactory> keep;
     keep = std::make_unique<TGraphicWindowFactory>(ToolWindowFactory());
     installed = keep.get();

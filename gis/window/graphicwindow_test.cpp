@@ -371,4 +371,34 @@ TEST(ScaleDialog, OffersTheScalesAndShowAll)
         items, (QStringList {"100", "1000", "2500", "5000", "10000", "100000", "1000000", "Zobraz vše"}));
 }
 
+// F1 asks for the help topic of the dialog's class and the control that has
+// the focus (the combo box's own line edit standing for the combo box);
+// other keys ask for nothing.
+TEST(ScaleDialog, F1AsksForTheFocusedControlsTopic)
+{
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped(ui);
+    Tf_SetScale dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    struct Case {
+        QWidget* control;
+        const char* topic;
+    };
+    const Case cases[] = {
+        {dialog.Combo(), "Tf_SetScale_Combo"},
+        {dialog.findChild<QWidget*>(QStringLiteral("b_OK")), "Tf_SetScale_b_OK"},
+        {dialog.findChild<QWidget*>(QStringLiteral("b_Cancel")), "Tf_SetScale_b_Cancel"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.control, nullptr) << c.topic;
+        c.control->setFocus();
+        ui.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::ShowHelp), QStringList {QLatin1String(c.topic)});
+        EXPECT_TRUE(dialog.isVisible()) << c.topic;
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
@@ -43,6 +44,17 @@ QTableWidgetItem* FixedItem(const QString& text)
 
 }  // namespace
 
+void TFormColor::keyPressEvent(QKeyEvent* event)
+{
+    // F1: the help topic of the focused control.
+    if (event->key() == Qt::Key_F1) {
+        event->accept();
+        dx::ui::ui().showHelp(dx::ui::FormHelpTopic(QStringLiteral("TFormColor"), this, focusWidget()));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 TFormColor::TFormColor(const QList<TPaletteRow>& rows, const QString& fileName, QWidget* parent)
     : QDialog(parent), m_fileName(fileName)
 {
@@ -71,20 +83,28 @@ TFormColor::TFormColor(const QList<TPaletteRow>& rows, const QString& fileName, 
     ed_B = spin("ed_B");
 
     ModifiedLabel = new QLabel(QStringLiteral("  !  "), this);
+    ModifiedLabel->setObjectName(QStringLiteral("ModifiedLabel"));
     ModifiedLabel->setStyleSheet(QStringLiteral("color: red; background: yellow; font-weight: bold;"));
     OrigBtn = new QPushButton(QStringLiteral("Orig."), this);
+    OrigBtn->setObjectName(QStringLiteral("OrigBtn"));
     OrigBtn->setToolTip(QStringLiteral("Načtení základní čisté palety"));
     LoadBtn = new QPushButton(QStringLiteral("Načti"), this);
+    LoadBtn->setObjectName(QStringLiteral("LoadBtn"));
     LoadBtn->setToolTip(QStringLiteral("Načtení palety ze souboru"));
     SaveBtn = new QPushButton(QStringLiteral("Ulož"), this);
+    SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
     SaveBtn->setToolTip(QStringLiteral("Uložení palety do souboru"));
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Storno"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     OldPalette = new QCheckBox(QStringLiteral("Stará paleta [63]"), this);
+    OldPalette->setObjectName(QStringLiteral("OldPalette"));
     OldPalette->setChecked(true);
     OldPalette->setEnabled(false);
     ColorCount = new QSpinBox(this);
+    ColorCount->setObjectName(QStringLiteral("ColorCount"));
     ColorCount->setRange(15, 32000);
 
     auto* values = new QGridLayout();

@@ -16,6 +16,7 @@
 #include <optional>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -51,6 +52,10 @@ public:
     // OK: with changes, "Paleta byla změněna - uložit?" first; Yes saves
     // as "Ulož" does. The dialog then closes with OK.
     void accept() override;
+
+    // F1 asks for the help topic "TFormColor_" and the focused control's
+    // name.
+    void keyPressEvent(QKeyEvent* event) override;
 
     QTableWidget* DG = nullptr;
     QSpinBox* ed_R = nullptr;

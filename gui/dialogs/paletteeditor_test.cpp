@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -209,4 +210,35 @@ TEST_F(PaletteEditorTest, EngineRunsTheEditor)
     EXPECT_EQ(EnginePalette()->Entry(13)->GetName(), QStringLiteral("skoro černá"));
     SetPaletteEditor(previous);
     InitDefaultPalette();
+}
+
+// F1 asks for the help topic "TFormColor_" and the name of the control that
+// has the focus, also from the parts Qt builds inside a control (the spin
+// edits' line edits, the grid's viewport); the form stays open.
+TEST_F(PaletteEditorTest, F1AsksForTheFocusedControlsTopic)
+{
+    TFormColor form(TwoRows(), QString());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Case {
+        QWidget* control;
+        const char* topic;
+    };
+    const Case cases[] = {
+        {form.DG, "TFormColor_DG"},
+        {form.DG->viewport(), "TFormColor_DG"},
+        {form.ed_R, "TFormColor_ed_R"},
+        {form.ed_B, "TFormColor_ed_B"},
+        {form.OrigBtn, "TFormColor_OrigBtn"},
+        {form.OKBtn, "TFormColor_OKBtn"},
+        {form.ColorCount, "TFormColor_ColorCount"},
+    };
+    for (const Case& c : cases) {
+        c.control->setFocus();
+        ui.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::ShowHelp), QStringList {QLatin1String(c.topic)});
+        EXPECT_TRUE(form.isVisible()) << c.topic;
+        EXPECT_FALSE(form.Modified()) << c.topic;
+    }
 }

@@ -70,6 +70,11 @@ QString resolve(const QString& path)
     const QString absolute = normalized.startsWith(QLatin1Char('/'))
                                  ? normalized
                                  : withSlash(QDir::currentPath()) + normalized;
+    // A path that exists as written is its own answer: every folder on the
+    // way exists under its exact name too (the walk below would keep each
+    // name), so one look at the file system does instead of one per name.
+    if (QFileInfo::exists(absolute))
+        return absolute;
     const bool trailing = absolute.size() > 1 && absolute.endsWith(QLatin1Char('/'));
     const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 

@@ -249,6 +249,34 @@ Answer HeadlessUi::askFourButton(const QString& text, bool allowCancel, const QS
     return answer;
 }
 
+Answer HeadlessUi::askYesNoCancel(const QString& text, const QString& caption)
+{
+    std::lock_guard lock(m_mutex);
+    // Nobody answering leaves everything as it is.
+    Answer answer = Answer::Cancel;
+    if (!m_script.empty()) {
+        Scripted next = std::move(m_script.front());
+        m_script.pop_front();
+        if (next.sort == Scripted::Sort::YesNo)
+            answer = next.yes ? Answer::Yes : Answer::No;
+        else if (next.sort == Scripted::Sort::FourButton)
+            answer = next.answer == Answer::YesToAll ? Answer::Yes
+                : next.answer == Answer::NoToAll     ? Answer::No
+                                                     : next.answer;
+        else
+            ++m_mismatches;
+    }
+    Interaction entry;
+    entry.kind = Interaction::Kind::AskYesNoCancel;
+    entry.text = text;
+    entry.caption = caption;
+    entry.answer = answer;
+    record(std::move(entry));
+    echo(QStringLiteral("[question] ") + withCaption(caption, text) + QStringLiteral(" -> ")
+        + QLatin1String(answerName(answer)));
+    return answer;
+}
+
 std::optional<QString> HeadlessUi::nextInput()
 {
     std::optional<QString> input = m_defaultInput;
@@ -387,6 +415,16 @@ void HeadlessUi::setCancelAfterPositions(int positions)
 {
     std::lock_guard lock(m_mutex);
     m_cancelAfter = positions;
+}
+
+void HeadlessUi::showHelp(const QString& topic)
+{
+    std::lock_guard lock(m_mutex);
+    Interaction entry;
+    entry.kind = Interaction::Kind::ShowHelp;
+    entry.text = topic;
+    record(std::move(entry));
+    echo(QStringLiteral("[help] ") + topic);
 }
 
 void HeadlessUi::progressAllowCancel()

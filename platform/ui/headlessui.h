@@ -34,6 +34,8 @@ struct Interaction {
         ChooseFile,
         ProgressAllowCancel,
         ProgressCancelled,  // flag: the answer given
+        AskYesNoCancel,
+        ShowHelp,           // text: the topic
     };
 
     Kind kind = Kind::Message;
@@ -53,7 +55,8 @@ struct Interaction {
     // ProgressMaximum: the new maximum in second.
     int first = 0;
     int second = 0;
-    // The answer given to a question (AskYesNo/AskAnoNe/AskTwoButton: Yes or No).
+    // The answer given to a question (AskYesNo/AskAnoNe/AskTwoButton: Yes or
+    // No; AskYesNoCancel: Yes, No or Cancel).
     Answer answer = Answer::No;
     // The answer given to inputText.
     std::optional<QString> input;
@@ -68,7 +71,8 @@ public:
     // askFourButton as Yes / No).
     void queueYesNo(bool yes);
     // An answer for askFourButton (also accepted by the yes/no questions:
-    // Yes and YesToAll mean yes, anything else no).
+    // Yes and YesToAll mean yes, anything else no; and by askYesNoCancel:
+    // the "all" answers as yes and no, Cancel as cancel).
     void queueAnswer(Answer answer);
     // An answer for inputText, chooseFolder and chooseFile; no value means
     // the user cancelled.
@@ -79,7 +83,7 @@ public:
     // script (it was dropped and the default used).
     int scriptMismatches() const;
 
-    // Answers used when the script is empty.
+    // Answers used when the script is empty (askYesNoCancel: cancel).
     void setDefaultYesNo(bool yes);
     void setDefaultAnswer(Answer answer);
     void setDefaultInput(std::optional<QString> input);
@@ -112,6 +116,7 @@ public:
     bool askTwoButton(const QString& text, const QString& caption = QString()) override;
     Answer askFourButton(
         const QString& text, bool allowCancel = false, const QString& caption = QString()) override;
+    Answer askYesNoCancel(const QString& text, const QString& caption = QString()) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt,
         const QString& defaultValue = QString(), bool secret = false) override;
     std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
@@ -127,6 +132,8 @@ public:
     void progressEnd() override;
     void progressAllowCancel() override;
     bool progressCancelled() override;
+    // Records the topic; no message.
+    void showHelp(const QString& topic) override;
 
 private:
     // The input answer at the head of the script, else the default (the

@@ -80,6 +80,74 @@ TEST(HeadlessUi, TwoButtonQuestionTakesYesNoAndFourButtonAnswersAndRecordsItsKin
     EXPECT_TRUE(h.interactions(Interaction::Kind::AskAnoNe).empty());
 }
 
+TEST(HeadlessUi, YesNoCancelQuestionTakesEverySortOfAnswerAndCancelsWhenNobodyAnswers)
+{
+    const struct {
+        const char* name;
+        int yesNo;  // -1: a four-button answer is queued instead
+        Answer queued;
+        Answer expected;
+    } cases[] = {
+        {"yes", 1, Answer::Yes, Answer::Yes},
+        {"no", 0, Answer::No, Answer::No},
+        {"four-button yes", -1, Answer::Yes, Answer::Yes},
+        {"yes to all", -1, Answer::YesToAll, Answer::Yes},
+        {"no to all", -1, Answer::NoToAll, Answer::No},
+        {"cancel", -1, Answer::Cancel, Answer::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessUi h;
+        if (c.yesNo >= 0)
+            h.queueYesNo(c.yesNo == 1);
+        else
+            h.queueAnswer(c.queued);
+        EXPECT_EQ(h.askYesNoCancel(QStringLiteral("Uložit?"), QStringLiteral("Projekt")), c.expected);
+        // Script exhausted: cancel, even where yes/no default to yes.
+        h.setDefaultYesNo(true);
+        EXPECT_EQ(h.askYesNoCancel(QStringLiteral("Znovu?")), Answer::Cancel);
+        const auto asked = h.interactions(Interaction::Kind::AskYesNoCancel);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0].text, QStringLiteral("Uložit?"));
+        EXPECT_EQ(asked[0].caption, QStringLiteral("Projekt"));
+        EXPECT_EQ(asked[0].answer, c.expected);
+        EXPECT_EQ(asked[1].answer, Answer::Cancel);
+        EXPECT_TRUE(h.interactions(Interaction::Kind::AskYesNo).empty());
+        EXPECT_TRUE(h.interactions(Interaction::Kind::AskFourButton).empty());
+    }
+    // A text input at the head of the script is no answer to it.
+    HeadlessUi h;
+    h.queueInput(QStringLiteral("x"));
+    EXPECT_EQ(h.askYesNoCancel(QStringLiteral("q")), Answer::Cancel);
+    EXPECT_EQ(h.scriptMismatches(), 1);
+}
+
+// A service that implements only the required questions gets the
+// three-button question from its four-button one.
+TEST(UserInteraction, YesNoCancelDefaultsToTheFourButtonQuestionWithCancel)
+{
+    class FourOnly : public HeadlessUi {
+    public:
+        Answer askYesNoCancel(const QString& text, const QString& caption) override
+        {
+            return UserInteraction::askYesNoCancel(text, caption);
+        }
+    };
+    const struct {
+        Answer four;
+        Answer expected;
+    } cases[] = {{Answer::Yes, Answer::Yes}, {Answer::YesToAll, Answer::Yes}, {Answer::No, Answer::No},
+        {Answer::NoToAll, Answer::No}, {Answer::Cancel, Answer::Cancel}};
+    for (const auto& c : cases) {
+        FourOnly h;
+        h.queueAnswer(c.four);
+        EXPECT_EQ(h.askYesNoCancel(QStringLiteral("q"), QString()), c.expected);
+        const auto asked = h.interactions(Interaction::Kind::AskFourButton);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].flag);  // cancel offered
+    }
+}
+
 TEST(HeadlessUi, RecordsEveryInteractionWithItsDetails)
 {
     HeadlessUi h;
@@ -272,4 +340,52 @@ TEST(HeadlessUi, CancelAfterPositions)
     EXPECT_FALSE(h.progressCancelled());
     h.progressEnd();
     EXPECT_EQ(h.interactions(Interaction::Kind::ProgressAllowCancel).size(), 1u);
+}
+
+// A help topic is recorded for the tests to read; it is no message.
+TEST(HeadlessUi, RecordsTheHelpTopicAskedFor)
+{
+    HeadlessUi ui;
+    ui.showHelp(QStringLiteral("Tf_SetScale_Combo"));
+    ui.showHelp(QStringLiteral("TFormColor_DG"));
+    EXPECT_EQ(ui.texts(Interaction::Kind::ShowHelp),
+        QStringList({QStringLiteral("Tf_SetScale_Combo"), QStringLiteral("TFormColor_DG")}));
+    EXPECT_TRUE(ui.interactions(Interaction::Kind::Message).empty());
+}
+
+// The topic names the control that has the focus, or the nearest named
+// owner of a part Qt builds inside a control; never the form itself or
+// anything above it.
+TEST(FormHelpTopic, NamesTheActiveControl)
+{
+    QObject window;
+    window.setObjectName(QStringLiteral("MainWindow"));
+    auto* form = new QObject(&window);
+    form->setObjectName(QStringLiteral("FormColor"));
+    auto* panel = new QObject(form);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* spin = new QObject(panel);
+    spin->setObjectName(QStringLiteral("ed_R"));
+    auto* inner = new QObject(spin);
+    inner->setObjectName(QStringLiteral("qt_spinbox_lineedit"));
+    auto* nameless = new QObject(inner);
+    auto* unnamedPanel = new QObject(form);
+    auto* unnamedChild = new QObject(unnamedPanel);
+
+    struct Case {
+        const QObject* active;
+        const char* topic;
+    };
+    const Case cases[] = {
+        {spin, "TFormColor_ed_R"},
+        {inner, "TFormColor_ed_R"},
+        {nameless, "TFormColor_ed_R"},
+        {panel, "TFormColor_Panel1"},
+        {unnamedChild, "TFormColor"},
+        {form, "TFormColor"},
+        {nullptr, "TFormColor"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dx::ui::FormHelpTopic(QStringLiteral("TFormColor"), form, c.active), QLatin1String(c.topic))
+            << c.topic;
 }

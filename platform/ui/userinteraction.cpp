@@ -18,16 +18,46 @@ std::atomic<UserInteraction*> g_service{nullptr};
 
 } // namespace
 
+Answer UserInteraction::askYesNoCancel(const QString& text, const QString& caption)
+{
+    switch (askFourButton(text, true, caption)) {
+    case Answer::Yes:
+    case Answer::YesToAll:
+        return Answer::Yes;
+    case Answer::No:
+    case Answer::NoToAll:
+        return Answer::No;
+    case Answer::Cancel:
+        break;
+    }
+    return Answer::Cancel;
+}
+
 UserInteraction& ui()
 {
     UserInteraction* service = g_service.load();
     return service ? *service : defaultService();
 }
 
+void UserInteraction::showHelp(const QString& topic)
+{
+    message(QStringLiteral("Nápověda k tématu ") + topic + QStringLiteral(" není k dispozici."));
+}
+
 UserInteraction* setUi(UserInteraction* service)
 {
     UserInteraction* previous = g_service.exchange(service);
     return previous ? previous : &defaultService();
+}
+
+QString FormHelpTopic(const QString& formClassName, const QObject* form, const QObject* activeControl)
+{
+    for (const QObject* o = activeControl; o && o != form; o = o->parent()) {
+        const QString name = o->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+            return formClassName + QLatin1Char('_') + name;
+    }
+    return formClassName;
 }
 
 } // namespace dx::ui

@@ -4,6 +4,7 @@
 // window and progress. The windowed program installs the Qt Widgets
 // implementation; consoles and tests use the headless one, which records
 // what was shown and answers from a script.
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -36,6 +37,10 @@ public:
     virtual Answer askFourButton(
         const QString& text, bool allowCancel = false, const QString& caption = QString())
         = 0;
+    // The question with the buttons "Ano", "Ne" and "Storno": Yes, No or
+    // Cancel (closing the box is a cancel). By default the four-button
+    // question with cancel, its "all" answers taken as yes and no.
+    virtual Answer askYesNoCancel(const QString& text, const QString& caption = QString());
     // A line of text; no value when the user cancelled. A secret (a
     // password) is hidden while it is typed and never echoed or logged.
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
@@ -69,6 +74,10 @@ public:
     // (asked by the task between its steps; it ends the display itself).
     // False by default and whenever no progress is shown.
     virtual bool progressCancelled() { return false; }
+    // The help topic of a form (its class name, "_" and the name of its
+    // active control). Without a help viewer: "Nápověda k tématu <topic>
+    // není k dispozici." as a message.
+    virtual void showHelp(const QString& topic);
 };
 
 // The installed service; the headless one until something else is installed.
@@ -89,6 +98,13 @@ public:
 private:
     UserInteraction* m_previous;
 };
+
+// The help topic of a form: its class name, "_" and the name of its active
+// control, which is the focused object or, when that is a part Qt builds
+// inside a control (named "qt_..." or not at all), the nearest of its
+// owners below the form that has a name. The class name alone when no
+// control of the form is active.
+QString FormHelpTopic(const QString& formClassName, const QObject* form, const QObject* activeControl);
 
 }  // namespace dx::ui
 

@@ -7,12 +7,16 @@
 #include "platform/ui_widgets/questiondialog.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace dx::ui {
 
@@ -27,7 +31,10 @@ QString captionOr(const QString& caption)
 
 }  // namespace
 
-WidgetsUi::WidgetsUi() { InstallFontSubstitutions(); }
+WidgetsUi::WidgetsUi() : openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+{
+    InstallFontSubstitutions();
+}
 
 TFSpPracuj* WidgetsUi::pleaseWaitWindow() const { return m_pleaseWait; }
 
@@ -41,6 +48,25 @@ WidgetsUi::~WidgetsUi()
         QGuiApplication::restoreOverrideCursor();
         --m_waitDepth;
     }
+}
+
+void WidgetsUi::showHelp(const QString& topic)
+{
+    // A topic is a file name of the help folder, never a path or a pattern.
+    static const QString forbidden = QStringLiteral("/\\*?[]");
+    const bool plain = !topic.isEmpty() && std::none_of(topic.begin(), topic.end(), [](QChar c) {
+        return forbidden.contains(c) || c.unicode() < 0x20;
+    }) && topic != QStringLiteral("..");
+    if (plain && !m_helpFolder.isEmpty()) {
+        const QDir folder(m_helpFolder);
+        for (const QString& extension : {QStringLiteral(".html"), QStringLiteral(".htm")}) {
+            const QStringList found = folder.entryList({topic + extension}, QDir::Files | QDir::Readable);
+            if (found.isEmpty()) continue;
+            if (openUrl && openUrl(QUrl::fromLocalFile(folder.absoluteFilePath(found.front())))) return;
+            break;
+        }
+    }
+    UserInteraction::showHelp(topic);
 }
 
 void WidgetsUi::message(const QString& text, MessageKind kind, const QString& caption)
@@ -93,6 +119,18 @@ Answer WidgetsUi::askFourButton(const QString& text, bool allowCancel, const QSt
     if (allowCancel && !dialog.answered()) return Answer::Cancel;
     if (dialog.odpoved) return dialog.vsem ? Answer::YesToAll : Answer::Yes;
     return dialog.vsem ? Answer::NoToAll : Answer::No;
+}
+
+Answer WidgetsUi::askYesNoCancel(const QString& text, const QString& caption)
+{
+    TdotazF1 dialog(dialogParent());
+    dialog.setWindowTitle(captionOr(caption));
+    dialog.setText(text);
+    dialog.ButStorno()->show();
+    dialog.exec();
+    // The frame, Escape and "Storno" leave without an answer.
+    if (!dialog.answered()) return Answer::Cancel;
+    return dialog.odpoved ? Answer::Yes : Answer::No;
 }
 
 std::optional<QString> WidgetsUi::inputText(

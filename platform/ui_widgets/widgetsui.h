@@ -7,6 +7,9 @@
 #include "platform/ui/userinteraction.h"
 
 #include <QPointer>
+#include <QUrl>
+
+#include <functional>
 
 class TFSpPracuj;
 
@@ -28,6 +31,8 @@ public:
     bool askTwoButton(const QString& text, const QString& caption = QString()) override;
     Answer askFourButton(
         const QString& text, bool allowCancel = false, const QString& caption = QString()) override;
+    // The question box with "Ano", "Ne" and "Storno" (TdotazF1).
+    Answer askYesNoCancel(const QString& text, const QString& caption = QString()) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt,
         const QString& defaultValue = QString(), bool secret = false) override;
     std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
@@ -46,6 +51,19 @@ public:
     // Handles the events waiting (the button's click among them); true once
     // the button was pressed or the window closed by the user.
     bool progressCancelled() override;
+    // Opens "<topic>.html" (or ".htm") of the help folder, its name matched
+    // without regard to case, through the desktop; without such a file
+    // (or folder) tells the user "Nápověda k tématu <topic> není k
+    // dispozici.".
+    void showHelp(const QString& topic) override;
+
+    // The folder of the help pages (the windowed program gives "help" in
+    // its writable root); none until set.
+    void setHelpFolder(const QString& folder) { m_helpFolder = folder; }
+    QString helpFolder() const { return m_helpFolder; }
+    // Where a help page is opened; the desktop's handler of the file unless
+    // replaced (tests).
+    std::function<bool(const QUrl&)> openUrl;
 
     // The please-wait window while it exists (shown, or hidden by the user
     // until the command ends); null otherwise.
@@ -59,6 +77,7 @@ private:
     QPointer<TFSpPracuj> m_pleaseWait;
     QPointer<TF_gaugeForm> m_progress;
     bool m_progressShown = false;  // between progressStart and progressEnd
+    QString m_helpFolder;
 };
 
 }  // namespace dx::ui

@@ -6,6 +6,8 @@
 #include "platform/ui_widgets/widgetsui.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +16,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -247,6 +251,45 @@ TEST(WidgetsUi, TwoButtonQuestionShowsOnlyAnoAndNe)
     EXPECT_FALSE(w.askTwoButton(QStringLiteral("Zrušit?")));
 }
 
+TEST(WidgetsUi, YesNoCancelQuestionShowsAnoNeAndStornoAndMapsEachWayOut)
+{
+    const struct {
+        const char* way;
+        Answer expected;
+    } cases[] = {
+        {"Ano", Answer::Yes},
+        {"Ne", Answer::No},
+        {"Storno", Answer::Cancel},
+        {"close", Answer::Cancel},
+        {"Escape", Answer::Cancel},
+    };
+    WidgetsUi w;
+    for (const auto& c : cases) {
+        const QString way = QString::fromUtf8(c.way);
+        bool threeButtons = false;
+        QString title;
+        onModal([&](QWidget* d) {
+            auto* dialog = dynamic_cast<TdotazF1*>(d);
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            threeButtons = dialog->OKBtn()->isVisible() && dialog->CancelBtn()->isVisible()
+                && dialog->ButStorno()->isVisible() && !dialog->ButAnoVsem()->isVisible()
+                && !dialog->ButNeVsem()->isVisible();
+            if (way == QLatin1String("close"))
+                d->close();
+            else if (way == QLatin1String("Escape"))
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                buttonWithText(d, way)->click();
+        });
+        EXPECT_EQ(w.askYesNoCancel(QStringLiteral("Opravdu ukončit aplikaci ?"), QStringLiteral("Konec")),
+            c.expected)
+            << c.way;
+        EXPECT_TRUE(threeButtons) << c.way;
+        EXPECT_EQ(title, QStringLiteral("Konec"));
+    }
+}
+
 TEST(WidgetsUi, PleaseWaitWindowIsOneNonModalWindowOnTop)
 {
     WidgetsUi w;
@@ -382,4 +425,72 @@ TEST(WidgetsUi, ConstructionRegistersTheDesignFonts)
     ASSERT_TRUE(QFont::substitutes(QStringLiteral("MS Sans Serif")).isEmpty());
     WidgetsUi w;
     EXPECT_FALSE(QFont::substitutes(QStringLiteral("MS Sans Serif")).isEmpty());
+}
+
+// A help topic opens its page of the help folder (".html" before ".htm",
+// the name in any letter case) through the desktop; a topic without a page,
+// one that is a path or a pattern, no help folder or a page the desktop
+// cannot open tell the user that the help is not there.
+TEST(WidgetsUi, HelpOpensTheTopicsPageOrSaysItIsMissing)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString help = root.filePath(QStringLiteral("help"));
+    ASSERT_TRUE(QDir().mkpath(help));
+    for (const char* name : {"tf_setscale_combo.HTM", "TFormColor_DG.htm", "TFormColor_DG.html", "a.html",
+             "TFormColor_OKBtn.txt"}) {
+        QFile f(QDir(help).filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(
+        QFile::copy(QDir(help).filePath(QStringLiteral("a.html")), root.filePath(QStringLiteral("b.html"))));
+
+    struct Case {
+        const char* topic;
+        bool folderSet;
+        bool desktopOpens;
+        const char* opened;  // the page's name; null: the message instead
+    };
+    const Case cases[] = {
+        {"Tf_SetScale_Combo", true, true, "tf_setscale_combo.HTM"},
+        {"TFormColor_DG", true, true, "TFormColor_DG.html"},
+        {"TFormColor_ed_R", true, true, nullptr},
+        {"TFormColor_OKBtn", true, true, nullptr},
+        {"*", true, true, nullptr},
+        {"?", true, true, nullptr},
+        {"../b", true, true, nullptr},
+        {"", true, true, nullptr},
+        {"TFormColor_DG", false, true, nullptr},
+        {"TFormColor_DG", true, false, "TFormColor_DG.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topic);
+        WidgetsUi w;
+        if (c.folderSet) w.setHelpFolder(help);
+        QList<QUrl> asked;
+        w.openUrl = [&](const QUrl& url) {
+            asked << url;
+            return c.desktopOpens;
+        };
+        QString shown;
+        const bool expectMessage = !c.opened || !c.desktopOpens;
+        if (expectMessage)
+            onModal([&](QWidget* d) {
+                auto* box = qobject_cast<QMessageBox*>(d);
+                ASSERT_NE(box, nullptr);
+                shown = box->text();
+                box->accept();
+            });
+        w.showHelp(QString::fromLatin1(c.topic));
+        if (c.opened) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_EQ(asked.front(), QUrl::fromLocalFile(QDir(help).filePath(QLatin1String(c.opened))));
+        } else {
+            EXPECT_TRUE(asked.isEmpty());
+        }
+        EXPECT_EQ(shown,
+            expectMessage ? QStringLiteral("Nápověda k tématu ") + QLatin1String(c.topic)
+                    + QStringLiteral(" není k dispozici.")
+                          : QString());
+    }
 }

@@ -1,0 +1,4 @@
+#pragma once
+// Registers the geometry, coordinate and printer procedures of the script
+// language (once).
+void RegisterGeoProcedureClasses();
