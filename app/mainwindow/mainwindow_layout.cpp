@@ -20,6 +20,7 @@
 #include "forest/records/records.h"
 #include "forest/stats/unitcatalogue.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/component/kavra01.h"
 #include "platform/errors/exception.h"
 
 #include <QCheckBox>
@@ -214,6 +215,18 @@ void TFVyrWie::VytvorRozlozeni()
     connect(ButHledDal, &QPushButton::clicked, m_kartaDotazu, &TKartaDotaz::ButProvDotazClick);
     // The window starts with an empty query: nothing to search for.
     ButHledDal->hide();
+
+    // The unit list's map buttons belong to the map tab.
+    const std::pair<const char*, void (TKartaMapa::*)()> mapoveTlacitka[]
+        = {{"ButZmenMapu", &TKartaMapa::ButZmenMapuClick}, {"ButZmenVrs", &TKartaMapa::ButZmenVrsClick}};
+    for (const auto& [jmeno, obsluha] : mapoveTlacitka)
+        if (auto* b = TabShLHC->findChild<QPushButton*>(QLatin1String(jmeno)))
+            connect(
+                b, &QPushButton::clicked, m_kartaMapy, [mapa = m_kartaMapy, obsluha] { (mapa->*obsluha)(); });
+    if (auto* b = TabShLHC->findChild<QPushButton*>(QStringLiteral("b_RemoveGraphic")))
+        connect(b, &QPushButton::clicked, m_kartaMapy, [mapa = m_kartaMapy] {
+            mapa->Kavra01()->ExecuteScript(QStringLiteral("VIRERA\\LHC_Remove_Graphic.oil"));
+        });
 
     // What the map tab asks of the window: the owners tab is shown for a
     // unit with several owners; the query result's table.

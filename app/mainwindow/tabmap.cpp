@@ -10,6 +10,7 @@
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
 #include "forest/stats/unitcatalogue.h"
+#include "forest/storage/settings.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/component/kavra01.h"
 #include "platform/tables/tables.h"
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -582,6 +585,65 @@ void TKartaMapa::cbScaleClick()
 {
     m_cbVyrez->setEditText(QStringLiteral("Měřítka"));
     m_cbVyrez->update();
+}
+
+// ---------------------------------------------------------------- the map directories
+
+std::optional<QString> TKartaMapa::VyberAdresar()
+{
+    const std::optional<QString> volba = dx::ui::ui().chooseFolder(QString(), QDir::rootPath());
+    if (!volba || volba->trimmed().isEmpty() || *volba == QLatin1String(kNothingChosen)) return std::nullopt;
+    return volba;
+}
+
+void TKartaMapa::UlozSeznamSAdresari()
+{
+    Kontext().Repaint();
+    if (TpolozkaSeznamuCelkuMN* seznam = Kontext().SeznamCelku()) seznam->UlozAdresarePomDat();
+    Kontext().UlozSeznam();
+}
+
+void TKartaMapa::ButZmenMapuClick()
+{
+    TpolozkaSeznamuCelkuMN* seznam = Kontext().SeznamCelku();
+    auto* item = seznam ? dynamic_cast<TpolozkaSeznamuCelku*>(seznam->AktualniPrvek()) : nullptr;
+    if (!item) return;
+    if (const std::optional<QString> adresar = VyberAdresar()) {
+        item->AdresarMapy_SC = *adresar;
+        item->TypMapyLHP_St_SC = dx::decisions::DetectMapDirectoryKind(*adresar);
+        if (item->TypMapyLHP_St_SC.isEmpty()) {
+            dx::ui::ui().message(QStringLiteral("Vybraný adresář neobsahuje mapu lhp!"));
+        } else {
+            if (item->AdresarSpolecnychPomDat_SC.isEmpty())
+                item->AdresarSpolecnychPomDat_SC = item->AdresarPomDat_SC;
+            // The extents of the old map no longer hold.
+            const QString obdelniky
+                = QDir(item->AdresarSpolecnychPomDat_SC).filePath(QStringLiteral("Obdelni.Kvr"));
+            if (QFileInfo::exists(obdelniky)) {
+                QFile::remove(obdelniky);
+                item->SouvisleZobrazeni_SC = false;
+            }
+            item->SetObdelnikyMN(nullptr);
+        }
+    } else {
+        if (!dx::ui::ui().askAnoNe(
+                QStringLiteral("Chcete přímo odpojit mapu - vymazat políčko adresář mapy ?")))
+            return;
+        item->AdresarMapy_SC.clear();
+        item->TypMapyLHP_St_SC.clear();
+    }
+    UlozSeznamSAdresari();
+}
+
+void TKartaMapa::ButZmenVrsClick()
+{
+    TpolozkaSeznamuCelkuMN* seznam = Kontext().SeznamCelku();
+    auto* item = seznam ? dynamic_cast<TpolozkaSeznamuCelku*>(seznam->AktualniPrvek()) : nullptr;
+    if (!item) return;
+    const std::optional<QString> adresar = VyberAdresar();
+    if (!adresar) return;
+    item->AdresarVrstevnic_SC = *adresar;
+    UlozSeznamSAdresari();
 }
 
 // ---------------------------------------------------------------- the selections

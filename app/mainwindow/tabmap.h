@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -84,6 +85,16 @@ public:
     QString getActualMap() const;
     void cbMapsChange();
     void cbScaleClick();
+
+    // ---- the map directories of the unit list's current entry ----
+    // Attaches the chosen folder as the entry's map (its kind by the files
+    // it holds; a folder without a map is told and kept all the same), or,
+    // after no choice, detaches the map when the user says so; then the
+    // list is stored.
+    void ButZmenMapuClick();
+    // The chosen folder becomes the entry's contour lines; no choice does
+    // nothing.
+    void ButZmenVrsClick();
 
     // ---- the selections ----
     void MajPoPorostechMNDoMapy(
@@ -165,6 +176,11 @@ private:
     bool NepripojenyCelek(bool mayConnect);
     void DoObjektovehoModelu();
     void ZObjektovehoModelu();
+    // The chosen folder of the directory dialog; none after no choice.
+    std::optional<QString> VyberAdresar();
+    // Repaints the window and stores the unit list with its entries'
+    // auxiliary folders.
+    void UlozSeznamSAdresari();
     // Runs an engine script of "VIRERA\".
     void Skript(const QString& name);
     // The pick on the map (Kavra01Select without its guard).

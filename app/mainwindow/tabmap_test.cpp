@@ -425,6 +425,8 @@ TEST_F(ActiveMapTest, EnteringTheTabShowsTheConnectedUnitAndExportsTheView)
     QImage image(png);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), Kavra()->size() * Kavra()->devicePixelRatio());
+    // The tab's picture in the build folder, to look at.
+    EXPECT_TRUE(m_window->TabGraph->grab().save(QStringLiteral("map-tab.png")));
 }
 
 // The owners' selection is emptied while the owners tab is hidden, and the
@@ -464,6 +466,80 @@ TEST_F(ActiveMapTest, SelectionsOfTheMapAreFilledBeforeThePositionIsShown)
     ASSERT_NE(z.oddeleni, nullptr);
     EXPECT_EQ(Kavra()->ODDELENI, z.oddeleni->GetPropertyIntByName(QStringLiteral("ODD")));
     EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The unit list's map folder: its kind by what it holds, the old extents
+// dropped for a known map, the folder kept with an empty kind when it holds
+// none; no choice detaches the map only when the user says so. The
+// contour-line folder is taken only when one is chosen.
+TEST_F(MapTabTest, TheUnitListEntryTakesItsMapAndContourFolders)
+{
+    m_list->SetAktualniPrvek(m_item);
+    const QString pomDat = Path(QStringLiteral("pomdat"));
+    QDir().mkpath(pomDat);
+    auto folder = [this](const char* name, const char* file) {
+        const QString dir = Path(QLatin1String(name));
+        QDir().mkpath(dir);
+        if (file) {
+            QFile f(dir + u'/' + QLatin1String(file));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        return dir;
+    };
+    struct Case {
+        const char* name;
+        std::optional<QString> chosen;
+        std::optional<bool> detach;  // the answer to the question after no choice
+        QString map, kind;
+        const char* message;
+        bool extentsDropped;
+    };
+    const QString kavra = folder("kavra", "MAPA.KVR");
+    const QString orvik = folder("orvik", "P0110.DBF");
+    const QString prazdny = folder("prazdny", nullptr);
+    const Case cases[] = {
+        {"a map of the engine", kavra, std::nullopt, kavra, "Kavra", nullptr, true},
+        {"an exchange map", orvik, std::nullopt, orvik, "Orvik", nullptr, true},
+        {"no map", prazdny, std::nullopt, prazdny, "", "Vybraný adresář neobsahuje mapu lhp!", false},
+        {"no choice, kept", std::nullopt, false, "stará", "Kavra", nullptr, false},
+        {"no choice, detached", std::nullopt, true, "", "", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.clear();
+        m_item->AdresarPomDat_SC = pomDat;
+        m_item->AdresarSpolecnychPomDat_SC.clear();
+        m_item->AdresarMapy_SC = QStringLiteral("stará");
+        m_item->TypMapyLHP_St_SC = QStringLiteral("Kavra");
+        m_item->SouvisleZobrazeni_SC = true;
+        QFile extents(pomDat + QStringLiteral("/Obdelni.Kvr"));
+        ASSERT_TRUE(extents.open(QIODevice::WriteOnly));
+        extents.close();
+        m_ui.queueInput(c.chosen);
+        if (c.detach) m_ui.queueYesNo(*c.detach);
+        Mapa()->ButZmenMapuClick();
+        EXPECT_EQ(m_item->AdresarMapy_SC, c.map);
+        EXPECT_EQ(m_item->TypMapyLHP_St_SC, c.kind);
+        EXPECT_EQ(Zpravy(), c.message ? QStringList {QString::fromUtf8(c.message)} : QStringList());
+        EXPECT_EQ(QFileInfo::exists(pomDat + QStringLiteral("/Obdelni.Kvr")), !c.extentsDropped);
+        EXPECT_EQ(m_item->SouvisleZobrazeni_SC, !c.extentsDropped);
+        if (c.extentsDropped) {
+            EXPECT_EQ(m_item->AdresarSpolecnychPomDat_SC, pomDat);
+        }
+        EXPECT_EQ(m_ui.pendingAnswers(), 0);
+    }
+
+    m_item->AdresarVrstevnic_SC = QStringLiteral("vrstevnice");
+    m_ui.queueInput(std::nullopt);
+    Mapa()->ButZmenVrsClick();
+    EXPECT_EQ(m_item->AdresarVrstevnic_SC, QStringLiteral("vrstevnice"));
+    m_ui.queueInput(kavra);
+    Mapa()->ButZmenVrsClick();
+    EXPECT_EQ(m_item->AdresarVrstevnic_SC, kavra);
 }
 
 }  // namespace
