@@ -3,9 +3,11 @@
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabmap.h"
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/stats/unitcatalogue.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/component/kavra01.h"
 #include "gui/grids/combos.h"
 #include "gui/grids/fieldgrid.h"
 #include "gui/grids/recordgrid.h"
@@ -257,6 +259,11 @@ void Vypis(TFVyrWie& w, QTextStream& log)
     if (w.LesniCelek)
         if (TpolozkaSeznamuCelku* item = w.LesniCelek->PolozkaSeznamuCelkuOdkudPochazi())
             log << "LHC: " << item->LHC_KOD_Sc << " " << item->LHC_NAZ_Sc << Qt::endl;
+    // The map's place (unit, compartment down to stand group) and its last
+    // result, while the map is on.
+    if (TKavra01* mapa = w.KartaMapy() ? w.KartaMapy()->Kavra01() : nullptr; mapa && mapa->Active())
+        log << "mapa: " << mapa->LHC << " " << mapa->ODDELENI << " " << mapa->DILEC << " " << mapa->POROST
+            << " " << mapa->SKUPINA << " chyba " << mapa->Error << Qt::endl;
 }
 
 bool Step(TFVyrWie& w, const QString& line, QTextStream& log)

@@ -36,6 +36,10 @@ Two rules, both checked on every run:
    through them, and together they must bring every library it links
    directly.
 
+4. A seam: the files of a folder (tests aside) include the headers of a
+   subsystem only through the one folder of it that SEAMS names: the main
+   window reaches the GIS engine only through the embedded map component.
+
 Before the real check the script runs the rules on a small tree of its own
 making, with one fault of each kind and files that must pass, and fails when
 it does not find exactly those faults. Prints every include or row that
@@ -65,6 +69,10 @@ THIRD_PARTY_ALLOWED = {
         "folder library",
 }
 SOURCE_SUFFIXES = (".cpp", ".h", ".c", ".hpp", ".cc")
+
+# The seams (rule 4): a folder, the subsystem whose headers its files reach
+# only through a seam, and the seam's folder.
+SEAMS = {"app/mainwindow": ("gis", "gis/component")}
 
 # The map of the folders (rule 3): the file, relative to the root, and the
 # heading of its table.
@@ -256,6 +264,30 @@ def check_third_party(root, allowed_files=None):
     return faults
 
 
+def check_seams(root, seams=None):
+    """Rule 4; returns the faults."""
+    if seams is None:
+        seams = SEAMS
+    faults = []
+    for folder, (subsystem, seam) in sorted(seams.items()):
+        path = os.path.join(root, folder)
+        if not os.path.isdir(path):
+            continue
+        for entry in sorted(os.listdir(path)):
+            if not entry.endswith(SOURCE_SUFFIXES) or is_test_file(entry):
+                continue
+            for number, text in enumerate(open(os.path.join(path, entry), encoding="utf-8",
+                                               errors="replace"), 1):
+                m = INCLUDE.match(text)
+                if not m:
+                    continue
+                header = m.group(1)
+                if header.startswith(subsystem + "/") and not header.startswith(seam + "/"):
+                    faults.append("%s/%s:%d: includes \"%s\"; %s reaches %s only through %s"
+                                  % (folder, entry, number, header, folder, subsystem, seam))
+    return faults
+
+
 def self_test():
     """Runs both rules on a made-up tree; returns what went wrong ([] when
     every fault was found and nothing else)."""
@@ -313,6 +345,12 @@ def self_test():
         whole = check_map(libraries, os.path.join(root, "docs/whole.md"), root)
         if whole:
             return ["self-test: a fault reported in a true map: %s" % f for f in whole]
+        # Rule 4: the seam of "seamed" into "low" is "low/seam".
+        write("low/seam/seam.h", "#pragma once\n")
+        write("seamed/through.cpp", '#include "low/seam/seam.h"\n')
+        write("seamed/around.cpp", '#include "high/high.h"\n#include "low/low.h"\n')  # rule 4 fault
+        write("seamed/around_test.cpp", '#include "low/low.h"\n')
+        seam_faults = check_seams(root, {"seamed": ("low", "low/seam")})
         layer_faults, _ = check_layers(table, root)
         third = check_third_party(root, {"tool/tool.cpp": "a tool", "tool/old.cpp": "gone"})
         expected = [("low/bad.cpp:1:", layer_faults),
@@ -325,12 +363,13 @@ def self_test():
                     ("map.md:8: top comes before mid", map_faults),
                     ("map.md:10: side may use high", map_faults),
                     ("map.md:12: extra links low", map_faults),
-                    ("map.md:13: gone is no folder", map_faults)]
+                    ("map.md:13: gone is no folder", map_faults),
+                    ("seamed/around.cpp:2:", seam_faults)]
         problems = []
         for prefix, faults in expected:
             if not any(f.startswith(prefix) for f in faults):
                 problems.append("self-test: no fault reported for %s" % prefix)
-        reported = layer_faults + third + map_faults
+        reported = layer_faults + third + map_faults + seam_faults
         for f in reported:
             if not any(f.startswith(prefix) for prefix, _ in expected):
                 problems.append("self-test: a fault reported where there is none: %s" % f)
@@ -346,12 +385,15 @@ def main(table, root):
     faults, count = check_layers(table, root)
     third = check_third_party(os.path.realpath(root))
     map_faults = check_map(read_libraries(table, root), os.path.join(root, MAP_FILE), root)
-    for f in faults + third + map_faults:
+    seam_faults = check_seams(os.path.realpath(root))
+    for f in faults + third + map_faults + seam_faults:
         print(f)
     print("%d libraries checked, %d includes outside their layer, %d includes of the storage "
           "libraries outside their layer, %d faults of the map of folders"
           % (count, len(faults), len(third), len(map_faults)))
-    return 1 if faults or third or map_faults else 0
+    if seam_faults:
+        print("%d includes around a seam" % len(seam_faults))
+    return 1 if faults or third or map_faults or seam_faults else 0
 
 
 if __name__ == "__main__":

@@ -33,6 +33,7 @@
 //   mainwindow_print.cpp   the management book's preview and print commands
 //                          (the window's routing to them: mainwindow_layout.cpp)
 //   tabquery.cpp           the query tab and the query result tab
+//   tabmap.cpp             the map tab with the map component
 //
 // Messages and questions go through the user-interaction service, so tests
 // run the window offscreen with scripted answers. Widgets are public
@@ -65,6 +66,7 @@ class TComboBoxMujName;
 class TComboBoxMujOdd;
 class TFSpPracuj;
 class TKartaDotaz;
+class TKartaMapa;
 class TKartaSeznamCelku;
 class TKartaVysledekDotazu;
 class TNavigaceZaznamu;
@@ -111,6 +113,8 @@ public:
     TKartaSeznamCelku* KartaSeznamu() const { return m_kartaSeznamu; }
     TKartaDotaz* KartaDotazu() const { return m_kartaDotazu; }
     TKartaVysledekDotazu* KartaVysledku() const { return m_kartaVysledku; }
+    // The map tab with the map component.
+    TKartaMapa* KartaMapy() const { return m_kartaMapy; }
 
     // ---- state of the window -----------------------------------------------------
     TLesniCelek* LesniCelek = nullptr;                        // the connected unit (owned); none
@@ -292,5 +296,8 @@ private:
     TKartaSeznamCelku* m_kartaSeznamu = nullptr;
     TKartaDotaz* m_kartaDotazu = nullptr;
     TKartaVysledekDotazu* m_kartaVysledku = nullptr;
+    TKartaMapa* m_kartaMapy = nullptr;
+    // Switches the map on with the engine's folders of dvx.ini [KAVRA].
+    void ZapniMapu();
     bool m_souborSeznamuNecitelny = false;
 };

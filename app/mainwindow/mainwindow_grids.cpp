@@ -12,6 +12,7 @@
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/recordnav.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabmap.h"
 #include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabunitlist.h"
 
@@ -923,7 +924,7 @@ void TFVyrWie::OdpojZobrazeniCelku()
 
 // ---- routines of later tabs ------------------------------------------------------------------
 
-void TFVyrWie::NastavCbMaps() { }
+void TFVyrWie::NastavCbMaps() { m_kartaMapy->NastavCbMaps(); }
 void TFVyrWie::prezobrEvidenci() { }
 void TFVyrWie::DokumentyPrezobraz() { }
 void TFVyrWie::StGrmRadRozhodPrezobraz() { }

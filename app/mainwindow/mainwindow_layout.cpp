@@ -11,16 +11,21 @@
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/recordnav.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabmap.h"
 #include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabs.h"
 #include "app/mainwindow/tabunitlist.h"
+#include "forest/flat/query.h"
+#include "forest/flat/queryresult.h"
 #include "forest/records/records.h"
 #include "forest/stats/unitcatalogue.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/component/kavra01.h"
 #include "platform/errors/exception.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -128,6 +133,7 @@ void TFVyrWie::VytvorRozlozeni()
         if (auto* seznam = dynamic_cast<TKartaSeznamCelku*>(karta)) m_kartaSeznamu = seznam;
         if (auto* dotaz = dynamic_cast<TKartaDotaz*>(karta)) m_kartaDotazu = dotaz;
         if (auto* vysledek = dynamic_cast<TKartaVysledekDotazu*>(karta)) m_kartaVysledku = vysledek;
+        if (auto* mapa = dynamic_cast<TKartaMapa*>(karta)) m_kartaMapy = mapa;
         PageControl1->addTab(karta, QString::fromUtf8(popis.titulek));
         for (auto it = karta->Kontejnery().cbegin(); it != karta->Kontejnery().cend(); ++it)
             m_kontejnery.insert(it.key(), it.value());
@@ -209,6 +215,35 @@ void TFVyrWie::VytvorRozlozeni()
     connect(ButHledDal, &QPushButton::clicked, m_kartaDotazu, &TKartaDotaz::ButProvDotazClick);
     // The window starts with an empty query: nothing to search for.
     ButHledDal->hide();
+
+    // The unit list's map buttons belong to the map tab.
+    const std::pair<const char*, void (TKartaMapa::*)()> mapoveTlacitka[]
+        = {{"ButZmenMapu", &TKartaMapa::ButZmenMapuClick}, {"ButZmenVrs", &TKartaMapa::ButZmenVrsClick}};
+    for (const auto& [jmeno, obsluha] : mapoveTlacitka)
+        if (auto* b = TabShLHC->findChild<QPushButton*>(QLatin1String(jmeno)))
+            connect(
+                b, &QPushButton::clicked, m_kartaMapy, [mapa = m_kartaMapy, obsluha] { (mapa->*obsluha)(); });
+    if (auto* b = TabShLHC->findChild<QPushButton*>(QStringLiteral("b_RemoveGraphic")))
+        connect(b, &QPushButton::clicked, m_kartaMapy, [mapa = m_kartaMapy] {
+            mapa->Kavra01()->ExecuteScript(QStringLiteral("VIRERA\\LHC_Remove_Graphic.oil"));
+        });
+
+    // What the map tab asks of the window: the owners tab is shown for a
+    // unit with several owners; the query result's table.
+    m_kartaMapy->JeKartaMajiteluViditelna = [this] { return PageControl1->PageVisible(TabSMajit); };
+    m_kartaMapy->TabulkaVysledkuDotazu = [this]() -> QString {
+        TKolonkaDotazuMN* dotaz = m_kartaDotazu->Dotaz();
+        if (!LesniCelek || !dotaz) return QString();
+        try {
+            if (dotaz->Count() > 0) m_kartaDotazu->kdyzNeniTakAktualizujVysledekDotazu();
+            const QString nazev = dotaz->Nazev().trimmed();
+            return QDir(SlozkaVysledkuDotazu(*LesniCelek))
+                .filePath((nazev.isEmpty() ? QStringLiteral("dotaz") : nazev) + QStringLiteral(".db"));
+        } catch (const std::exception&) {
+            // No result folder: no result table.
+            return QString();
+        }
+    };
 }
 
 // ---- the book's commands: the print menu and the buttons routed to them ----
@@ -223,7 +258,7 @@ void TFVyrWie::VytvorOvladaniTisku()
     iskKnihyaMapy1 = PopupPrint->addAction(QStringLiteral("Tisk Knihy a Mapy"));
     iskKnihyaMapy1->setObjectName(QStringLiteral("iskKnihyaMapy1"));
     if (auto* tiskMapy
-        = qobject_cast<QPushButton*>(Karta(QStringLiteral("TabGraph"))->Prvek(QStringLiteral("ButTiskMapy"))))
+        = Karta(QStringLiteral("TabGraph"))->findChild<QPushButton*>(QStringLiteral("ButTiskMapy")))
         tiskMapy->setMenu(PopupPrint);
     connect(iskKnihyaMapy1, &QAction::triggered, this, [tisk] { tisk->iskKnihyaMapy1Click(); });
 

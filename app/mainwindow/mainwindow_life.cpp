@@ -4,6 +4,7 @@
 #include "app/mainwindow/mainwindow_settings.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabmap.h"
 #include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabunitlist.h"
 #include "core/text/textutils.h"
@@ -11,12 +12,14 @@
 #include "forest/stats/unitcatalogue.h"
 #include "forest/storage/settings.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/component/kavra01.h"
 #include "gui/grids/combos.h"
 #include "gui/grids/fieldgrid.h"
 #include "gui/grids/recordgrid.h"
 #include "platform/errors/exception.h"
 #include "platform/ini/inifunctions.h"
 #include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
 #include "platform/ui/userinteraction.h"
 #include "platform/ui_widgets/pleasewait.h"
 
@@ -73,10 +76,10 @@ QString AdresarPomocnychDatVychozi()
 
 void TFVyrWie::FormCreate()
 {
-    // The map component (and with it the engine folders of [KAVRA]) comes
-    // with the map tab; so do the module switches of the older Paradox
-    // layouts, which this program opens read-only anyway.
+    // The module switches of the older Paradox layouts are not needed: this
+    // program opens them read-only anyway.
     masPrezobrazovat = true;
+    ZapniMapu();
     PouzeCteniVyrWie = true;
     g_cekani = false;
     VytvorGridy();
@@ -84,6 +87,20 @@ void TFVyrWie::FormCreate()
     move(15, 10);
     if (PageControl1 && TabSEvidence) PageControl1->SetPageVisible(TabSEvidence, false);
     PripojUdalosti();
+}
+
+void TFVyrWie::ZapniMapu()
+{
+    // A relative root lies in the program's folder; store and project
+    // folders are passed as read.
+    QString root = Ini(kKavra, QStringLiteral("Kavra01_Directory"), QStringLiteral("Dendrix"));
+    root = root.trimmed().isEmpty() ? ExpandRootPath(QString()) : ExpandRootPath(root);
+    QString store, project;
+    if (IniPriznak(Ini(kKavra, QStringLiteral("UseStoreDirectory"), QStringLiteral("0"))))
+        store = Ini(kKavra, QStringLiteral("Kavra01_StoreDirectory"), QStringLiteral("Store"));
+    if (IniPriznak(Ini(kKavra, QStringLiteral("UseProjectDirectory"), QStringLiteral("0"))))
+        project = Ini(kKavra, QStringLiteral("Kavra01_ProjectDirectory"), QStringLiteral("Project"));
+    m_kartaMapy->ZapniMapu(root, store, project);
 }
 
 void TFVyrWie::PripojUdalosti()
@@ -241,10 +258,13 @@ TFSpPracuj* TFVyrWie::PleaseWait()
 
 // ---------------------------------------------------------------- keys
 
-void TFVyrWie::FormKeyDown(int, Qt::KeyboardModifiers)
+void TFVyrWie::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    // F12 (the engine's explorer) and F11 (its command dialog) belong to
-    // the map component, which comes with the map tab: nothing here yet.
+    // F12 opens the engine's explorer; every key then goes to the map.
+    TKavra01* mapa = m_kartaMapy->Kavra01();
+    if (key == Qt::Key_F12) mapa->ExploreWorld();
+    quint16 k = quint16(key);
+    mapa->OnKeyDown(this, k, shift);
 }
 
 void TFVyrWie::keyPressEvent(QKeyEvent* event)
@@ -307,8 +327,7 @@ void TFVyrWie::ukonciForm()
         WriteIniString(ini, section, key, value);
     };
 
-    // The map component's user data come with the map tab.
-    krok(QStringLiteral(" 10"), [] {});
+    krok(QStringLiteral(" 10"), [this] { m_kartaMapy->Kavra01()->CheckUserDataForSave(); });
     if (LesniCelek) {
         krok(QStringLiteral(" a11"), [this] {
             if (stGrmMajetky) stGrmMajetky->DoExitPublic();

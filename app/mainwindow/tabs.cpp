@@ -1,5 +1,6 @@
 #include "app/mainwindow/tabs.h"
 
+#include "app/mainwindow/tabmap.h"
 #include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabunitlist.h"
 
@@ -188,15 +189,6 @@ const TRadekRozlozeni kOLH[] = {
     {Skupina, "GroupOdbLH", "", "Odborní lesní hospodáři", {0, 0, 1080, 550}, kVyplnuje},
 };
 
-// "Mapa": the map component comes with the map tab; its check box and the
-// extent choice are kept here for the unit's settings.
-const TRadekRozlozeni kMapa[] = {
-    {Zaskrtnuti, "CheckVrstev", "", "Vrstevnice", {8, 8, 120, 20}},
-    {Popis, "lVyrez", "", "Výřez dle :", {140, 10, 0, 0}},
-    {Vyber, "cbVyrez", "", "", {210, 6, 150, 22}},
-    {Tlacitko, "ButTiskMapy", "", "Tisk Mapy", {370, 4, 110, 25}},
-};
-
 // "Dokumenty": one page per kind of document.
 const TRadekRozlozeni kDokumenty[] = {
     {Stranky, "PagConDokum", "", "", {0, 24, 1330, 528}},
@@ -357,31 +349,6 @@ public:
 class TKartaOLH : public TKarta {
 public:
     TKartaOLH(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSOLH", kOLH, parent) { }
-};
-
-// The unit keeps whether its contours are shown.
-class TKartaMapa : public TKarta {
-public:
-    TKartaMapa(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabGraph", kMapa, parent) { }
-    void UlozNastaveni(TpolozkaSeznamuCelku& item) const override
-    {
-        if (auto* vrstevnice = Najdi<QCheckBox>("CheckVrstev"))
-            item.ZobrazovatVrstevnice_SC = vrstevnice->isChecked();
-    }
-    // The extent choice comes with the map component: hidden.
-    void PoZmeneKarty() override
-    {
-        for (const char* name : {"lVyrez", "cbVyrez"})
-            if (auto* w = Najdi<QWidget>(name)) w->hide();
-    }
-    // The map component comes with the map tab: only the check box.
-    void Vstup() override
-    {
-        TLesniCelek* celek = Kontext().Zaznamy().celek;
-        TpolozkaSeznamuCelku* item = celek ? celek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
-        if (auto* vrstevnice = Najdi<QCheckBox>("CheckVrstev"); item && vrstevnice)
-            vrstevnice->setChecked(item->ZobrazovatVrstevnice_SC);
-    }
 };
 
 class TKartaDokumenty : public TKarta {

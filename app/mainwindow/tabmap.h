@@ -1,0 +1,188 @@
+#pragma once
+// The map tab ("Mapa"): the connected unit shown in the embedded map
+// component TKavra01, with its tool bar above, its side panel beside and
+// its status line below.
+//
+// The tab keeps the map in step with the window's current records: the
+// window's position (compartment down to stand group) is handed to the
+// component as deep as the zoom choice says and shown by it; the owner's,
+// the query result's and the decisions' stands are put into the map's
+// selections first. A pick on the map moves the window's current records
+// the other way. The tab reaches the engine only through the component
+// (gis/component/kavra01.h); what only the window knows (the owners tab's
+// visibility, the query result) it asks through its hooks.
+#include "app/mainwindow/tabs.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class TKavra01;
+class TKavraActionList;
+class TLesniCelek;
+class TpolozkaSeznamuCelku;
+
+// One stand of a stand list handed to the map: compartment, sub-compartment
+// and stand codes.
+struct TPorostDoMapy {
+    qint32 odd = 0;
+    QString dil;
+    QString por;
+};
+
+class TKartaMapa : public TKarta {
+public:
+    TKartaMapa(TKontextKarty& k, QWidget* parent);
+    // The component goes with the tab (it lets go of the engine first).
+    ~TKartaMapa() override;
+
+    // The map component ("Kavra01"), always there; active once start-up
+    // switched it on.
+    TKavra01* Kavra01() const { return m_kavra; }
+
+    // ---- start-up ----
+    // Sets the engine's folders as dvx.ini gives them and switches the map
+    // on; a root folder that does not exist leaves the map off (the engine
+    // has no installation there), as does an engine that fails to start.
+    // The monitors are then switched on and the picture settings reset.
+    void ZapniMapu(const QString& root, const QString& store, const QString& project);
+
+    // ---- hooks the window sets ----
+    // Whether the owners tab is shown (a unit working with several owners).
+    std::function<bool()> JeKartaMajiteluViditelna;
+    // Brings the current query's result up to date and answers the path of
+    // its Paradox result table (empty without a query or unit).
+    std::function<QString()> TabulkaVysledkuDotazu;
+
+    // ---- the tab's part of the window's life ----
+    void PoZmeneKarty() override;
+    void Vstup() override;
+    bool Opust() override;
+    void UlozNastaveni(TpolozkaSeznamuCelku& item) const override;
+
+    // ---- synchronisation with the current records ----
+    void RefreshMap();
+    void SyncMapPosition();
+    // Shows the position by the zoom choice; with the flag it may ask the
+    // engine to connect a unit the map does not know. True when that
+    // succeeded (the caller then synchronises once more).
+    bool ShowPositionOnMap(bool mayConnect);
+    void PrezobrazMapu();
+    void btPrezobrazClick() { PrezobrazMapu(); }
+    void EnableMapControls(bool enable);
+    // Fills the map choice from the component's maps, dropping those the
+    // unit's settings do not offer; keeps the chosen map when still there.
+    void NastavCbMaps();
+    QString getActualMap() const;
+    void cbMapsChange();
+    void cbScaleClick();
+
+    // ---- the map directories of the unit list's current entry ----
+    // Attaches the chosen folder as the entry's map (its kind by the files
+    // it holds; a folder without a map is told and kept all the same), or,
+    // after no choice, detaches the map when the user says so; then the
+    // list is stored.
+    void ButZmenMapuClick();
+    // The chosen folder becomes the entry's contour lines; no choice does
+    // nothing.
+    void ButZmenVrsClick();
+
+    // ---- the selections ----
+    void MajPoPorostechMNDoMapy(
+        qint32 lhcKod, const std::vector<TPorostDoMapy>& porosty, const QString& nazevVyberu);
+    void majiteleDoMapy();
+    void TabulkuDoMapy();
+    void rozhodnutiDoMapy();
+
+    // ---- the component's events ----
+    void Kavra01Select();
+    void Kavra01MonitorLHCCHange(
+        qint32 lhc, qint32 oddeleni, const QString& dilec, const QString& porost, const QString& skupina);
+    void Kavra01MonitorCoordsChange(double x, double y);
+    void Kavra01MonitorParcelyCHange(qint32 katastr, qint32 parcis, qint32 parpod);
+    void Kavra01ProjectionCHanged(double x, double y, double scale, double virtualScale);
+    void Kavra01LengthChanged(double value, double value1, double area);
+    void Kavra01AreaChanged(double value, double value1, double area);
+    void Kavra01RastersChange();
+    void Kavra01VrsChange();
+    void Kavra01TypChange();
+    void Kavra01ContinualChanged(bool continual);
+    void Kavra01ContinualLoadStart();
+    void Kavra01ContinualLoadEnd();
+    void Kavra01SaveUserData(bool& toSave);
+
+    // ---- the tool bar and the side panel ----
+    void cb_RastersClick();
+    void cb_R1ClickCheck(int index);
+    void cb_R2ClickCheck(int index);
+    void CheckVrstevClick();
+    void CheckTypClick();
+    void cb_ContinualClick();
+    void cb_ParcelyClick();
+    void cb_MeasClick();
+    // Exports what the map shows as a PNG picture; false when the map is
+    // off or the file could not be written.
+    bool ExportToPNGFile(const QString& fileName);
+
+    // Whether a layer event is refilling its controls (their clicks are
+    // ignored meanwhile).
+    bool IgnoreChange = false;
+
+    // The widgets by their names.
+    QComboBox* cbVyrez() const { return m_cbVyrez; }
+    QComboBox* cbScale() const { return m_cbScale; }
+    QComboBox* cbMaps() const { return m_cbMaps; }
+    QToolBar* ToolBar1() const { return m_toolBar; }
+    QToolButton* ToolButton(const char* name) const;
+    QLabel* Popisek(const char* name) const;
+    QCheckBox* Zaskrtavatko(const char* name) const;
+    QPushButton* Tlacitko(const char* name) const;
+    QListWidget* cb_R1() const { return m_r1; }
+    QListWidget* cb_R2() const { return m_r2; }
+    // The map actions the tool bar's grouped buttons execute.
+    TKavraActionList* KavraActionList1() const;
+
+private:
+    TKavra01* m_kavra = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QComboBox* m_cbVyrez = nullptr;
+    QComboBox* m_cbScale = nullptr;
+    QComboBox* m_cbMaps = nullptr;
+    QListWidget* m_r1 = nullptr;
+    QListWidget* m_r2 = nullptr;
+    struct TAkce;
+    TAkce* m_akce = nullptr;
+
+    void PostavNastrojovouListu();
+    void PostavRozvrh();
+    void PripojUdalosti();
+    TLesniCelek* Celek() const { return Kontext().Zaznamy().celek; }
+    TpolozkaSeznamuCelku* Polozka() const;
+    // The unit code given to the map: that of the connected unit's list
+    // entry; 0 without one.
+    qint32 KodCelkuProMapu() const;
+    QString ZoomChoice() const;
+    void KontrolaParcel();
+    // Asks the engine's script to connect the unit the map does not know.
+    bool NepripojenyCelek(bool mayConnect);
+    void DoObjektovehoModelu();
+    void ZObjektovehoModelu();
+    // The chosen folder of the directory dialog; none after no choice.
+    std::optional<QString> VyberAdresar();
+    // Repaints the window and stores the unit list with its entries'
+    // auxiliary folders.
+    void UlozSeznamSAdresari();
+    // Runs an engine script of "VIRERA\".
+    void Skript(const QString& name);
+    // The pick on the map (Kavra01Select without its guard).
+    void VyberVMape();
+};

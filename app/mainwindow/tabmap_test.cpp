@@ -1,0 +1,545 @@
+// The map tab on the offscreen platform: its controls as the user sees
+// them, the window's position handed to the map by the zoom choice, a pick
+// on the map moving the window's records, the map's status texts, and the
+// map switched on over a copy of the build's data root with the sample
+// unit's project: the unit shown, the selections emptied, the view
+// exported as a picture.
+#include "app/mainwindow/mainwindow_fixture_test.h"
+#include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/tabmap.h"
+#include "app/mainwindow/widgetbyname_test.h"
+
+#include "app/modules/modules.h"
+#include "core/model/element.h"
+#include "core/tools/world.h"
+#include "gis/component/kavra01.h"
+#include "gis/engine/enginedirs.h"
+#include "platform/paths/rootpaths.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+class MapTabTest : public WindowTest {
+protected:
+    TKartaMapa* Mapa() { return m_window->KartaMapy(); }
+    TKavra01* Kavra() { return Mapa()->Kavra01(); }
+    QStringList Zpravy() const { return m_ui.texts(dx::ui::Interaction::Kind::Message); }
+    static QString Jmeno(TLesniMnozina* set)
+    {
+        TElement* e = set ? set->AktualniPrvek() : nullptr;
+        return e ? e->GetName() : QString();
+    }
+};
+
+// The controls of the tab with their captions, items and first states.
+TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
+{
+    TKartaMapa* mapa = Mapa();
+    ASSERT_NE(mapa, nullptr);
+    EXPECT_EQ(static_cast<QWidget*>(mapa), m_window->TabGraph);
+    ASSERT_NE(Kavra(), nullptr);
+    EXPECT_EQ(Kavra()->objectName(), QStringLiteral("Kavra01"));
+    EXPECT_TRUE(mapa->isAncestorOf(Kavra()));
+    // The window's test root has no engine installation: the map stays off.
+    EXPECT_FALSE(Kavra()->Active());
+    EXPECT_EQ(Kavra()->Directory_Script(), QStringLiteral("VIrera"));
+    EXPECT_EQ(Kavra()->Directory_Service(), QStringLiteral("Znacky"));
+
+    struct Caption {
+        const char* name;
+        const char* text;
+    };
+    const Caption buttons[] = {{"btPrezobraz", "Přezobraz"}, {"Button1", "xx"}, {"b_RasterSetup", "Nastav"},
+        {"b_VRSSetup", "Nastav"}, {"b_TYPSetup", "Nastav"}, {"b_KUveVyrezu", "Nahrát KU ve výřezu"},
+        {"b_ParcelySetup", "Nastav"}, {"ButTiskMapy", "Tisk Mapy"}};
+    for (const Caption& c : buttons) {
+        auto* b = PrvekOkna<QPushButton>(*mapa, c.name);
+        ASSERT_NE(b, nullptr) << c.name;
+        EXPECT_EQ(b->text(), QString::fromUtf8(c.text)) << c.name;
+    }
+    EXPECT_EQ(mapa->Tlacitko("Button1")->toolTip(), QStringLiteral("Zvýraznění aktuálních JPRL"));
+    const Caption checks[]
+        = {{"cb_Rasters", "Rastry"}, {"CheckVrstev", "Vrstevnice"}, {"CheckTyp", "Typologie"},
+            {"cb_Parcely", "Parcely"}, {"cb_Meas", "x"}, {"cb_Continual", "Souvislé zobr."}};
+    for (const Caption& c : checks) {
+        QCheckBox* b = mapa->Zaskrtavatko(c.name);
+        ASSERT_NE(b, nullptr) << c.name;
+        EXPECT_EQ(b->text(), QString::fromUtf8(c.text)) << c.name;
+    }
+    EXPECT_TRUE(mapa->Zaskrtavatko("CheckVrstev")->isChecked());
+    EXPECT_TRUE(mapa->Zaskrtavatko("CheckTyp")->isChecked());
+    EXPECT_TRUE(mapa->Zaskrtavatko("cb_Meas")->isChecked());
+    EXPECT_FALSE(mapa->Zaskrtavatko("cb_Parcely")->isChecked());
+    const Caption labels[] = {{"lVyrez", "Výřez dle :"}, {"lbLHC", "00000"}, {"lbOdd", "000"}, {"lbDil", "A"},
+        {"lbPor", "a"}, {"lbPSK", "xxxxxx"}, {"l_KU", "0000000"}, {"l_PAR", "xxxx/xx"}};
+    for (const Caption& c : labels) {
+        QLabel* l = mapa->Popisek(c.name);
+        ASSERT_NE(l, nullptr) << c.name;
+        EXPECT_EQ(l->text(), QString::fromUtf8(c.text)) << c.name;
+    }
+    auto* zobrazeni = PrvekOkna<QGroupBox>(*mapa, "gbZobraz");
+    ASSERT_NE(zobrazeni, nullptr);
+    EXPECT_EQ(zobrazeni->title(), QStringLiteral("Zobrazení"));
+
+    auto items = [](QComboBox* box) {
+        QStringList list;
+        for (int i = 0; i < box->count(); ++i) list << box->itemText(i);
+        return list;
+    };
+    EXPECT_EQ(items(mapa->cbVyrez()),
+        QStringList(
+            {"Skupiny", "Porostu", "Dilce", "Oddeleni", "Majitele", "Dotazu", QStringLiteral("Měřítka")}));
+    EXPECT_EQ(mapa->cbVyrez()->currentText(), QStringLiteral("Měřítka"));
+    EXPECT_EQ(items(mapa->cbScale()), QStringList({"5000", "10000", "25000", "50000"}));
+    EXPECT_EQ(mapa->cbScale()->currentText(), QStringLiteral("5000"));
+    EXPECT_EQ(mapa->cbMaps()->maxVisibleItems(), 12);
+    // Hidden until the tab is entered; the parcels' panel waits for "Parcely".
+    EXPECT_TRUE(mapa->Popisek("lVyrez")->isHidden());
+    EXPECT_TRUE(mapa->cbVyrez()->isHidden());
+    EXPECT_FALSE(PrvekOkna(*mapa, "panel_Parcely")->isEnabled());
+    EXPECT_FALSE(mapa->Tlacitko("b_KUveVyrezu")->isEnabled());
+    EXPECT_FALSE(mapa->ToolButton("b_SelectPar")->isEnabled());
+
+    // The tool bar left to right; the tools this program does not have yet
+    // are greyed, the view tools and the stand-group pick are not.
+    const char* order[] = {"ToolButton7", "ToolButton8", "ToolButton10", "ToolButton9", "ToolButton1",
+        "ToolButton12", "ToolButton4", "ToolButton5", "ToolButton14", "ToolButton15", "cb_Meas",
+        "ToolButton2", "b_SelectPar", "cb_Continual", "ToolButton11", "b_NewLineEdit", "b_LineEdit",
+        "b_AreaEdit", "b_EditUtils", "ButTiskMapy"};
+    QToolBar* bar = mapa->ToolBar1();
+    ASSERT_NE(bar, nullptr);
+    QStringList shown;
+    for (QAction* a : bar->actions())
+        if (QWidget* w = bar->widgetForAction(a)) shown << w->objectName();
+    QStringList expected;
+    for (const char* name : order) expected << QLatin1String(name);
+    EXPECT_EQ(shown, expected);
+    const Caption tools[] = {{"ToolButton7", "Výřez doleva"}, {"ToolButton8", "Výřez doprava"},
+        {"ToolButton10", "Výřez nahoru"}, {"ToolButton9", "Výřez dolů"}, {"ToolButton1", "Tažení výřezu"},
+        {"ToolButton4", "+ Výřez"}, {"ToolButton5", "- Výřez"}, {"ToolButton2", "Výběr PSK"},
+        {"ToolButton11", "Přezobrazení"}};
+    for (const Caption& c : tools)
+        EXPECT_EQ(mapa->ToolButton(c.name)->text(), QString::fromUtf8(c.text)) << c.name;
+    for (const char* on : {"ToolButton1", "ToolButton12", "ToolButton2", "ToolButton4", "ToolButton11"})
+        EXPECT_TRUE(mapa->ToolButton(on)->isEnabled()) << on;
+    for (const char* off : {"ToolButton14", "ToolButton15", "b_NewLineEdit", "b_LineEdit", "b_AreaEdit"})
+        EXPECT_FALSE(mapa->ToolButton(off)->isEnabled()) << off;
+    EXPECT_EQ(mapa->ToolButton("ToolButton2")->toolTip(), QStringLiteral("Výběr prostní skupiny v mapě"));
+}
+
+// The window's position goes to the map as deep as the zoom choice says.
+TEST_F(MapTabTest, ThePositionHandedToTheMapFollowsTheZoomChoice)
+{
+    m_item->LHC_KOD_Sc = 601000;
+    ConnectBare();
+    BuildTree();
+    // Current: compartment 7, sub-compartment 2, stand b, stand group 2.
+    auto* odd = dynamic_cast<TOddeleni*>(Lhc()->OddeleniMN()->Get(0));
+    odd->DilecMN()->SetAktualniPrvek(odd->DilecMN()->Get(1));
+    auto* dil = dynamic_cast<TDilec*>(odd->DilecMN()->Get(1));
+    dil->PorostMN()->SetAktualniPrvek(dil->PorostMN()->Get(1));
+    auto* por = dynamic_cast<TPorost*>(dil->PorostMN()->Get(1));
+    por->PorostniSkupinaMN()->SetAktualniPrvek(por->PorostniSkupinaMN()->Get(1));
+    odd->SetPropertyIntByName(QStringLiteral("ODD"), 7);
+    dil->SetPropertyStringByName(QStringLiteral("DIL"), QStringLiteral("2"));
+    por->SetPropertyStringByName(QStringLiteral("POR"), QStringLiteral("b"));
+    // The mark with its blanks; the map takes it without them.
+    por->PorostniSkupinaMN()->Get(1)->SetPropertyStringByName(QStringLiteral("PSK"), QStringLiteral(" 2/a "));
+    const QString pskBezMezer = QStringLiteral("2/a");
+
+    const QString kept = QStringLiteral("drive");
+    struct Case {
+        QString choice;
+        qint32 odd;
+        QString dil, por, skupina;
+    };
+    const Case cases[] = {
+        {QStringLiteral("LHC"), 0, "2", "b", kept},
+        {QStringLiteral("Oddeleni"), 7, "", "b", kept},
+        {QStringLiteral("Dilce"), 7, "2", "", kept},
+        {QStringLiteral("Porostu"), 7, "2", "b", ""},
+        {QStringLiteral("Skupiny"), 7, "2", "b", pskBezMezer},
+        {QStringLiteral(" Skupiny "), 7, "2", "b", pskBezMezer},
+        {QStringLiteral("Měřítka"), 7, "2", "b", pskBezMezer},
+        {QStringLiteral("Majitele"), 7, "2", "b", pskBezMezer},
+        {QStringLiteral("Dotazu"), 7, "2", "b", pskBezMezer},
+        // "LHC" counts only as typed; other texts stop at the stand.
+        {QStringLiteral(" LHC"), 7, "2", "b", kept},
+        {QStringLiteral("skupiny"), 7, "2", "b", kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice.toStdString());
+        Kavra()->SKUPINA = kept;
+        Kavra()->ODDELENI = -5;
+        Mapa()->cbVyrez()->setEditText(c.choice);
+        Mapa()->SyncMapPosition();
+        EXPECT_EQ(Kavra()->LHC, 601000);
+        EXPECT_EQ(Kavra()->ODDELENI, c.odd);
+        EXPECT_EQ(Kavra()->DILEC, c.dil);
+        EXPECT_EQ(Kavra()->POROST, c.por);
+        EXPECT_EQ(Kavra()->SKUPINA, c.skupina);
+    }
+    // Touching the scale box makes the zoom choice "Měřítka".
+    Mapa()->cbVyrez()->setEditText(QStringLiteral("Dilce"));
+    Mapa()->cbScale()->setEditText(QStringLiteral("10000"));
+    EXPECT_EQ(Mapa()->cbVyrez()->currentText(), QStringLiteral("Měřítka"));
+}
+
+// A stand group picked on the map becomes the window's current record;
+// what the data lack is told (a stand) or left (a stand group), and the
+// please-wait window is always closed.
+TEST_F(MapTabTest, APickOnTheMapMovesTheWindowsRecords)
+{
+    m_item->LHC_KOD_Sc = 601000;
+    ConnectBare();
+    BuildTree();
+    auto* odd = dynamic_cast<TOddeleni*>(Lhc()->OddeleniMN()->Get(0));
+    auto* dil1 = dynamic_cast<TDilec*>(odd->DilecMN()->Get(0));
+    auto* dil2 = dynamic_cast<TDilec*>(odd->DilecMN()->Get(1));
+    auto* por2b = dynamic_cast<TPorost*>(dil2->PorostMN()->Get(1));
+    const QString skupina2 = por2b->PorostniSkupinaMN()->Get(1)->GetName();
+    const QString skupina1 = por2b->PorostniSkupinaMN()->Get(0)->GetName();
+    odd->SetPropertyIntByName(QStringLiteral("ODD"), 7);
+
+    // The unit has no source: the window repaints without its refresh.
+    m_window->masPrezobrazovat = false;
+    ASSERT_EQ(m_item->LHC_KOD_nebo_P0110_KOD_SC(), 601000);
+    ASSERT_EQ(Lhc()->OddeleniKdyzJe(), odd);
+    ASSERT_EQ(odd->GetPropertyIntByName(QStringLiteral("ODD")), 7);
+    // The records' names carry their level ("DIL 2"); the map gives codes.
+    auto dilec = [&](const char* kod) { return dil1->GetName().left(4) + QLatin1String(kod); };
+    auto porost = [&](const char* kod) { return por2b->GetName().left(4) + QLatin1String(kod); };
+    struct Case {
+        const char* name;
+        bool skupinaSelected;
+        QString dilec, porost, skupina;
+        // Expected: current sub-compartment, stand, stand group; message.
+        QString expDil, expPor, expPsk;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the group", true, "2", "b", "2", dilec("2"), porost("b"), skupina2, nullptr},
+        // The mark as the map writes it, without blanks.
+        {"a group by its bare mark", true, "2", "b", "1", dilec("2"), porost("b"), skupina1, nullptr},
+        {"a stand the data lack", true, "2", "z", "1", dilec("2"), porost("b"), skupina1,
+            "Vybraný porost není v datech LHP."},
+        {"a group the data lack", true, "2", "b", "9", dilec("2"), porost("b"), skupina1, nullptr},
+        // No sub-compartment "x": the stand names it; both stands of
+        // sub-compartment 1 have a group "2".
+        {"an ambiguous group", true, "x", "1", "2", dilec("1"), "", "",
+            "Vybraný porost nebo skupina není v datech LHP."},
+        // The sub-compartment in place before stays.
+        {"a sub-compartment the data lack", true, "x", "y", "2", dilec("2"), "", "",
+            "Vybraný dílec není v datech LHP."},
+        // A parcel pick runs only the parcel script: nothing moves.
+        {"a parcel", false, "1", "a", "1", dilec("2"), porost("b"), skupina1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.clear();
+        // Start from sub-compartment 1 after the second case.
+        Kavra()->LHC = 601000;
+        Kavra()->ODDELENI = 7;
+        Kavra()->DILEC = c.dilec;
+        Kavra()->POROST = c.porost;
+        Kavra()->SKUPINA = c.skupina;
+        Kavra()->SkupinaSelected = c.skupinaSelected;
+        ASSERT_TRUE(Kavra()->OnSelect);
+        Kavra()->OnSelect();
+        TAktualniZaznamy z = m_window->Zaznamy();
+        EXPECT_EQ(z.dilec ? z.dilec->GetName() : QString(), c.expDil);
+        if (!QString(c.expPor).isEmpty()) {
+            EXPECT_EQ(z.porost ? z.porost->GetName() : QString(), c.expPor);
+            EXPECT_EQ(z.skupina ? z.skupina->GetName() : QString(), c.expPsk);
+        }
+        const QStringList zpravy = Zpravy();
+        if (c.message) {
+            ASSERT_EQ(zpravy.size(), 1);
+            EXPECT_EQ(zpravy[0], QString::fromUtf8(c.message));
+        } else {
+            EXPECT_TRUE(zpravy.isEmpty()) << zpravy.join(u'|').toStdString();
+        }
+        EXPECT_TRUE(m_window->isEnabled());
+        EXPECT_TRUE(m_ui.pleaseWaitText().isEmpty());
+        // Back to sub-compartment 2, stand b for the next case.
+        odd->DilecMN()->SetAktualniPrvek(dil2);
+        dil2->PorostMN()->SetAktualniPrvek(por2b);
+    }
+}
+
+// The map's events write the side panel and the status line.
+TEST_F(MapTabTest, TheMapsEventsWriteTheCursorTheParcelTheScaleAndTheMeasurements)
+{
+    TKartaMapa* mapa = Mapa();
+    TKavra01* k = Kavra();
+    k->OnMonitorLHCCHange(601000, 12, "3", "c", "2a");
+    EXPECT_EQ(mapa->Popisek("lbLHC")->text(), QStringLiteral("601000"));
+    EXPECT_EQ(mapa->Popisek("lbOdd")->text(), QStringLiteral("12"));
+    EXPECT_EQ(mapa->Popisek("lbPSK")->text(), QStringLiteral("2a"));
+    const struct {
+        qint32 ku, cis, pod;
+        const char *expKu, *expPar;
+    } parcely[] = {{600016, 1234, 0, "600016", "1234"}, {600016, 1234, 5, "600016", "1234/5"},
+        {0, 1234, 5, "?\?\?\?\?\?", "?\?\?/?"}};
+    for (const auto& p : parcely) {
+        k->OnMonitorParcelyCHange(p.ku, p.cis, p.pod);
+        EXPECT_EQ(mapa->Popisek("l_KU")->text(), QLatin1String(p.expKu));
+        EXPECT_EQ(mapa->Popisek("l_PAR")->text(), QLatin1String(p.expPar));
+    }
+    const QString sep = QLocale().decimalPoint();
+    k->OnAreaChanged(0, 12345.6, 0);
+    EXPECT_EQ(
+        mapa->Popisek("l_Comment")->text(), QStringLiteral("Plocha: 1") + sep + QStringLiteral("2346 ha"));
+    k->OnLengthChanged(0, 12.345, 0);
+    EXPECT_EQ(mapa->Popisek("l_Comment")->text(), QStringLiteral("Délka: 12") + sep + QStringLiteral("35 m"));
+    k->OnProjectionCHanged(-700123.456, -1100000.5, 4999.6, 5000);
+    EXPECT_EQ(mapa->Popisek("l_Scale")->text(), QStringLiteral("5000"));
+    EXPECT_EQ(mapa->Popisek("l_XValue")->text(), QLocale().toString(-700123.46, 'f', 2));
+    EXPECT_EQ(mapa->Popisek("l_YValue")->text(), QLocale().toString(-1100000.5, 'f', 1));
+
+    // Continuous display: the editors' buttons only without it; the check
+    // box is held while the map loads.
+    k->OnContinualChanged(true);
+    EXPECT_TRUE(mapa->Zaskrtavatko("cb_Continual")->isChecked());
+    EXPECT_FALSE(mapa->ToolButton("b_EditUtils")->isEnabled());
+    k->OnContinualChanged(false);
+    EXPECT_TRUE(mapa->ToolButton("b_EditUtils")->isEnabled());
+    k->OnContinualLoadStart();
+    EXPECT_FALSE(mapa->Zaskrtavatko("cb_Continual")->isEnabled());
+    k->OnContinualLoadEnd();
+    EXPECT_TRUE(mapa->Zaskrtavatko("cb_Continual")->isEnabled());
+    // Parcels on: their panel and buttons come alive.
+    mapa->Zaskrtavatko("cb_Parcely")->click();
+    EXPECT_TRUE(PrvekOkna(*mapa, "panel_Parcely")->isEnabled());
+    EXPECT_TRUE(mapa->ToolButton("b_SelectPar")->isEnabled());
+    EXPECT_TRUE(k->MonitorParcely());
+    // Layer events of a map without layer information clear the boxes.
+    k->OnVrsChange();
+    EXPECT_FALSE(mapa->Zaskrtavatko("CheckVrstev")->isChecked());
+    EXPECT_FALSE(mapa->IgnoreChange);
+}
+
+// ---- the map switched on ----
+
+class ActiveMapTest : public MapTabTest {
+protected:
+    void SetUp() override
+    {
+        MapTabTest::SetUp();
+        // The engine's classes, which its scripts make by name.
+        RegisterProgramModules();
+        const QString data = QStringLiteral(DX_COMPONENT_DATA);
+        const QString project = QStringLiteral("LHP_601000_2021");
+        ASSERT_TRUE(QFileInfo::exists(data + "/PROJEKTY/" + project + ".opr"))
+            << "build sample_project first";
+        m_mapRoot = Path(QStringLiteral("Dendrix/"));
+        CopyTree(data + "/STORE", m_mapRoot + "STORE");
+        ASSERT_TRUE(QFileInfo::exists(m_mapRoot + "STORE/PROJECTS.kvr"));
+        // The engine's scripts in the script folder the form names.
+        CopyTree(data + "/Skripty", m_mapRoot + "VIrera");
+        QDir().mkpath(m_mapRoot + "PROJEKTY");
+        for (const char* ext : {".opr", ".kvr"})
+            ASSERT_TRUE(
+                QFile::copy(data + "/PROJEKTY/" + project + ext, m_mapRoot + "PROJEKTY/" + project + ext));
+        QFile ini(m_mapRoot + "Kavra01.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Options]\r\nScriptDirectory=NOWHERE\r\n");
+        ini.close();
+        // The window is shown with its map on, as start-up switches it on.
+        m_window->resize(1341, 643);
+        Mapa()->ZapniMapu(m_mapRoot, QStringLiteral("STORE"), QStringLiteral("PROJEKTY"));
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        ProcessPendingMessages();
+        delete World();
+        ResetEngineServiceDirectory();
+        MapTabTest::TearDown();
+    }
+    // An engine script of the map root's script folder, run by the map.
+    void Script(const QString& name, const QByteArray& text)
+    {
+        QFile f(m_mapRoot + "VIrera/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        Kavra()->ExecuteScript(QStringLiteral("VIrera\\") + name);
+    }
+    QString m_mapRoot;
+};
+
+TEST_F(ActiveMapTest, EnteringTheTabShowsTheConnectedUnitAndExportsTheView)
+{
+    ASSERT_TRUE(Kavra()->Active());
+    m_item->LHC_KOD_Sc = 601000;
+    TLesniCelek* celek = ConnectSample();
+    // The tab laid out at the window's size (not shown: the window's
+    // showing would read the unit list of the test's root).
+    Mapa()->resize(1330, 560);
+    Mapa()->layout()->activate();
+    Mapa()->cbVyrez()->setEditText(QStringLiteral("Skupiny"));
+    Mapa()->Vstup();
+    EXPECT_EQ(Kavra()->Error, 0);
+    EXPECT_EQ(Kavra()->LHC, 601000);
+    EXPECT_EQ(Kavra()->ROK(), 2021);
+    ASSERT_NE(Kavra()->Project(), nullptr);
+    // On the tab the unit is in the world's object model, shown by the
+    // controls the tab shows then.
+    EXPECT_GE(World()->ObjectModel()->IndexOf(celek), 0);
+    EXPECT_FALSE(Mapa()->cbVyrez()->isHidden());
+    EXPECT_TRUE(Mapa()->cbScale()->isEnabled());
+    Mapa()->Opust();
+    EXPECT_LT(World()->ObjectModel()->IndexOf(celek), 0);
+
+    // A unit the map does not know: the engine's script is asked to connect
+    // it, and the refresh stops when the script does not answer "OK".
+    m_item->LHC_KOD_Sc = 777;
+    QFile script(m_mapRoot + "VIrera/LHCNotConnected.oil");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("// asks nothing\r\n");
+    script.close();
+    Kavra()->SKUPINA = QStringLiteral("mine");
+    Mapa()->RefreshMap();
+    EXPECT_GE(Kavra()->Error, 1);
+    // The not-connected list was freed again.
+    EXPECT_EQ(World()->ObjectModel()->FindElementName(QStringLiteral("LHC_NC")), nullptr);
+
+    // The picture of the view.
+    m_item->LHC_KOD_Sc = 601000;
+    Mapa()->RefreshMap();
+    const QString png = Path(QStringLiteral("mapa.png"));
+    ASSERT_TRUE(Mapa()->ExportToPNGFile(png));
+    QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), Kavra()->size() * Kavra()->devicePixelRatio());
+    // The tab's picture in the build folder, to look at.
+    EXPECT_TRUE(m_window->TabGraph->grab().save(QStringLiteral("map-tab.png")));
+}
+
+// The owners' selection is emptied while the owners tab is hidden, and the
+// decisions' selection of a unit without decision rows is empty; a
+// selection the map does not define is left alone.
+TEST_F(ActiveMapTest, SelectionsOfTheMapAreFilledBeforeThePositionIsShown)
+{
+    ASSERT_TRUE(Kavra()->Active());
+    m_item->LHC_KOD_Sc = 601000;
+    ConnectSample();
+    Kavra()->LHC = 601000;
+    Kavra()->CHeckTheForest();
+    ASSERT_EQ(Kavra()->Error, 0);
+    Script("vybery.oil",
+        "WORLD.ObjectModel.DATA.LAYERS.CREATEELEMENT(RectEntity, Select_Majitel)\r\n"
+        "WORLD.ObjectModel.DATA.LAYERS.CREATEELEMENT(RectEntity, Select_Rozhodnuti)\r\n"
+        "WORLD.ObjectModel.DATA.LAYERS.Select_Majitel.CREATEELEMENT(gis_PorostniSkupina, stara)\r\n"
+        "WORLD.ObjectModel.DATA.LAYERS.Select_Rozhodnuti.CREATEELEMENT(gis_PorostniSkupina, stara)\r\n");
+    auto pocet = [this](const char* name) {
+        Kavra()->SetActualSelectName(QLatin1String(name));
+        TEntity* set = Kavra()->Error == 0 ? Kavra()->ActualSelect() : nullptr;
+        return set ? set->Count() : -1;
+    };
+    ASSERT_EQ(pocet("Select_Majitel"), 1);
+    ASSERT_EQ(pocet("Select_Rozhodnuti"), 1);
+    // A unit without several owners: the owners tab is hidden.
+    m_window->PageControl1->SetPageVisible(m_window->TabSMajit, false);
+    Mapa()->cbVyrez()->setEditText(QStringLiteral("Skupiny"));
+    Mapa()->SyncMapPosition();
+    EXPECT_EQ(pocet("Select_Majitel"), 0);
+    EXPECT_EQ(pocet("Select_Rozhodnuti"), 0);
+    // "Select_Dotaz" is not defined by this map.
+    EXPECT_EQ(pocet("Select_Dotaz"), -1);
+    // The window's position is written after the selections.
+    EXPECT_EQ(Kavra()->LHC, 601000);
+    TAktualniZaznamy z = m_window->Zaznamy();
+    ASSERT_NE(z.oddeleni, nullptr);
+    EXPECT_EQ(Kavra()->ODDELENI, z.oddeleni->GetPropertyIntByName(QStringLiteral("ODD")));
+    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The unit list's map folder: its kind by what it holds, the old extents
+// dropped for a known map, the folder kept with an empty kind when it holds
+// none; no choice detaches the map only when the user says so. The
+// contour-line folder is taken only when one is chosen.
+TEST_F(MapTabTest, TheUnitListEntryTakesItsMapAndContourFolders)
+{
+    m_list->SetAktualniPrvek(m_item);
+    const QString pomDat = Path(QStringLiteral("pomdat"));
+    QDir().mkpath(pomDat);
+    auto folder = [this](const char* name, const char* file) {
+        const QString dir = Path(QLatin1String(name));
+        QDir().mkpath(dir);
+        if (file) {
+            QFile f(dir + u'/' + QLatin1String(file));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        return dir;
+    };
+    struct Case {
+        const char* name;
+        std::optional<QString> chosen;
+        std::optional<bool> detach;  // the answer to the question after no choice
+        QString map, kind;
+        const char* message;
+        bool extentsDropped;
+    };
+    const QString kavra = folder("kavra", "MAPA.KVR");
+    const QString orvik = folder("orvik", "P0110.DBF");
+    const QString prazdny = folder("prazdny", nullptr);
+    const Case cases[] = {
+        {"a map of the engine", kavra, std::nullopt, kavra, "Kavra", nullptr, true},
+        {"an exchange map", orvik, std::nullopt, orvik, "Orvik", nullptr, true},
+        {"no map", prazdny, std::nullopt, prazdny, "", "Vybraný adresář neobsahuje mapu lhp!", false},
+        {"no choice, kept", std::nullopt, false, "stará", "Kavra", nullptr, false},
+        {"no choice, detached", std::nullopt, true, "", "", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.clear();
+        m_item->AdresarPomDat_SC = pomDat;
+        m_item->AdresarSpolecnychPomDat_SC.clear();
+        m_item->AdresarMapy_SC = QStringLiteral("stará");
+        m_item->TypMapyLHP_St_SC = QStringLiteral("Kavra");
+        m_item->SouvisleZobrazeni_SC = true;
+        QFile extents(pomDat + QStringLiteral("/Obdelni.Kvr"));
+        ASSERT_TRUE(extents.open(QIODevice::WriteOnly));
+        extents.close();
+        m_ui.queueInput(c.chosen);
+        if (c.detach) m_ui.queueYesNo(*c.detach);
+        Mapa()->ButZmenMapuClick();
+        EXPECT_EQ(m_item->AdresarMapy_SC, c.map);
+        EXPECT_EQ(m_item->TypMapyLHP_St_SC, c.kind);
+        EXPECT_EQ(Zpravy(), c.message ? QStringList {QString::fromUtf8(c.message)} : QStringList());
+        EXPECT_EQ(QFileInfo::exists(pomDat + QStringLiteral("/Obdelni.Kvr")), !c.extentsDropped);
+        EXPECT_EQ(m_item->SouvisleZobrazeni_SC, !c.extentsDropped);
+        if (c.extentsDropped) {
+            EXPECT_EQ(m_item->AdresarSpolecnychPomDat_SC, pomDat);
+        }
+        EXPECT_EQ(m_ui.pendingAnswers(), 0);
+    }
+
+    m_item->AdresarVrstevnic_SC = QStringLiteral("vrstevnice");
+    m_ui.queueInput(std::nullopt);
+    Mapa()->ButZmenVrsClick();
+    EXPECT_EQ(m_item->AdresarVrstevnic_SC, QStringLiteral("vrstevnice"));
+    m_ui.queueInput(kavra);
+    Mapa()->ButZmenVrsClick();
+    EXPECT_EQ(m_item->AdresarVrstevnic_SC, kavra);
+}
+
+}  // namespace
