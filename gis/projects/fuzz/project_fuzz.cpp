@@ -69,7 +69,9 @@ void OpenWithDataFile(dx::ui::HeadlessUi& ui, const uint8_t* input, size_t size)
     g_main->SetProject(nullptr);
     g_main->SetPropertyStringByName(QStringLiteral("ProjectFromFile"), g_folder + QStringLiteral("/P.opr"));
     Check(g_main->Project() != nullptr, "the project did not open");
-    if (!ui.interactions(dx::ui::Interaction::Kind::AskYesNo).empty()) {
+    const bool asked = !ui.interactions(dx::ui::Interaction::Kind::AskYesNo).empty()
+        || !ui.interactions(dx::ui::Interaction::Kind::AskYesNoCancel).empty();
+    if (asked) {
         // The input did not read: the backup took its place.
         Check(DataVersion() == QLatin1String("zaloha"), "the backup was not read");
         Check(Bytes(data) == g_backup, "restored data is not the backup");
