@@ -9,6 +9,11 @@ PKGS="$PKGS unrtf"
 PKGS="$PKGS mapserver-bin imagemagick"
 # Zip archives (platform/archive) are packed and unpacked through libzip.
 PKGS="$PKGS libzip-dev"
+# Georeferenced rasters are read through GDAL (platform/raster).
+PKGS="$PKGS libgdal-dev"
+# The WMS and WMTS layers are tested against real map servers on 127.0.0.1:
+# MapServer's CGI and MapCache behind lighttpd with fcgiwrap.
+PKGS="$PKGS cgi-mapserver mapcache-cgi lighttpd fcgiwrap"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
