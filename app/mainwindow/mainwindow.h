@@ -135,7 +135,11 @@ public:
     void FSpPracujUkonci() override;
     // The please-wait window while shown; none.
     static TFSpPracuj* PleaseWait();
-    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    // A key pressed in the window, in the engine's key codes (F11 122,
+    // F12 123; TKavra01::KeyCode).
+    static constexpr quint16 kKlavesaF11 = 122;
+    static constexpr quint16 kKlavesaF12 = 123;
+    void FormKeyDown(quint16 key, Qt::KeyboardModifiers shift);
     void ButKonecClick();
     // The step code of the shutdown sequence reached last (" 10" ... " 27");
     // empty before the sequence ran.

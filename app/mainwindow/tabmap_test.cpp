@@ -14,6 +14,8 @@
 #include "core/tools/world.h"
 #include "gis/component/kavra01.h"
 #include "gis/engine/enginedirs.h"
+#include "gis/maptools/linktool.h"
+#include "gis/tools/interaction.h"
 #include "platform/paths/rootpaths.h"
 
 #include <QCheckBox>
@@ -26,6 +28,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -427,6 +430,69 @@ TEST_F(ActiveMapTest, EnteringTheTabShowsTheConnectedUnitAndExportsTheView)
     EXPECT_EQ(image.size(), Kavra()->size() * Kavra()->devicePixelRatio());
     // The tab's picture in the build folder, to look at.
     EXPECT_TRUE(m_window->TabGraph->grab().save(QStringLiteral("map-tab.png")));
+}
+
+// Keys of the window reach the map in the engine's key codes; F11 has the
+// engine's main tool post the message of its script command window (88,
+// without receiver or data) before the key goes on, and a key the engine
+// does not know is not handed on.
+TEST_F(ActiveMapTest, KeysOfTheWindowReachTheMapAndF11AsksForTheScriptCommandWindow)
+{
+    ASSERT_TRUE(Kavra()->Active());
+    struct Noted {
+        int number;
+        TElement *sender, *receiver, *data;
+        int key;
+    };
+    std::vector<Noted> noted;
+    // Every engine message on its way to the world, which delivers it.
+    SetApplicationMessageHook([&noted](TWinMsg& msg, bool& handled) {
+        if (TKavraMessage* m = msg.lParam) {
+            auto* key = dynamic_cast<TKavraKeyEvent*>(m);
+            noted.push_back({m->Message, m->Sender(), m->Receiver(), m->Data(), key ? int(key->FKey) : -1});
+        }
+        World()->HandleWinMessage(msg, handled);
+    });
+    // The world takes its hook back however the test ends.
+    struct Back {
+        ~Back() { World()->Install(); }
+    } back;
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        int code;      // the key-down the map's link tool gets; 0 none
+        bool command;  // message 88 from the main tool
+    };
+    const Case cases[] = {
+        {"F11", Qt::Key_F11, 122, true},
+        {"F7, which centres the map on the mouse", Qt::Key_F7, 118, false},
+        {"a letter", Qt::Key_Q, 'Q', false},
+        {"a key the engine does not know", Qt::Key_Home, 0, false},
+    };
+    TElement* mainTool = World()->MainTool();
+    TElement* link = Kavra()->Tool();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        noted.clear();
+        QTest::keyClick(m_window.get(), c.key);
+        ProcessPendingMessages();
+        std::vector<Noted> commands, keys;
+        for (const Noted& n : noted) {
+            if (n.number == 88) commands.push_back(n);
+            if (n.number == tm_KeyDown) keys.push_back(n);
+        }
+        ASSERT_EQ(commands.size(), c.command ? 1u : 0u);
+        if (c.command) {
+            EXPECT_EQ(commands[0].sender, mainTool);
+            EXPECT_EQ(commands[0].receiver, nullptr);
+            EXPECT_EQ(commands[0].data, nullptr);
+        }
+        ASSERT_EQ(keys.size(), c.code ? 1u : 0u);
+        if (c.code) {
+            EXPECT_EQ(keys[0].key, c.code);
+            EXPECT_EQ(keys[0].receiver, link);
+        }
+    }
 }
 
 // The owners' selection is emptied while the owners tab is hidden, and the
