@@ -695,8 +695,10 @@ void TKartaMapa::majiteleDoMapy()
     }
     TLesniCelek* celek = Celek();
     if (!celek) return;
+    if (NactiMajetkyPokudNeodpovidaji) NactiMajetkyPokudNeodpovidaji();
     TmajetkyMN* majetky = celek->CiselKavra()->majetkyMN();
     if (!majetky || majetky->Count() <= 1) return;
+    if (NajdiAktualniPrvekMajetkuPokudNeodpovida) NajdiAktualniPrvekMajetkuPokudNeodpovida();
     auto* majetek = dynamic_cast<Tmajetky*>(majetky->AktualniPrvek());
     if (!majetek) return;
     MajPoPorostechMNDoMapy(

@@ -14,7 +14,13 @@
 #include "core/tools/world.h"
 #include "gis/component/kavra01.h"
 #include "gis/engine/enginedirs.h"
+#include "forest/records/owners.h"
+#include "forest/records/records.h"
+#include "forest/rules/codeitems.h"
+#include "forest/unit/lesnicelek.h"
 #include "gis/maptools/linktool.h"
+#include "gis/render/universal.h"
+#include "gis/units/forestunits.h"
 #include "gis/tools/interaction.h"
 #include "platform/paths/rootpaths.h"
 
@@ -506,16 +512,19 @@ TEST_F(ActiveMapTest, SelectionsOfTheMapAreFilledBeforeThePositionIsShown)
     Kavra()->LHC = 601000;
     Kavra()->CHeckTheForest();
     ASSERT_EQ(Kavra()->Error, 0);
-    Script("vybery.oil",
-        "WORLD.ObjectModel.DATA.LAYERS.CREATEELEMENT(RectEntity, Select_Majitel)\r\n"
-        "WORLD.ObjectModel.DATA.LAYERS.CREATEELEMENT(RectEntity, Select_Rozhodnuti)\r\n"
-        "WORLD.ObjectModel.DATA.LAYERS.Select_Majitel.CREATEELEMENT(gis_PorostniSkupina, stara)\r\n"
-        "WORLD.ObjectModel.DATA.LAYERS.Select_Rozhodnuti.CREATEELEMENT(gis_PorostniSkupina, stara)\r\n");
     auto pocet = [this](const char* name) {
         Kavra()->SetActualSelectName(QLatin1String(name));
         TEntity* set = Kavra()->Error == 0 ? Kavra()->ActualSelect() : nullptr;
         return set ? set->Count() : -1;
     };
+    // The sample project's data define the three selections, empty; this
+    // map is left without "Select_Dotaz".
+    for (const char* name : {"Select_Majitel", "Select_Dotaz", "Select_Rozhodnuti"})
+        ASSERT_EQ(pocet(name), 0) << name;
+    Kavra()->Layers()->FreeElement(Kavra()->Layers()->FindElementName(QStringLiteral("Select_Dotaz")));
+    Script("vybery.oil",
+        "WORLD.ObjectModel.DATA.LAYERS.Select_Majitel.CREATEELEMENT(gis_PorostniSkupina, stara)\r\n"
+        "WORLD.ObjectModel.DATA.LAYERS.Select_Rozhodnuti.CREATEELEMENT(gis_PorostniSkupina, stara)\r\n");
     ASSERT_EQ(pocet("Select_Majitel"), 1);
     ASSERT_EQ(pocet("Select_Rozhodnuti"), 1);
     // A unit without several owners: the owners tab is hidden.
@@ -532,6 +541,84 @@ TEST_F(ActiveMapTest, SelectionsOfTheMapAreFilledBeforeThePositionIsShown)
     ASSERT_NE(z.oddeleni, nullptr);
     EXPECT_EQ(Kavra()->ODDELENI, z.oddeleni->GetPropertyIntByName(QStringLiteral("ODD")));
     EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+}
+
+// With the owners tab shown, the owners are loaded from the forest data, the
+// owner of the current stand becomes the current owner with the stand as
+// its current entry, and its stands fill "Select_Majitel", which the
+// engine's script gives its yellow; a unit with one owner leaves the old
+// selection, and an owner that lacks the current stand is told.
+TEST_F(ActiveMapTest, TheOwnerOfTheCurrentStandFillsTheOwnersSelection)
+{
+    ASSERT_TRUE(Kavra()->Active());
+    m_item->LHC_KOD_Sc = 601000;
+    TLesniCelek* celek = ConnectSample();
+    Kavra()->LHC = 601000;
+    Kavra()->CHeckTheForest();
+    ASSERT_EQ(Kavra()->Error, 0);
+    m_window->PageControl1->SetPageVisible(m_window->TabSMajit, true);
+    Mapa()->cbVyrez()->setEditText(QStringLiteral("Skupiny"));
+    TPorost* porost = celek->LHC()->PorostVzdy();
+    ASSERT_NE(porost, nullptr);
+    const QString kod = porost->GetPropertyStringByName(QStringLiteral("MAJ_KOD"));
+    Mapa()->SyncMapPosition();
+
+    TmajetkyMN* majetky = celek->CiselKavra()->majetkyMN();
+    ASSERT_GT(majetky->Count(), 1);
+    auto* majetek = dynamic_cast<Tmajetky*>(majetky->AktualniPrvek());
+    ASSERT_NE(majetek, nullptr);
+    EXPECT_EQ(majetek->Text(Tmajetky::kMAJ_KOD_C), kod);
+    TMajPoPorostechMN* porosty = majetek->MajPoPorostechMN();
+    auto* zaznam = dynamic_cast<TMajPoPorostech*>(porosty->AktualniPrvek());
+    ASSERT_NE(zaznam, nullptr);
+    EXPECT_EQ(zaznam->POR(), porost->GetPropertyStringByName(QStringLiteral("POR")));
+
+    // The selection: one map unit for each of the owner's stands, at the
+    // stand's place.
+    auto* vyber = dynamic_cast<TInterpretLayer*>(Kavra()->Layers()->FindElementName(QStringLiteral("Select_Majitel")));
+    ASSERT_NE(vyber, nullptr);
+    QStringList vybrane, ocekavane;
+    for (int i = 0; i < vyber->Count(); ++i) {
+        auto* jednotka = dynamic_cast<Tgis_ForestUnit*>(vyber->Get(i));
+        if (!jednotka) continue;
+        Tgis_Porost* p = dynamic_cast<Tgis_Porost*>(jednotka) ? dynamic_cast<Tgis_Porost*>(jednotka)
+                                                              : jednotka->GetPorost();
+        ASSERT_NE(p, nullptr);
+        vybrane << QStringLiteral("%1 %2 %3").arg(jednotka->GetOddeleni()->Cislo).arg(
+            jednotka->GetDilec()->GetName(), p->GetName());
+    }
+    for (int i = 0; i < porosty->Count(); ++i)
+        if (auto* z = dynamic_cast<TMajPoPorostech*>(porosty->Get(i)))
+            ocekavane << QStringLiteral("%1 %2 %3").arg(z->m_c.FODD).arg(z->DIL(), z->POR());
+    vybrane.sort();
+    ocekavane.sort();
+    EXPECT_GT(ocekavane.size(), 1);
+    EXPECT_EQ(vybrane, ocekavane);
+    // The engine's script gave the selection its renderer and colour.
+    ASSERT_NE(vyber->Interpret(), nullptr);
+    EXPECT_TRUE(vyber->UseColor());
+    EXPECT_EQ(vyber->Color(), 0x00FFFF);
+    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+
+    // The owner without the current stand: told, the selection is that
+    // owner's.
+    porosty->FreeElement(zaznam);
+    const int zbyva = porosty->Count();
+    majetky->SetAktualniPrvek(nullptr);
+    Mapa()->SyncMapPosition();
+    ASSERT_EQ(Zpravy().size(), 1);
+    EXPECT_TRUE(Zpravy()[0].startsWith(QStringLiteral("V majiteli \"") + kod + QStringLiteral("\"")));
+    EXPECT_TRUE(Zpravy()[0].endsWith(QStringLiteral("\" nebyl nalezen aktuální porost nebo drevina. \"\"")));
+    EXPECT_EQ(majetky->AktualniPrvek(), majetek);
+    EXPECT_EQ(vyber->Count() - 1, zbyva);  // the renderer is a child too
+
+    // One owner only: nothing selected, nothing cleared.
+    while (majetky->Count() > 1) majetky->FreeElement(majetky->Get(majetky->Count() - 1));
+    m_ui.clear();
+    const int pred = vyber->Count();
+    Mapa()->SyncMapPosition();
+    EXPECT_EQ(majetky->Count(), 1);
+    EXPECT_EQ(vyber->Count(), pred);
 }
 
 }  // namespace
