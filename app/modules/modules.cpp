@@ -39,6 +39,7 @@
 #include "gis/tools/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
+#include "gis/views/registration.h"
 #include "platform/net/net.h"
 #include "script/line/registration.h"
 
@@ -74,6 +75,7 @@ const TKavraModule kModules[] = {
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
+    {"gis.views", RegisterViewClasses},
     {"gis.notes", RegisterNoteClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
