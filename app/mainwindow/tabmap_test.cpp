@@ -33,6 +33,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -541,6 +542,70 @@ TEST_F(ActiveMapTest, SelectionsOfTheMapAreFilledBeforeThePositionIsShown)
     ASSERT_NE(z.oddeleni, nullptr);
     EXPECT_EQ(Kavra()->ODDELENI, z.oddeleni->GetPropertyIntByName(QStringLiteral("ODD")));
     EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+}
+
+// The drop-down of the user data's button and the popup of the map choice
+// hold their items in order; each item runs its engine script of the map's
+// script folder, the click on the button itself that of "Další funkce", and
+// the map choice's first item the component's map editor.
+TEST_F(ActiveMapTest, TheUserDataAndMapMenusRunTheirEngineScripts)
+{
+    ASSERT_TRUE(Kavra()->Active());
+    QToolButton* utils = Mapa()->ToolButton("b_EditUtils");
+    ASSERT_NE(utils->menu(), nullptr);
+    EXPECT_EQ(utils->menu()->objectName(), QStringLiteral("UsrPopupMenu"));
+    auto* mapy = Mapa()->findChild<QMenu*>(QStringLiteral("MapPopupMenu"));
+    ASSERT_NE(mapy, nullptr);
+    EXPECT_EQ(Mapa()->cbMaps()->contextMenuPolicy(), Qt::CustomContextMenu);
+    struct Item {
+        QMenu* menu;
+        const char* caption;
+        const char* script;  // none: not triggered here
+        bool enabled;
+    };
+    const Item items[] = {
+        {utils->menu(), "Zrušit pracovní linie", "FreeUserLines.oil", true},
+        {utils->menu(), "Zrušit uživatelská data", "FreeUserData.oil", true},
+        {utils->menu(), "Definice uživatelských položek", "USR_DefProps.oil", false},
+        {utils->menu(), "Další funkce", "USR_Dialog.oil", true},
+        // The map editor is a modal window: it is not opened here.
+        {mapy, "Uživatelské nastavení map pro skutečné experty", nullptr, true},
+        {mapy, "Další komplikované funkce mapy jako přesuny a kopírování vrstev ", "MapSetup.oil", true},
+    };
+    // Each script notes that it ran by an element of its name.
+    auto ran = [](const char* script) {
+        return World()->ObjectModel()->FindElementName(QStringLiteral("ran_") + QLatin1String(script).chopped(4))
+            != nullptr;
+    };
+    for (const Item& i : items) {
+        if (!i.script) continue;
+        QFile f(m_mapRoot + "VIrera/" + QLatin1String(i.script));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("WORLD.ObjectModel.CREATEELEMENT(OwnerEntity, ran_" + QByteArray(i.script).chopped(4) + ")\r\n");
+    }
+    QStringList captions[2];
+    for (int m = 0; m < 2; ++m)
+        for (QAction* a : (m == 0 ? utils->menu() : mapy)->actions()) captions[m] << a->text();
+    EXPECT_EQ(captions[0].size(), 4);
+    EXPECT_EQ(captions[1].size(), 2);
+    for (const Item& i : items) {
+        SCOPED_TRACE(i.caption);
+        QAction* action = nullptr;
+        for (QAction* a : i.menu->actions())
+            if (a->text() == QString::fromUtf8(i.caption)) action = a;
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->isEnabled(), i.enabled);
+        if (!i.script) continue;
+        if (QLatin1String(i.script) == QLatin1String("USR_Dialog.oil")) {
+            // The button's own click.
+            utils->click();
+        } else {
+            action->trigger();
+        }
+        ProcessPendingMessages();
+        // A greyed item runs nothing.
+        EXPECT_EQ(ran(i.script), i.enabled);
+    }
 }
 
 // With the owners tab shown, the owners are loaded from the forest data, the
