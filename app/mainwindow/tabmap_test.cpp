@@ -19,6 +19,7 @@
 #include "forest/rules/codeitems.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/maptools/linktool.h"
+#include "gis/render/interpretscript.h"
 #include "gis/render/universal.h"
 #include "gis/units/forestunits.h"
 #include "gis/tools/interaction.h"
@@ -36,6 +37,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -606,6 +609,59 @@ TEST_F(ActiveMapTest, TheUserDataAndMapMenusRunTheirEngineScripts)
         // A greyed item runs nothing.
         EXPECT_EQ(ran(i.script), i.enabled);
     }
+}
+
+// "Parcely" switches the parcel display through the engine's scripts: the
+// map's rules draw the parts of the parcels while it is checked, once
+// however often it was switched on, and not after it is unchecked.
+TEST_F(ActiveMapTest, TheParcelsCheckBoxSwitchesTheParcelsInTheMapsRules)
+{
+    ASSERT_TRUE(Kavra()->Active());
+    TInterpretScript* rules = Kavra()->Tool()->InterpretScript();
+    ASSERT_NE(rules, nullptr);
+    // The rules of the parcels' parts in the pass of the boundaries, with
+    // the renderers they give.
+    int all = 0;  // every class rule of the pass
+    auto parcelRules = [rules, &all] {
+        QStringList found;
+        all = 0;
+        std::function<void(TISInstances*)> walk = [&](TISInstances* list) {
+            for (int i = 0; list && i < list->Count(); ++i) {
+                TISInstance* item = list->Item(i);
+                auto* rule = dynamic_cast<TISClass*>(item);
+                if (!rule) continue;
+                ++all;
+                if (rule->ElementClassName() == QLatin1String("Tgis_ParcelaCast"))
+                    found << (item->Interpret() ? item->Interpret()->ClassType().name : QStringLiteral("none"));
+                walk(rule->InstancesIfAny());
+            }
+        };
+        walk(rules->PassList(1));
+        return found;
+    };
+    ASSERT_TRUE(parcelRules().isEmpty());
+    // The boundaries, points and texts keep their rules.
+    const int others = all;
+    ASSERT_GT(others, 0);
+    QCheckBox* parcely = Mapa()->Zaskrtavatko("cb_Parcely");
+    const struct {
+        bool checked;
+        int rules;
+    } steps[] = {{true, 1}, {false, 0}, {true, 1}};
+    for (const auto& step : steps) {
+        parcely->click();
+        ASSERT_EQ(parcely->isChecked(), step.checked);
+        const QStringList found = parcelRules();
+        EXPECT_EQ(found.size(), step.rules) << found.join(u',').toStdString();
+        EXPECT_EQ(all, others + step.rules);
+        if (!found.isEmpty()) {
+            EXPECT_EQ(found[0], QStringLiteral("Tgis_ParcelaCastInterpret"));
+        }
+    }
+    // On once more, by the script alone: still one rule.
+    Kavra()->ExecuteScript(QStringLiteral("VIRERA\\Parcely_On.oil"));
+    EXPECT_EQ(parcelRules().size(), 1);
+    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
 }
 
 // With the owners tab shown, the owners are loaded from the forest data, the
