@@ -287,7 +287,8 @@ std::optional<QPoint> BodSkupiny(TFVyrWie& w, const QStringList& kody, QTextStre
     if (auto* vice = dynamic_cast<TMultiAreaElement*>(plocha)) {
         TAreaElement* nejvetsi = nullptr;
         for (int i = 0; i < vice->Count(); ++i)
-            if (TAreaElement* cast = vice->GetAreaElement(i); cast && (!nejvetsi || cast->Area() > nejvetsi->Area()))
+            if (TAreaElement* cast = vice->GetAreaElement(i);
+                cast && (!nejvetsi || cast->Area() > nejvetsi->Area()))
                 nejvetsi = cast;
         if (!nejvetsi) return std::nullopt;
         plocha = nejvetsi;
@@ -313,9 +314,10 @@ QString KodyJednotky(Tgis_ForestUnit* jednotka)
     auto* skupina = dynamic_cast<Tgis_PorostniSkupina*>(jednotka);
     auto* porost = skupina ? jednotka->GetPorost() : dynamic_cast<Tgis_Porost*>(jednotka);
     if (!porost) return QString();
-    QString kody = QStringLiteral("%1 %2 %3")
-                       .arg(jednotka->GetOddeleni() ? jednotka->GetOddeleni()->Cislo : 0)
-                       .arg(jednotka->GetDilec() ? jednotka->GetDilec()->GetName() : QString(), porost->GetName());
+    QString kody
+        = QStringLiteral("%1 %2 %3")
+              .arg(jednotka->GetOddeleni() ? jednotka->GetOddeleni()->Cislo : 0)
+              .arg(jednotka->GetDilec() ? jednotka->GetDilec()->GetName() : QString(), porost->GetName());
     if (skupina) kody += u' ' + skupina->GetName();
     return kody;
 }
@@ -349,11 +351,13 @@ void Vypis(TFVyrWie& w, QTextStream& log)
         << Qt::endl;
     TEntity* vrstvy = mapa->Layers();
     for (const char* nazev : {"Select_Majitel", "Select_Dotaz", "Select_Rozhodnuti"}) {
-        auto* vyber = vrstvy ? dynamic_cast<TEntity*>(vrstvy->FindElementName(QLatin1String(nazev))) : nullptr;
+        auto* vyber
+            = vrstvy ? dynamic_cast<TEntity*>(vrstvy->FindElementName(QLatin1String(nazev))) : nullptr;
         if (!vyber || vyber->Count() == 0) continue;
         QStringList skupiny;
         for (int i = 0; i < vyber->Count(); ++i)
-            if (auto* jednotka = dynamic_cast<Tgis_ForestUnit*>(vyber->Get(i)); jednotka && !KodyJednotky(jednotka).isEmpty())
+            if (auto* jednotka = dynamic_cast<Tgis_ForestUnit*>(vyber->Get(i));
+                jednotka && !KodyJednotky(jednotka).isEmpty())
                 skupiny << KodyJednotky(jednotka);
         log << "výběr " << nazev << ": " << skupiny.join(QStringLiteral(", ")) << Qt::endl;
     }

@@ -233,7 +233,8 @@ void TFVyrWie::VytvorRozlozeni()
     // owner made current; the query result's table.
     m_kartaMapy->JeKartaMajiteluViditelna = [this] { return PageControl1->PageVisible(TabSMajit); };
     m_kartaMapy->NactiMajetkyPokudNeodpovidaji = [this] { NactiMajetkyPokudNeodpovidaji(); };
-    m_kartaMapy->NajdiAktualniPrvekMajetkuPokudNeodpovida = [this] { NajdiAktualniPrvekMajetkuPokudNeodpovida(); };
+    m_kartaMapy->NajdiAktualniPrvekMajetkuPokudNeodpovida
+        = [this] { NajdiAktualniPrvekMajetkuPokudNeodpovida(); };
     m_kartaMapy->TabulkaVysledkuDotazu = [this]() -> QString {
         TKolonkaDotazuMN* dotaz = m_kartaDotazu->Dotaz();
         if (!LesniCelek || !dotaz) return QString();

@@ -243,11 +243,13 @@ void TFVyrWie::NajdiAktualniPrvekMajetkuPokudNeodpovida()
     };
     auto bezMezer = [](QString t) { return t.remove(QLatin1Char(' ')); };
     TElement* aktualni = majetky->AktualniPrvek();
-    if (aktualni && text(aktualni, Tmajetky::kMAJ_NAZ_C) == nazev && text(aktualni, Tmajetky::kMAJ_KOD_C) == kod)
+    if (aktualni && text(aktualni, Tmajetky::kMAJ_NAZ_C) == nazev
+        && text(aktualni, Tmajetky::kMAJ_KOD_C) == kod)
         return;
     // The nearest owner in the set's order.
     aktualni = majetky->TridenoPodle != QLatin1String("MAJ_NAZ")
-        ? majetky->GetNejblizsiPrvekPodleSetridenePropertyString(QStringLiteral("MAJ_KOD_C0"), PadMajKod15(kod))
+        ? majetky->GetNejblizsiPrvekPodleSetridenePropertyString(
+            QStringLiteral("MAJ_KOD_C0"), PadMajKod15(kod))
         : majetky->GetNejblizsiPrvekPodleSetridenePropertyString(QStringLiteral("MAJ_NAZ_C"), nazev);
     majetky->SetAktualniPrvek(aktualni);
     // Another code: the first owner of the stand's code, else the last one.

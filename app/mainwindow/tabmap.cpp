@@ -335,7 +335,8 @@ void TKartaMapa::PripojUdalosti()
     } polozky[] = {
         {"UsrPopupMenu", "Zruitpracovnlinie1", "Zrušit pracovní linie", "FreeUserLines.oil", true},
         {"UsrPopupMenu", "Zruituivatelskplochy1", "Zrušit uživatelská data", "FreeUserData.oil", true},
-        {"UsrPopupMenu", "Definiceuivatelskchpoloek1", "Definice uživatelských položek", "USR_DefProps.oil", false},
+        {"UsrPopupMenu", "Definiceuivatelskchpoloek1", "Definice uživatelských položek", "USR_DefProps.oil",
+            false},
         {"UsrPopupMenu", "Dalfunkce1", "Další funkce", "USR_Dialog.oil", true},
         {"MapPopupMenu", "Uivatelsknastavenmapproskutenexperty1",
             "Uživatelské nastavení map pro skutečné experty", nullptr, true},

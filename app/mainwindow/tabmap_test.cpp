@@ -12,17 +12,17 @@
 #include "app/modules/modules.h"
 #include "core/model/element.h"
 #include "core/tools/world.h"
-#include "gis/component/kavra01.h"
-#include "gis/engine/enginedirs.h"
 #include "forest/records/owners.h"
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/component/kavra01.h"
+#include "gis/engine/enginedirs.h"
 #include "gis/maptools/linktool.h"
 #include "gis/render/interpretscript.h"
 #include "gis/render/universal.h"
-#include "gis/units/forestunits.h"
 #include "gis/tools/interaction.h"
+#include "gis/units/forestunits.h"
 #include "platform/paths/rootpaths.h"
 
 #include <QCheckBox>
@@ -38,9 +38,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <functional>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -577,14 +577,16 @@ TEST_F(ActiveMapTest, TheUserDataAndMapMenusRunTheirEngineScripts)
     };
     // Each script notes that it ran by an element of its name.
     auto ran = [](const char* script) {
-        return World()->ObjectModel()->FindElementName(QStringLiteral("ran_") + QLatin1String(script).chopped(4))
+        return World()->ObjectModel()->FindElementName(
+                   QStringLiteral("ran_") + QLatin1String(script).chopped(4))
             != nullptr;
     };
     for (const Item& i : items) {
         if (!i.script) continue;
         QFile f(m_mapRoot + "VIrera/" + QLatin1String(i.script));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("WORLD.ObjectModel.CREATEELEMENT(OwnerEntity, ran_" + QByteArray(i.script).chopped(4) + ")\r\n");
+        f.write(
+            "WORLD.ObjectModel.CREATEELEMENT(OwnerEntity, ran_" + QByteArray(i.script).chopped(4) + ")\r\n");
     }
     QStringList captions[2];
     for (int m = 0; m < 2; ++m)
@@ -632,7 +634,8 @@ TEST_F(ActiveMapTest, TheParcelsCheckBoxSwitchesTheParcelsInTheMapsRules)
                 if (!rule) continue;
                 ++all;
                 if (rule->ElementClassName() == QLatin1String("Tgis_ParcelaCast"))
-                    found << (item->Interpret() ? item->Interpret()->ClassType().name : QStringLiteral("none"));
+                    found << (item->Interpret() ? item->Interpret()->ClassType().name
+                                                : QStringLiteral("none"));
                 walk(rule->InstancesIfAny());
             }
         };
@@ -696,7 +699,8 @@ TEST_F(ActiveMapTest, TheOwnerOfTheCurrentStandFillsTheOwnersSelection)
 
     // The selection: one map unit for each of the owner's stands, at the
     // stand's place.
-    auto* vyber = dynamic_cast<TInterpretLayer*>(Kavra()->Layers()->FindElementName(QStringLiteral("Select_Majitel")));
+    auto* vyber = dynamic_cast<TInterpretLayer*>(
+        Kavra()->Layers()->FindElementName(QStringLiteral("Select_Majitel")));
     ASSERT_NE(vyber, nullptr);
     QStringList vybrane, ocekavane;
     for (int i = 0; i < vyber->Count(); ++i) {
@@ -705,8 +709,9 @@ TEST_F(ActiveMapTest, TheOwnerOfTheCurrentStandFillsTheOwnersSelection)
         Tgis_Porost* p = dynamic_cast<Tgis_Porost*>(jednotka) ? dynamic_cast<Tgis_Porost*>(jednotka)
                                                               : jednotka->GetPorost();
         ASSERT_NE(p, nullptr);
-        vybrane << QStringLiteral("%1 %2 %3").arg(jednotka->GetOddeleni()->Cislo).arg(
-            jednotka->GetDilec()->GetName(), p->GetName());
+        vybrane << QStringLiteral("%1 %2 %3")
+                       .arg(jednotka->GetOddeleni()->Cislo)
+                       .arg(jednotka->GetDilec()->GetName(), p->GetName());
     }
     for (int i = 0; i < porosty->Count(); ++i)
         if (auto* z = dynamic_cast<TMajPoPorostech*>(porosty->Get(i)))
