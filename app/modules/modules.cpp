@@ -16,6 +16,7 @@
 #include "forest/stats/registration.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/annotations/registration.h"
 #include "gis/app/maintool.h"
 #include "gis/controls/registration.h"
 #include "gis/engine/registration.h"
@@ -33,6 +34,7 @@
 #include "gis/projectdialogs/registration.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/render/devices/textdevices.h"
+#include "gis/render/annotations/registration.h"
 #include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
 #include "gis/render/symbols/registration.h"
@@ -75,6 +77,8 @@ const TKavraModule kModules[] = {
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.notes", RegisterNoteClasses},
+    {"gis.annotations", RegisterAnnotationClasses},
+    {"gis.render.annotations", RegisterAnnotationRendererClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"gis.maptools", RegisterMapToolClasses},
