@@ -1,6 +1,5 @@
 #include "gis/render/annotations/annotationinterprets.h"
 
-#include "core/model/properties.h"
 #include "core/tools/world.h"
 #include "gis/annotations/annotations.h"
 #include "gis/engine/palette.h"
@@ -10,6 +9,7 @@
 #include "gis/notes/notes.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/symbols/symboltext.h"
+#include "gis/views/symbolz.h"
 #include "platform/encoding/codepage.h"
 #include "platform/encoding/czechletters.h"
 #include "platform/paths/paths.h"
@@ -179,16 +179,11 @@ QImage TGis_NoteInterpret::IconPicture(const QString& fileName) const
 
 bool TGis_NoteInterpret::FindSymbol(qint32 code, TSymbolFound& found) const
 {
-    TEntity* set = SymbolSet();
-    if (!set) return false;
-    set->SetPropertyStringByName(QStringLiteral("FindCode"), QString::number(code));
-    TElement* symbol = GetPublishedObjectProp(set, QStringLiteral("ActualSymbol"));
+    auto* set = dynamic_cast<TKavra_SymbolZ*>(SymbolSet());
+    TKavra_BMSymbol* symbol = set ? set->DoFindCode(code) : nullptr;
     if (!symbol) return false;
-    found.fileName = symbol->GetPropertyStringByName(QStringLiteral("FileName"));
-    found.box.W = symbol->GetPropertyLongIntByName(QStringLiteral("Width"));
-    found.box.H = symbol->GetPropertyLongIntByName(QStringLiteral("Height"));
-    found.box.X = symbol->GetPropertyLongIntByName(QStringLiteral("X"));
-    found.box.Y = symbol->GetPropertyLongIntByName(QStringLiteral("Y"));
+    found.fileName = symbol->FileName;
+    found.box = {symbol->Width, symbol->Height, symbol->X, symbol->Y};
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "gis/notes/notes.h"
 #include "gis/render/annotations/registration.h"
 #include "gis/render/devices/device.h"
+#include "gis/views/symbolz.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
 #include "platform/ui/userinteraction.h"
@@ -358,6 +359,25 @@ protected:
         info->AddElement(options);
         layers->AddElement(info);
     }
+    // A bitmap symbol of the object model's symbol set (made when missing).
+    void Symbol(qint32 code, const QString& file, int w, int h, int x, int y)
+    {
+        TObjectModel* model = world->ObjectModel();
+        auto* set = dynamic_cast<TKavra_SymbolZ*>(model->FindElementName(QStringLiteral("SymbolZ")));
+        if (!set) {
+            set = new TKavra_SymbolZ();
+            set->SetName(QStringLiteral("SymbolZ"));
+            model->AddElement(set);
+        }
+        auto* symbol = new TKavra_BMSymbol();
+        symbol->code = code;
+        symbol->FileName = file;
+        symbol->Width = w;
+        symbol->Height = h;
+        symbol->X = x;
+        symbol->Y = y;
+        set->AddElement(symbol);
+    }
     void SetUp() override
     {
         Render::SetUp();
@@ -547,6 +567,76 @@ TEST_F(Notes, ALayerElementHandsOverTheCollectionItHolds)
     TOwnerEntity empty;
     r.ResetLayer(&empty);
     EXPECT_EQ(r.CrossColor(), 0xFF0000) << "nothing changes without a collection";
+    r.Close();
+}
+
+TEST_F(Notes, NotesOfOneSymbolLoadItsPictureOnceAndDrawItInItsBox)
+{
+    WritePicture(QStringLiteral("Bakule.png"), 50, 50, kPin);
+    WritePicture(QStringLiteral("STORE/ico/studna.png"), 32, 32, kIcon);
+    Symbol(3, QStringLiteral("studna.png"), 32, 32, 16, 16);
+    TGis_NoteInterpret r;
+    Draw(r, {layer, Note(30, 50, 3), Note(70, 50, 3)});
+    EXPECT_EQ(r.SymbolPictureLoads(), 1);
+    // Its hot spot (16, 16) on the point: device (30, 50) and (70, 50).
+    EXPECT_EQ(Count(kIcon, QRect(14, 34, 32, 32)), 32 * 32);
+    EXPECT_EQ(Count(kIcon, QRect(54, 34, 32, 32)), 32 * 32);
+    EXPECT_EQ(Count(kIcon), 2 * 32 * 32);
+    EXPECT_EQ(Count(kPin), 0);
+    EXPECT_NE(r.SymbolSet(), nullptr);
+}
+
+// The fault mended: after a note of a symbol the set does not hold, the
+// picture kept from an earlier symbol was drawn in the default box instead
+// of its own, away from where the same symbol stood before.
+TEST_F(Notes, ASymbolsPictureKeepsItsBoxAfterAnUnknownSymbol)
+{
+    WritePicture(QStringLiteral("STORE/ico/posed.png"), 20, 20, kIcon);
+    Symbol(2, QStringLiteral("posed.png"), 40, 40, 0, 0);
+    TGis_NoteInterpret r;
+    Draw(r, {Note(20, 80, 2), Note(50, 50, 9), Note(60, 30, 2)});
+    // 20 x 20 in the middle of a 40 x 40 box whose corner (0, 0) is on
+    // the point: 10 right of it, from 10 above to 10 below it (device
+    // points (20, 20) and (60, 70)).
+    EXPECT_EQ(Count(kIcon, QRect(30, 10, 20, 20)), 20 * 20);
+    EXPECT_EQ(Count(kIcon, QRect(70, 60, 20, 20)), 20 * 20);
+    EXPECT_EQ(Count(kIcon), 2 * 20 * 20);
+    EXPECT_EQ(r.SymbolPictureLoads(), 1);
+}
+
+TEST_F(Notes, ASymbolWithoutItsPictureFallsBackInItsBox)
+{
+    WritePicture(QStringLiteral("Bakule.png"), 50, 50, kPin);
+    Symbol(5, QStringLiteral("missing.png"), 40, 40, 0, 0);
+    TGis_NoteInterpret r;
+    // The default pin, shrunk to the symbol's 40 x 40 box standing with its
+    // corner on the point (50, 50).
+    Draw(r, {Note(50, 50, 5)});
+    EXPECT_EQ(Extent(kPin), QRect(50, 10, 40, 40));
+    // A code the set does not hold: the default box.
+    image.fill(Qt::white);
+    Draw(r, {Note(50, 50, 7)});
+    EXPECT_EQ(Extent(kPin), QRect(25, 0, 50, 50));
+    EXPECT_EQ(r.SymbolPictureLoads(), 0);
+}
+
+TEST_F(Notes, ALayerIconOfASymbolCodeTakesTheSymbolsPictureAndBox)
+{
+    WritePicture(QStringLiteral("STORE/ico/studna.png"), 32, 32, kIcon);
+    Symbol(3, QStringLiteral("studna.png"), 32, 32, 16, 16);
+    UserLayer(QStringLiteral("parcels"), QString(), 3);
+    TGis_NoteInterpret r;
+    Draw(r, {layer, Note(50, 50)});
+    EXPECT_EQ(r.IconCode(), 3);
+    EXPECT_EQ(r.IconFile(), QStringLiteral("studna.png"));
+    EXPECT_EQ(Extent(kIcon), QRect(34, 34, 32, 32));
+    // A code the set does not hold clears the icon.
+    world->ObjectModel()->FreeElement(world->ObjectModel()->FindElementName(QStringLiteral("USERLAYERS")));
+    UserLayer(QStringLiteral("parcels"), QString(), 8);
+    r.Reset(device);
+    r.QProcessBefore(layer);
+    EXPECT_EQ(r.IconCode(), 0);
+    EXPECT_FALSE(r.HasIcon());
     r.Close();
 }
 

@@ -3,10 +3,10 @@
 
 A headless kavra run opens the sample project (a copy of the data root's
 project, registry, scripts and symbol files in a work folder, with a pin
-picture "Bakule.png" and a layer icon written here), labels three of its
-stand groups by their designation with a leader line to each stand group,
-puts a note with the default pin and a note of a user layer with its icon
-beside them, and draws the map through the engine's default interpret
+picture "Bakule.png", a layer icon and a symbol's picture written here),
+labels three of its stand groups by their designation with a leader line
+to each stand group, puts a note with the default pin, a note of a user
+layer with its icon and a note of a bitmap symbol beside them, and draws the map through the engine's default interpret
 script into a PNG. A second drawing holds only the labels and notes on
 white, so that what they draw can be told from the map under them.
 
@@ -32,6 +32,7 @@ import pngpixels  # noqa: E402
 SIZE = 800
 PIN = (0xFF, 0x00, 0xFF)
 ICON = (0x00, 0xFF, 0xFF)
+WELL = (0xFF, 0xFF, 0x00)
 WHITE = (0xFF, 0xFF, 0xFF)
 BLACK = (0x00, 0x00, 0x00)
 RED = (0xFF, 0x00, 0x00)
@@ -89,6 +90,7 @@ def copy_root(data_root, root):
     os.makedirs(os.path.join(root, "STORE", "ico"))
     write_png(os.path.join(root, "Bakule.png"), 50, 50, PIN)
     write_png(os.path.join(root, "STORE", "ico", "ikona.png"), 40, 40, ICON)
+    write_png(os.path.join(root, "STORE", "ico", "studna.png"), 32, 32, WELL)
 
 
 def script(groups, labels, notes, view, png_all, png_marks):
@@ -173,6 +175,23 @@ def script(groups, labels, notes, view, png_all, png_marks):
         'P.MinX = "%.3f"' % notes[1][0],
         'P.MinY = "%.3f"' % notes[1][1],
         "O.NextElement = P",
+        # A note of the bitmap symbol 1, whose picture's hot spot is its
+        # middle.
+        "WORLD.ObjectModel.CREATEELEMENT(Kavra_SymbolZ, SymbolZ)",
+        "Y:TKavra_BMSymbol",
+        "Y = CREATE(Kavra_BMSymbol, studna)",
+        'Y.code = "1"',
+        'Y.FileName = "studna.png"',
+        'Y.Width = "32"',
+        'Y.Height = "32"',
+        'Y.X = "16"',
+        'Y.Y = "16"',
+        "WORLD.ObjectModel.SymbolZ.NextElement = Y",
+        "P = CREATE(gis_Note, studna)",
+        'P.Symbol = "1"',
+        'P.MinX = "%.3f"' % notes[2][0],
+        'P.MinY = "%.3f"' % notes[2][1],
+        "N.NextElement = P",
         "C:TUniversalOrvikScriptCreator",
         "C = CREATE(UniversalOrvikScriptCreator, tvurce)",
         "C.DOIT()",
@@ -251,8 +270,9 @@ def main():
     ys = [p[1] for k in GROUPS for p in outlines[k]]
     cx, cy = (min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2
     mpp = max(max(xs) - min(xs), max(ys) - min(ys)) * 1.3 / SIZE
-    # The notes: one in the first stand group's middle, one in the third's.
-    notes = [middles[0], middles[2]]
+    # The notes: one in the first stand group's middle, one in the third's,
+    # one of a symbol 40 m left of the second's.
+    notes = [middles[0], middles[2], (middles[1][0] - 40, middles[1][1])]
     half = SIZE / 2 * mpp
     in_view = [k for k, pts in outlines.items()
                if min(p[0] for p in pts) < cx + half and max(p[0] for p in pts) > cx - half
@@ -324,12 +344,19 @@ def main():
             arm = count(image, cross, (px - 1, top + size + 1, px + 2, py + 18))
             if arm < py + 18 - (top + size + 1) - 1:
                 fail("note %s: no cross below %d,%d" % (what, px, py))
+    # The symbol's picture centred on its note.
+    px, py = pixel(*notes[2])
+    for image, what in ((marks, "alone"), (full, "on the map")):
+        around = count(image, WELL, (px - 17, py - 17, px + 17, py + 17))
+        inner = count(image, WELL, (px - 15, py - 15, px + 15, py + 15))
+        if around != 32 * 32 or inner != 30 * 30:
+            fail("symbol note %s: %d of %d pixels of its picture" % (what, around, 32 * 32))
     # The map under them: the stand group's fill in the full drawing, white
     # in the drawing of the marks only.
     mx, my = pixel(*middles[1])
     if at(full, (mx + 5, my + 5)) == WHITE or at(marks, (mx + 5, my + 5)) != WHITE:
         fail("the stand group under the labels is not where it should be")
-    print("OK: three labels and two notes on the sample map, %s" % png_all)
+    print("OK: three labels and three notes on the sample map, %s" % png_all)
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include "gis/notes/registration.h"
 #include "gis/render/annotations/annotationinterprets.h"
 #include "gis/render/layers/registration.h"
+#include "gis/views/registration.h"
 
 void RegisterAnnotationRendererClasses()
 {
@@ -14,6 +15,7 @@ void RegisterAnnotationRendererClasses()
     RegisterLayerRendererClasses();
     RegisterNoteClasses();
     RegisterAnnotationClasses();
+    RegisterViewClasses();
     RegisterKavraClass<TGeometryTextAnnotationInterpret>();
     RegisterKavraClass<TGis_NoteInterpret>();
 }
