@@ -13,7 +13,11 @@ of gis/render/layers/pngpixels.py and checked where a person looks:
 - the title, the date and the three lines of the text block are written
   where they belong, and nothing below the block's last line.
 
-usage: samplesheet.py KAVRA DATA_ROOT WORK_DIR
+With "headless" kavra runs as a console program (no GUI application, so
+no fonts): the sheet is drawn all the same, its view and legend as above,
+its texts left out, and kavra ends normally.
+
+usage: samplesheet.py KAVRA DATA_ROOT WORK_DIR [headless]
 
 Prints "OK: ..." and exits 0, or "FAIL: ..." and exits 1.
 """
@@ -42,9 +46,10 @@ def to_px(x, y):
 
 
 def main():
-    if len(sys.argv) != 4:
-        fail("usage: samplesheet.py KAVRA DATA_ROOT WORK_DIR")
-    kavra, root, work = sys.argv[1:]
+    if len(sys.argv) not in (4, 5) or sys.argv[4:] not in ([], ["headless"]):
+        fail("usage: samplesheet.py KAVRA DATA_ROOT WORK_DIR [headless]")
+    kavra, root, work = sys.argv[1:4]
+    headless = sys.argv[4:] == ["headless"]
     os.makedirs(work, exist_ok=True)
     projects = sorted(glob.glob(os.path.join(root, "PROJEKTY", "LHP_*.opr")))
     if not projects:
@@ -62,7 +67,8 @@ def main():
         f.write(script)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     with open(os.path.join(work, "kavra.log"), "w") as log:
-        r = subprocess.run([kavra, "--window", "--root", os.path.abspath(root), oil], stdout=log,
+        window = [] if headless else ["--window"]
+        r = subprocess.run([kavra] + window + ["--root", os.path.abspath(root), oil], stdout=log,
                            stderr=subprocess.STDOUT, env=env)
     text = open(os.path.join(work, "kavra.log"), encoding="utf-8", errors="replace").read()
     if r.returncode != 0 or "ERROR" in text:
@@ -120,14 +126,17 @@ def main():
     for i in range(3):
         bands["block line %d" % (i + 1)] = (0.11 - i * 0.0055, 0.11 - i * 0.0055 - 0.004)
     for name, (y_top, y_bottom) in bands.items():
-        if dark_in(0.15, y_top, 0.2, y_bottom) < 20:
+        written = dark_in(0.15, y_top, 0.2, y_bottom)
+        if headless and written:
+            fail("the %s written without fonts" % name)
+        if not headless and written < 20:
             fail("nothing written for the %s" % name)
     below = dark_in(0.15, 0.11 - 3 * 0.0055, 0.205, 0.075)
     if below:
         fail("%d dark pixels below the text block's last line" % below)
     return ("OK: the view shows %d colours in %d of %d pixels of its frame and nothing outside it; "
-            "the legend, the title, the date and the text block are drawn (%s)" %
-            (len(colours), len(filled), len(inner), png))
+            "the legend%s drawn (%s)" % (len(colours), len(filled), len(inner),
+                                         " is" if headless else ", the title, the date and the text block are", png))
 
 
 if __name__ == "__main__":
