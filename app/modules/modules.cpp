@@ -37,6 +37,7 @@
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
+#include "gis/render/sheets/registration.h"
 #include "gis/render/symbols/registration.h"
 #include "gis/tools/registration.h"
 #include "gis/topology/registration.h"
@@ -78,6 +79,7 @@ const TKavraModule kModules[] = {
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.views", RegisterViewClasses},
+    {"gis.render.sheets", RegisterSheetRendererClasses},
     {"gis.notes", RegisterNoteClasses},
     {"gis.annotations", RegisterAnnotationClasses},
     {"gis.render.annotations", RegisterAnnotationRendererClasses},
