@@ -32,8 +32,10 @@
 #include "gis/procedures/registration.h"
 #include "gis/projectdialogs/registration.h"
 #include "gis/projects/engineprojects.h"
+#include "gis/raster/raster.h"
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/layers/registration.h"
+#include "gis/render/raster/rasterinterprets.h"
 #include "gis/render/registration.h"
 #include "gis/render/symbols/registration.h"
 #include "gis/tools/registration.h"
@@ -73,6 +75,8 @@ const TKavraModule kModules[] = {
     {"gis.app", RegisterMainToolClasses},
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
+    {"gis.raster", RegisterRasterClasses},
+    {"gis.render.raster", RegisterRasterRendererClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.notes", RegisterNoteClasses},
     {"gis.projects", RegisterProjectClasses},

@@ -111,20 +111,9 @@ Segment Window(int first, int count, double dfOff, double dfSize, int size)
 std::vector<Segment> Segments(double origin, double step, int count, int size)
 {
     std::vector<Segment> list;
-    if (count <= 0 || size <= 0 || !(step > 0) || !std::isfinite(origin)) return list;
+    int first = 0, last = -1;
+    if (!CoveredSpan(origin, step, count, size, first, last)) return list;
     auto sample = [&](int i) { return origin + (i + 0.5) * step; };
-    auto inside = [&](int i) { return sample(i) >= 0 && sample(i) < size; };
-    // The first and last target pixel inside, from the arithmetic, then
-    // made exact by the same test GDAL's window will see.
-    const double lo = std::ceil(-origin / step - 0.5);
-    const double hi = std::ceil((size - origin) / step - 0.5) - 1;
-    int first = int(std::clamp(lo, 0.0, double(count - 1)));
-    int last = int(std::clamp(hi, 0.0, double(count - 1)));
-    while (first > 0 && inside(first - 1)) --first;
-    while (first < count && !inside(first)) ++first;
-    while (last < count - 1 && inside(last + 1)) ++last;
-    while (last >= 0 && !inside(last)) --last;
-    if (first > last) return list;
     auto alone = [&](int i) {
         const int c = std::clamp(int(std::floor(sample(i))), 0, size - 1);
         return Window(i, 1, c, 1, size);
@@ -181,6 +170,25 @@ inline int Brightness(int r, int g, int b) { return (r * 299 + g * 587 + b * 114
 
 }  // namespace
 
+bool CoveredSpan(double origin, double step, int count, int size, int& first, int& last)
+{
+    if (count <= 0 || size <= 0 || !(step > 0) || !std::isfinite(origin) || !std::isfinite(step))
+        return false;
+    auto sample = [&](int i) { return origin + (i + 0.5) * step; };
+    auto inside = [&](int i) { return sample(i) >= 0 && sample(i) < size; };
+    // The first and last target pixel inside, from the arithmetic, then
+    // made exact by the same test GDAL's window will see.
+    const double lo = std::ceil(-origin / step - 0.5);
+    const double hi = std::ceil((size - origin) / step - 0.5) - 1;
+    first = int(std::clamp(lo, 0.0, double(count - 1)));
+    last = int(std::clamp(hi, 0.0, double(count - 1)));
+    while (first > 0 && inside(first - 1)) --first;
+    while (first < count && !inside(first)) ++first;
+    while (last < count - 1 && inside(last + 1)) ++last;
+    while (last >= 0 && !inside(last)) --last;
+    return first <= last;
+}
+
 bool InitRasterLibrary(QString* error)
 {
     static bool done = false;
@@ -200,7 +208,8 @@ bool InitRasterLibrary(QString* error)
         for (const char* const* name = kDrivers; *name; ++name)
             if (!GDALGetDriverByName(*name)) {
                 ok = false;
-                reason = QStringLiteral("Knihovna GDAL nemá ovladač formátu %1.").arg(QString::fromLatin1(*name));
+                reason = QStringLiteral("Knihovna GDAL nemá ovladač formátu %1.")
+                             .arg(QString::fromLatin1(*name));
             }
     }
     if (!ok) SetError(error, reason);
@@ -252,8 +261,8 @@ struct RasterFile::Impl {
         GDALRasterBandH mask = GDALGetMaskBand(GDALGetRasterBand(ds, 1));
         if (!mask) return false;
         GDALRasterIOExtraArg arg = ExtraArg(x, y);
-        return GDALRasterIOEx(mask, GF_Read, x.nOff, y.nOff, x.nSize, y.nSize, out, x.count, y.count, GDT_Byte,
-                   1, lineSpace, &arg)
+        return GDALRasterIOEx(mask, GF_Read, x.nOff, y.nOff, x.nSize, y.nSize, out, x.count, y.count,
+                   GDT_Byte, 1, lineSpace, &arg)
             == CE_None;
     }
 };
@@ -285,14 +294,15 @@ std::unique_ptr<RasterFile> RasterFile::Open(const QString& path, QString* error
     ErrorCapture capture;
     if (!GDALIdentifyDriverEx(native.constData(), GDAL_OF_RASTER, kDrivers, siblings.List())) {
         SetError(error,
-            QStringLiteral("Formát souboru %1 neumíme číst (rastry čteme jen z GeoTIFF, TIFF, PNG, JPEG a BMP).")
+            QStringLiteral(
+                "Formát souboru %1 neumíme číst (rastry čteme jen z GeoTIFF, TIFF, PNG, JPEG a BMP).")
                 .arg(path));
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
     impl->path = path;
-    impl->ds = GDALOpenEx(native.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, kDrivers,
-        nullptr, siblings.List());
+    impl->ds = GDALOpenEx(native.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+        kDrivers, nullptr, siblings.List());
     if (!impl->ds) {
         SetError(error, QStringLiteral("Rastr %1 nelze otevřít: %2").arg(path, capture.Last()));
         return nullptr;
@@ -311,8 +321,9 @@ std::unique_ptr<RasterFile> RasterFile::Open(const QString& path, QString* error
     for (int i = 1; i <= info.bands; ++i) {
         const GDALDataType type = GDALGetRasterDataType(GDALGetRasterBand(ds, i));
         if (type != GDT_Byte) {
-            SetError(error, QStringLiteral("Rastr %1 má pixely typu %2; zobrazit umíme jen osmibitové kanály.")
-                                .arg(path, QString::fromLatin1(GDALGetDataTypeName(type))));
+            SetError(error,
+                QStringLiteral("Rastr %1 má pixely typu %2; zobrazit umíme jen osmibitové kanály.")
+                    .arg(path, QString::fromLatin1(GDALGetDataTypeName(type))));
             return nullptr;
         }
     }
@@ -320,19 +331,22 @@ std::unique_ptr<RasterFile> RasterFile::Open(const QString& path, QString* error
     GDALGetBlockSize(band1, &info.blockWidth, &info.blockHeight);
     if (info.blockWidth <= 0 || info.blockHeight <= 0
         || qint64(info.blockWidth) * info.blockHeight * info.bands > kMaxBlockBytes) {
-        SetError(error, QStringLiteral("Rastr %1 je uložen v blocích %2 x %3 pixelů, větších, než umíme číst.")
-                            .arg(path)
-                            .arg(info.blockWidth)
-                            .arg(info.blockHeight));
+        SetError(error,
+            QStringLiteral("Rastr %1 je uložen v blocích %2 x %3 pixelů, větších, než umíme číst.")
+                .arg(path)
+                .arg(info.blockWidth)
+                .arg(info.blockHeight));
         return nullptr;
     }
-    if (info.format != QLatin1String("GTiff") && qint64(info.width) * info.height * info.bands > kMaxWholeImageBytes) {
-        SetError(error, QStringLiteral("Rastr %1 (%2 x %3 pixelů) je na formát %4 příliš velký; převeďte ho do "
-                                       "GeoTIFF.")
-                            .arg(path)
-                            .arg(info.width)
-                            .arg(info.height)
-                            .arg(info.format));
+    if (info.format != QLatin1String("GTiff")
+        && qint64(info.width) * info.height * info.bands > kMaxWholeImageBytes) {
+        SetError(error,
+            QStringLiteral("Rastr %1 (%2 x %3 pixelů) je na formát %4 příliš velký; převeďte ho do "
+                           "GeoTIFF.")
+                .arg(path)
+                .arg(info.width)
+                .arg(info.height)
+                .arg(info.format));
         return nullptr;
     }
     info.tiled = info.format == QLatin1String("GTiff") && info.blockWidth != info.width;
@@ -363,9 +377,10 @@ std::unique_ptr<RasterFile> RasterFile::Open(const QString& path, QString* error
     }
     if (info.geoSource != GeoSource::None) {
         if (turned) {
-            SetError(error, QStringLiteral("Rastr %1 je otočený nebo zrcadlený; zobrazit umíme jen rastry s osami "
-                                           "podle souřadnic (sever nahoře).")
-                                .arg(path));
+            SetError(error,
+                QStringLiteral("Rastr %1 je otočený nebo zrcadlený; zobrazit umíme jen rastry s osami "
+                               "podle souřadnic (sever nahoře).")
+                    .arg(path));
             return nullptr;
         }
         for (double v : gt)
@@ -383,13 +398,17 @@ std::unique_ptr<RasterFile> RasterFile::Open(const QString& path, QString* error
     bool paletteAlpha = false;
     for (int i = 0; i < 256; ++i) {
         GDALColorEntry e {0, 0, 0, 255};
-        if (i < entries) GDALGetColorEntryAsRGB(table, i, &e);
-        else if (!table) e = {short(i), short(i), short(i), 255};
-        impl->palette[i] = {(unsigned char)std::clamp<int>(e.c1, 0, 255), (unsigned char)std::clamp<int>(e.c2, 0, 255),
-            (unsigned char)std::clamp<int>(e.c3, 0, 255), (unsigned char)std::clamp<int>(e.c4, 0, 255)};
+        if (i < entries)
+            GDALGetColorEntryAsRGB(table, i, &e);
+        else if (!table)
+            e = {short(i), short(i), short(i), 255};
+        impl->palette[i]
+            = {(unsigned char)std::clamp<int>(e.c1, 0, 255), (unsigned char)std::clamp<int>(e.c2, 0, 255),
+                (unsigned char)std::clamp<int>(e.c3, 0, 255), (unsigned char)std::clamp<int>(e.c4, 0, 255)};
         if (i < entries && e.c4 < 255) paletteAlpha = true;
         if (table)
-            impl->levels[i] = Brightness(impl->palette[i][0], impl->palette[i][1], impl->palette[i][2]) < 128 ? 0 : 255;
+            impl->levels[i]
+                = Brightness(impl->palette[i][0], impl->palette[i][1], impl->palette[i][2]) < 128 ? 0 : 255;
         else
             impl->levels[i] = i == 0 ? 0 : 255;
     }
@@ -408,11 +427,23 @@ std::unique_ptr<RasterFile> RasterFile::Open(const QString& path, QString* error
     }
     const int flags = GDALGetMaskFlags(band1);
     impl->hasMask = !(flags & GMF_ALL_VALID);
-    info.masked = info.kind != PixelKind::Bilevel && (impl->hasMask || (info.kind == PixelKind::Palette && paletteAlpha));
+    info.masked = info.kind != PixelKind::Bilevel
+        && (impl->hasMask || (info.kind == PixelKind::Palette && paletteAlpha));
     return std::unique_ptr<RasterFile>(new RasterFile(std::move(impl)));
 }
 
 bool RasterFile::ReadRgb(const SampleGrid& grid, unsigned char* rgb, qsizetype stride, QString* error)
+{
+    return Read(grid, rgb, stride, 3, error);
+}
+
+bool RasterFile::ReadRgba(const SampleGrid& grid, unsigned char* rgba, qsizetype stride, QString* error)
+{
+    return Read(grid, rgba, stride, 4, error);
+}
+
+bool RasterFile::Read(
+    const SampleGrid& grid, unsigned char* rgb, qsizetype stride, int pixelBytes, QString* error)
 {
     const RasterInfo& info = d->info;
     const std::vector<Segment> xs = Segments(grid.x0, grid.dx, grid.cols, info.width);
@@ -429,8 +460,11 @@ bool RasterFile::ReadRgb(const SampleGrid& grid, unsigned char* rgb, qsizetype s
     if (info.kind == PixelKind::Rgb && !mask) {
         for (const Segment& y : ys)
             for (const Segment& x : xs) {
-                unsigned char* out = rgb + qsizetype(y.first) * stride + qsizetype(x.first) * 3;
-                if (!d->ReadBands(x, y, 3, rgbBands, out, 3, stride)) return d->Fail(error, capture);
+                unsigned char* out = rgb + qsizetype(y.first) * stride + qsizetype(x.first) * pixelBytes;
+                if (!d->ReadBands(x, y, 3, rgbBands, out, pixelBytes, stride)) return d->Fail(error, capture);
+                if (pixelBytes == 4)
+                    for (int j = 0; j < y.count; ++j)
+                        for (int i = 0; i < x.count; ++i) out[j * stride + 4 * i + 3] = 255;
             }
         return true;
     }
@@ -441,23 +475,24 @@ bool RasterFile::ReadRgb(const SampleGrid& grid, unsigned char* rgb, qsizetype s
     std::vector<unsigned char> pixels, alpha;
     for (const Segment& ySeg : ys) {
         for (int from = 0; from < ySeg.count; from += chunkRows) {
-            const Segment y = Chunk(ySeg, from, std::min(chunkRows, ySeg.count - from), grid.y0, grid.dy,
-                info.height);
+            const Segment y
+                = Chunk(ySeg, from, std::min(chunkRows, ySeg.count - from), grid.y0, grid.dy, info.height);
             for (const Segment& x : xs) {
                 const qsizetype line = qsizetype(x.count) * bandsRead;
                 pixels.resize(size_t(line * y.count));
-                if (!d->ReadBands(x, y, bandsRead, bandsRead == 3 ? rgbBands : oneBand, pixels.data(), bandsRead,
-                        line))
+                if (!d->ReadBands(
+                        x, y, bandsRead, bandsRead == 3 ? rgbBands : oneBand, pixels.data(), bandsRead, line))
                     return d->Fail(error, capture);
                 if (mask) {
                     alpha.resize(size_t(qsizetype(x.count) * y.count));
                     if (!d->ReadMask(x, y, alpha.data(), x.count)) return d->Fail(error, capture);
                 }
                 for (int j = 0; j < y.count; ++j) {
-                    unsigned char* out = rgb + qsizetype(y.first + j) * stride + qsizetype(x.first) * 3;
+                    unsigned char* out
+                        = rgb + qsizetype(y.first + j) * stride + qsizetype(x.first) * pixelBytes;
                     const unsigned char* in = pixels.data() + line * j;
                     const unsigned char* a = mask ? alpha.data() + qsizetype(x.count) * j : nullptr;
-                    for (int i = 0; i < x.count; ++i, out += 3) {
+                    for (int i = 0; i < x.count; ++i, out += pixelBytes) {
                         unsigned char r, g, b;
                         unsigned opacity = a ? a[i] : 255;
                         if (bandsRead == 3) {
@@ -475,7 +510,12 @@ bool RasterFile::ReadRgb(const SampleGrid& grid, unsigned char* rgb, qsizetype s
                             b = e[2];
                             opacity = opacity * e[3] / 255;
                         }
-                        if (opacity >= 255) {
+                        if (pixelBytes == 4) {
+                            out[0] = r;
+                            out[1] = g;
+                            out[2] = b;
+                            out[3] = (unsigned char)std::min(opacity, 255u);
+                        } else if (opacity >= 255) {
                             out[0] = r;
                             out[1] = g;
                             out[2] = b;

@@ -84,6 +84,12 @@ struct SampleGrid {
     int rows = 0;
 };
 
+// The target pixels of one axis of a grid whose sample points lie in the
+// raster: origin and step as x0 and dx of a grid, count target pixels, a
+// raster of size pixels. False when there are none; otherwise first and
+// last are the first and last of them (those between are all inside).
+bool CoveredSpan(double origin, double step, int count, int size, int& first, int& last);
+
 // Sets GDAL up (once; only the drivers of the formats above, its block
 // cache bounded); false with the reason when it cannot be used.
 bool InitRasterLibrary(QString* error = nullptr);
@@ -105,12 +111,17 @@ public:
     // a partly transparent one is blended over them. A bilevel raster
     // gives black and white. False with the reason when the file fails.
     bool ReadRgb(const SampleGrid& grid, unsigned char* rgb, qsizetype stride, QString* error = nullptr);
+    // The same with 4 bytes a pixel: red, green, blue and the pixel's
+    // opacity (255 opaque, 0 transparent), nothing blended.
+    bool ReadRgba(const SampleGrid& grid, unsigned char* rgba, qsizetype stride, QString* error = nullptr);
     // A bilevel raster: 1 byte a pixel, 0 for the dark colour and 255 for
     // the light one (by the palette's brightness; without one 0 is dark).
     // Any other raster gives its brightness as 0 or 255 the same way.
-    bool ReadLevels(const SampleGrid& grid, unsigned char* levels, qsizetype stride, QString* error = nullptr);
+    bool ReadLevels(
+        const SampleGrid& grid, unsigned char* levels, qsizetype stride, QString* error = nullptr);
 
 private:
+    bool Read(const SampleGrid& grid, unsigned char* out, qsizetype stride, int pixelBytes, QString* error);
     struct Impl;
     explicit RasterFile(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;

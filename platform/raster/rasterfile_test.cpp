@@ -7,11 +7,12 @@
 // images are made by GDAL's own programs from pictures the tests write.
 #include "platform/raster/rasterfile.h"
 
+#include "platform/raster/gdaltools_test.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -22,61 +23,13 @@ using namespace dx::raster;
 
 namespace {
 
-const QString kTranslate = QStringLiteral(DX_GDAL_TRANSLATE);
-const QString kCreate = QStringLiteral(DX_GDAL_CREATE);
-
-bool HaveTools() { return !kTranslate.isEmpty() && QFile::exists(kTranslate) && QFile::exists(kCreate); }
-
-// Runs a program; the test fails with its output when it does not end well.
-void RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    ASSERT_TRUE(p.waitForFinished(60000)) << program.toStdString();
-    ASSERT_EQ(p.exitCode(), 0) << program.toStdString() << " " << args.join(QLatin1Char(' ')).toStdString()
-                               << "\n"
-                               << p.readAll().toStdString();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-// The colour of pixel (x, y) of the test pictures: red and green its
-// column and row modulo 256, blue the rest of both, so that every pixel of
-// a picture up to 4096 x 4096 has a colour of its own.
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-Rgb PatternAt(int x, int y) { return {x % 256, y % 256, (x / 256) * 16 + y / 256}; }
-
-// A binary PPM (or PGM with grey) of the given pixels.
-QByteArray Picture(int w, int h, const std::function<Rgb(int, int)>& pixel, bool grey = false)
-{
-    QByteArray bytes = (grey ? QByteArray("P5\n") : QByteArray("P6\n")) + QByteArray::number(w) + " "
-        + QByteArray::number(h) + "\n255\n";
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Rgb c = pixel(x, y);
-            bytes.append(char(c.r));
-            if (!grey) {
-                bytes.append(char(c.g));
-                bytes.append(char(c.b));
-            }
-        }
-    return bytes;
-}
+using namespace dx::raster::test;
 
 class RasterFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HaveTools()) GTEST_SKIP() << "GDAL's programs (gdal-bin) are not installed";
+        if (!HaveGdalTools()) GTEST_SKIP() << "GDAL's programs (gdal-bin) are not installed";
         ASSERT_TRUE(dir.isValid());
     }
     QString Path(const QString& name) const { return dir.filePath(name); }
@@ -84,9 +37,7 @@ protected:
     // file, with the options given.
     QString Make(const QString& name, int w, int h, const QStringList& options = {})
     {
-        const QString source = Path(name + QStringLiteral(".ppm"));
-        WriteFile(source, Picture(w, h, PatternAt));
-        RunTool(kTranslate, QStringList {QStringLiteral("-q")} + options + QStringList {source, Path(name)});
+        MakeRaster(Path(name), w, h, PatternAt, options);
         return Path(name);
     }
     std::unique_ptr<RasterFile> Open(const QString& path)
@@ -102,8 +53,9 @@ protected:
 TEST_F(RasterFileTest, ReportsWhatTheFileIs)
 {
     const QString striped = Make(QStringLiteral("striped.tif"), 300, 200,
-        {QStringLiteral("-a_srs"), QStringLiteral("EPSG:5514"), QStringLiteral("-a_ullr"), QStringLiteral("-740000"),
-            QStringLiteral("-1040000"), QStringLiteral("-739850"), QStringLiteral("-1040100")});
+        {QStringLiteral("-a_srs"), QStringLiteral("EPSG:5514"), QStringLiteral("-a_ullr"),
+            QStringLiteral("-740000"), QStringLiteral("-1040000"), QStringLiteral("-739850"),
+            QStringLiteral("-1040100")});
     auto file = Open(striped);
     ASSERT_TRUE(file);
     const RasterInfo& s = file->Info();
@@ -123,7 +75,8 @@ TEST_F(RasterFileTest, ReportsWhatTheFileIs)
     EXPECT_DOUBLE_EQ(s.geo.pixelHeight, 0.5);
 
     auto tiled = Open(Make(QStringLiteral("tiled.tif"), 600, 300,
-        {QStringLiteral("-co"), QStringLiteral("TILED=YES"), QStringLiteral("-co"), QStringLiteral("COMPRESS=LZW")}));
+        {QStringLiteral("-co"), QStringLiteral("TILED=YES"), QStringLiteral("-co"),
+            QStringLiteral("COMPRESS=LZW")}));
     ASSERT_TRUE(tiled);
     EXPECT_TRUE(tiled->Info().tiled);
     EXPECT_EQ(tiled->Info().blockWidth, 256);
@@ -136,7 +89,8 @@ TEST_F(RasterFileTest, ReportsWhatTheFileIs)
 
 TEST_F(RasterFileTest, WorldFilePlacesAnImageWithoutTags)
 {
-    const QString png = Make(QStringLiteral("Ortofoto.PNG"), 40, 30, {QStringLiteral("-of"), QStringLiteral("PNG")});
+    const QString png
+        = Make(QStringLiteral("Ortofoto.PNG"), 40, 30, {QStringLiteral("-of"), QStringLiteral("PNG")});
     // The world file names the centre of the upper-left pixel.
     WriteFile(Path(QStringLiteral("ortofoto.pgw")), "2\n0\n0\n-2\n-740001\n-1040001\n");
     auto file = Open(png);
@@ -175,12 +129,16 @@ TEST_F(RasterFileTest, RefusesWhatItCannotDrawWithTheReason)
 {
     const QString grid = Make(QStringLiteral("grid.asc"), 8, 8,
         {QStringLiteral("-of"), QStringLiteral("AAIGrid"), QStringLiteral("-b"), QStringLiteral("1")});
-    const QString wide = Make(QStringLiteral("wide.tif"), 8, 8, {QStringLiteral("-ot"), QStringLiteral("UInt16")});
-    const QString turned = Make(QStringLiteral("turned.png"), 8, 8, {QStringLiteral("-of"), QStringLiteral("PNG")});
+    const QString wide
+        = Make(QStringLiteral("wide.tif"), 8, 8, {QStringLiteral("-ot"), QStringLiteral("UInt16")});
+    const QString turned
+        = Make(QStringLiteral("turned.png"), 8, 8, {QStringLiteral("-of"), QStringLiteral("PNG")});
     WriteFile(Path(QStringLiteral("turned.pgw")), "1\n0.5\n0.5\n-1\n0\n0\n");
-    const QString mirrored = Make(QStringLiteral("mirrored.png"), 8, 8, {QStringLiteral("-of"), QStringLiteral("PNG")});
+    const QString mirrored
+        = Make(QStringLiteral("mirrored.png"), 8, 8, {QStringLiteral("-of"), QStringLiteral("PNG")});
     WriteFile(Path(QStringLiteral("mirrored.pgw")), "1\n0\n0\n1\n0\n0\n");
-    const QString badWorld = Make(QStringLiteral("badworld.png"), 8, 8, {QStringLiteral("-of"), QStringLiteral("PNG")});
+    const QString badWorld
+        = Make(QStringLiteral("badworld.png"), 8, 8, {QStringLiteral("-of"), QStringLiteral("PNG")});
     WriteFile(Path(QStringLiteral("badworld.wld")), "1\n0\n0\n-1\n0\n");
     WriteFile(Path(QStringLiteral("text.tif")), "this is no image\n");
     {
@@ -206,8 +164,8 @@ TEST_F(RasterFileTest, RefusesWhatItCannotDrawWithTheReason)
         QString error;
         auto file = RasterFile::Open(c.path, &error);
         if (!file) {
-            EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.path.toStdString() << ": "
-                                                                     << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason)))
+                << c.path.toStdString() << ": " << error.toStdString();
             continue;
         }
         // A file cut short may open (its header is whole): then reading it
@@ -244,8 +202,8 @@ void ExpectSamples(RasterFile& file, const SampleGrid& g, const char* what)
             const Rgb got {p[0], p[1], p[2]};
             if (got != expected && ++wrong <= 5)
                 ADD_FAILURE() << what << ": target (" << i << ", " << j << ") sample (" << sx << ", " << sy
-                              << ") got " << got.r << "," << got.g << "," << got.b << " expected " << expected.r
-                              << "," << expected.g << "," << expected.b;
+                              << ") got " << got.r << "," << got.g << "," << got.b << " expected "
+                              << expected.r << "," << expected.g << "," << expected.b;
         }
     EXPECT_EQ(wrong, 0) << what;
     // Nothing written past the rows' ends.
@@ -274,10 +232,12 @@ TEST_F(RasterFileTest, WindowsAreSampledAtTheCentresOfTheTargetPixels)
         QStringList options;
         if (name.startsWith(QLatin1String("tiled")))
             options << QStringLiteral("-co") << QStringLiteral("TILED=YES") << QStringLiteral("-co")
-                    << QStringLiteral("BLOCKXSIZE=64") << QStringLiteral("-co") << QStringLiteral("BLOCKYSIZE=32");
+                    << QStringLiteral("BLOCKXSIZE=64") << QStringLiteral("-co")
+                    << QStringLiteral("BLOCKYSIZE=32");
         auto file = Open(Make(name, 700, 500, options));
         ASSERT_TRUE(file);
-        for (const auto& g : grids) ExpectSamples(*file, g.grid, (name + QStringLiteral(": ") + g.what).toUtf8());
+        for (const auto& g : grids)
+            ExpectSamples(*file, g.grid, (name + QStringLiteral(": ") + g.what).toUtf8());
     }
 }
 
@@ -285,17 +245,25 @@ TEST_F(RasterFileTest, TransparentPixelsKeepWhatLiesUnder)
 {
     // Grey with a no-data value: pixels of value 0 are transparent.
     const QString grey = Path(QStringLiteral("grey.pgm"));
-    WriteFile(grey, Picture(4, 1, [](int x, int) { return Rgb {x * 60, 0, 0}; }, true));
-    RunTool(kTranslate, {QStringLiteral("-q"), QStringLiteral("-a_nodata"), QStringLiteral("0"), grey,
-                        Path(QStringLiteral("grey.tif"))});
+    WriteFile(grey,
+        Picture(
+            4, 1,
+            [](int x, int) {
+                return Rgb {x * 60, 0, 0};
+            },
+            true));
+    RunTool(GdalTranslate(),
+        {QStringLiteral("-q"), QStringLiteral("-a_nodata"), QStringLiteral("0"), grey,
+            Path(QStringLiteral("grey.tif"))});
     // Colour with an alpha band: band 4 is the red band again (0, 60, 120,
     // 180 of 255 opaque).
     const QString colour = Path(QStringLiteral("colour.ppm"));
     WriteFile(colour, Picture(4, 1, [](int x, int) { return Rgb {x * 60, 200, 100}; }));
-    RunTool(kTranslate, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("1"), QStringLiteral("-b"),
-                        QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("3"), QStringLiteral("-b"),
-                        QStringLiteral("1"), QStringLiteral("-colorinterp_4"), QStringLiteral("alpha"), colour,
-                        Path(QStringLiteral("alpha.tif"))});
+    RunTool(GdalTranslate(),
+        {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("1"), QStringLiteral("-b"),
+            QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("3"), QStringLiteral("-b"),
+            QStringLiteral("1"), QStringLiteral("-colorinterp_4"), QStringLiteral("alpha"), colour,
+            Path(QStringLiteral("alpha.tif"))});
 
     auto g = Open(Path(QStringLiteral("grey.tif")));
     ASSERT_TRUE(g);
@@ -313,8 +281,18 @@ TEST_F(RasterFileTest, TransparentPixelsKeepWhatLiesUnder)
     ASSERT_TRUE(a->ReadRgb({0, 0, 1, 1, 4, 1}, row.data(), 12));
     // Blended over black: colour x alpha / 255, rounded.
     auto over = [](int c, int alpha) { return (unsigned char)((c * alpha + 127) / 255); };
-    EXPECT_EQ(row, (std::vector<unsigned char> {0, 0, 0, over(60, 60), over(200, 60), over(100, 60), over(120, 120),
-                       over(200, 120), over(100, 120), over(180, 180), over(200, 180), over(100, 180)}));
+    EXPECT_EQ(row,
+        (std::vector<unsigned char> {0, 0, 0, over(60, 60), over(200, 60), over(100, 60), over(120, 120),
+            over(200, 120), over(100, 120), over(180, 180), over(200, 180), over(100, 180)}));
+    // Unblended with their opacity; a pixel outside the raster is left.
+    std::vector<unsigned char> rgba(20, 9);
+    ASSERT_TRUE(a->ReadRgba({-1, 0, 1, 1, 5, 1}, rgba.data(), 20));
+    EXPECT_EQ(rgba,
+        (std::vector<unsigned char> {
+            9, 9, 9, 9, 0, 200, 100, 0, 60, 200, 100, 60, 120, 200, 100, 120, 180, 200, 100, 180}));
+    rgba.assign(8, 9);
+    ASSERT_TRUE(g->ReadRgba({1, 0, 1, 1, 2, 1}, rgba.data(), 8));
+    EXPECT_EQ(rgba, (std::vector<unsigned char> {60, 60, 60, 255, 120, 120, 120, 255}));
 }
 
 TEST_F(RasterFileTest, BilevelRastersGiveTheirDarkAndLightPixels)
@@ -322,12 +300,19 @@ TEST_F(RasterFileTest, BilevelRastersGiveTheirDarkAndLightPixels)
     const QString source = Path(QStringLiteral("bw.pgm"));
     // A dark cross on light paper, as 0 and 1.
     auto ink = [](int x, int y) { return x == 5 || y == 3; };
-    WriteFile(source, Picture(12, 8, [&](int x, int y) { return Rgb {ink(x, y) ? 0 : 1, 0, 0}; }, true));
+    WriteFile(source,
+        Picture(
+            12, 8,
+            [&](int x, int y) {
+                return Rgb {ink(x, y) ? 0 : 1, 0, 0};
+            },
+            true));
     for (const char* photometric : {"MINISBLACK", "MINISWHITE"}) {
         const QString tif = Path(QStringLiteral("bw-%1.tif").arg(QLatin1String(photometric)));
-        RunTool(kTranslate, {QStringLiteral("-q"), QStringLiteral("-co"), QStringLiteral("NBITS=1"), QStringLiteral("-co"),
-                            QStringLiteral("PHOTOMETRIC=") + QLatin1String(photometric), QStringLiteral("-co"),
-                            QStringLiteral("COMPRESS=CCITTFAX4"), source, tif});
+        RunTool(GdalTranslate(),
+            {QStringLiteral("-q"), QStringLiteral("-co"), QStringLiteral("NBITS=1"), QStringLiteral("-co"),
+                QStringLiteral("PHOTOMETRIC=") + QLatin1String(photometric), QStringLiteral("-co"),
+                QStringLiteral("COMPRESS=CCITTFAX4"), source, tif});
         auto file = Open(tif);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->Info().kind, PixelKind::Bilevel) << photometric;

@@ -49,7 +49,8 @@ bool ParseNumber(QByteArrayView text, double& value)
 bool ParseWorldFile(QByteArrayView bytes, WorldFile& out, QString* error)
 {
     if (bytes.size() > kMaxWorldFileBytes) {
-        SetError(error, QStringLiteral("Soubor souřadnic rastru je delší než %1 bajtů.").arg(kMaxWorldFileBytes));
+        SetError(
+            error, QStringLiteral("Soubor souřadnic rastru je delší než %1 bajtů.").arg(kMaxWorldFileBytes));
         return false;
     }
     double values[6] = {};
@@ -120,12 +121,15 @@ bool ReadWorldFile(const QString& path, WorldFile& out, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        SetError(error, QStringLiteral("Soubor souřadnic rastru %1 nelze číst: %2").arg(path, file.errorString()));
+        SetError(
+            error, QStringLiteral("Soubor souřadnic rastru %1 nelze číst: %2").arg(path, file.errorString()));
         return false;
     }
     if (file.size() > kMaxWorldFileBytes) {
         SetError(error,
-            QStringLiteral("Soubor souřadnic rastru %1 je delší než %2 bajtů.").arg(path).arg(kMaxWorldFileBytes));
+            QStringLiteral("Soubor souřadnic rastru %1 je delší než %2 bajtů.")
+                .arg(path)
+                .arg(kMaxWorldFileBytes));
         return false;
     }
     const QByteArray bytes = file.read(kMaxWorldFileBytes + 1);

@@ -67,8 +67,8 @@ TEST(WorldFile, RefusesWhatIsNoWorldFileWithItsReason)
         w.a = 42;
         QString error;
         EXPECT_FALSE(ParseWorldFile(c.text, w, &error)) << c.text.toStdString();
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.text.toStdString() << " -> "
-                                                                 << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason)))
+            << c.text.toStdString() << " -> " << error.toStdString();
         EXPECT_EQ(w.a, 42) << "a refused file changed the result";
     }
 }

@@ -33,7 +33,8 @@ void Read(RasterFile& file, const SampleGrid& grid, bool levels)
     std::vector<unsigned char> target(size_t(stride * grid.rows + 2 * kPad), kGuard);
     unsigned char* first = target.data() + kPad;
     QString error;
-    const bool ok = levels ? file.ReadLevels(grid, first, stride, &error) : file.ReadRgb(grid, first, stride, &error);
+    const bool ok
+        = levels ? file.ReadLevels(grid, first, stride, &error) : file.ReadRgb(grid, first, stride, &error);
     if (!ok && error.isEmpty()) std::abort();
     for (qsizetype i = 0; i < kPad; ++i)
         if (target[size_t(i)] != kGuard) std::abort();
@@ -76,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (info.width <= 0 || info.height <= 0 || info.bands <= 0) std::abort();
     if (!(info.geo.pixelWidth > 0) || !(info.geo.pixelHeight > 0)) std::abort();
     if (!std::isfinite(info.geo.originX) || !std::isfinite(info.geo.originY)) std::abort();
-    if (info.geoSource == GeoSource::None && (info.geo.originX != 0 || info.geo.pixelWidth != 1)) std::abort();
+    if (info.geoSource == GeoSource::None && (info.geo.originX != 0 || info.geo.pixelWidth != 1))
+        std::abort();
 
     const int cols = std::min(info.width, 24), rows = std::min(info.height, 24);
     const double dx = double(info.width) / cols, dy = double(info.height) / rows;
