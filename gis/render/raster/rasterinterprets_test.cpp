@@ -13,7 +13,9 @@
 #include "gis/engine/options.h"
 #include "gis/raster/raster.h"
 #include "gis/render/devices/device.h"
+#include "gis/render/devices/printdevice.h"
 #include "gis/render/devices/tiledevice.h"
+#include "gui/canvas/pdftools_test.h"
 #include "platform/raster/gdaltools_test.h"
 
 #include <gtest/gtest.h>
@@ -469,6 +471,67 @@ TEST_F(RasterDrawing, BilevelRastersDrawTheirForegroundInTheirColour)
                 }
             }
     }
+}
+
+TEST_F(RasterDrawing, PrintedOntoThePrinterPage)
+{
+    SKIP_WITHOUT_POPPLER();
+    // Four quarters of 100 x 100 pixels of 1 m: red, green above blue, yellow.
+    MakeRaster(Path(QStringLiteral("ctvrti.tif")), 200, 200,
+        [](int x, int y) {
+            if (y < 100) return x < 100 ? Rgb {255, 0, 0} : Rgb {0, 255, 0};
+            return x < 100 ? Rgb {0, 0, 255} : Rgb {255, 255, 0};
+        },
+        {QStringLiteral("-a_ullr"), QStringLiteral("0"), QStringLiteral("200"), QStringLiteral("200"),
+            QStringLiteral("0")});
+    auto raster = Raster(Path(QStringLiteral("ctvrti.tif")));
+    canvastest::ResetGlobalPrinter();
+    TPrinter& printer = GetGlobalPrinter();
+    printer.FileName = Path(QStringLiteral("rastr.pdf"));
+    {
+        TPrintDevice device(QStringLiteral("Rastr"));
+        // One model metre a device unit; a black bar drawn by the device
+        // itself right of the raster and below it, from model (200, -10)
+        // to (210, 200), to hold the raster's place against.
+        device.Projection()->ChangeProjection({100, 100}, device.Page()->HRes(), device.Page());
+        TRasterInterpret renderer;
+        Render(renderer, &device, raster.get());
+        device.SetPen(QPen(Qt::NoPen));
+        device.SetBrush(QBrush(Qt::black));
+        device.FillRect(200, -10, 210, 200);
+        device.FillRect(0, -10, 200, 0);
+    }
+    const QImage page
+        = canvastest::PdfPageImage(printer.FileName, 1, printer.PixelsPerInch(), Path(QStringLiteral("p")));
+    canvastest::ResetGlobalPrinter();
+    ASSERT_FALSE(page.isNull());
+    auto box = [&](int r, int g, int b) {
+        QRect found;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c(page.pixel(x, y));
+                if (std::abs(c.red() - r) < 40 && std::abs(c.green() - g) < 40 && std::abs(c.blue() - b) < 40)
+                    found |= QRect(x, y, 1, 1);
+            }
+        return found;
+    };
+    const QRect red = box(255, 0, 0), green = box(0, 255, 0), blue = box(0, 0, 255),
+                yellow = box(255, 255, 0);
+    const QRect bars = box(0, 0, 0);
+    for (const QRect& q : {red, green, blue, yellow}) {
+        EXPECT_NEAR(q.width(), 100, 3);
+        EXPECT_NEAR(q.height(), 100, 3);
+    }
+    // The quarters meet (the page's image is smoothed where colours meet).
+    EXPECT_NEAR(green.left(), red.right() + 1, 3);
+    EXPECT_NEAR(blue.top(), red.bottom() + 1, 3);
+    EXPECT_NEAR(yellow.left(), blue.right() + 1, 3);
+    // The raster ends where the bars begin.
+    ASSERT_NEAR(bars.width(), 210, 2);
+    EXPECT_NEAR(bars.right() - 9, yellow.right() + 1, 1);
+    EXPECT_NEAR(bars.bottom() - 9, yellow.bottom() + 1, 1);
+    EXPECT_NEAR(bars.left(), red.left(), 1);
+    EXPECT_NEAR(bars.top(), red.top(), 1);
 }
 
 TEST_F(RasterDrawing, OutOfViewRastersCloseAndComeBack)

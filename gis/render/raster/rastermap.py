@@ -66,10 +66,10 @@ def main(argv):
     for raster in (tif, png):
         drawn = raster + ".drawn.png"
         expected = raster + ".expected.png"
-        out = run([kavra, script, "-e", 'R.FileName = "%s"' % raster, "-e", 'R.Active = "True"', "-e", "R.Active",
-                   "-e", "R.GeoRaster", "-e", "K.DOIT()", "-e", 'D.SaveToFile = "%s"' % drawn,
-                   "-e", 'Q.FileName = "%s"' % unreadable, "-e", 'Q.Active = "True"', "-e", "Q.Error",
-                   "-e", "Q.ErrorText"])
+        out = run([kavra, script, "-e", 'R.FileName = "%s"' % raster, "-e", 'R.Active = "True"',
+                   "-e", "K.DOIT()", "-e", 'D.SaveToFile = "%s"' % drawn,
+                   "-e", 'Q.FileName = "%s"' % unreadable, "-e", 'Q.Active = "True"',
+                   "-e", "R.Active", "-e", "R.GeoRaster", "-e", "Q.Error", "-e", "Q.ErrorText"])
         lines = [l.strip() for l in out.splitlines()]
         if lines[-4:] != ["True", "True", "3", "File open error"]:
             failures.append("%s: the script answered %r" % (os.path.basename(raster), lines[-6:]))
