@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -110,7 +111,26 @@ int main(int argc, char** argv)
     std::vector<double> ratios, ours, peers, extra;
     const double budgetMb = kDefaultRasterBudget / 1048576.0;
     const double targetMb = kTargetSide * double(kTargetSide) * 4 / 1048576.0;
+    // A small drawing first, so that the libraries have set themselves up.
+    {
+        QImage image(10, 10, QImage::Format_RGB32);
+        auto* device = new TBitmapDevice();
+        device->SetBitmap(&image);
+        device->Projection()->ChangeProjection({100, 19900}, device->Page()->HRes(), device->Page());
+        TRaster raster;
+        raster.SetFileName(file);
+        raster.SetByDoubleRect({0, 0, kRasterSide, kRasterSide});
+        TRasterInterpret renderer;
+        renderer.Reset(device);
+        renderer.Process(&raster);
+        renderer.Close();
+        device->SetBitmap(nullptr);
+        delete device;
+    }
     for (int r = 0; r < rounds; ++r) {
+        // What the last round freed goes back to the system, so that each
+        // round's peak counts its own memory.
+        malloc_trim(0);
         ResetPeak();
         const long before = StatusKb("VmRSS");
         QRgb corner = 0;

@@ -24,7 +24,7 @@ namespace {
 // The block cache GDAL starts with here (unless GDAL_CACHEMAX says
 // otherwise); a read that needs one row of the file's blocks across its
 // window raises it to that, up to kMaxBlockCache.
-constexpr qint64 kMinBlockCache = 4 * 1024 * 1024;
+constexpr qint64 kMinBlockCache = 1024 * 1024;
 constexpr qint64 kMaxBlockCache = 256 * 1024 * 1024;
 // The working buffers of a read that cannot go straight into the target
 // (masks, palettes, grey) hold at most this many bytes: the target's rows

@@ -30,6 +30,8 @@ constexpr int tm_StatusText = 47;
 // A strip is never wider or higher than this many device pixels (a guard
 // against a projection that would make one endless).
 constexpr qint32 kMaxSide = 1 << 20;
+// Pixels of a strip handed to a device in one copy.
+constexpr int kTransferPixels = 65536;
 
 bool Meets(const TDoubleRect& a, const TDoubleRect& b)
 {
@@ -388,10 +390,17 @@ void TRasterInterpret::DrawRuns(TJob& job, qint32 top, int c0, int c1, int r0, i
 
 void TRasterInterpret::Transfer(TJob& job, const QImage& part, qint32 x, qint32 y)
 {
-    if (dynamic_cast<TPrintDevice*>(job.device))
+    if (dynamic_cast<TPrintDevice*>(job.device)) {
+        // One image a strip on paper.
         job.device->StretchDrawDevice(x, y, part.width(), part.height(), QRect(), part);
-    else
-        job.device->DrawDevice(x, y, part);
+        return;
+    }
+    // The painter converts what it copies into the device's own format
+    // first: a few rows at a time, so that the copy stays small beside the
+    // strip.
+    const int rows = std::max(1, int(kTransferPixels / std::max(1, part.width())));
+    for (int j = 0; j < part.height(); j += rows)
+        job.device->DrawDevice(x, y + j, View(part, 0, j, part.width(), std::min(rows, part.height() - j)));
 }
 
 void TRasterInterpret::DrawStrip(TJob& job, qint32 top, int rows)

@@ -4,7 +4,7 @@
 // length of a world file ("in.wld") taken from the bytes after it; the
 // rest is the image. An image that opens must report a sane size and
 // georeference, and every read of it (the whole image shrunk, a window
-// magnified, one reaching past its edges, the levels of a bilevel one)
+// magnified, one reaching past its edges with opacity, the levels)
 // must either succeed or fail with a reason, never write outside the
 // target it was given.
 #include "cmake/fuzz/fuzzinput.h"
@@ -26,15 +26,19 @@ constexpr int kPad = 16;
 
 // Reads the grid into a target with guard bytes around and between its
 // rows; aborts when a guard byte changed or a failure gave no reason.
-void Read(RasterFile& file, const SampleGrid& grid, bool levels)
+enum class As { Rgb, Rgba, Levels };
+
+void Read(RasterFile& file, const SampleGrid& grid, As as)
 {
-    const qsizetype row = qsizetype(grid.cols) * (levels ? 1 : 3);
+    const bool levels = as == As::Levels;
+    const qsizetype row = qsizetype(grid.cols) * (as == As::Levels ? 1 : as == As::Rgba ? 4 : 3);
     const qsizetype stride = row + kPad;
     std::vector<unsigned char> target(size_t(stride * grid.rows + 2 * kPad), kGuard);
     unsigned char* first = target.data() + kPad;
     QString error;
-    const bool ok
-        = levels ? file.ReadLevels(grid, first, stride, &error) : file.ReadRgb(grid, first, stride, &error);
+    const bool ok = levels ? file.ReadLevels(grid, first, stride, &error)
+                           : (as == As::Rgba ? file.ReadRgba(grid, first, stride, &error)
+                                             : file.ReadRgb(grid, first, stride, &error));
     if (!ok && error.isEmpty()) std::abort();
     for (qsizetype i = 0; i < kPad; ++i)
         if (target[size_t(i)] != kGuard) std::abort();
@@ -82,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const int cols = std::min(info.width, 24), rows = std::min(info.height, 24);
     const double dx = double(info.width) / cols, dy = double(info.height) / rows;
-    Read(*file, {0, 0, dx, dy, cols, rows}, false);
-    Read(*file, {info.width / 3.0 + 0.3, info.height / 3.0 + 0.7, 0.37, 0.41, 9, 7}, false);
-    Read(*file, {-2.5, -1.75, dx * 1.3, dy * 1.1, cols, rows}, false);
-    Read(*file, {0, 0, dx, dy, cols, rows}, true);
+    Read(*file, {0, 0, dx, dy, cols, rows}, As::Rgb);
+    Read(*file, {info.width / 3.0 + 0.3, info.height / 3.0 + 0.7, 0.37, 0.41, 9, 7}, As::Rgb);
+    Read(*file, {-2.5, -1.75, dx * 1.3, dy * 1.1, cols, rows}, As::Rgba);
+    Read(*file, {0, 0, dx, dy, cols, rows}, As::Levels);
     return 0;
 }
