@@ -41,6 +41,7 @@
 #include "gis/tools/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
+#include "gis/views/registration.h"
 #include "platform/net/net.h"
 #include "script/line/registration.h"
 
@@ -78,6 +79,7 @@ const TKavraModule kModules[] = {
     {"gis.raster", RegisterRasterClasses},
     {"gis.render.raster", RegisterRasterRendererClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
+    {"gis.views", RegisterViewClasses},
     {"gis.notes", RegisterNoteClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
