@@ -34,8 +34,10 @@
 #include "gis/projectdialogs/registration.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/render/annotations/registration.h"
+#include "gis/raster/raster.h"
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/layers/registration.h"
+#include "gis/render/raster/rasterinterprets.h"
 #include "gis/render/registration.h"
 #include "gis/render/sheets/registration.h"
 #include "gis/render/symbols/registration.h"
@@ -77,6 +79,8 @@ const TKavraModule kModules[] = {
     {"gis.app", RegisterMainToolClasses},
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
+    {"gis.raster", RegisterRasterClasses},
+    {"gis.render.raster", RegisterRasterRendererClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.views", RegisterViewClasses},
     {"gis.render.sheets", RegisterSheetRendererClasses},
