@@ -36,6 +36,7 @@
 #include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
 #include "gis/render/symbols/registration.h"
+#include "gis/render/tiles/registration.h"
 #include "gis/tools/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
@@ -73,6 +74,7 @@ const TKavraModule kModules[] = {
     {"gis.app", RegisterMainToolClasses},
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
+    {"gis.render.tiles", RegisterTileLayerClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.notes", RegisterNoteClasses},
     {"gis.projects", RegisterProjectClasses},
