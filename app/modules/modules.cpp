@@ -40,6 +40,7 @@
 #include "gis/tools/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
+#include "gis/views/registration.h"
 #include "platform/net/net.h"
 #include "script/line/registration.h"
 
@@ -76,6 +77,7 @@ const TKavraModule kModules[] = {
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.render.tiles", RegisterTileLayerClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
+    {"gis.views", RegisterViewClasses},
     {"gis.notes", RegisterNoteClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
