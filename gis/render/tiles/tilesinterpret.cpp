@@ -25,6 +25,17 @@ bool TileTooSmall(const TPageProjection& projection, double tileWidth, double ti
 
 // ---------------------------------------------------------------- TTileCutter
 
+QImage PictureView(const QImage& image, const QRect& part)
+{
+    const int depth = image.depth();
+    if (depth < 8 || depth % 8 != 0 || !image.rect().contains(part)) return image.copy(part);
+    const uchar* first = image.constBits() + qsizetype(part.top()) * image.bytesPerLine()
+        + qsizetype(part.left()) * (depth / 8);
+    QImage view(first, part.width(), part.height(), image.bytesPerLine(), image.format());
+    if (!image.colorTable().isEmpty()) view.setColorTable(image.colorTable());
+    return view;
+}
+
 TTileCutter::TTileCutter(TEntity* owner) : m_owner(owner)
 {
     Page();
@@ -93,8 +104,7 @@ void TTileCutter::Draw(TDevice* device, const TDoubleRect& tile, const TDoubleRe
     sTop = std::clamp(sTop, 0, image.height());
     sBottom = std::clamp(sBottom, 0, image.height());
     if (sRight <= sLeft || sBottom <= sTop || right <= left || bottom <= top) return;
-    const QRect source(sLeft, sTop, sRight - sLeft, sBottom - sTop);
-    const QImage part = image.copy(source);
+    const QImage part = PictureView(image, QRect(sLeft, sTop, sRight - sLeft, sBottom - sTop));
     device->StretchDrawDevice(left, top, right - left, bottom - top, part.rect(), part);
 }
 

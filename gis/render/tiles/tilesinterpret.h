@@ -38,6 +38,11 @@ private:
 inline constexpr qint32 kMinTilePixels = 3;
 bool TileTooSmall(const TPageProjection& projection, double tileWidth, double tileHeight);
 
+// The part of a picture as a picture that reads the same pixels (no copy
+// of them for pictures of whole bytes a pixel; a copy otherwise). Valid
+// while the picture lives and is not changed.
+QImage PictureView(const QImage& image, const QRect& part);
+
 // A picture of a PNG tile as it is drawn: its colours combined with the
 // background colour (bitwise or; black leaves them), its transparency kept.
 QImage TilePictureOnBackground(const QImage& png, qint32 background);
