@@ -275,6 +275,18 @@ TEST_F(TilesDrawingTest, ALayerWithAnErrorOrAnotherElementIsNotDrawn)
     EXPECT_FALSE(renderer.QGoInside(&layer));
 }
 
+// Tiles that overlap by their whole width (or more) never advance: such a
+// matrix has nothing to walk, and the drawing ends.
+TEST_F(TilesDrawingTest, AMatrixWhoseTilesDoNotAdvanceDrawsNothingAndEnds)
+{
+    for (const double over : {100.0, 150.0}) {
+        Describe(QStringLiteral("png"), {Matrix("L", 0, 0, 100, over, 5, 5)});
+        Save(Tile(10, 3), QStringLiteral("L_0-0.png"));
+        Draw(50, 50, 1);
+        EXPECT_EQ(At(50, 50), kWhite) << over;
+    }
+}
+
 TEST_F(TilesDrawingTest, TilesOfFewerThanThreePixelsAreNotDrawn)
 {
     // The only matrix has tiles of 10 m: at 5 m a pixel they are 2 pixels.
