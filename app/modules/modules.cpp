@@ -41,6 +41,7 @@
 #include "gis/render/registration.h"
 #include "gis/render/sheets/registration.h"
 #include "gis/render/symbols/registration.h"
+#include "gis/render/tiles/registration.h"
 #include "gis/tools/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
@@ -81,6 +82,7 @@ const TKavraModule kModules[] = {
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.raster", RegisterRasterClasses},
     {"gis.render.raster", RegisterRasterRendererClasses},
+    {"gis.render.tiles", RegisterTileLayerClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.views", RegisterViewClasses},
     {"gis.render.sheets", RegisterSheetRendererClasses},
