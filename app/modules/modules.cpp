@@ -16,6 +16,7 @@
 #include "forest/stats/registration.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/annotations/registration.h"
 #include "gis/app/maintool.h"
 #include "gis/controls/registration.h"
 #include "gis/engine/registration.h"
@@ -32,6 +33,7 @@
 #include "gis/procedures/registration.h"
 #include "gis/projectdialogs/registration.h"
 #include "gis/projects/engineprojects.h"
+#include "gis/render/annotations/registration.h"
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
@@ -79,6 +81,8 @@ const TKavraModule kModules[] = {
     {"gis.views", RegisterViewClasses},
     {"gis.render.sheets", RegisterSheetRendererClasses},
     {"gis.notes", RegisterNoteClasses},
+    {"gis.annotations", RegisterAnnotationClasses},
+    {"gis.render.annotations", RegisterAnnotationRendererClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"gis.maptools", RegisterMapToolClasses},
