@@ -1,6 +1,7 @@
 #include "gis/units/forestmodel.h"
 
 #include "core/model/registry.h"
+#include "core/text/casefold.h"
 #include "core/tools/sorting.h"
 
 #include <algorithm>
@@ -118,30 +119,6 @@ Tgis_LHC* Tgis_ForestModel::GetLHCCislo(qint32 number)
 
 namespace {
 
-// Letter case is ignored code point by code point, each folded, as a
-// case-insensitive comparison of texts ignores it.
-char32_t Folded(char32_t c)
-{
-    if (c < 0x80) return c - U'A' < 26u ? c + 32 : c;
-    return QChar::toCaseFolded(c);
-}
-
-// Calls f with every code point of the text, folded (a lone surrogate as
-// it stands).
-template <class F> void ForEachFolded(QStringView text, F&& f)
-{
-    const char16_t* p = text.utf16();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = p[i];
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-            c = QChar::surrogateToUcs4(char16_t(c), p[i + 1]);
-            ++i;
-        }
-        f(Folded(c));
-    }
-}
-
 // Ends each name in a kept designation (no code point has this value).
 constexpr char32_t kNameEnd = 0xFFFFFFFFu;
 
@@ -152,15 +129,15 @@ struct TPlaceKey {
     QStringView names[3];  // sub-compartment, stand, stand group
 };
 
+// Letter case ignored (dx::text::FoldedHash).
 quint64 HashOf(const TPlaceKey& key)
 {
-    constexpr quint64 kPrime = 0x100000001b3ULL;
-    quint64 h = 0xcbf29ce484222325ULL;
-    const auto mix = [&h](quint64 v) { h = (h ^ v) * kPrime; };
+    quint64 h = dx::text::kFoldedHashStart;
+    const auto mix = [&h](quint64 v) { h = (h ^ v) * 0x100000001b3ULL; };
     mix(quint32(key.lhc));
     mix(quint32(key.odd));
     for (QStringView name : key.names) {
-        ForEachFolded(name, mix);
+        h = dx::text::FoldedHash(name, h);
         mix(kNameEnd);
     }
     return h ^ (h >> 29);
@@ -189,7 +166,7 @@ public:
             size_t i = 0;
             bool same = true;
             for (QStringView name : key.names) {
-                ForEachFolded(name, [&](char32_t c) {
+                dx::text::ForEachFolded(name, [&](char32_t c) {
                     same = same && i < names.size() && names[i] == c;
                     ++i;
                 });
@@ -259,7 +236,7 @@ Tgis_ForestUnit* Tgis_ForestModel::FindPlace(
     p.lhc = aLHC;
     p.odd = aOddeleni;
     for (QStringView name : key.names) {
-        ForEachFolded(name, [&p](char32_t c) { p.names.push_back(c); });
+        dx::text::ForEachFolded(name, [&p](char32_t c) { p.names.push_back(c); });
         p.names.push_back(kNameEnd);
     }
     TEntity* chain[6] = {lhc, ActualLS(), ActualOddeleni(), ActualDilec(), ActualPorost(), group};
