@@ -3,6 +3,7 @@
 #include "core/model/messages.h"
 #include "core/stream/loader.h"
 #include "core/stream/saver.h"
+#include "core/text/casefold.h"
 #include "core/tools/sorting.h"
 #include "core/tools/world.h"
 #include "core/values/values.h"
@@ -23,10 +24,12 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -96,32 +99,53 @@ public:
     }
     bool AddRIP(TGeometryElementRIP* rip) { return m_g ? m_g->AddRIPElement(rip) : m_c->AddRIPElement(rip); }
     TSortedEntity* RIPs() const { return m_g ? m_g->DeletedUUIDs() : m_c->DeletedUUIDs(); }
+    TDeletedRecords& Records() const { return m_g ? m_g->DeletedRecords() : m_c->DeletedRecords(); }
 
 private:
     TGeometryElementCollection* m_g;
     TComplicatedGECollection* m_c;
 };
 
-// The deletion records of a layer by identifier (letter case ignored, as
-// the layer's own list finds them), looked up once per element of a merge.
-QHash<QString, TGeometryElementRIP*> RIPsById(const TLayer& layer)
-{
-    QHash<QString, TGeometryElementRIP*> rips;
-    if (TSortedEntity* list = layer.RIPs()) {
-        rips.reserve(list->Count());
-        for (int i = 0; i < list->Count(); ++i)
+// The deletion records of both layers of a merge by identifier, letter
+// case ignored: of each layer the first of a name in its list's order.
+// Each element of the merge is looked up once; the identifiers that met a
+// record of either layer are noted as they stand, for the records of
+// elements that neither layer holds.
+class TRIPIndex {
+public:
+    struct TPair {
+        TGeometryElementRIP* a = nullptr;
+        TGeometryElementRIP* b = nullptr;
+    };
+    TRIPIndex(const TLayer& a, const TLayer& b)
+    {
+        File(a.RIPs(), &TPair::a);
+        File(b.RIPs(), &TPair::b);
+    }
+    // The records of that identifier; none without one.
+    const TPair* Find(const QString& uuid)
+    {
+        if (m_byName.empty()) return nullptr;
+        const auto it = m_byName.find(uuid);
+        if (it == m_byName.end()) return nullptr;
+        m_met.insert(uuid);
+        return &it->second;
+    }
+    // Whether an element of exactly that identifier was looked up.
+    bool Met(const QString& uuid) const { return m_met.contains(uuid); }
+
+private:
+    void File(TSortedEntity* list, TGeometryElementRIP* TPair::*side)
+    {
+        for (int i = 0; list && i < list->Count(); ++i)
             if (auto* rip = dynamic_cast<TGeometryElementRIP*>(list->Get(i))) {
-                const QString key = rip->GetName().toCaseFolded();
-                if (!rips.contains(key)) rips.insert(key, rip);
+                TGeometryElementRIP*& slot = m_byName[rip->GetName()].*side;
+                if (!slot) slot = rip;
             }
     }
-    return rips;
-}
-
-TGeometryElementRIP* FindIn(const QHash<QString, TGeometryElementRIP*>& rips, const QString& uuid)
-{
-    return rips.isEmpty() ? nullptr : rips.value(uuid.toCaseFolded());
-}
+    std::unordered_map<QString, TPair, dx::text::FoldedKeyHash, dx::text::FoldedKeyEqual> m_byName;
+    QSet<QString> m_met;
+};
 
 // Takes every child out of the entity without freeing it.
 std::vector<TElement*> Detach(TEntity* entity)
@@ -139,15 +163,16 @@ std::vector<TElement*> Detach(TEntity* entity)
     return children;
 }
 
-// The elements taken out that nobody took back are freed.
+// The elements taken out that nobody took back are freed, each once;
+// which those are is settled before any is freed.
 void FreeUnowned(const std::vector<TElement*>& elements)
 {
-    QSet<const TElement*> seen;
+    std::vector<TElement*> gone;
     for (TElement* e : elements)
-        if (e && e->NoOwners() && !seen.contains(e)) {
-            seen.insert(e);
-            delete e;
-        }
+        if (e && e->NoOwners()) gone.push_back(e);
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    for (TElement* e : gone) delete e;
 }
 
 std::vector<TElement*> DetachRIPs(const TLayer& layer)
@@ -517,30 +542,30 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
     // Both present: the merged elements and deletion records, in order.
     std::vector<TElement*> merged;
     std::vector<TGeometryElementRIP*> mergedRIPs;
-    QSet<QString> seen;
     std::vector<TElement*> fromA = Detach(a.Entity());
     std::vector<TElement*> fromB = Detach(b.Entity());
     merged.reserve(fromA.size() + fromB.size());
-    seen.reserve(qsizetype(fromA.size() + fromB.size()));
     try {
-        const QHash<QString, TGeometryElementRIP*> ripsOfA = RIPsById(a);
-        const QHash<QString, TGeometryElementRIP*> ripsOfB = RIPsById(b);
+        TRIPIndex rips(a, b);
+        std::vector<TIdentityOf> idOfB;
+        idOfB.reserve(fromB.size());
+        for (TElement* e : fromB) {
+            const TIdentityOf& id = idOfB.emplace_back(e);
+            if (id.Takes()) id.Ensure();
+        }
+        // Of one identifier the first element (filed last).
         QHash<QString, size_t> inB;
         inB.reserve(qsizetype(fromB.size()));
-        for (size_t i = 0; i < fromB.size(); ++i) {
-            TIdentityOf id(fromB[i]);
-            if (!id.Takes()) continue;
-            id.Ensure();
-            if (!inB.contains(id.UUID())) inB.insert(id.UUID(), i);
-        }
+        for (size_t i = fromB.size(); i-- > 0;)
+            if (idOfB[i].Takes()) inB.insert(idOfB[i].UUID(), i);
         std::vector<bool> takenFromB(fromB.size(), false);
         for (TElement* e : fromA) {
             TIdentityOf id(e);
             if (!id.Takes()) continue;
             id.Ensure();
             const QString& uuid = id.UUID();
-            seen.insert(uuid);
-            if (TGeometryElementRIP* rip = FindIn(ripsOfB, uuid)) {
+            const TRIPIndex::TPair* deleted = rips.Find(uuid);
+            if (TGeometryElementRIP* rip = deleted ? deleted->b : nullptr) {
                 changed = true;
                 if (id.TimeStamp() >= rip->TimeStamp) {
                     merged.push_back(e);
@@ -554,7 +579,7 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
             if (found != inB.cend() && !takenFromB[*found]) {
                 TElement* other = fromB[*found];
                 takenFromB[*found] = true;
-                TIdentityOf bid(other);
+                const TIdentityOf& bid = idOfB[*found];
                 if (bid.TimeStamp() >= id.TimeStamp()) {
                     merged.push_back(other);
                     if (!(bid.TimeStamp() == id.TimeStamp()
@@ -573,11 +598,11 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
         }
         for (size_t i = 0; i < fromB.size(); ++i) {
             if (takenFromB[i]) continue;
-            TIdentityOf id(fromB[i]);
+            const TIdentityOf& id = idOfB[i];
             if (!id.Takes()) continue;
             changed = true;
-            seen.insert(id.UUID());
-            TGeometryElementRIP* rip = FindIn(ripsOfA, id.UUID());
+            const TRIPIndex::TPair* deleted = rips.Find(id.UUID());
+            TGeometryElementRIP* rip = deleted ? deleted->a : nullptr;
             if (!rip || id.TimeStamp() >= rip->TimeStamp) {
                 merged.push_back(fromB[i]);
             } else {
@@ -589,7 +614,7 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
             if (list)
                 for (int i = 0; i < list->Count(); ++i)
                     if (auto* rip = dynamic_cast<TGeometryElementRIP*>(list->Get(i));
-                        rip && !seen.contains(rip->GetName()))
+                        rip && !rips.Met(rip->GetName()))
                         mergedRIPs.push_back(rip);
         if (repaired) merged = CleanedLines(std::move(merged));
     } catch (...) {
@@ -606,10 +631,7 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
         a.Entity()->AddElement(e);
         b.Entity()->AddElement(e);
     }
-    for (TGeometryElementRIP* rip : mergedRIPs) {
-        a.AddRIP(rip);
-        b.AddRIP(rip);
-    }
+    TDeletedRecords::AddRIPs({&a.Records(), &b.Records()}, mergedRIPs);
     FreeUnowned(fromA);
     FreeUnowned(fromB);
     FreeUnowned(ripsA);
