@@ -45,6 +45,25 @@ TEST(CaseFold, AgreesWithTheFoldedCopies)
         QString::fromUcs4(U"\U00010400x"),
         QString(QChar(0xD801)),
         QString(QChar(0xD801)) + QChar(u'x'),
+        // Four ASCII units at a time, and letters that fold into ASCII.
+        QStringLiteral("abcdefgh"),
+        QStringLiteral("ABCDefgH"),
+        QStringLiteral("ABCDEFGHI"),
+        QStringLiteral("ABCDč"),
+        QStringLiteral("abcdČ"),
+        QString::fromUcs4(U"\u212A\u212A\u212A\u212Ax"),
+        QStringLiteral("kkkkX"),
+        QStringLiteral("x@[`{Z"),
+        QStringLiteral("X`{@[z"),
+        QStringLiteral("ZzAa"),
+        QStringLiteral("zZaA"),
+        QStringLiteral("@@@@"),
+        QStringLiteral("````"),
+        QStringLiteral("[[[["),
+        QStringLiteral("{{{{"),
+        QString::fromUcs4(U"abcd\U00010400efg"),
+        QString::fromUcs4(U"ABCD\U00010428EFG"),
+        QString::fromUcs4(U"ABC\U00010428DEFG"),
     };
     for (const QString& a : texts)
         for (const QString& b : texts) {

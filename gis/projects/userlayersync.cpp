@@ -28,8 +28,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <unistd.h>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -119,33 +119,122 @@ public:
     };
     TRIPIndex(const TLayer& a, const TLayer& b)
     {
+        const int n = (a.RIPs() ? a.RIPs()->Count() : 0) + (b.RIPs() ? b.RIPs()->Count() : 0);
+        size_t capacity = 16;
+        while (capacity < size_t(n) * 2) capacity <<= 1;
+        m_slots.assign(capacity, 0);
+        m_mask = capacity - 1;
+        m_names.reserve(size_t(n));
         File(a.RIPs(), &TPair::a);
         File(b.RIPs(), &TPair::b);
     }
     // The records of that identifier; none without one.
     const TPair* Find(const QString& uuid)
     {
-        if (m_byName.empty()) return nullptr;
-        const auto it = m_byName.find(uuid);
-        if (it == m_byName.end()) return nullptr;
+        if (m_names.empty()) return nullptr;
+        const size_t at = Slot(uuid, dx::text::FoldedHash(uuid));
+        if (m_slots[at] == 0) return nullptr;
         m_met.insert(uuid);
-        return &it->second;
+        return &m_names[m_slots[at] - 1].records;
     }
     // Whether an element of exactly that identifier was looked up.
     bool Met(const QString& uuid) const { return m_met.contains(uuid); }
 
 private:
+    struct TName {
+        quint64 hash;
+        QString name;
+        TPair records;
+    };
+    // The slot of the name, or the free slot where it would go.
+    size_t Slot(const QString& name, quint64 hash) const
+    {
+        for (size_t k = size_t(hash ^ (hash >> 32)) & m_mask;; k = (k + 1) & m_mask) {
+            const quint32 i = m_slots[k];
+            if (i == 0) return k;
+            const TName& t = m_names[i - 1];
+            if (t.hash == hash && dx::text::SameFolded(t.name, name)) return k;
+        }
+    }
     void File(TSortedEntity* list, TGeometryElementRIP* TPair::*side)
     {
         for (int i = 0; list && i < list->Count(); ++i)
             if (auto* rip = dynamic_cast<TGeometryElementRIP*>(list->Get(i))) {
-                TGeometryElementRIP*& slot = m_byName[rip->GetName()].*side;
+                const QString name = rip->GetName();
+                const quint64 hash = dx::text::FoldedHash(name);
+                const size_t at = Slot(name, hash);
+                if (m_slots[at] == 0) {
+                    m_names.push_back({hash, name, {}});
+                    m_slots[at] = quint32(m_names.size());
+                }
+                TGeometryElementRIP*& slot = m_names[m_slots[at] - 1].records.*side;
                 if (!slot) slot = rip;
             }
     }
-    std::unordered_map<QString, TPair, dx::text::FoldedKeyHash, dx::text::FoldedKeyEqual> m_byName;
+    std::vector<TName> m_names;
+    std::vector<quint32> m_slots;  // index + 1 into m_names; 0 for a free slot
+    size_t m_mask = 0;
     QSet<QString> m_met;
 };
+
+// The elements of one side by identifier (letter case counts), of one
+// identifier the first: open addressing over the elements' own
+// identifiers, which stay as they are while a merge runs.
+class TFirstById {
+public:
+    explicit TFirstById(const std::vector<TIdentityOf>& ids) : m_ids(ids)
+    {
+        size_t capacity = 16;
+        while (capacity < ids.size() * 2) capacity <<= 1;
+        m_slots.resize(capacity);
+        m_mask = capacity - 1;
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (ids[i].Takes()) File(i);
+    }
+    // The index of the first element of that identifier; -1 for none.
+    qsizetype Find(const QString& uuid) const
+    {
+        const size_t h = qHash(QStringView(uuid));
+        for (size_t k = h & m_mask;; k = (k + 1) & m_mask) {
+            const Slot& s = m_slots[k];
+            if (s.index == 0) return -1;
+            if (s.hash == quint32(h) && m_ids[s.index - 1].UUID() == uuid) return qsizetype(s.index - 1);
+        }
+    }
+
+private:
+    void File(size_t i)
+    {
+        const QString& uuid = m_ids[i].UUID();
+        const size_t h = qHash(QStringView(uuid));
+        for (size_t k = h & m_mask;; k = (k + 1) & m_mask) {
+            Slot& s = m_slots[k];
+            if (s.index == 0) {
+                s = {quint32(i + 1), quint32(h)};
+                return;
+            }
+            if (s.hash == quint32(h) && m_ids[s.index - 1].UUID() == uuid) return;  // the first stays
+        }
+    }
+    struct Slot {
+        quint32 index = 0;  // the element's index + 1; 0 for a free slot
+        quint32 hash = 0;
+    };
+    const std::vector<TIdentityOf>& m_ids;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
+// Whether the layer's rectangle is the union of its children's, as the
+// layer classes compute it (a class of the program's own may compute it
+// otherwise).
+bool UnionRectangle(const TRectEntity* layer)
+{
+    const std::type_info& t = typeid(*layer);
+    return t == typeid(TGeometryElementCollection) || t == typeid(TComplicatedGECollection)
+        || t == typeid(TPointCollection) || t == typeid(TPolyLineCollection) || t == typeid(TTextCollection)
+        || t == typeid(TAreaCollection);
+}
 
 // Takes every child out of the entity without freeing it.
 std::vector<TElement*> Detach(TEntity* entity)
@@ -553,11 +642,7 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
             const TIdentityOf& id = idOfB.emplace_back(e);
             if (id.Takes()) id.Ensure();
         }
-        // Of one identifier the first element (filed last).
-        QHash<QString, size_t> inB;
-        inB.reserve(qsizetype(fromB.size()));
-        for (size_t i = fromB.size(); i-- > 0;)
-            if (idOfB[i].Takes()) inB.insert(idOfB[i].UUID(), i);
+        const TFirstById inB(idOfB);
         std::vector<bool> takenFromB(fromB.size(), false);
         for (TElement* e : fromA) {
             TIdentityOf id(e);
@@ -575,11 +660,10 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
                 }
                 continue;
             }
-            const auto found = inB.constFind(uuid);
-            if (found != inB.cend() && !takenFromB[*found]) {
-                TElement* other = fromB[*found];
-                takenFromB[*found] = true;
-                const TIdentityOf& bid = idOfB[*found];
+            if (const qsizetype found = inB.Find(uuid); found >= 0 && !takenFromB[size_t(found)]) {
+                TElement* other = fromB[size_t(found)];
+                takenFromB[size_t(found)] = true;
+                const TIdentityOf& bid = idOfB[size_t(found)];
                 if (bid.TimeStamp() >= id.TimeStamp()) {
                     merged.push_back(other);
                     if (!(bid.TimeStamp() == id.TimeStamp()
@@ -638,7 +722,11 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
     FreeUnowned(ripsB);
     if (changed) {
         a.Entity()->ResetAndUpdate();
-        b.Entity()->ResetAndUpdate();
+        // The same elements give the same rectangle where it is their union.
+        if (UnionRectangle(a.Entity()) && UnionRectangle(b.Entity()))
+            b.Entity()->RectValues() = a.Entity()->DoubleRect();
+        else
+            b.Entity()->ResetAndUpdate();
     }
     return changed;
 }
