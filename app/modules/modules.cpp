@@ -16,6 +16,7 @@
 #include "forest/stats/registration.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/annotations/registration.h"
 #include "gis/app/maintool.h"
 #include "gis/controls/registration.h"
 #include "gis/engine/registration.h"
@@ -32,13 +33,16 @@
 #include "gis/procedures/registration.h"
 #include "gis/projectdialogs/registration.h"
 #include "gis/projects/engineprojects.h"
+#include "gis/render/annotations/registration.h"
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
+#include "gis/render/sheets/registration.h"
 #include "gis/render/symbols/registration.h"
 #include "gis/tools/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
+#include "gis/views/registration.h"
 #include "platform/net/net.h"
 #include "script/line/registration.h"
 
@@ -74,7 +78,11 @@ const TKavraModule kModules[] = {
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
+    {"gis.views", RegisterViewClasses},
+    {"gis.render.sheets", RegisterSheetRendererClasses},
     {"gis.notes", RegisterNoteClasses},
+    {"gis.annotations", RegisterAnnotationClasses},
+    {"gis.render.annotations", RegisterAnnotationRendererClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"gis.maptools", RegisterMapToolClasses},
