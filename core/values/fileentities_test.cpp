@@ -87,9 +87,11 @@ TEST(TextFileLines, MarksLineEndsAndCodePages)
         {"a\n\nb\n", {"a", "", "b"}},
         {"\xEF\xBB\xBF\xC5\xBE\x6C\x75\x74\xC3\xA9", {QStringLiteral("žluté")}},
         {QByteArray("\xFF\xFE\x7E\x01\x0A\x00\x61\x00", 8), {QStringLiteral("ž"), "a"}},
-        {dx::encoding::toCodePage(QStringLiteral("Lesní úsek\r\n"), "CP1250"), {QStringLiteral("Lesní úsek")}},
+        {dx::encoding::toCodePage(QStringLiteral("Lesní úsek\r\n"), "CP1250"),
+            {QStringLiteral("Lesní úsek")}},
     };
-    for (const Case& c : cases) EXPECT_EQ(TextLinesFromBytes(c.bytes), c.lines) << c.bytes.toHex().toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(TextLinesFromBytes(c.bytes), c.lines) << c.bytes.toHex().toStdString();
 }
 
 TEST(TextFileLines, AFileIsReadWholeAndAMissingOneIsRefused)

@@ -90,10 +90,7 @@ void TPlainText::DescribeClass(TClassBuilder<TPlainText>& b)
 
 KAVRA_IMPLEMENT(TFormatedText, kUnit)
 
-TTextStyle* TFormatedText::TextStyle() const
-{
-    return FindChild<TTextStyle>();
-}
+TTextStyle* TFormatedText::TextStyle() const { return FindChild<TTextStyle>(); }
 
 void TFormatedText::SetTextStyle(TTextStyle* style)
 {
@@ -110,10 +107,7 @@ void TFormatedText::SetNewStyle(bool v)
     AddElement(MakeStyle());
 }
 
-TTextStyle* TFormatedText::MakeStyle() const
-{
-    return new TTextStyle();
-}
+TTextStyle* TFormatedText::MakeStyle() const { return new TTextStyle(); }
 
 KAVRA_IMPLEMENT(TVariableText, kUnit)
 
@@ -132,10 +126,7 @@ void TParagraph::DescribeClass(TClassBuilder<TParagraph>& b)
     b.writeOnly("NextTextName", [](E* e, const QString& v) { e->SetNextTextName(v); }).never();
 }
 
-TParagraphStyle* TParagraph::ParagraphStyle() const
-{
-    return dynamic_cast<TParagraphStyle*>(TextStyle());
-}
+TParagraphStyle* TParagraph::ParagraphStyle() const { return dynamic_cast<TParagraphStyle*>(TextStyle()); }
 
 void TParagraph::SetNextText(TFormatedText* text)
 {
@@ -150,10 +141,7 @@ TFormatedText* TParagraph::SetNextTextName(const QString& name)
     return text;
 }
 
-TTextStyle* TParagraph::MakeStyle() const
-{
-    return new TParagraphStyle();
-}
+TTextStyle* TParagraph::MakeStyle() const { return new TParagraphStyle(); }
 
 KAVRA_IMPLEMENT(TFormatedTextBlock, kUnit)
 

@@ -78,7 +78,6 @@ public:
 class TFormatedText : public TPlainText {
     KAVRA_CLASS(TFormatedText, TPlainText)
 public:
-
     TTextStyle* TextStyle() const override;
     // The previous style is freed; the new one becomes a child (none: the
     // text has no style).

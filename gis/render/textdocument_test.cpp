@@ -162,8 +162,8 @@ TEST_F(TextDocument, APlainTextBlockReadsItsFileAndKeepsItsLinesWhenTheFileIsMis
     SetPublishedPropText(&block, QStringLiteral("FileName"), path);
     EXPECT_EQ(block.Error, 0);
     EXPECT_EQ(block.Lines(), (QStringList {QStringLiteral("Lesní úsek"), QStringLiteral("sever")}));
-    EXPECT_EQ(GetPublishedPropText(&block, QStringLiteral("Lines")),
-        QStringLiteral("Lesní úsek\r\nsever\r\n"));
+    EXPECT_EQ(
+        GetPublishedPropText(&block, QStringLiteral("Lines")), QStringLiteral("Lesní úsek\r\nsever\r\n"));
 
     SetPublishedPropText(&block, QStringLiteral("FileName"), dir.filePath(QStringLiteral("chybi.txt")));
     EXPECT_EQ(block.Error, TFileBasedEntity::kFileMissing);
