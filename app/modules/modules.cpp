@@ -33,6 +33,7 @@
 #include "gis/projectdialogs/registration.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/render/devices/textdevices.h"
+#include "gis/render/general/registration.h"
 #include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
 #include "gis/render/symbols/registration.h"
@@ -75,6 +76,7 @@ const TKavraModule kModules[] = {
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.notes", RegisterNoteClasses},
+    {"gis.render.general", RegisterGeneralRendererClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"gis.maptools", RegisterMapToolClasses},
