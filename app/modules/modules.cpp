@@ -35,6 +35,7 @@
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/general/registration.h"
 #include "gis/render/layers/registration.h"
+#include "gis/render/print/registration.h"
 #include "gis/render/registration.h"
 #include "gis/render/symbols/registration.h"
 #include "gis/tools/registration.h"
@@ -74,6 +75,7 @@ const TKavraModule kModules[] = {
     {"gis.app", RegisterMainToolClasses},
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
+    {"gis.render.print", RegisterPrintCompositionClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.notes", RegisterNoteClasses},
     {"gis.render.general", RegisterGeneralRendererClasses},
