@@ -41,6 +41,7 @@
 #include "gis/tools/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
+#include "gis/views/registration.h"
 #include "platform/net/net.h"
 #include "script/line/registration.h"
 
@@ -77,6 +78,7 @@ const TKavraModule kModules[] = {
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.render.print", RegisterPrintCompositionClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
+    {"gis.views", RegisterViewClasses},
     {"gis.notes", RegisterNoteClasses},
     {"gis.render.general", RegisterGeneralRendererClasses},
     {"gis.projects", RegisterProjectClasses},

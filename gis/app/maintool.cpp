@@ -473,14 +473,16 @@ void TMainTool::DescribeClass(TClassBuilder<TMainTool>& b)
     using Flag = TMainToolProjects::UserDataFlag;
     const std::pair<const char*, Flag> flags[] = {{"UserDataSplitted", Flag::Splitted},
         {"NextUserDataSplitted", Flag::NextSplitted}, {"NewUserDataSplitted", Flag::NewSplitted}};
-    for (const auto& [name, flag] : flags)
+    for (const auto& entry : flags) {
+        const Flag flag = entry.second;
         b.prop(
-             QString::fromLatin1(name),
+             QString::fromLatin1(entry.first),
              [flag](TMainTool*) { return MainToolProjects() && MainToolProjects()->GetUserDataFlag(flag); },
              [flag](TMainTool*, bool v) {
                  if (MainToolProjects()) MainToolProjects()->SetUserDataFlag(flag, v);
              })
             .never();
+    }
     b.prop(
          "ActualEditLayer", [](TMainTool* t) { return t->ActualEditLayer(); },
          [](TMainTool* t, const QString& v) { t->SetActualEditLayer(v); })
