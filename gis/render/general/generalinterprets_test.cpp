@@ -23,6 +23,7 @@
 #include "gis/render/textdocument.h"
 #include "gis/render/universal.h"
 #include "gis/units/userareas.h"
+#include "gis/views/symbolz.h"
 
 #include <QFile>
 #include <QImage>
@@ -614,6 +615,27 @@ TEST_F(VirtualAttributes, NotesStartBelowTheirPointWithTheirOwnTextFirst)
     // No symbol set: the lines start 5 pixels below the point.
     const TPoint anchor = device->Projection()->GetPagePoint(80, 120);
     EXPECT_EQ(w[0].y, anchor.Y + 5);
+
+    // With the bitmap symbols: below the hot spot of the note's symbol, or
+    // of the layer's when the note has none.
+    auto* symbols = new TKavra_SymbolZ();
+    symbols->SetName(QStringLiteral("SymbolZ"));
+    for (const auto& [code, y] : {std::pair {4, 12}, std::pair {9, 30}}) {
+        auto* symbol = new TKavra_BMSymbol();
+        symbol->code = code;
+        symbol->Y = y;
+        symbols->AddElement(symbol);
+    }
+    world->ObjectModel()->AddElement(symbols);
+    noteOptions->IcoCode = 9;
+    device->written.clear();
+    EXPECT_EQ(Lines()[0].y, anchor.Y + 30 + 5);
+    note->Symbol = 4;
+    device->written.clear();
+    EXPECT_EQ(Lines()[0].y, anchor.Y + 12 + 5);
+    note->Symbol = 77;  // no such symbol
+    device->written.clear();
+    EXPECT_EQ(Lines()[0].y, anchor.Y + 5);
 }
 
 TEST_F(VirtualAttributes, WhatIsMissingDrawsNothing)
