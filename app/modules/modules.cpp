@@ -36,6 +36,7 @@
 #include "gis/render/general/registration.h"
 #include "gis/render/layers/registration.h"
 #include "gis/render/print/registration.h"
+#include "gis/render/printtools/registration.h"
 #include "gis/render/registration.h"
 #include "gis/render/symbols/registration.h"
 #include "gis/tools/registration.h"
@@ -84,6 +85,7 @@ const TKavraModule kModules[] = {
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"gis.maptools", RegisterMapToolClasses},
+    {"gis.render.printtools", RegisterPrintToolClasses},
     {"gis.controls", RegisterControlClasses},
     {"gis.projectdialogs", RegisterProjectDialogClasses},
     {"gis.mapmanager", RegisterMapManagerClasses},
