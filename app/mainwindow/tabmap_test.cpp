@@ -12,8 +12,13 @@
 #include "app/modules/modules.h"
 #include "core/model/element.h"
 #include "core/tools/world.h"
+#include "core/values/values.h"
+#include "forest/records/records.h"
 #include "gis/component/kavra01.h"
 #include "gis/engine/enginedirs.h"
+#include "gui/canvas/pdftools_test.h"
+#include "gui/canvas/printer.h"
+#include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 
 #include <QCheckBox>
@@ -25,6 +30,8 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -63,7 +70,7 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     };
     const Caption buttons[] = {{"btPrezobraz", "Přezobraz"}, {"Button1", "xx"}, {"b_RasterSetup", "Nastav"},
         {"b_VRSSetup", "Nastav"}, {"b_TYPSetup", "Nastav"}, {"b_KUveVyrezu", "Nahrát KU ve výřezu"},
-        {"b_ParcelySetup", "Nastav"}, {"ButTiskMapy", "Tisk Mapy"}};
+        {"b_ParcelySetup", "Nastav"}};
     for (const Caption& c : buttons) {
         auto* b = PrvekOkna<QPushButton>(*mapa, c.name);
         ASSERT_NE(b, nullptr) << c.name;
@@ -117,7 +124,7 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     const char* order[] = {"ToolButton7", "ToolButton8", "ToolButton10", "ToolButton9", "ToolButton1",
         "ToolButton12", "ToolButton4", "ToolButton5", "ToolButton14", "ToolButton15", "cb_Meas",
         "ToolButton2", "b_SelectPar", "cb_Continual", "ToolButton11", "b_NewLineEdit", "b_LineEdit",
-        "b_AreaEdit", "b_EditUtils", "ButTiskMapy"};
+        "b_AreaEdit", "b_EditUtils", "ToolButton20"};
     QToolBar* bar = mapa->ToolBar1();
     ASSERT_NE(bar, nullptr);
     QStringList shown;
@@ -129,7 +136,7 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     const Caption tools[] = {{"ToolButton7", "Výřez doleva"}, {"ToolButton8", "Výřez doprava"},
         {"ToolButton10", "Výřez nahoru"}, {"ToolButton9", "Výřez dolů"}, {"ToolButton1", "Tažení výřezu"},
         {"ToolButton4", "+ Výřez"}, {"ToolButton5", "- Výřez"}, {"ToolButton2", "Výběr PSK"},
-        {"ToolButton11", "Přezobrazení"}};
+        {"ToolButton11", "Přezobrazení"}, {"ToolButton20", "Tisk Mapy"}};
     for (const Caption& c : tools)
         EXPECT_EQ(mapa->ToolButton(c.name)->text(), QString::fromUtf8(c.text)) << c.name;
     for (const char* on : {"ToolButton1", "ToolButton12", "ToolButton2", "ToolButton4", "ToolButton11"})
@@ -540,6 +547,177 @@ TEST_F(MapTabTest, TheUnitListEntryTakesItsMapAndContourFolders)
     m_ui.queueInput(kavra);
     Mapa()->ButZmenVrsClick();
     EXPECT_EQ(m_item->AdresarVrstevnic_SC, kavra);
+}
+
+// ---- printing the map ----
+
+TEST(MapSheetTexts, OwnerNamesAreShortenedAtABlank)
+{
+    const QString blank60 = QString(59, QLatin1Char('a')) + QLatin1Char(' ') + QString(20, QLatin1Char('b'));
+    const QString noBlank = QString(80, QLatin1Char('c'));
+    const QString late = QString(74, QLatin1Char('d')) + QLatin1Char(' ') + QString(5, QLatin1Char('e'));
+    const QString at73 = QString(72, QLatin1Char('f')) + QLatin1Char(' ') + QString(7, QLatin1Char('g'));
+    struct Case {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {QString(), QStringLiteral("-")},
+        {QStringLiteral("   "), QStringLiteral("-")},
+        {QStringLiteral("Obec Lhota"), QStringLiteral("Obec Lhota")},
+        {QString(76, QLatin1Char('x')), QString(76, QLatin1Char('x'))},
+        {blank60, QString(59, QLatin1Char('a')) + QStringLiteral(" ...")},
+        {noBlank, QString(72, QLatin1Char('c')) + QStringLiteral(" ...")},
+        {late, QString(72, QLatin1Char('d')) + QStringLiteral(" ...")},
+        {at73, QString(72, QLatin1Char('f')) + QStringLiteral(" ...")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JmenoVlastnikaDoMapy(c.name), c.shown) << c.name.toStdString();
+}
+
+TEST(MapSheetTexts, TheFrameScaleIsRoundedUpUnlessTheZoomChoiceIsTheScale)
+{
+    struct Case {
+        double scale;
+        const char* choice;
+        double printed;
+    } cases[] = {
+        {7500, "Skupiny", 10000},
+        {7500, "Měřítka", 7500},
+        {7500, " Měřítka ", 7500},
+        {30000, "Skupiny", 30000},
+        {25000, "Porostu", 25000},
+        {1000, "Dilce", 5000},
+        {5000.05, "Skupiny", 5000.05},
+        {5000.2, "Skupiny", 10000},
+        {10000.05, "Oddeleni", 10000.05},
+        {12000, "Skupiny", 25000},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(MeritkoRamecku(c.scale, QString::fromUtf8(c.choice)), c.printed)
+            << c.scale << " " << c.choice;
+}
+
+TEST_F(MapTabTest, ThePrintCommandsDropDownFromTheMapsPrintButton)
+{
+    auto* button = Mapa()->ToolButton("ToolButton20");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Tisk Mapy"));
+    ASSERT_EQ(button->menu(), m_window->PopupPrint);
+    QStringList items;
+    for (QAction* a : m_window->PopupPrint->actions())
+        items << a->objectName() + QLatin1Char('=') + a->text();
+    EXPECT_EQ(items,
+        (QStringList {QStringLiteral("iskmapypodleablony1=Tisk mapy podle šablony"),
+            QStringLiteral("Rychltiskbezrozvren1=Rychlý tisk bez rozvržení"),
+            QStringLiteral("iskKnihyaMapy1=Tisk Knihy a Mapy")}));
+    // The map is off here: the commands change nothing and raise nothing.
+    m_window->iskmapypodleablony1->trigger();
+    m_window->Rychltiskbezrozvren1->trigger();
+    EXPECT_NE(Kavra()->Error, 0);
+}
+
+// The template print's texts reach the engine as "MAPINFO" and the
+// template's script runs; an element of another class under that name is
+// replaced; the frame print rounds the map's scale and names its own
+// template.
+TEST_F(ActiveMapTest, TheTemplatePrintHandsTheSheetTextsToTheEnginesScript)
+{
+    ASSERT_TRUE(Kavra()->Active());
+    m_item->LHC_KOD_Sc = 601000;
+    TLesniCelek* celek = ConnectSample();
+    const QString templates = dx::paths::besideProgram(QStringLiteral("Template"));
+    ASSERT_TRUE(QDir().mkpath(templates));
+    // The test's templates mark in MAPINFO that they ran.
+    for (const char* name : {"Map.oil", "Ramecek.oil"}) {
+        QFile f(templates + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("WORLD.ObjectModel.FINDELEMENTBYNAME(MAPINFO).NextNameIsValue = \"Hotovo=");
+        f.write(name);
+        f.write("\"\r\n");
+    }
+    auto* other = new TStringElement();
+    other->SetName(QStringLiteral("MAPINFO"));
+    World()->ObjectModel()->AddElement(other);
+
+    Mapa()->ToolButton("ToolButton20")->click();
+    auto* info = dynamic_cast<TStringListElement*>(
+        World()->ObjectModel()->FindElementName(QStringLiteral("MAPINFO")));
+    ASSERT_NE(info, nullptr);
+    TLHC* lhc = celek->LHC();
+    TPorost* porost = lhc->PorostVzdy();
+    ASSERT_NE(porost, nullptr);
+    const QString owner = porost->GetPropertyStringByName(QStringLiteral("MAJ_NAZ"));
+    const QStringList expected {
+        QStringLiteral("MSD=") + templates + QStringLiteral("/Map.msd"),
+        QStringLiteral("MapName= ") + Mapa()->cbMaps()->currentText(),
+        QStringLiteral("LHCName= ") + lhc->GetPropertyStringByName(QStringLiteral("LHC_NAZ"))
+            + QStringLiteral(", LHC: 601000"),
+        QStringLiteral("Platnost= od ") + lhc->GetPropertyStringByName(QStringLiteral("LHP_OD"))
+            + QStringLiteral(" do ") + lhc->GetPropertyStringByName(QStringLiteral("LHP_DO")),
+        QStringLiteral("Vlastnik=") + porost->GetPropertyStringByName(QStringLiteral("MAJ_KOD")),
+        QStringLiteral("VlastnikName=") + JmenoVlastnikaDoMapy(owner),
+    };
+    // A unit of one owner: no note.
+    EXPECT_EQ(Mapa()->RadkyMapInfo(), expected);
+    // In MAPINFO as name=value items (the element's own reading of them),
+    // and the template's script ran after them.
+    ASSERT_EQ(info->Count(), 7);
+    EXPECT_EQ(info->GetStringByName(QStringLiteral("MSD")), templates + QStringLiteral("/Map.msd"));
+    EXPECT_EQ(info->GetStringByName(QStringLiteral("LHCName")),
+        lhc->GetPropertyStringByName(QStringLiteral("LHC_NAZ")) + QStringLiteral(", LHC: 601000"));
+    EXPECT_EQ(info->GetStringByName(QStringLiteral("VlastnikName")), JmenoVlastnikaDoMapy(owner).trimmed());
+    EXPECT_EQ(info->GetNameAtIndex(6), QStringLiteral("Hotovo"));
+    EXPECT_EQ(info->GetString(6), QStringLiteral("Map.oil"));
+
+    Kavra()->SetScale(7500);
+    Mapa()->cbVyrez()->setEditText(QStringLiteral("Skupiny"));
+    Mapa()->TiskMapRamMuj();
+    EXPECT_NEAR(Kavra()->Scale(), 10000, 1e-6);
+    ASSERT_EQ(info->Count(), 2);
+    EXPECT_EQ(info->GetStringByName(QStringLiteral("MSD")), templates + QStringLiteral("/Ramecek.msd"));
+    EXPECT_EQ(info->GetString(1), QStringLiteral("Ramecek.oil"));
+    // Without a window tool "mm" the frame prints nothing.
+    EXPECT_FALSE(Kavra()->PrintToolOnPage(QStringLiteral("mm")));
+}
+
+// "Rychlý tisk bez rozvržení": what the map shows goes to the printer the
+// print dialog chooses, here a PDF file: one page with the stand groups'
+// colours on it.
+TEST_F(ActiveMapTest, TheQuickPrintPrintsWhatTheMapShowsIntoPdf)
+{
+    SKIP_WITHOUT_POPPLER();
+    ASSERT_TRUE(Kavra()->Active());
+    m_item->LHC_KOD_Sc = 601000;
+    ConnectSample();
+    Mapa()->resize(1330, 560);
+    Mapa()->layout()->activate();
+    Mapa()->cbVyrez()->setEditText(QStringLiteral("Oddeleni"));
+    Mapa()->Vstup();
+    ASSERT_EQ(Kavra()->Error, 0);
+    // Closer in than the small frame of the test shows the unit, so that
+    // the stand groups fill the page.
+    Kavra()->SetScale(Kavra()->Scale() / 4);
+    const QString pdf = Path(QStringLiteral("rychly.pdf"));
+    TPrintDialog previous = SetPrintDialog([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    m_window->Rychltiskbezrozvren1->trigger();
+    ProcessPendingMessages();
+    SetPrintDialog(std::move(previous));
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(canvastest::PdfInfoField(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    const QImage page = canvastest::PdfPageImage(pdf, 1, 40, Path(QStringLiteral("rychly")));
+    ASSERT_FALSE(page.isNull());
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            coloured
+                += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
+        }
+    EXPECT_GT(coloured, page.width() * page.height() / 10) << "the stand groups' colours on the page";
+    EXPECT_FALSE(GetGlobalPrinter().Printing());
 }
 
 }  // namespace

@@ -652,4 +652,95 @@ void RegisterPrintToolClasses()
     RegisterMapToolClasses();
     RegisterKavraClass<TPrintDialogTool>();
     RegisterKavraClass<TPrint>();
+    RegisterKavraClass<TDynamicPrint>();
+}
+
+// ---------------------------------------------------------------- dynamic print
+
+KAVRA_IMPLEMENT(TDynamicPrint, "t_DynamicPrint")
+
+void TDynamicPrint::DescribeClass(TClassBuilder<TDynamicPrint>& b)
+{
+    using E = TDynamicPrint;
+    b.prop("Interpret", &E::Interpret, &E::SetInterpret);
+    b.prop(
+        "Tiled", [](E* e) { return e->Tiled; }, [](E* e, bool v) { e->Tiled = v; });
+    b.prop(
+        "FitToPage", [](E* e) { return e->FitToPage; }, [](E* e, bool v) { e->FitToPage = v; });
+    b.writeOnly("BeginDoc", [](E*, bool) { GetGlobalPrinter().BeginDoc(); }).never();
+    b.writeOnly("EndDoc", [](E*, bool) { GetGlobalPrinter().EndDoc(); }).never();
+    b.writeOnly("NewPage", [](E*, bool) { GetGlobalPrinter().NewPage(); }).never();
+}
+
+TInterpret* TDynamicPrint::Interpret() const { return dynamic_cast<TInterpret*>(Input()); }
+
+void TDynamicPrint::SetInterpret(TInterpret* renderer)
+{
+    if (renderer) SetInput(renderer);
+}
+
+void TDynamicPrint::DoIt()
+{
+    Error = kPrinted;
+    TInterpret* renderer = Interpret();
+    if (!renderer) {
+        Error = kNoRenderer;
+        return;
+    }
+    auto* universal = dynamic_cast<TUniversalInterpret*>(renderer);
+    if (universal) universal->SetTile(Tiled);
+    TDevice* screen = renderer->Device();
+    if (!screen) {
+        Error = kNoDevice;
+        return;
+    }
+    if (!GetGlobalPrinter().Printing()) {
+        Error = kNoJob;
+        return;
+    }
+    std::unique_ptr<TPrintDevice> device;
+    const bool printing = renderer->Printing();
+    try {
+        BackupDevice = screen;
+        device.reset(TPrintDevice::CreateExternalPrint());
+        renderer->SetPrinting(true);
+        TPageProjection* from = screen->Projection();
+        TPageProjection* to = device->Projection();
+        to->ChangeProjection(from->CenterPoint(), from->Scale(), device->Page());
+        to->SetVirtualScale(from->VirtualScale());
+        renderer->Reset(device.get());
+    } catch (const Exception&) {
+        Error = kSetUpFailed;
+        renderer->SetPrinting(printing);
+        BackupDevice = nullptr;
+        return;
+    }
+    try {
+        auto* held = dynamic_cast<TEntity*>(renderer->Input());
+        if (held && held->FindChild<TDesktop>())
+            PrintDesktop(device.get());
+        else
+            renderer->DoIt();
+    } catch (const Exception&) {
+        Error = kDrawingFailed;
+    }
+    renderer->Reset(screen);
+    BackupDevice = nullptr;
+    device.reset();
+    renderer->SetPrinting(printing);
+    renderer->PostMsgToOwners(tm_EndOfPrint, nullptr, false);
+    if (universal) universal->SetTile(false);
+}
+
+void TDynamicPrint::PrintDesktop(TDevice* device)
+{
+    TInterpret* renderer = Interpret();
+    auto* held = renderer ? dynamic_cast<TEntity*>(renderer->Input()) : nullptr;
+    TDesktop* desktop = held ? held->FindChild<TDesktop>() : nullptr;
+    if (!desktop || !device) return;
+    double scale = 1;
+    if (FitToPage && device->RealWidth() > 0 && device->RealHeight() > 0)
+        scale = std::max(desktop->Height() / device->RealHeight(), desktop->Width() / device->RealWidth());
+    device->Projection()->ChangeProjection({desktop->CenterX(), desktop->CenterY()}, scale, device->Page());
+    renderer->DoIt();
 }

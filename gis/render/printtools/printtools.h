@@ -117,3 +117,38 @@ private:
 
     quint32 m_dialog = 0;  // the dialog tool of the run, once printing started
 };
+
+// Prints what a map view shows onto the page of the print job that is
+// open: the renderer (the input) is lent a print device on that job for one
+// drawing with the view's own centre and scale (a desktop in the input: at
+// scale 1, or fitted to the paper), then gets its screen device back. The
+// outcome is its Error: 0 printed, 1 no renderer, 2 the renderer has no
+// device, 3 no job is open, 4 the drawing failed, 5 setting the print up
+// failed.
+class TDynamicPrint : public TTool {
+    KAVRA_CLASS(TDynamicPrint, TTool)
+public:
+    enum : int {
+        kPrinted = 0,
+        kNoRenderer = 1,
+        kNoDevice = 2,
+        kNoJob = 3,
+        kDrawingFailed = 4,
+        kSetUpFailed = 5
+    };
+
+    static void DescribeClass(TClassBuilder<TDynamicPrint>& b);
+
+    // The input when it is a renderer; writing a renderer makes it the
+    // input (none is ignored).
+    TInterpret* Interpret() const;
+    void SetInterpret(TInterpret* renderer);
+    void DoIt() override;
+    // Draws the desktop of the renderer's input onto the print device.
+    void PrintDesktop(TDevice* device);
+
+    bool Tiled = false;
+    bool FitToPage = false;
+    // The renderer's device while it prints (not owned).
+    TDevice* BackupDevice = nullptr;
+};
