@@ -471,4 +471,66 @@ TEST_F(PrintDialog, TheWindowsTimerClosesItOnceThePrinterHasFinished)
     EXPECT_FALSE(printing->Visible());
 }
 
+// ---- the dynamic print ----
+
+TEST_F(PrintTools, TheDynamicPrintDrawsTheViewOntoTheOpenJobsPage)
+{
+    SKIP_WITHOUT_POPPLER();
+    AddLabel(QStringLiteral("Pohled"), 10, 20);
+    TUniversalInterpret* renderer = NewRenderer(10.02, 20);
+    TDynamicPrint print;
+    EXPECT_EQ(GetPublishedObjectProp(&print, QStringLiteral("Interpret")), nullptr);
+    print.DoIt();
+    EXPECT_EQ(print.Error, TDynamicPrint::kNoRenderer);
+    EXPECT_TRUE(SetPublishedObjectProp(&print, QStringLiteral("Interpret"), renderer));
+    print.SetInterpret(nullptr);  // none keeps the renderer
+    EXPECT_EQ(print.Interpret(), renderer);
+
+    // No job open: nothing, but the tiling switch is taken.
+    print.Tiled = true;
+    print.DoIt();
+    EXPECT_EQ(print.Error, TDynamicPrint::kNoJob);
+    EXPECT_TRUE(renderer->Tile());
+    EXPECT_EQ(renderer->Device(), screen);
+
+    // A job begun through the tool, the view drawn onto its page, the job
+    // ended: one page with the label, the screen device given back.
+    print.Tiled = false;
+    GetGlobalPrinter().FileName = Pdf("dynamic.pdf");
+    SetPublishedPropText(&print, QStringLiteral("BeginDoc"), QStringLiteral("True"));
+    print.DoIt();
+    EXPECT_EQ(print.Error, TDynamicPrint::kPrinted);
+    EXPECT_EQ(renderer->Device(), screen);
+    EXPECT_FALSE(renderer->Printing());
+    EXPECT_FALSE(renderer->Tile());
+    SetPublishedPropText(&print, QStringLiteral("EndDoc"), QStringLiteral("True"));
+    EXPECT_EQ(canvastest::PdfInfoField(Pdf("dynamic.pdf"), QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_TRUE(canvastest::PdfText(Pdf("dynamic.pdf"), 1, 1).contains(QStringLiteral("Pohled")));
+
+    // A renderer without a device.
+    renderer->SetDevice(nullptr);
+    print.DoIt();
+    EXPECT_EQ(print.Error, TDynamicPrint::kNoDevice);
+}
+
+TEST_F(PrintTools, TheDynamicPrintFitsADesktopToThePaper)
+{
+    auto* desktop = new TDesktop();
+    desktop->SetByDoubleRect({0, 0, 400, 300});
+    content.AddElement(desktop);
+    TUniversalInterpret* renderer = NewRenderer(0, 0);
+    TBitmapDevice paper;
+    paper.NewBitmap(QStringLiteral("200,200"));
+    paper.Page()->SetResolution(1, 1);  // 200 x 200 of paper
+    TDynamicPrint print;
+    print.SetInterpret(renderer);
+    print.PrintDesktop(&paper);
+    EXPECT_DOUBLE_EQ(paper.Projection()->Scale(), 1);
+    EXPECT_DOUBLE_EQ(paper.Projection()->Center_X(), 200);
+    print.FitToPage = true;
+    print.PrintDesktop(&paper);
+    EXPECT_DOUBLE_EQ(paper.Projection()->Scale(), 2);
+    EXPECT_DOUBLE_EQ(paper.Projection()->Center_Y(), 150);
+}
+
 }  // namespace
