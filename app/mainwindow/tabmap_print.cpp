@@ -7,8 +7,8 @@
 
 #include "core/text/textutils.h"
 #include "forest/records/owners.h"
-#include "forest/rules/codeitems.h"
 #include "forest/records/records.h"
+#include "forest/rules/codeitems.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/component/kavra01.h"
 #include "platform/paths/paths.h"
