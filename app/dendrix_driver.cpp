@@ -8,11 +8,20 @@
 #include "forest/stats/unitcatalogue.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/component/kavra01.h"
+#include "gis/geometry/area.h"
+#include "gis/geometry/labelplacer.h"
+#include "gis/geometry/multigeometry.h"
+#include "gis/geometry/page.h"
+#include "gis/maptools/linktool.h"
+#include "gis/units/forestmodel.h"
+#include "gis/units/forestunits.h"
+#include "gis/window/graphicframe.h"
 #include "gui/grids/combos.h"
 #include "gui/grids/fieldgrid.h"
 #include "gui/grids/recordgrid.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -27,6 +36,9 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
+#include <span>
+#include <vector>
 
 // ---------------------------------------------------------------- the service
 
@@ -244,6 +256,72 @@ bool EditCell(QAbstractItemView* view, int row, int col, const QString& text, QT
     return true;
 }
 
+// The map component while it is on; none else.
+TKavra01* Mapa(TFVyrWie& w)
+{
+    TKavra01* mapa = w.KartaMapy() ? w.KartaMapy()->Kavra01() : nullptr;
+    return mapa && mapa->Active() ? mapa : nullptr;
+}
+
+// The point of the map's image inside the stand group of the connected
+// unit at those codes (the label point of its largest area part, which lies
+// inside it), in pixels of the image; none when the map lacks the stand
+// group or the point is not in the image's view.
+std::optional<QPoint> BodSkupiny(TFVyrWie& w, const QStringList& kody, QTextStream& log)
+{
+    TKavra01* mapa = Mapa(w);
+    Tgis_ForestModel* model = mapa ? mapa->ForestModel() : nullptr;
+    TGraphicLinkTool* link = mapa ? mapa->Tool() : nullptr;
+    TpolozkaSeznamuCelku* item = w.LesniCelek ? w.LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
+    if (!model || !link || !link->Projection() || !item) {
+        log << "mapa není zapnutá nebo není připojen celek" << Qt::endl;
+        return std::nullopt;
+    }
+    auto* skupina = dynamic_cast<Tgis_PorostniSkupina*>(model->FindPlace(
+        qint32(item->LHC_KOD_nebo_P0110_KOD_SC()), kody[0].toInt(), kody[1], kody[2], kody[3]));
+    TAreaElement* plocha = skupina ? dynamic_cast<TAreaElement*>(skupina->GetGeometry()) : nullptr;
+    if (!plocha) {
+        log << "skupina " << kody.join(u' ') << " v mapě není" << Qt::endl;
+        return std::nullopt;
+    }
+    if (auto* vice = dynamic_cast<TMultiAreaElement*>(plocha)) {
+        TAreaElement* nejvetsi = nullptr;
+        for (int i = 0; i < vice->Count(); ++i)
+            if (TAreaElement* cast = vice->GetAreaElement(i);
+                cast && (!nejvetsi || cast->Area() > nejvetsi->Area()))
+                nejvetsi = cast;
+        if (!nejvetsi) return std::nullopt;
+        plocha = nejvetsi;
+    }
+    std::vector<std::span<const TDoubleCoord>> diry;
+    if (THolesEntity* d = plocha->Holes())
+        for (int i = 0; i < d->Count(); ++i)
+            if (auto* dira = dynamic_cast<TPolyElement*>(d->Get(i))) diry.push_back(dira->CoordsView());
+    const TDoubleCoord bod = DefaultAreaLabelPoint(TAreaRings {plocha->CoordsView(), diry});
+    const QPoint p(link->Projection()->GetPageX(bod.X), link->Projection()->GetPageY(bod.Y));
+    QWidget* obraz = mapa->MapFrame()->ImageWidget();
+    if (!obraz->rect().contains(p)) {
+        log << "skupina " << kody.join(u' ') << " není ve výřezu mapy" << Qt::endl;
+        return std::nullopt;
+    }
+    return p;
+}
+
+// A stand or stand group of a map selection in the codes of its place
+// ("ODD DIL POR", a stand group's mark after them).
+QString KodyJednotky(Tgis_ForestUnit* jednotka)
+{
+    auto* skupina = dynamic_cast<Tgis_PorostniSkupina*>(jednotka);
+    auto* porost = skupina ? jednotka->GetPorost() : dynamic_cast<Tgis_Porost*>(jednotka);
+    if (!porost) return QString();
+    QString kody
+        = QStringLiteral("%1 %2 %3")
+              .arg(jednotka->GetOddeleni() ? jednotka->GetOddeleni()->Cislo : 0)
+              .arg(jednotka->GetDilec() ? jednotka->GetDilec()->GetName() : QString(), porost->GetName());
+    if (skupina) kody += u' ' + skupina->GetName();
+    return kody;
+}
+
 void Vypis(TFVyrWie& w, QTextStream& log)
 {
     log << "titulek: " << w.windowTitle() << Qt::endl;
@@ -261,9 +339,62 @@ void Vypis(TFVyrWie& w, QTextStream& log)
             log << "LHC: " << item->LHC_KOD_Sc << " " << item->LHC_NAZ_Sc << Qt::endl;
     // The map's place (unit, compartment down to stand group) and its last
     // result, while the map is on.
-    if (TKavra01* mapa = w.KartaMapy() ? w.KartaMapy()->Kavra01() : nullptr; mapa && mapa->Active())
-        log << "mapa: " << mapa->LHC << " " << mapa->ODDELENI << " " << mapa->DILEC << " " << mapa->POROST
-            << " " << mapa->SKUPINA << " chyba " << mapa->Error << Qt::endl;
+    TKavra01* mapa = Mapa(w);
+    if (!mapa) return;
+    log << "mapa: " << mapa->LHC << " " << mapa->ODDELENI << " " << mapa->DILEC << " " << mapa->POROST << " "
+        << mapa->SKUPINA << " chyba " << mapa->Error << Qt::endl;
+    // Where the map's image lies in the window, and the stands and stand
+    // groups of the map's selections that hold any.
+    QWidget* obraz = mapa->MapFrame()->ImageWidget();
+    const QPoint roh = obraz->mapTo(&w, QPoint(0, 0));
+    log << "obraz mapy: " << roh.x() << " " << roh.y() << " " << obraz->width() << " " << obraz->height()
+        << Qt::endl;
+    TEntity* vrstvy = mapa->Layers();
+    for (const char* nazev : {"Select_Majitel", "Select_Dotaz", "Select_Rozhodnuti"}) {
+        auto* vyber
+            = vrstvy ? dynamic_cast<TEntity*>(vrstvy->FindElementName(QLatin1String(nazev))) : nullptr;
+        if (!vyber || vyber->Count() == 0) continue;
+        QStringList skupiny;
+        for (int i = 0; i < vyber->Count(); ++i)
+            if (auto* jednotka = dynamic_cast<Tgis_ForestUnit*>(vyber->Get(i));
+                jednotka && !KodyJednotky(jednotka).isEmpty())
+                skupiny << KodyJednotky(jednotka);
+        log << "výběr " << nazev << ": " << skupiny.join(QStringLiteral(", ")) << Qt::endl;
+    }
+}
+
+// Clicks an item of a combo box as a person would: the box opens its list,
+// the item is clicked in it.
+bool Volba(QComboBox* box, const QString& text, QTextStream& log)
+{
+    if (!box || !box->isVisible() || !box->isEnabled()) {
+        log << "výběr není vidět nebo je zakázán" << Qt::endl;
+        return false;
+    }
+    const int index = box->findText(text);
+    if (index < 0) {
+        log << "výběr nemá položku " << text << Qt::endl;
+        return false;
+    }
+    // An editable box opens its list by its arrow, at its right end.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 8, box->height() / 2));
+    Settle();
+    QAbstractItemView* list = box->view();
+    if (!list || !list->isVisible()) {
+        log << "výběr neotevřel seznam" << Qt::endl;
+        return false;
+    }
+    const QModelIndex item = list->model()->index(index, box->modelColumn(), box->rootModelIndex());
+    list->scrollTo(item);
+    // A list just opened takes no click as quick as a double click: a
+    // person's hand needs longer anyway.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QTest::mouseMove(list->viewport(), list->visualRect(item).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    Settle();
+    if (box->currentText() == text) return true;
+    log << "výběr ukazuje " << box->currentText() << Qt::endl;
+    return false;
 }
 
 bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
@@ -297,13 +428,13 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         TPageControl* tabs = w.PageControl1;
         const QString caption = rest(1);
         for (int i = 0; tabs && i < tabs->count(); ++i)
-            if (tabs->tabText(i) == caption) {
+            if (tabs->tabText(i) == caption && tabs->tabBar()->isTabVisible(i)) {
                 QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
                 Settle();
                 if (tabs->currentIndex() != i) log << "karta " << caption << " nebyla otevřena" << Qt::endl;
                 return true;
             }
-        log << "karta " << caption << " neexistuje" << Qt::endl;
+        log << "karta " << caption << " neexistuje nebo není vidět" << Qt::endl;
         return false;
     }
     if (cmd == QLatin1String("klik") && words.size() == 2) return Click(Member(w, words[1]), log);
@@ -315,6 +446,22 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
     if (cmd == QLatin1String("bunka") && words.size() >= 5)
         return EditCell(dynamic_cast<TStringGridMuj*>(Member(w, words[1])), words[2].toInt() - 1,
             words[3].toInt(), rest(4), log);
+    if (cmd == QLatin1String("volba") && words.size() >= 3)
+        return Volba(qobject_cast<QComboBox*>(Member(w, words[1])), rest(2), log);
+    if ((cmd == QLatin1String("mapa") || cmd == QLatin1String("bod")) && words.size() == 5) {
+        const std::optional<QPoint> p = BodSkupiny(w, words.mid(1), log);
+        if (!p) return false;
+        QWidget* obraz = Mapa(w)->MapFrame()->ImageWidget();
+        const QPoint vOkne = obraz->mapTo(&w, *p);
+        log << "bod " << words.mid(1).join(u' ') << ": " << vOkne.x() << " " << vOkne.y() << Qt::endl;
+        if (cmd == QLatin1String("bod")) return true;
+        // The mouse comes over the map, then clicks there.
+        QTest::mouseMove(obraz, *p);
+        Settle();
+        QTest::mouseClick(obraz, Qt::LeftButton, {}, *p);
+        Settle();
+        return true;
+    }
     if (cmd == QLatin1String("pole") && words.size() >= 3)
         return EditCell(w.FieldGrid(words[1]), 0, 0, rest(2), log);
     if (cmd == QLatin1String("modal") && words.size() >= 2) {

@@ -12,6 +12,14 @@
 //   bunka GRID ROW COL TEXT     edits a cell of a record grid (ROW from 1,
 //                               COL from 0): click, F2, the text, Enter
 //   pole NAME TEXT              edits the field grid NAME ("POR_TEXT" ...)
+//   volba NAME TEXT             opens the combo box NAME and clicks its
+//                               item TEXT
+//   mapa ODD DIL POR PSK        moves the mouse over the map to a point
+//                               inside that stand group of the connected
+//                               unit and clicks there (the map must show
+//                               it); the point to the log
+//   bod ODD DIL POR PSK         only the point to the log: "bod CODES: X Y"
+//                               in pixels of the window's picture
 //   snimek FILE.png             the window grabbed into a PNG file
 //   modal FILE.png              the next modal window a step opens (the
 //                               book's preview ...) grabbed into a PNG
@@ -19,7 +27,10 @@
 //                               its content gives that content whole, cut
 //                               to what is drawn on it
 //   vypis                       the window title, the tab and the header
-//                               texts to the log
+//                               texts to the log; while the map is on,
+//                               also the map's place, where its image lies
+//                               in the window and the stand groups of its
+//                               selections
 //   konec                       clicks "Konec"
 // Answers, one a line: "ano", "ne", "vstup TEXT", "zrusit".
 #include "platform/ui/headlessui.h"

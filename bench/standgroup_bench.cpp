@@ -8,8 +8,9 @@
 // extents: one cell of the jittered grid each), under 3 districts,
 // compartments of 5 sub-compartments of 2 stands of 2 stand groups. Ours is
 // what the embedded map does for a place the host wrote: the model's
-// cursors set level by level (Tgis_ForestModel::FindPlace, each level found
-// through its list's index) and the view fitted to the stand group's
+// cursors set to the place (Tgis_ForestModel::FindPlace: a place found
+// before is kept by its whole designation, a new one found level by level
+// through each list's index) and the view fitted to the stand group's
 // extent (TPageProjection::ChangeProjectionByRect on a page of 1600 x 1000
 // pixels). The peer is one QHash lookup of the five-part designation and the
 // same view change. Every stand group is shown once per pass, in a shuffled

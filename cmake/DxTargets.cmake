@@ -41,8 +41,11 @@ function(dx_folder_library)
     if(A_TEST_FIXTURES)
       list(APPEND _props FIXTURES_REQUIRED "${A_TEST_FIXTURES}")
     endif()
+    # Listing a sanitizer build's tests can take well over the default five
+    # seconds on a loaded machine; a listing cut short fails the whole run.
     gtest_discover_tests(${A_NAME}_tests
       DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
       PROPERTIES ${_props})
   endif()
 endfunction()

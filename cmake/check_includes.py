@@ -23,6 +23,8 @@ Two rules, both checked on every run:
    THIRD_PARTY_ALLOWED, each with its reason (docs/architecture.md lists
    them too). An entry of that list whose file no longer includes such a
    header is a fault as well, so the list never allows more than is used.
+   GDAL's headers (gdal*.h, cpl_*.h) are held to the raster layer
+   (platform/raster) the same way.
 
 3. The table of folders in docs/architecture.md ("Folders and what they
    may use") is the map of the libraries: every folder library has exactly
@@ -60,6 +62,8 @@ PG_LAYER = "platform/pgsql"
 THIRD_PARTY = {"sqlite3.h": ("SQLite", TABLE_LAYER), "paradox.h": ("pxlib", TABLE_LAYER),
                "shapefil.h": ("shapelib", TABLE_LAYER), "libpq-fe.h": ("libpq", PG_LAYER),
                "zip.h": ("libzip", "platform/archive")}
+THIRD_PARTY.update({name: ("GDAL", "platform/raster") for name in (
+    "gdal.h", "gdal_priv.h", "gdal_frmts.h", "cpl_conv.h", "cpl_error.h", "cpl_string.h", "cpl_vsi.h")})
 # Folders whose files may include them too.
 THIRD_PARTY_FOLDERS = ("bench",)
 # Files outside the table layer that include them, with the reason.

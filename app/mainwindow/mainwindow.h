@@ -135,7 +135,11 @@ public:
     void FSpPracujUkonci() override;
     // The please-wait window while shown; none.
     static TFSpPracuj* PleaseWait();
-    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    // A key pressed in the window, in the engine's key codes (F11 122,
+    // F12 123; TKavra01::KeyCode).
+    static constexpr quint16 kKlavesaF11 = 122;
+    static constexpr quint16 kKlavesaF12 = 123;
+    void FormKeyDown(quint16 key, Qt::KeyboardModifiers shift);
     void ButKonecClick();
     // The step code of the shutdown sequence reached last (" 10" ... " 27");
     // empty before the sequence ran.
@@ -178,6 +182,16 @@ public:
     void PripojLesniCelek() override;
     // Shows the header's selectors and buttons as the tab needs them.
     void NastavHlavickuDleKarty(QWidget* page);
+    // Loads the connected unit's owners when those loaded belong to another
+    // entry of the unit list (or to no unit): none for a unit of the QVT
+    // Oracle database, else the owners with their stands built from the
+    // forest data.
+    void NactiMajetkyPokudNeodpovidaji();
+    // Makes the owner of the current stand the owners' current one (by the
+    // nearest code or name in their order, then by the code without
+    // blanks) and the current stand that owner's current stand entry; a
+    // matching owner without that stand is told.
+    void NajdiAktualniPrvekMajetkuPokudNeodpovida();
 
     // ---- the management book (mainwindow_print.cpp) ---------------------------------
     // The commands, which the header's buttons, the map tab's print menu
@@ -282,6 +296,9 @@ private:
     // ---- members of the life cycle (mainwindow_life.cpp) ----
     void PripojUdalosti();
     QString m_krokUkonceni;
+    // The unit-list entry and the owner set of the owners loaded last
+    // (reference numbers).
+    quint32 m_polozkaMajetku = 0, m_majetky = 0;
     bool m_uklizeno = false;
     bool m_checkD4 = false;
     // ---- members of the tabs and connecting (mainwindow_tabs.cpp) ----

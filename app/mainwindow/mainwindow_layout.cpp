@@ -230,8 +230,12 @@ void TFVyrWie::VytvorRozlozeni()
         });
 
     // What the map tab asks of the window: the owners tab is shown for a
-    // unit with several owners; the query result's table.
+    // unit with several owners; the owners loaded and the current stand's
+    // owner made current; the query result's table.
     m_kartaMapy->JeKartaMajiteluViditelna = [this] { return PageControl1->PageVisible(TabSMajit); };
+    m_kartaMapy->NactiMajetkyPokudNeodpovidaji = [this] { NactiMajetkyPokudNeodpovidaji(); };
+    m_kartaMapy->NajdiAktualniPrvekMajetkuPokudNeodpovida
+        = [this] { NajdiAktualniPrvekMajetkuPokudNeodpovida(); };
     m_kartaMapy->TabulkaVysledkuDotazu = [this]() -> QString {
         TKolonkaDotazuMN* dotaz = m_kartaDotazu->Dotaz();
         if (!LesniCelek || !dotaz) return QString();

@@ -258,18 +258,21 @@ TFSpPracuj* TFVyrWie::PleaseWait()
 
 // ---------------------------------------------------------------- keys
 
-void TFVyrWie::FormKeyDown(int key, Qt::KeyboardModifiers shift)
+void TFVyrWie::FormKeyDown(quint16 key, Qt::KeyboardModifiers shift)
 {
-    // F12 opens the engine's explorer; every key then goes to the map.
+    // F12 opens the engine's explorer, F11 its script command window; every
+    // key then goes to the map.
     TKavra01* mapa = m_kartaMapy->Kavra01();
-    if (key == Qt::Key_F12) mapa->ExploreWorld();
-    quint16 k = quint16(key);
-    mapa->OnKeyDown(this, k, shift);
+    if (key == kKlavesaF12) mapa->ExploreWorld();
+    if (key == kKlavesaF11) mapa->ScriptCommandWindow();
+    mapa->OnKeyDown(this, key, shift);
 }
 
 void TFVyrWie::keyPressEvent(QKeyEvent* event)
 {
-    FormKeyDown(event->key(), event->modifiers());
+    // The map knows keys by the engine's codes; one it does not know is
+    // not handed on.
+    if (const quint16 key = TKavra01::KeyCode(event)) FormKeyDown(key, event->modifiers());
     QMainWindow::keyPressEvent(event);
 }
 

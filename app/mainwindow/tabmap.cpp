@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolBar>
@@ -328,6 +329,44 @@ void TKartaMapa::PripojUdalosti()
         });
     }
     klik(ToolButton("b_EditUtils"), [this] { Skript(VIRERA("USR_Dialog.oil")); });
+    // The drop-down of the user data's button and the popup of the map
+    // choice: each item runs its engine script or the component's editor.
+    const struct {
+        const char* menu;
+        const char* name;
+        const char* caption;
+        const char* script;  // none: the component's map editor
+        bool enabled;
+    } polozky[] = {
+        {"UsrPopupMenu", "Zruitpracovnlinie1", "Zrušit pracovní linie", "FreeUserLines.oil", true},
+        {"UsrPopupMenu", "Zruituivatelskplochy1", "Zrušit uživatelská data", "FreeUserData.oil", true},
+        {"UsrPopupMenu", "Definiceuivatelskchpoloek1", "Definice uživatelských položek", "USR_DefProps.oil",
+            false},
+        {"UsrPopupMenu", "Dalfunkce1", "Další funkce", "USR_Dialog.oil", true},
+        {"MapPopupMenu", "Uivatelsknastavenmapproskutenexperty1",
+            "Uživatelské nastavení map pro skutečné experty", nullptr, true},
+        {"MapPopupMenu", "Dalkomplikovanfunkcemapyjakopesunyakoprovnvrstev1",
+            "Další komplikované funkce mapy jako přesuny a kopírování vrstev ", "MapSetup.oil", true},
+    };
+    auto* usr = new QMenu(this);
+    usr->setObjectName(QStringLiteral("UsrPopupMenu"));
+    auto* mapy = new QMenu(this);
+    mapy->setObjectName(QStringLiteral("MapPopupMenu"));
+    for (const auto& p : polozky) {
+        QMenu* menu = QLatin1String(p.menu) == QLatin1String("UsrPopupMenu") ? usr : mapy;
+        QAction* a = menu->addAction(QString::fromUtf8(p.caption));
+        a->setObjectName(QLatin1String(p.name));
+        a->setEnabled(p.enabled);
+        if (p.script)
+            connect(a, &QAction::triggered, this, [this, script = p.script] { Skript(VIRERA(script)); });
+        else
+            connect(a, &QAction::triggered, this, [k] { k->SetupMaps(); });
+    }
+    ToolButton("b_EditUtils")->setMenu(usr);
+    ToolButton("b_EditUtils")->setPopupMode(QToolButton::MenuButtonPopup);
+    m_cbMaps->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_cbMaps, &QWidget::customContextMenuRequested, this,
+        [this, mapy](const QPoint& at) { mapy->popup(m_cbMaps->mapToGlobal(at)); });
     klik(Tlacitko("b_RasterSetup"), [k] { k->SetupRasters(); });
     klik(Tlacitko("b_VRSSetup"), [k] { k->SetupVrs(); });
     klik(Tlacitko("b_TYPSetup"), [k] { k->SetupTyp(); });
@@ -700,8 +739,10 @@ void TKartaMapa::majiteleDoMapy()
     }
     TLesniCelek* celek = Celek();
     if (!celek) return;
+    if (NactiMajetkyPokudNeodpovidaji) NactiMajetkyPokudNeodpovidaji();
     TmajetkyMN* majetky = celek->CiselKavra()->majetkyMN();
     if (!majetky || majetky->Count() <= 1) return;
+    if (NajdiAktualniPrvekMajetkuPokudNeodpovida) NajdiAktualniPrvekMajetkuPokudNeodpovida();
     auto* majetek = dynamic_cast<Tmajetky*>(majetky->AktualniPrvek());
     if (!majetek) return;
     MajPoPorostechMNDoMapy(

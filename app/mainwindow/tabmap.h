@@ -60,6 +60,10 @@ public:
     // ---- hooks the window sets ----
     // Whether the owners tab is shown (a unit working with several owners).
     std::function<bool()> JeKartaMajiteluViditelna;
+    // Loads the connected unit's owners when those loaded are another's.
+    std::function<void()> NactiMajetkyPokudNeodpovidaji;
+    // Makes the owner of the current stand the owners' current one.
+    std::function<void()> NajdiAktualniPrvekMajetkuPokudNeodpovida;
     // Brings the current query's result up to date and answers the path of
     // its Paradox result table (empty without a query or unit).
     std::function<QString()> TabulkaVysledkuDotazu;

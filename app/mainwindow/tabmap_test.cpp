@@ -13,9 +13,17 @@
 #include "core/model/element.h"
 #include "core/tools/world.h"
 #include "core/values/values.h"
+#include "forest/records/owners.h"
 #include "forest/records/records.h"
+#include "forest/rules/codeitems.h"
+#include "forest/unit/lesnicelek.h"
 #include "gis/component/kavra01.h"
 #include "gis/engine/enginedirs.h"
+#include "gis/maptools/linktool.h"
+#include "gis/render/interpretscript.h"
+#include "gis/render/universal.h"
+#include "gis/tools/interaction.h"
+#include "gis/units/forestunits.h"
 #include "gui/canvas/pdftools_test.h"
 #include "gui/canvas/printer.h"
 #include "platform/paths/paths.h"
@@ -33,8 +41,11 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTest>
+
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -436,6 +447,69 @@ TEST_F(ActiveMapTest, EnteringTheTabShowsTheConnectedUnitAndExportsTheView)
     EXPECT_TRUE(m_window->TabGraph->grab().save(QStringLiteral("map-tab.png")));
 }
 
+// Keys of the window reach the map in the engine's key codes; F11 has the
+// engine's main tool post the message of its script command window (88,
+// without receiver or data) before the key goes on, and a key the engine
+// does not know is not handed on.
+TEST_F(ActiveMapTest, KeysOfTheWindowReachTheMapAndF11AsksForTheScriptCommandWindow)
+{
+    ASSERT_TRUE(Kavra()->Active());
+    struct Noted {
+        int number;
+        TElement *sender, *receiver, *data;
+        int key;
+    };
+    std::vector<Noted> noted;
+    // Every engine message on its way to the world, which delivers it.
+    SetApplicationMessageHook([&noted](TWinMsg& msg, bool& handled) {
+        if (TKavraMessage* m = msg.lParam) {
+            auto* key = dynamic_cast<TKavraKeyEvent*>(m);
+            noted.push_back({m->Message, m->Sender(), m->Receiver(), m->Data(), key ? int(key->FKey) : -1});
+        }
+        World()->HandleWinMessage(msg, handled);
+    });
+    // The world takes its hook back however the test ends.
+    struct Back {
+        ~Back() { World()->Install(); }
+    } back;
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        int code;      // the key-down the map's link tool gets; 0 none
+        bool command;  // message 88 from the main tool
+    };
+    const Case cases[] = {
+        {"F11", Qt::Key_F11, 122, true},
+        {"F7, which centres the map on the mouse", Qt::Key_F7, 118, false},
+        {"a letter", Qt::Key_Q, 'Q', false},
+        {"a key the engine does not know", Qt::Key_Home, 0, false},
+    };
+    TElement* mainTool = World()->MainTool();
+    TElement* link = Kavra()->Tool();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        noted.clear();
+        QTest::keyClick(m_window.get(), c.key);
+        ProcessPendingMessages();
+        std::vector<Noted> commands, keys;
+        for (const Noted& n : noted) {
+            if (n.number == 88) commands.push_back(n);
+            if (n.number == tm_KeyDown) keys.push_back(n);
+        }
+        ASSERT_EQ(commands.size(), c.command ? 1u : 0u);
+        if (c.command) {
+            EXPECT_EQ(commands[0].sender, mainTool);
+            EXPECT_EQ(commands[0].receiver, nullptr);
+            EXPECT_EQ(commands[0].data, nullptr);
+        }
+        ASSERT_EQ(keys.size(), c.code ? 1u : 0u);
+        if (c.code) {
+            EXPECT_EQ(keys[0].key, c.code);
+            EXPECT_EQ(keys[0].receiver, link);
+        }
+    }
+}
+
 // The owners' selection is emptied while the owners tab is hidden, and the
 // decisions' selection of a unit without decision rows is empty; a
 // selection the map does not define is left alone.
@@ -447,16 +521,19 @@ TEST_F(ActiveMapTest, SelectionsOfTheMapAreFilledBeforeThePositionIsShown)
     Kavra()->LHC = 601000;
     Kavra()->CHeckTheForest();
     ASSERT_EQ(Kavra()->Error, 0);
-    Script("vybery.oil",
-        "WORLD.ObjectModel.DATA.LAYERS.CREATEELEMENT(RectEntity, Select_Majitel)\r\n"
-        "WORLD.ObjectModel.DATA.LAYERS.CREATEELEMENT(RectEntity, Select_Rozhodnuti)\r\n"
-        "WORLD.ObjectModel.DATA.LAYERS.Select_Majitel.CREATEELEMENT(gis_PorostniSkupina, stara)\r\n"
-        "WORLD.ObjectModel.DATA.LAYERS.Select_Rozhodnuti.CREATEELEMENT(gis_PorostniSkupina, stara)\r\n");
     auto pocet = [this](const char* name) {
         Kavra()->SetActualSelectName(QLatin1String(name));
         TEntity* set = Kavra()->Error == 0 ? Kavra()->ActualSelect() : nullptr;
         return set ? set->Count() : -1;
     };
+    // The sample project's data define the three selections, empty; this
+    // map is left without "Select_Dotaz".
+    for (const char* name : {"Select_Majitel", "Select_Dotaz", "Select_Rozhodnuti"})
+        ASSERT_EQ(pocet(name), 0) << name;
+    Kavra()->Layers()->FreeElement(Kavra()->Layers()->FindElementName(QStringLiteral("Select_Dotaz")));
+    Script("vybery.oil",
+        "WORLD.ObjectModel.DATA.LAYERS.Select_Majitel.CREATEELEMENT(gis_PorostniSkupina, stara)\r\n"
+        "WORLD.ObjectModel.DATA.LAYERS.Select_Rozhodnuti.CREATEELEMENT(gis_PorostniSkupina, stara)\r\n");
     ASSERT_EQ(pocet("Select_Majitel"), 1);
     ASSERT_EQ(pocet("Select_Rozhodnuti"), 1);
     // A unit without several owners: the owners tab is hidden.
@@ -473,6 +550,206 @@ TEST_F(ActiveMapTest, SelectionsOfTheMapAreFilledBeforeThePositionIsShown)
     ASSERT_NE(z.oddeleni, nullptr);
     EXPECT_EQ(Kavra()->ODDELENI, z.oddeleni->GetPropertyIntByName(QStringLiteral("ODD")));
     EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+}
+
+// The drop-down of the user data's button and the popup of the map choice
+// hold their items in order; each item runs its engine script of the map's
+// script folder, the click on the button itself that of "Další funkce", and
+// the map choice's first item the component's map editor.
+TEST_F(ActiveMapTest, TheUserDataAndMapMenusRunTheirEngineScripts)
+{
+    ASSERT_TRUE(Kavra()->Active());
+    QToolButton* utils = Mapa()->ToolButton("b_EditUtils");
+    ASSERT_NE(utils->menu(), nullptr);
+    EXPECT_EQ(utils->menu()->objectName(), QStringLiteral("UsrPopupMenu"));
+    auto* mapy = Mapa()->findChild<QMenu*>(QStringLiteral("MapPopupMenu"));
+    ASSERT_NE(mapy, nullptr);
+    EXPECT_EQ(Mapa()->cbMaps()->contextMenuPolicy(), Qt::CustomContextMenu);
+    struct Item {
+        QMenu* menu;
+        const char* caption;
+        const char* script;  // none: not triggered here
+        bool enabled;
+    };
+    const Item items[] = {
+        {utils->menu(), "Zrušit pracovní linie", "FreeUserLines.oil", true},
+        {utils->menu(), "Zrušit uživatelská data", "FreeUserData.oil", true},
+        {utils->menu(), "Definice uživatelských položek", "USR_DefProps.oil", false},
+        {utils->menu(), "Další funkce", "USR_Dialog.oil", true},
+        // The map editor is a modal window: it is not opened here.
+        {mapy, "Uživatelské nastavení map pro skutečné experty", nullptr, true},
+        {mapy, "Další komplikované funkce mapy jako přesuny a kopírování vrstev ", "MapSetup.oil", true},
+    };
+    // Each script notes that it ran by an element of its name.
+    auto ran = [](const char* script) {
+        return World()->ObjectModel()->FindElementName(
+                   QStringLiteral("ran_") + QLatin1String(script).chopped(4))
+            != nullptr;
+    };
+    for (const Item& i : items) {
+        if (!i.script) continue;
+        QFile f(m_mapRoot + "VIrera/" + QLatin1String(i.script));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "WORLD.ObjectModel.CREATEELEMENT(OwnerEntity, ran_" + QByteArray(i.script).chopped(4) + ")\r\n");
+    }
+    QStringList captions[2];
+    for (int m = 0; m < 2; ++m)
+        for (QAction* a : (m == 0 ? utils->menu() : mapy)->actions()) captions[m] << a->text();
+    EXPECT_EQ(captions[0].size(), 4);
+    EXPECT_EQ(captions[1].size(), 2);
+    for (const Item& i : items) {
+        SCOPED_TRACE(i.caption);
+        QAction* action = nullptr;
+        for (QAction* a : i.menu->actions())
+            if (a->text() == QString::fromUtf8(i.caption)) action = a;
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->isEnabled(), i.enabled);
+        if (!i.script) continue;
+        if (QLatin1String(i.script) == QLatin1String("USR_Dialog.oil")) {
+            // The button's own click.
+            utils->click();
+        } else {
+            action->trigger();
+        }
+        ProcessPendingMessages();
+        // A greyed item runs nothing.
+        EXPECT_EQ(ran(i.script), i.enabled);
+    }
+}
+
+// "Parcely" switches the parcel display through the engine's scripts: the
+// map's rules draw the parts of the parcels while it is checked, once
+// however often it was switched on, and not after it is unchecked.
+TEST_F(ActiveMapTest, TheParcelsCheckBoxSwitchesTheParcelsInTheMapsRules)
+{
+    ASSERT_TRUE(Kavra()->Active());
+    TInterpretScript* rules = Kavra()->Tool()->InterpretScript();
+    ASSERT_NE(rules, nullptr);
+    // The rules of the parcels' parts in the pass of the boundaries, with
+    // the renderers they give.
+    int all = 0;  // every class rule of the pass
+    auto parcelRules = [rules, &all] {
+        QStringList found;
+        all = 0;
+        std::function<void(TISInstances*)> walk = [&](TISInstances* list) {
+            for (int i = 0; list && i < list->Count(); ++i) {
+                TISInstance* item = list->Item(i);
+                auto* rule = dynamic_cast<TISClass*>(item);
+                if (!rule) continue;
+                ++all;
+                if (rule->ElementClassName() == QLatin1String("Tgis_ParcelaCast"))
+                    found << (item->Interpret() ? item->Interpret()->ClassType().name
+                                                : QStringLiteral("none"));
+                walk(rule->InstancesIfAny());
+            }
+        };
+        walk(rules->PassList(1));
+        return found;
+    };
+    ASSERT_TRUE(parcelRules().isEmpty());
+    // The boundaries, points and texts keep their rules.
+    const int others = all;
+    ASSERT_GT(others, 0);
+    QCheckBox* parcely = Mapa()->Zaskrtavatko("cb_Parcely");
+    const struct {
+        bool checked;
+        int rules;
+    } steps[] = {{true, 1}, {false, 0}, {true, 1}};
+    for (const auto& step : steps) {
+        parcely->click();
+        ASSERT_EQ(parcely->isChecked(), step.checked);
+        const QStringList found = parcelRules();
+        EXPECT_EQ(found.size(), step.rules) << found.join(u',').toStdString();
+        EXPECT_EQ(all, others + step.rules);
+        if (!found.isEmpty()) {
+            EXPECT_EQ(found[0], QStringLiteral("Tgis_ParcelaCastInterpret"));
+        }
+    }
+    // On once more, by the script alone: still one rule.
+    Kavra()->ExecuteScript(QStringLiteral("VIRERA\\Parcely_On.oil"));
+    EXPECT_EQ(parcelRules().size(), 1);
+    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+}
+
+// With the owners tab shown, the owners are loaded from the forest data, the
+// owner of the current stand becomes the current owner with the stand as
+// its current entry, and its stands fill "Select_Majitel", which the
+// engine's script gives its yellow; a unit with one owner leaves the old
+// selection, and an owner that lacks the current stand is told.
+TEST_F(ActiveMapTest, TheOwnerOfTheCurrentStandFillsTheOwnersSelection)
+{
+    ASSERT_TRUE(Kavra()->Active());
+    m_item->LHC_KOD_Sc = 601000;
+    TLesniCelek* celek = ConnectSample();
+    Kavra()->LHC = 601000;
+    Kavra()->CHeckTheForest();
+    ASSERT_EQ(Kavra()->Error, 0);
+    m_window->PageControl1->SetPageVisible(m_window->TabSMajit, true);
+    Mapa()->cbVyrez()->setEditText(QStringLiteral("Skupiny"));
+    TPorost* porost = celek->LHC()->PorostVzdy();
+    ASSERT_NE(porost, nullptr);
+    const QString kod = porost->GetPropertyStringByName(QStringLiteral("MAJ_KOD"));
+    Mapa()->SyncMapPosition();
+
+    TmajetkyMN* majetky = celek->CiselKavra()->majetkyMN();
+    ASSERT_GT(majetky->Count(), 1);
+    auto* majetek = dynamic_cast<Tmajetky*>(majetky->AktualniPrvek());
+    ASSERT_NE(majetek, nullptr);
+    EXPECT_EQ(majetek->Text(Tmajetky::kMAJ_KOD_C), kod);
+    TMajPoPorostechMN* porosty = majetek->MajPoPorostechMN();
+    auto* zaznam = dynamic_cast<TMajPoPorostech*>(porosty->AktualniPrvek());
+    ASSERT_NE(zaznam, nullptr);
+    EXPECT_EQ(zaznam->POR(), porost->GetPropertyStringByName(QStringLiteral("POR")));
+
+    // The selection: one map unit for each of the owner's stands, at the
+    // stand's place.
+    auto* vyber = dynamic_cast<TInterpretLayer*>(
+        Kavra()->Layers()->FindElementName(QStringLiteral("Select_Majitel")));
+    ASSERT_NE(vyber, nullptr);
+    QStringList vybrane, ocekavane;
+    for (int i = 0; i < vyber->Count(); ++i) {
+        auto* jednotka = dynamic_cast<Tgis_ForestUnit*>(vyber->Get(i));
+        if (!jednotka) continue;
+        Tgis_Porost* p = dynamic_cast<Tgis_Porost*>(jednotka) ? dynamic_cast<Tgis_Porost*>(jednotka)
+                                                              : jednotka->GetPorost();
+        ASSERT_NE(p, nullptr);
+        vybrane << QStringLiteral("%1 %2 %3")
+                       .arg(jednotka->GetOddeleni()->Cislo)
+                       .arg(jednotka->GetDilec()->GetName(), p->GetName());
+    }
+    for (int i = 0; i < porosty->Count(); ++i)
+        if (auto* z = dynamic_cast<TMajPoPorostech*>(porosty->Get(i)))
+            ocekavane << QStringLiteral("%1 %2 %3").arg(z->m_c.FODD).arg(z->DIL(), z->POR());
+    vybrane.sort();
+    ocekavane.sort();
+    EXPECT_GT(ocekavane.size(), 1);
+    EXPECT_EQ(vybrane, ocekavane);
+    // The engine's script gave the selection its renderer and colour.
+    ASSERT_NE(vyber->Interpret(), nullptr);
+    EXPECT_TRUE(vyber->UseColor());
+    EXPECT_EQ(vyber->Color(), 0x00FFFF);
+    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+
+    // The owner without the current stand: told, the selection is that
+    // owner's.
+    porosty->FreeElement(zaznam);
+    const int zbyva = porosty->Count();
+    majetky->SetAktualniPrvek(nullptr);
+    Mapa()->SyncMapPosition();
+    ASSERT_EQ(Zpravy().size(), 1);
+    EXPECT_TRUE(Zpravy()[0].startsWith(QStringLiteral("V majiteli \"") + kod + QStringLiteral("\"")));
+    EXPECT_TRUE(Zpravy()[0].endsWith(QStringLiteral("\" nebyl nalezen aktuální porost nebo drevina. \"\"")));
+    EXPECT_EQ(majetky->AktualniPrvek(), majetek);
+    EXPECT_EQ(vyber->Count() - 1, zbyva);  // the renderer is a child too
+
+    // One owner only: nothing selected, nothing cleared.
+    while (majetky->Count() > 1) majetky->FreeElement(majetky->Get(majetky->Count() - 1));
+    m_ui.clear();
+    const int pred = vyber->Count();
+    Mapa()->SyncMapPosition();
+    EXPECT_EQ(majetky->Count(), 1);
+    EXPECT_EQ(vyber->Count(), pred);
 }
 
 }  // namespace

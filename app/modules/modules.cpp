@@ -16,6 +16,7 @@
 #include "forest/stats/registration.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/annotations/registration.h"
 #include "gis/app/maintool.h"
 #include "gis/controls/registration.h"
 #include "gis/engine/registration.h"
@@ -32,13 +33,18 @@
 #include "gis/procedures/registration.h"
 #include "gis/projectdialogs/registration.h"
 #include "gis/projects/engineprojects.h"
+#include "gis/render/annotations/registration.h"
+#include "gis/raster/raster.h"
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/general/registration.h"
 #include "gis/render/layers/registration.h"
 #include "gis/render/print/registration.h"
 #include "gis/render/printtools/registration.h"
+#include "gis/render/raster/rasterinterprets.h"
 #include "gis/render/registration.h"
+#include "gis/render/sheets/registration.h"
 #include "gis/render/symbols/registration.h"
+#include "gis/render/tiles/registration.h"
 #include "gis/tools/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
@@ -78,10 +84,16 @@ const TKavraModule kModules[] = {
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.render.print", RegisterPrintCompositionClasses},
+    {"gis.raster", RegisterRasterClasses},
+    {"gis.render.raster", RegisterRasterRendererClasses},
+    {"gis.render.tiles", RegisterTileLayerClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.views", RegisterViewClasses},
+    {"gis.render.sheets", RegisterSheetRendererClasses},
     {"gis.notes", RegisterNoteClasses},
     {"gis.render.general", RegisterGeneralRendererClasses},
+    {"gis.annotations", RegisterAnnotationClasses},
+    {"gis.render.annotations", RegisterAnnotationRendererClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"gis.maptools", RegisterMapToolClasses},

@@ -2,6 +2,7 @@
 
 #include "core/model/elementpool.h"
 #include "core/model/entity.h"
+#include "core/model/freeditems.h"
 #include "core/model/messages.h"
 #include "core/model/properties.h"
 #include "core/text/textutils.h"
@@ -88,7 +89,7 @@ void TSuperList::FreeItem(TElement* item)
 
 void TSuperList::FreeAll()
 {
-    QSet<const TElement*> seen;  // an item listed twice is freed once
+    TFreedItems seen;  // an item listed twice is freed once
     for (int i = Count() - 1; i >= 0; --i) {
         if (i >= Count()) continue;  // freeing may have shortened the list
         TElement* item = m_items[size_t(i)];
@@ -110,7 +111,7 @@ void TSuperList::FastFreeAll()
     // Take the items first: freeing an item must not find itself listed here.
     std::vector<TElement*> items;
     items.swap(m_items);
-    QSet<const TElement*> seen;  // an item listed twice is freed once
+    TFreedItems seen;  // an item listed twice is freed once
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (!*it || seen.contains(*it)) continue;
         seen.insert(*it);

@@ -1,5 +1,6 @@
 #include "core/model/entity.h"
 
+#include "core/model/freeditems.h"
 #include "core/model/messages.h"
 #include "core/model/properties.h"
 #include "core/model/registry.h"
@@ -266,7 +267,7 @@ void TEntity::FreeAll()
     if (NoElements()) return;
     TSuperList& l = *m_list;
     if (l.Count() > 200) ProcessPendingMessages();
-    QSet<const TElement*> freed;
+    TFreedItems freed;
     try {
         for (int i = l.Count() - 1; i >= 0; --i) {
             if (i >= l.Count()) {
@@ -304,7 +305,7 @@ void TEntity::HardFreeAll()
     try {
         TSuperList& l = *m_list;
         if (l.Count() > 200) ProcessPendingMessages();
-        QSet<const TElement*> freed;
+        TFreedItems freed;
         for (int i = l.Count() - 1; i >= 0; --i) {
             if (i >= l.Count()) {
                 i = l.Count();

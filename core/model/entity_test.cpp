@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -190,6 +192,39 @@ TEST(Freeing, SharedOwnerElementIsDetachedUntilItsLastOwnerFreesIt)
     EXPECT_EQ(y->GetOwnerEntity(0), e1);
     delete e1;
     EXPECT_FALSE(Alive(hy));
+}
+
+// Every way of freeing a whole child list frees an element listed twice
+// once, with a few children (held in place) and with many (past them);
+// the elements are plain elements (no owner list), which nothing else
+// takes off the list before the walk meets them again.
+TEST(Freeing, AnElementListedTwiceIsFreedOnce)
+{
+    struct Way {
+        const char* what;
+        void (*free)(TEntity&);
+    };
+    const Way ways[] = {
+        {"FreeAll", [](TEntity& e) { e.FreeAll(); }},
+        {"HardFreeAll", [](TEntity& e) { e.HardFreeAll(); }},
+        {"FastFreeAll", [](TEntity& e) { e.FastFreeAll(); }},
+    };
+    for (const Way& way : ways)
+        for (int n : {3, 8, 9, 40}) {
+            SCOPED_TRACE(std::string(way.what) + " of " + std::to_string(n));
+            TEntity list;
+            std::vector<quint32> handles;
+            std::vector<TElement*> made;
+            for (int i = 0; i < n; ++i) {
+                made.push_back(new TElement());
+                handles.push_back(ElementHandle(made.back()));
+                list.AddElement(made.back());
+            }
+            for (int i = n - 1; i >= 0; i -= 2) list.AddElement(made[size_t(i)]);
+            way.free(list);
+            EXPECT_EQ(list.Count(), 0);
+            for (quint32 h : handles) EXPECT_FALSE(Alive(h));
+        }
 }
 
 TEST(Freeing, FreedOwnerKeepingElementLeavesItsOtherOwners)

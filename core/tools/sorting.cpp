@@ -3,6 +3,8 @@
 #include "core/model/registry.h"
 #include "core/text/textutils.h"
 
+#include <algorithm>
+
 namespace {
 const char* const kUnit = "Sorting";
 
@@ -14,11 +16,14 @@ int CompareNumbers(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
 // A hole in a child list reads like a missing property.
 QString PropText(TElement* e, const QString& name) { return e ? e->GetPropertyStringByName(name) : QString(); }
 qint32 PropInt(TElement* e, const QString& name) { return e ? e->GetPropertyIntByName(name) : 0; }
+
+// CompareTextLocale of texts folded already.
+int CompareFoldedLocale(const QString& a, const QString& b) { return Sign(QString::localeAwareCompare(a, b)); }
 } // namespace
 
 int CompareTextLocale(const QString& a, const QString& b)
 {
-    return Sign(QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded()));
+    return CompareFoldedLocale(a.toCaseFolded(), b.toCaseFolded());
 }
 
 int FindSortedPosition(int count, const std::function<int(int)>& compare, int& insertIndex)
@@ -140,6 +145,79 @@ TElement* TSortedEntity::FindElementName(const QString& name)
         },
         insertIndex);
     return i >= 0 ? Get(i) : nullptr;
+}
+
+std::vector<TElement*> TSortedEntity::AddElements(
+    const std::vector<TSortedEntity*>& into, const std::vector<TElement*>& elements, bool noSameName)
+{
+    std::vector<TSortedEntity*> targets;
+    for (TSortedEntity* e : into)
+        if (e && std::find(targets.begin(), targets.end(), e) == targets.end()) targets.push_back(e);
+    if (targets.empty()) return {};
+    TSortedEntity* first = targets.front();
+    const int n = first->Count();
+    std::vector<TElement*> children;
+    children.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) children.push_back(first->Get(i));
+    // Entities holding other children (or another NoDuplicates) are done
+    // on their own, in their turn.
+    const bool noDuplicates = first->NoDuplicates;
+    std::vector<bool> alike;
+    for (TSortedEntity* t : targets) {
+        bool same = t->Count() == n && t->NoDuplicates == noDuplicates;
+        for (int i = 0; same && i < n; ++i) same = t->Get(i) == children[size_t(i)];
+        alike.push_back(same);
+    }
+
+    // The new order, as the additions one after the other make it, with
+    // every name folded once.
+    struct Item {
+        QString key;
+        TElement* element;
+    };
+    std::vector<Item> order;
+    order.reserve(children.size() + elements.size());
+    for (TElement* c : children) order.push_back({c ? c->GetName().toCaseFolded() : QString(), c});
+    std::vector<TElement*> added;
+    added.reserve(elements.size());
+    for (TElement* e : elements) {
+        if (!e) continue;
+        if (noDuplicates
+            && std::any_of(order.begin(), order.end(), [e](const Item& item) { return item.element == e; }))
+            continue;
+        const QString key = e->GetName().toCaseFolded();
+        int insertIndex = -1;
+        const int found = FindSortedPosition(
+            int(order.size()), [&](int i) { return CompareFoldedLocale(key, order[size_t(i)].key); },
+            insertIndex);
+        if (noSameName && found >= 0) continue;
+        order.insert(insertIndex < 0 ? order.end() : order.begin() + insertIndex, Item {key, e});
+        added.push_back(e);
+    }
+    std::vector<TElement*> answer = added;
+    for (size_t k = 0; k < targets.size(); ++k) {
+        TSortedEntity* t = targets[k];
+        if (&t->ClassType() != &TSortedEntity::StaticClass()) {
+            // A class of its own adds and finds its own way.
+            if (k == 0) answer.clear();
+            for (TElement* e : elements)
+                if (e && !(noSameName && t->FindElementName(e->GetName()))) {
+                    t->AddElement(e);
+                    if (k == 0) answer.push_back(e);
+                }
+            continue;
+        }
+        if (!alike[k]) {
+            AddElements({t}, elements, noSameName);
+            continue;
+        }
+        for (TElement* e : added) e->ID = t->m_added++;
+        TSuperList& l = t->list();
+        l.Clear();
+        for (const Item& item : order) l.Add(item.element);
+        for (TElement* e : added) e->AddOwner(t);
+    }
+    return answer;
 }
 
 // ---------------------------------------------------------------- TSortElements

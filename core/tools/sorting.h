@@ -5,6 +5,7 @@
 #include "core/tools/tool.h"
 
 #include <functional>
+#include <vector>
 
 // Case-insensitive comparison of texts in the user locale's collation, the
 // order of every sorted container and text sort here.
@@ -48,6 +49,19 @@ public:
 
     void AddElement(TElement* element) override;
     TElement* FindElementName(const QString& name) override;
+
+    // AddElement for each element in turn, done for several entities that
+    // hold the same children in the same order (none, say) at once: each
+    // name is folded once and searched once, and every entity ends as if
+    // the elements were added to it alone (given its own ID, in the order
+    // given; an element's last ID is the last entity's). With noSameName
+    // an element whose name is there already, as FindElementName would
+    // find it then, is passed over. Entities that hold other children than
+    // the first, and those of a class of their own (which add and find
+    // their own way), are done one by one. Answers the elements added to
+    // the first.
+    static std::vector<TElement*> AddElements(
+        const std::vector<TSortedEntity*>& into, const std::vector<TElement*>& elements, bool noSameName);
 
     bool NoDuplicates = false;
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -112,6 +115,99 @@ TEST(SortedEntity, NoDuplicatesRefusesTheSameElementNotTheSameName)
     EXPECT_EQ(plain.Count(), 2);
     plain.Clear();
     delete y;
+}
+
+// Adding a batch to several sorted entities at once ends each as adding
+// the elements one after the other ends it (with noSameName as the
+// deletion records add theirs: a name there already passed over): the same
+// order, the same IDs, the same owners, and the numbering goes on alike.
+// Two entities hold the same children, a third others, done on its own.
+TEST(SortedEntity, AddingABatchEndsAsAddingOneAfterTheOther)
+{
+    struct Case {
+        const char* what;
+        QStringList before;
+        QStringList batch;
+        bool noSameName;
+        bool noDuplicates;
+        bool repeatFirst;  // the batch's first element once more at its end
+    };
+    const Case cases[] = {
+        {"into empty lists", {}, {"c", "A", "b", "a", "B", "č", "Č", "d", "10", "9", ""}, true, false, false},
+        {"names there already passed over", {"b", "D", "ch"}, {"B", "a", "d", "e", "E", "CH", "c"}, true,
+            false, false},
+        {"equal names added after the first", {"b"}, {"B", "b", "a", "A", "c"}, false, false, false},
+        {"the same element again", {"k"}, {"x", "y", "K"}, false, false, true},
+        {"the same element again with NoDuplicates", {"k"}, {"x", "y", "K"}, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each side: three lists, the first two holding the same children,
+        // the third one child of its own; the batch's elements by tag.
+        struct Side {
+            TSortedEntity lists[3];
+            std::vector<TElement*> batch;
+            QHash<const TElement*, QString> tags;
+        };
+        Side ref, got;
+        for (Side* side : {&ref, &got}) {
+            for (TSortedEntity& l : side->lists) l.NoDuplicates = c.noDuplicates;
+            for (int j = 0; j < c.before.size(); ++j) {
+                TSortItem* e = Item(c.before[j]);
+                side->tags.insert(e, QStringLiteral("p%1").arg(j));
+                side->lists[0].AddElement(e);
+                side->lists[1].AddElement(e);
+            }
+            TSortItem* own = Item("m");
+            side->tags.insert(own, QStringLiteral("own"));
+            side->lists[2].AddElement(own);
+            for (int i = 0; i < c.batch.size(); ++i) {
+                TSortItem* e = Item(c.batch[i]);
+                side->tags.insert(e, QStringLiteral("b%1").arg(i));
+                side->batch.push_back(e);
+            }
+            if (c.repeatFirst) side->batch.push_back(side->batch.front());
+        }
+        for (TElement* e : ref.batch)
+            for (TSortedEntity& l : ref.lists)
+                if (!(c.noSameName && l.FindElementName(e->GetName()))) l.AddElement(e);
+        const std::vector<TElement*> added = TSortedEntity::AddElements(
+            {&got.lists[0], &got.lists[1], &got.lists[2]}, got.batch, c.noSameName);
+
+        auto tagsOf = [](Side& side, TEntity& l) {
+            QStringList out;
+            for (int i = 0; i < l.Count(); ++i) out << side.tags.value(l.Get(i));
+            return out;
+        };
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(tagsOf(got, got.lists[k]), tagsOf(ref, ref.lists[k])) << "list " << k;
+        QStringList addedTags;
+        for (TElement* e : added) addedTags << got.tags.value(e);
+        for (int i = 0; i < ref.lists[0].Count(); ++i) {
+            const QString tag = ref.tags.value(ref.lists[0].Get(i));
+            if (tag.startsWith('b') && !addedTags.contains(tag))
+                ADD_FAILURE() << "not answered: " << tag.toStdString();
+        }
+        for (size_t i = 0; i < ref.batch.size(); ++i) {
+            EXPECT_EQ(got.batch[i]->ID, ref.batch[i]->ID) << i;
+            EXPECT_EQ(got.batch[i]->GetOwnersCount(), ref.batch[i]->GetOwnersCount()) << i;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(got.batch[i]->IsMyOwner(&got.lists[k]), ref.batch[i]->IsMyOwner(&ref.lists[k]));
+        }
+        for (Side* side : {&ref, &got})
+            for (TSortedEntity& l : side->lists) l.AddElement(Item("z"));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(got.lists[k].Get(got.lists[k].Count() - 1)->ID,
+                ref.lists[k].Get(ref.lists[k].Count() - 1)->ID);
+
+        // Elements nobody took are the test's to free.
+        for (Side* side : {&ref, &got}) {
+            std::vector<TElement*> gone;
+            for (TElement* e : side->batch)
+                if (e->NoOwners() && std::find(gone.begin(), gone.end(), e) == gone.end()) gone.push_back(e);
+            for (TElement* e : gone) delete e;
+        }
+    }
 }
 
 TEST(SortedByPropertyEntity, KeepsChildrenInPropertyOrder)

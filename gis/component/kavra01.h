@@ -26,6 +26,7 @@
 
 class QComboBox;
 class QIODevice;
+class QKeyEvent;
 class QPainter;
 class TElement;
 class TEntity;
@@ -261,7 +262,13 @@ public:
     bool ManualProjectionChange = false;
     QString ActiveToolName() const;
     void SetActiveToolName(const QString& name);
+    // Hands a key of the host's window (in the engine's key codes, KeyCode)
+    // to the map.
     void OnKeyDown(QObject* sender, quint16& key, Qt::KeyboardModifiers shift);
+    // The engine's code of a key of the host's window, as the map windows
+    // give it (Esc 27, F1 to F12 112 to 123, arrows 37 to 40, Enter 13,
+    // space, digits and letters); 0 for a key the engine does not know.
+    static quint16 KeyCode(const QKeyEvent* event);
     void OnWheelDown(QObject* sender, Qt::KeyboardModifiers shift, QPoint mousePos, bool& handled);
     void OnWheelUp(QObject* sender, Qt::KeyboardModifiers shift, QPoint mousePos, bool& handled);
     void StartSizeMove();
@@ -270,6 +277,10 @@ public:
 
     // ---- projects, user data, maps and layer settings ----
     void ExploreWorld();
+    // The main tool posts message 88 without receiver or data and the
+    // pending messages run: the main tool's script command window over the
+    // world. Nothing happens before the engine exists.
+    void ScriptCommandWindow();
     void Import();
     void OILEditor();
     void NewProjectDialog();

@@ -118,6 +118,14 @@ void TKavra01::ExploreWorld()
     ProcessPendingMessages();
 }
 
+void TKavra01::ScriptCommandWindow()
+{
+    TMainTool* main = EngineMainTool();
+    if (!main) return;
+    main->PostMsg(tm_OIL, nullptr, nullptr, false);
+    ProcessPendingMessages();
+}
+
 void TKavra01::Import()
 {
     TMainTool* main = m_active ? EngineMainTool() : nullptr;

@@ -602,6 +602,8 @@ void TKavra01::OnKeyDown(QObject*, quint16& key, Qt::KeyboardModifiers shift)
     link->PostKeyEvent(tm_KeyDown, link, key, shift);
 }
 
+quint16 TKavra01::KeyCode(const QKeyEvent* event) { return event ? quint16(VirtualKey(event)) : 0; }
+
 namespace {
 
 void PostWheel(TKavra01& k, int message, Qt::KeyboardModifiers shift, QPoint mousePos)

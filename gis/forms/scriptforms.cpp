@@ -1,6 +1,7 @@
 #include "gis/forms/scriptforms.h"
 
 #include "gis/forms/projectforms.h"
+#include "gis/forms/textforms.h"
 
 #include "core/tools/tool.h"
 #include "gis/tools/interaction.h"
@@ -1069,4 +1070,5 @@ void InstallScriptForms()
     static TQtScriptFormFactory factory;
     SetScriptFormFactory(&factory);
     InstallProjectForms();
+    InstallTextForms();
 }

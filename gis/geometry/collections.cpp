@@ -6,6 +6,7 @@
 #include "core/tools/world.h"
 #include "gis/geometry/geoelement.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -92,6 +93,38 @@ bool TDeletedRecords::AddRIP(TGeometryElementRIP* rip)
     if (!rip || Find(rip->GetName())) return false;
     Made()->AddElement(rip);
     return true;
+}
+
+std::vector<TGeometryElementRIP*> TDeletedRecords::AddRIPs(
+    const std::vector<TDeletedRecords*>& into, const std::vector<TGeometryElementRIP*>& rips)
+{
+    std::vector<TGeometryElementRIP*> taken;
+    // As AddRIP, no list is made without a record to take.
+    if (into.empty() || std::all_of(rips.begin(), rips.end(), [](const auto* rip) { return !rip; }))
+        return taken;
+    // A list holding anything but records (SetList takes any sorted
+    // entity's children) finds its names AddRIP's way, record by record.
+    std::vector<TSortedEntity*> lists;
+    bool recordsOnly = true;
+    for (TDeletedRecords* holder : into) {
+        TSortedEntity* list = holder->Made();
+        lists.push_back(list);
+        for (int i = 0; recordsOnly && i < list->Count(); ++i)
+            recordsOnly = dynamic_cast<TGeometryElementRIP*>(list->Get(i)) != nullptr;
+    }
+    if (!recordsOnly) {
+        for (TGeometryElementRIP* rip : rips)
+            for (size_t k = 0; k < into.size(); ++k)
+                if (into[k]->AddRIP(rip) && k == 0) taken.push_back(rip);
+        return taken;
+    }
+    std::vector<TElement*> elements;
+    elements.reserve(rips.size());
+    for (TGeometryElementRIP* rip : rips)
+        if (rip) elements.push_back(rip);
+    for (TElement* e : TSortedEntity::AddElements(lists, elements, true))
+        taken.push_back(static_cast<TGeometryElementRIP*>(e));
+    return taken;
 }
 
 TGeometryElementRIP* TDeletedRecords::Find(const QString& uuid) const

@@ -6,6 +6,8 @@
 // without bringing deleted objects back.
 #include "gis/geometry/rectentity.h"
 
+#include <vector>
+
 class TKavraMessage;
 class TSortedEntity;
 
@@ -39,6 +41,12 @@ public:
     // Adds the record unless one of its name exists (then it stays the
     // caller's). False when it was not taken.
     bool AddRIP(TGeometryElementRIP* rip);
+    // AddRIP for every record in turn, done for several holders at once
+    // while they hold the same records (none, say): each name is folded and
+    // searched once (TSortedEntity::AddElements). Answers the records the
+    // first holder took.
+    static std::vector<TGeometryElementRIP*> AddRIPs(
+        const std::vector<TDeletedRecords*>& into, const std::vector<TGeometryElementRIP*>& rips);
     TGeometryElementRIP* Find(const QString& uuid) const;
     void Flush();
     // The old model format: the records follow their holder's own data.
@@ -60,6 +68,7 @@ public:
 
     void AddDeletedUUID(const QString& uuid) { m_deleted.Add(uuid); }
     bool AddRIPElement(TGeometryElementRIP* rip) { return m_deleted.AddRIP(rip); }
+    TDeletedRecords& DeletedRecords() { return m_deleted; }
     TGeometryElementRIP* FindDeletedUUID(const QString& uuid) const { return m_deleted.Find(uuid); }
     void FlushDeletedUUIDs() { m_deleted.Flush(); }
     TSortedEntity* DeletedUUIDs() const { return m_deleted.List(); }
@@ -108,6 +117,7 @@ public:
 
     void AddDeletedUUID(const QString& uuid) { m_deleted.Add(uuid); }
     bool AddRIPElement(TGeometryElementRIP* rip) { return m_deleted.AddRIP(rip); }
+    TDeletedRecords& DeletedRecords() { return m_deleted; }
     TGeometryElementRIP* FindDeletedUUID(const QString& uuid) const { return m_deleted.Find(uuid); }
     void FlushDeletedUUIDs() { m_deleted.Flush(); }
     TSortedEntity* DeletedUUIDs() const { return m_deleted.List(); }

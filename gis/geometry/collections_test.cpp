@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -95,6 +96,72 @@ TEST_F(Layers, DeletedRecordsAreKeptSortedAndFoundByUUIDWithoutRegardToCase)
     layer.SetPropertyBooleanByName("DoFlushDeletedUUIDs", true);
     EXPECT_EQ(layer.DeletedUUIDs()->Count(), 0);
     EXPECT_EQ(layer.FindDeletedUUID("{0}"), nullptr);
+}
+
+// Records added to several layers at once end in each list as AddRIP one
+// record after the other puts them: in name order, one of a name (letter
+// case ignored), the others left to the caller; a list holding something
+// else than records still finds names that way, and nothing makes a list
+// where there is no record.
+TEST_F(Layers, RecordsAddedAtOnceEndAsAddedOneByOne)
+{
+    const QStringList names = {"{c}", "{A}", "{b}", "{a}", "{B}", "{Č}", "{č}", "{d}", "{10}", "{9}"};
+    struct Side {
+        TGeometryElementCollection plain;
+        TComplicatedGECollection tree;
+        TGeometryElementCollection odd;  // its list holds a stranger
+        std::vector<TGeometryElementRIP*> rips;
+    };
+    Side ref, got;
+    for (Side* side : {&ref, &got}) {
+        auto* list = new TSortedEntity();
+        auto* stranger = new TOwnerEntity();
+        stranger->SetName("{b}");
+        list->AddElement(stranger);
+        side->odd.SetDeletedUUIDs(list);
+        ASSERT_EQ(side->odd.DeletedUUIDs(), list);
+        for (const QString& n : names) {
+            auto* rip = new TGeometryElementRIP();
+            rip->SetName(n);
+            side->rips.push_back(rip);
+        }
+    }
+    std::vector<TGeometryElementRIP*> refTaken;
+    for (TGeometryElementRIP* rip : ref.rips) {
+        if (ref.plain.AddRIPElement(rip)) refTaken.push_back(rip);
+        ref.tree.AddRIPElement(rip);
+        ref.odd.AddRIPElement(rip);
+    }
+    const std::vector<TGeometryElementRIP*> taken = TDeletedRecords::AddRIPs(
+        {&got.plain.DeletedRecords(), &got.tree.DeletedRecords(), &got.odd.DeletedRecords()}, got.rips);
+
+    auto indexes = [](const Side& side, TSortedEntity* list) {
+        QList<int> out;
+        for (int i = 0; list && i < list->Count(); ++i) {
+            auto it = std::find(side.rips.begin(), side.rips.end(), list->Get(i));
+            out << (it == side.rips.end() ? -1 : int(it - side.rips.begin()));
+        }
+        return out;
+    };
+    EXPECT_EQ(indexes(got, got.plain.DeletedUUIDs()), indexes(ref, ref.plain.DeletedUUIDs()));
+    EXPECT_EQ(indexes(got, got.tree.DeletedUUIDs()), indexes(ref, ref.tree.DeletedUUIDs()));
+    EXPECT_EQ(indexes(got, got.odd.DeletedUUIDs()), indexes(ref, ref.odd.DeletedUUIDs()));
+    EXPECT_EQ(RecordNames(got.odd.DeletedUUIDs()), RecordNames(ref.odd.DeletedUUIDs()));
+    ASSERT_EQ(taken.size(), refTaken.size());
+    for (size_t i = 0; i < ref.rips.size(); ++i) {
+        EXPECT_EQ(got.rips[i]->ID, ref.rips[i]->ID) << i;
+        EXPECT_EQ(got.rips[i]->GetOwnersCount(), ref.rips[i]->GetOwnersCount()) << i;
+        EXPECT_EQ(std::find(taken.begin(), taken.end(), got.rips[i]) != taken.end(),
+            std::find(refTaken.begin(), refTaken.end(), ref.rips[i]) != refTaken.end())
+            << i;
+    }
+    for (Side* side : {&ref, &got})
+        for (TGeometryElementRIP* rip : side->rips)
+            if (rip->NoOwners()) delete rip;
+
+    TGeometryElementCollection empty;
+    EXPECT_TRUE(TDeletedRecords::AddRIPs({&empty.DeletedRecords()}, {nullptr}).empty());
+    EXPECT_EQ(empty.DeletedUUIDs(), nullptr);
 }
 
 TEST_F(Layers, WritingTheRecordListTakesTheRecordsOfASortedEntityOnly)

@@ -318,14 +318,16 @@ void TRectEntity::SetRefPosition(TRefPosition v)
 void TRectEntity::UpdateRect(TElement* aElement)
 {
     if (!aElement) return;
-    if (auto* c = dynamic_cast<TCoordinate*>(aElement)) {
-        UpdateRectByXY(RectValues(), c->GetX(), c->GetY());
-    } else if (auto* r = dynamic_cast<TRectEntity*>(aElement)) {
+    // Rect entities first: the children of a layer are, and a point never
+    // is one.
+    if (auto* r = dynamic_cast<TRectEntity*>(aElement)) {
         const TDoubleRect d = r->DoubleRect();
         if (TRectangle::IsValid(d)) {
             UpdateRectByXY(RectValues(), d.MinX, d.MinY);
             UpdateRectByXY(RectValues(), d.MaxX, d.MaxY);
         }
+    } else if (auto* c = dynamic_cast<TCoordinate*>(aElement)) {
+        UpdateRectByXY(RectValues(), c->GetX(), c->GetY());
     }
 }
 

@@ -113,6 +113,10 @@ TGraphicLinkTool::TGraphicLinkTool() : TGraphicForm(TNoWindow {})
     m_linkTools = ElementHandle(linkTools);
     AddTool(NewGroup(QStringLiteral("MONITORS"), false));
     AddTool(NewGroup(QStringLiteral("FRAMESELECTORS"), false));
+    // The map lies on white paper, as the map window's and the printer's
+    // do: every drawing clears the image to the page colour first, and a
+    // page nobody coloured would be black. Scripts may set another.
+    SetPageColor(0xFFFFFF);
 }
 
 TGraphicLinkTool::~TGraphicLinkTool()

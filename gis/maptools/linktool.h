@@ -78,8 +78,8 @@ private:
 class TGraphicLinkTool : public TGraphicForm {
     KAVRA_CLASS(TGraphicLinkTool, TGraphicForm)
 public:
-    // The device, the renderer and the groups "LINKTOOLS", "MONITORS" and
-    // "FRAMESELECTORS"; no window.
+    // The device (its page white), the renderer and the groups "LINKTOOLS",
+    // "MONITORS" and "FRAMESELECTORS"; no window.
     TGraphicLinkTool();
     // The frame lets go of the tool and of the bitmap.
     ~TGraphicLinkTool() override;

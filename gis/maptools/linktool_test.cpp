@@ -10,6 +10,7 @@
 #include "gis/render/universal.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -73,6 +74,40 @@ TEST_F(LinkTest, DrawsIntoTheFrameAndShowsItsInputWhole)
     DrainEngineMessages();
     EXPECT_GT(frame->refreshes, refreshes);
     EXPECT_GE(done, 1);
+}
+
+// A drawing starts from a clean page: what the data leave free is the page
+// colour, white unless someone set another, never the black of a page
+// nobody coloured.
+TEST_F(LinkTest, ADrawingClearsTheImageToThePageColour)
+{
+    auto* script = new TInterpretScript();
+    script->SetPassesCount(1);
+    script->SetPass(0);
+    script->CreateAndAddClass(&TRectEntity::StaticClass(), new TInterpret());
+    link->SetInterpretScript(script);
+    EXPECT_EQ(link->PageColor(), 0xFFFFFF);
+    const struct {
+        const char* name;
+        std::optional<qint32> set;  // PageColor written before the drawing
+        QRgb expected;
+    } cases[] = {{"as made", std::nullopt, qRgb(255, 255, 255)},
+        {"grey set by a script", 0x808080, qRgb(128, 128, 128)},
+        // Colours are blue-green-red numbers: 0x0000FF is red.
+        {"red", 0x0000FF, qRgb(255, 0, 0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.set) link->SetPageColor(*c.set);
+        // Whatever was in the bitmap before goes.
+        frame->image.fill(Qt::black);
+        link->DoIt();
+        DrainEngineMessages();
+        int other = 0;
+        for (int y = 0; y < frame->image.height(); ++y)
+            for (int x = 0; x < frame->image.width(); ++x)
+                if (frame->image.pixel(x, y) != c.expected) ++other;
+        EXPECT_EQ(other, 0);
+    }
 }
 
 TEST_F(LinkTest, ViewOperationsChangeTheProjectionAndReportIt)

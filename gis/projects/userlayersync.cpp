@@ -3,6 +3,7 @@
 #include "core/model/messages.h"
 #include "core/stream/loader.h"
 #include "core/stream/saver.h"
+#include "core/text/casefold.h"
 #include "core/tools/sorting.h"
 #include "core/tools/world.h"
 #include "core/values/values.h"
@@ -23,9 +24,11 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <unistd.h>
 #include <vector>
 
@@ -96,31 +99,141 @@ public:
     }
     bool AddRIP(TGeometryElementRIP* rip) { return m_g ? m_g->AddRIPElement(rip) : m_c->AddRIPElement(rip); }
     TSortedEntity* RIPs() const { return m_g ? m_g->DeletedUUIDs() : m_c->DeletedUUIDs(); }
+    TDeletedRecords& Records() const { return m_g ? m_g->DeletedRecords() : m_c->DeletedRecords(); }
 
 private:
     TGeometryElementCollection* m_g;
     TComplicatedGECollection* m_c;
 };
 
-// The deletion records of a layer by identifier (letter case ignored, as
-// the layer's own list finds them), looked up once per element of a merge.
-QHash<QString, TGeometryElementRIP*> RIPsById(const TLayer& layer)
-{
-    QHash<QString, TGeometryElementRIP*> rips;
-    if (TSortedEntity* list = layer.RIPs()) {
-        rips.reserve(list->Count());
-        for (int i = 0; i < list->Count(); ++i)
+// The deletion records of both layers of a merge by identifier, letter
+// case ignored: of each layer the first of a name in its list's order.
+// Each element of the merge is looked up once; the identifiers that met a
+// record of either layer are noted as they stand, for the records of
+// elements that neither layer holds.
+class TRIPIndex {
+public:
+    struct TPair {
+        TGeometryElementRIP* a = nullptr;
+        TGeometryElementRIP* b = nullptr;
+    };
+    TRIPIndex(const TLayer& a, const TLayer& b)
+    {
+        const int n = (a.RIPs() ? a.RIPs()->Count() : 0) + (b.RIPs() ? b.RIPs()->Count() : 0);
+        size_t capacity = 16;
+        while (capacity < size_t(n) * 2) capacity <<= 1;
+        m_slots.assign(capacity, 0);
+        m_mask = capacity - 1;
+        m_names.reserve(size_t(n));
+        File(a.RIPs(), &TPair::a);
+        File(b.RIPs(), &TPair::b);
+    }
+    // The records of that identifier; none without one.
+    const TPair* Find(const QString& uuid)
+    {
+        if (m_names.empty()) return nullptr;
+        const size_t at = Slot(uuid, dx::text::FoldedHash(uuid));
+        if (m_slots[at] == 0) return nullptr;
+        m_met.insert(uuid);
+        return &m_names[m_slots[at] - 1].records;
+    }
+    // Whether an element of exactly that identifier was looked up.
+    bool Met(const QString& uuid) const { return m_met.contains(uuid); }
+
+private:
+    struct TName {
+        quint64 hash;
+        QString name;
+        TPair records;
+    };
+    // The slot of the name, or the free slot where it would go.
+    size_t Slot(const QString& name, quint64 hash) const
+    {
+        for (size_t k = size_t(hash ^ (hash >> 32)) & m_mask;; k = (k + 1) & m_mask) {
+            const quint32 i = m_slots[k];
+            if (i == 0) return k;
+            const TName& t = m_names[i - 1];
+            if (t.hash == hash && dx::text::SameFolded(t.name, name)) return k;
+        }
+    }
+    void File(TSortedEntity* list, TGeometryElementRIP* TPair::*side)
+    {
+        for (int i = 0; list && i < list->Count(); ++i)
             if (auto* rip = dynamic_cast<TGeometryElementRIP*>(list->Get(i))) {
-                const QString key = rip->GetName().toCaseFolded();
-                if (!rips.contains(key)) rips.insert(key, rip);
+                const QString name = rip->GetName();
+                const quint64 hash = dx::text::FoldedHash(name);
+                const size_t at = Slot(name, hash);
+                if (m_slots[at] == 0) {
+                    m_names.push_back({hash, name, {}});
+                    m_slots[at] = quint32(m_names.size());
+                }
+                TGeometryElementRIP*& slot = m_names[m_slots[at] - 1].records.*side;
+                if (!slot) slot = rip;
             }
     }
-    return rips;
-}
+    std::vector<TName> m_names;
+    std::vector<quint32> m_slots;  // index + 1 into m_names; 0 for a free slot
+    size_t m_mask = 0;
+    QSet<QString> m_met;
+};
 
-TGeometryElementRIP* FindIn(const QHash<QString, TGeometryElementRIP*>& rips, const QString& uuid)
+// The elements of one side by identifier (letter case counts), of one
+// identifier the first: open addressing over the elements' own
+// identifiers, which stay as they are while a merge runs.
+class TFirstById {
+public:
+    explicit TFirstById(const std::vector<TIdentityOf>& ids) : m_ids(ids)
+    {
+        size_t capacity = 16;
+        while (capacity < ids.size() * 2) capacity <<= 1;
+        m_slots.resize(capacity);
+        m_mask = capacity - 1;
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (ids[i].Takes()) File(i);
+    }
+    // The index of the first element of that identifier; -1 for none.
+    qsizetype Find(const QString& uuid) const
+    {
+        const size_t h = qHash(QStringView(uuid));
+        for (size_t k = h & m_mask;; k = (k + 1) & m_mask) {
+            const Slot& s = m_slots[k];
+            if (s.index == 0) return -1;
+            if (s.hash == quint32(h) && m_ids[s.index - 1].UUID() == uuid) return qsizetype(s.index - 1);
+        }
+    }
+
+private:
+    void File(size_t i)
+    {
+        const QString& uuid = m_ids[i].UUID();
+        const size_t h = qHash(QStringView(uuid));
+        for (size_t k = h & m_mask;; k = (k + 1) & m_mask) {
+            Slot& s = m_slots[k];
+            if (s.index == 0) {
+                s = {quint32(i + 1), quint32(h)};
+                return;
+            }
+            if (s.hash == quint32(h) && m_ids[s.index - 1].UUID() == uuid) return;  // the first stays
+        }
+    }
+    struct Slot {
+        quint32 index = 0;  // the element's index + 1; 0 for a free slot
+        quint32 hash = 0;
+    };
+    const std::vector<TIdentityOf>& m_ids;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
+// Whether the layer's rectangle is the union of its children's, as the
+// layer classes compute it (a class of the program's own may compute it
+// otherwise).
+bool UnionRectangle(const TRectEntity* layer)
 {
-    return rips.isEmpty() ? nullptr : rips.value(uuid.toCaseFolded());
+    const std::type_info& t = typeid(*layer);
+    return t == typeid(TGeometryElementCollection) || t == typeid(TComplicatedGECollection)
+        || t == typeid(TPointCollection) || t == typeid(TPolyLineCollection) || t == typeid(TTextCollection)
+        || t == typeid(TAreaCollection);
 }
 
 // Takes every child out of the entity without freeing it.
@@ -139,15 +252,16 @@ std::vector<TElement*> Detach(TEntity* entity)
     return children;
 }
 
-// The elements taken out that nobody took back are freed.
+// The elements taken out that nobody took back are freed, each once;
+// which those are is settled before any is freed.
 void FreeUnowned(const std::vector<TElement*>& elements)
 {
-    QSet<const TElement*> seen;
+    std::vector<TElement*> gone;
     for (TElement* e : elements)
-        if (e && e->NoOwners() && !seen.contains(e)) {
-            seen.insert(e);
-            delete e;
-        }
+        if (e && e->NoOwners()) gone.push_back(e);
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    for (TElement* e : gone) delete e;
 }
 
 std::vector<TElement*> DetachRIPs(const TLayer& layer)
@@ -517,30 +631,26 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
     // Both present: the merged elements and deletion records, in order.
     std::vector<TElement*> merged;
     std::vector<TGeometryElementRIP*> mergedRIPs;
-    QSet<QString> seen;
     std::vector<TElement*> fromA = Detach(a.Entity());
     std::vector<TElement*> fromB = Detach(b.Entity());
     merged.reserve(fromA.size() + fromB.size());
-    seen.reserve(qsizetype(fromA.size() + fromB.size()));
     try {
-        const QHash<QString, TGeometryElementRIP*> ripsOfA = RIPsById(a);
-        const QHash<QString, TGeometryElementRIP*> ripsOfB = RIPsById(b);
-        QHash<QString, size_t> inB;
-        inB.reserve(qsizetype(fromB.size()));
-        for (size_t i = 0; i < fromB.size(); ++i) {
-            TIdentityOf id(fromB[i]);
-            if (!id.Takes()) continue;
-            id.Ensure();
-            if (!inB.contains(id.UUID())) inB.insert(id.UUID(), i);
+        TRIPIndex rips(a, b);
+        std::vector<TIdentityOf> idOfB;
+        idOfB.reserve(fromB.size());
+        for (TElement* e : fromB) {
+            const TIdentityOf& id = idOfB.emplace_back(e);
+            if (id.Takes()) id.Ensure();
         }
+        const TFirstById inB(idOfB);
         std::vector<bool> takenFromB(fromB.size(), false);
         for (TElement* e : fromA) {
             TIdentityOf id(e);
             if (!id.Takes()) continue;
             id.Ensure();
             const QString& uuid = id.UUID();
-            seen.insert(uuid);
-            if (TGeometryElementRIP* rip = FindIn(ripsOfB, uuid)) {
+            const TRIPIndex::TPair* deleted = rips.Find(uuid);
+            if (TGeometryElementRIP* rip = deleted ? deleted->b : nullptr) {
                 changed = true;
                 if (id.TimeStamp() >= rip->TimeStamp) {
                     merged.push_back(e);
@@ -550,11 +660,10 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
                 }
                 continue;
             }
-            const auto found = inB.constFind(uuid);
-            if (found != inB.cend() && !takenFromB[*found]) {
-                TElement* other = fromB[*found];
-                takenFromB[*found] = true;
-                TIdentityOf bid(other);
+            if (const qsizetype found = inB.Find(uuid); found >= 0 && !takenFromB[size_t(found)]) {
+                TElement* other = fromB[size_t(found)];
+                takenFromB[size_t(found)] = true;
+                const TIdentityOf& bid = idOfB[size_t(found)];
                 if (bid.TimeStamp() >= id.TimeStamp()) {
                     merged.push_back(other);
                     if (!(bid.TimeStamp() == id.TimeStamp()
@@ -573,11 +682,11 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
         }
         for (size_t i = 0; i < fromB.size(); ++i) {
             if (takenFromB[i]) continue;
-            TIdentityOf id(fromB[i]);
+            const TIdentityOf& id = idOfB[i];
             if (!id.Takes()) continue;
             changed = true;
-            seen.insert(id.UUID());
-            TGeometryElementRIP* rip = FindIn(ripsOfA, id.UUID());
+            const TRIPIndex::TPair* deleted = rips.Find(id.UUID());
+            TGeometryElementRIP* rip = deleted ? deleted->a : nullptr;
             if (!rip || id.TimeStamp() >= rip->TimeStamp) {
                 merged.push_back(fromB[i]);
             } else {
@@ -589,7 +698,7 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
             if (list)
                 for (int i = 0; i < list->Count(); ++i)
                     if (auto* rip = dynamic_cast<TGeometryElementRIP*>(list->Get(i));
-                        rip && !seen.contains(rip->GetName()))
+                        rip && !rips.Met(rip->GetName()))
                         mergedRIPs.push_back(rip);
         if (repaired) merged = CleanedLines(std::move(merged));
     } catch (...) {
@@ -606,17 +715,18 @@ bool TUserLayerSync::MergeKind(TKind& kind, bool normalise, bool countChildren, 
         a.Entity()->AddElement(e);
         b.Entity()->AddElement(e);
     }
-    for (TGeometryElementRIP* rip : mergedRIPs) {
-        a.AddRIP(rip);
-        b.AddRIP(rip);
-    }
+    TDeletedRecords::AddRIPs({&a.Records(), &b.Records()}, mergedRIPs);
     FreeUnowned(fromA);
     FreeUnowned(fromB);
     FreeUnowned(ripsA);
     FreeUnowned(ripsB);
     if (changed) {
         a.Entity()->ResetAndUpdate();
-        b.Entity()->ResetAndUpdate();
+        // The same elements give the same rectangle where it is their union.
+        if (UnionRectangle(a.Entity()) && UnionRectangle(b.Entity()))
+            b.Entity()->RectValues() = a.Entity()->DoubleRect();
+        else
+            b.Entity()->ResetAndUpdate();
     }
     return changed;
 }

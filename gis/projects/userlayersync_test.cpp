@@ -234,6 +234,64 @@ TEST_F(UserLayerSyncTest, TheNewerVersionOrDeletionWinsOnBothSides)
     }
 }
 
+// Deletion records meet elements with letter case ignored; of one name
+// (case ignored) the first record met stays in both lists, which are in
+// name order; a record is kept unless an element of exactly its name took
+// part. Which side's object stays shows in its name and user.
+TEST_F(UserLayerSyncTest, DeletionRecordsMeetElementsWithLetterCaseIgnored)
+{
+    constexpr double kNine = 45000.0 + 9.0 / 24;
+    auto record = [](const QString& uuid, double stamp, const QString& side) {
+        TGeometryElementRIP* r = RIP(uuid, stamp);
+        r->UID = side;
+        return r;
+    };
+    TOwnerEntity otherRoot, desktopRoot;
+    auto* a = new TGeometryElementCollection();
+    a->SetName("ARE_X");
+    otherRoot.AddElement(a);
+    auto* b = new TGeometryElementCollection();
+    b->SetName("ARE_X");
+    desktopRoot.AddElement(b);
+    TGeometryElement* lost = Area("{E1}", kTen, "a");
+    TGeometryElement* deletedOnDesktop = Area("{e2}", kTen, "a");
+    for (TGeometryElement* e : {lost, deletedOnDesktop, Area("{E4}", kEleven, "a")}) a->AddElement(e);
+    TGeometryElement* deletedOnDevice = Area("{E5}", kNine, "b");
+    for (TGeometryElement* e : {Area("{E1}", kTen, "b"), Area("{e3}", kEleven, "b"), deletedOnDevice})
+        b->AddElement(e);
+    TGeometryElementRIP* twin = record("{x9}", kTen, "a");
+    for (TGeometryElementRIP* r : {twin, record("{E3}", kTen, "a"), record("{e5}", kTen, "a")})
+        a->AddRIPElement(r);
+    for (TGeometryElementRIP* r :
+        {record("{E2}", kEleven, "b"), record("{X9}", kTen, "b"), record("{e4}", kTen, "b")})
+        b->AddRIPElement(r);
+    const quint32 gone[] = {ElementHandle(lost), ElementHandle(deletedOnDesktop),
+        ElementHandle(deletedOnDevice), ElementHandle(twin)};
+
+    TUserLayerSync::TKind kind;
+    kind.otherRoot = &otherRoot;
+    kind.other = a;
+    kind.desktopRoot = &desktopRoot;
+    kind.desktop = b;
+    TUserLayerSyncCounts counts;
+    EXPECT_TRUE(TUserLayerSync::MergeKind(kind, false, true, counts));
+    EXPECT_EQ(counts.Added, 0);
+    EXPECT_EQ(counts.Deleted, 1);
+    EXPECT_EQ(counts.Changed, 0);
+    EXPECT_EQ(counts.Ressurected, 1);
+    for (TGeometryElementCollection* layer : {a, b}) {
+        QStringList records;
+        for (int i = 0; i < layer->DeletedUUIDs()->Count(); ++i) {
+            auto* r = static_cast<TGeometryElementRIP*>(layer->DeletedUUIDs()->Get(i));
+            records << r->GetName() + "/" + r->UID;
+        }
+        EXPECT_EQ(LayerText(layer), "b:{E1} a:{E4} b:{e3} -{E2} -{E3} -{e4} -{e5} -{X9}");
+        EXPECT_EQ(records.join(' '), "{E2}/b {E3}/a {e4}/b {e5}/a {X9}/b");
+    }
+    EXPECT_EQ(a->Get(0), b->Get(0));
+    for (quint32 h : gone) EXPECT_EQ(ElementFromHandle(h), nullptr);
+}
+
 TEST_F(UserLayerSyncTest, TheNewFileVariantMergesTheSameWay)
 {
     auto other = DesktopTree();

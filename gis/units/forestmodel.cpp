@@ -1,7 +1,12 @@
 #include "gis/units/forestmodel.h"
 
 #include "core/model/registry.h"
+#include "core/text/casefold.h"
 #include "core/tools/sorting.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -110,7 +115,148 @@ Tgis_LHC* Tgis_ForestModel::GetLHCCislo(qint32 number)
     return found;
 }
 
+// ---------------------------------------------------------------- places by their designation
+
+namespace {
+
+// Ends each name in a kept designation (no code point has this value).
+constexpr char32_t kNameEnd = 0xFFFFFFFFu;
+
+// A designation as a host writes it.
+struct TPlaceKey {
+    qint32 lhc;
+    qint32 odd;
+    QStringView names[3];  // sub-compartment, stand, stand group
+};
+
+// Letter case ignored (dx::text::FoldedHash).
+quint64 HashOf(const TPlaceKey& key)
+{
+    quint64 h = dx::text::kFoldedHashStart;
+    const auto mix = [&h](quint64 v) { h = (h ^ v) * 0x100000001b3ULL; };
+    mix(quint32(key.lhc));
+    mix(quint32(key.odd));
+    for (QStringView name : key.names) {
+        h = dx::text::FoldedHash(name, h);
+        mix(kNameEnd);
+    }
+    return h ^ (h >> 29);
+}
+
+}  // namespace
+
+// A stand group as FindPlace found it: its designation with the names
+// folded, and the chain from the unit down: each unit, the list that held
+// it (the model, then each unit's item collection) and that list's number
+// of items then.
+class Tgis_ForestModel::TPlaces {
+public:
+    struct TPlace {
+        qint32 lhc = 0;
+        qint32 odd = 0;
+        std::u32string names;  // each name folded, closed by kNameEnd
+        TEntity* unit[6] = {};
+        quint32 handle[6] = {};  // the units' reference numbers
+        TEntity* list[6] = {};
+        int count[6] = {};
+
+        bool Holds(const TPlaceKey& key) const
+        {
+            if (key.lhc != lhc || key.odd != odd) return false;
+            size_t i = 0;
+            bool same = true;
+            for (QStringView name : key.names) {
+                dx::text::ForEachFolded(name, [&](char32_t c) {
+                    same = same && i < names.size() && names[i] == c;
+                    ++i;
+                });
+                same = same && i < names.size() && names[i] == kNameEnd;
+                ++i;
+                if (!same) return false;
+            }
+            return i == names.size();
+        }
+
+        // Whether the chain stands as it was found, read while no list of
+        // a forest model has reported a change since. Then every list of
+        // the chain is alive (an item collection reports its own end), and
+        // one that holds as many items as it did holds the same ones: what
+        // changes a list past its reports (Clear, HardFreeAll) changes that
+        // number, and nothing adds past them. What is left to see is an
+        // item collection taken from its unit.
+        bool Stands() const
+        {
+            for (int i = 0; i < 6; ++i)
+                if (list[i]->Count() != count[i] || (i > 0 && !list[i]->IsMyOwner(unit[i - 1]))) return false;
+            return true;
+        }
+    };
+
+    // Reading of TForestItemIndex::Changes() the places hold for.
+    quint64 changes = ~quint64(0);
+    QHash<quint64, TPlace> byKey;
+};
+
+Tgis_ForestModel::~Tgis_ForestModel() = default;
+
 Tgis_ForestUnit* Tgis_ForestModel::FindPlace(
+    qint32 aLHC, qint32 aOddeleni, const QString& aDilec, const QString& aPorost, const QString& aSkupina)
+{
+    if (!m_places) m_places = std::make_unique<TPlaces>();
+    TPlaces& places = *m_places;
+    if (places.changes != TForestItemIndex::Changes()) {
+        places.byKey.clear();
+        places.changes = TForestItemIndex::Changes();
+    }
+    const TPlaceKey key {aLHC, aOddeleni, {aDilec, aPorost, aSkupina}};
+    const quint64 hash = HashOf(key);
+    if (auto it = places.byKey.constFind(hash); it != places.byKey.cend() && it->Holds(key) && it->Stands()) {
+        const TPlaces::TPlace& p = *it;
+        // Numbers are fields a program may write past the lists' reports;
+        // a current unit of that number is kept, as GetLHCCislo keeps it.
+        bool good = static_cast<Tgis_LHC*>(p.unit[lLHC])->Cislo == aLHC
+            && static_cast<Tgis_Oddeleni*>(p.unit[lOddeleni])->Cislo == aOddeleni;
+        if (good && m_cursor[lLHC] != 0 && m_cursor[lLHC] != p.handle[lLHC])
+            if (Tgis_LHC* current = ActualLHC(); current && current->Cislo == aLHC) good = false;
+        if (good) {
+            std::copy(std::begin(p.handle), std::end(p.handle), std::begin(m_cursor));
+            return static_cast<Tgis_PorostniSkupina*>(p.unit[lSkupina]);
+        }
+    }
+
+    Tgis_LHC* current = ActualLHC();
+    Tgis_ForestUnit* found = FindPlaceByLevels(aLHC, aOddeleni, aDilec, aPorost, aSkupina);
+    Tgis_PorostniSkupina* group = ActualSkupina();
+    if (!group || found != group || places.changes != TForestItemIndex::Changes()) return found;
+    // A unit kept from the cursor that the index would not give is no
+    // place of the designation alone.
+    Tgis_LHC* lhc = ActualLHC();
+    if (lhc == current && m_units.Number(*this, aLHC) != lhc) return found;
+    TPlaces::TPlace p;
+    p.lhc = aLHC;
+    p.odd = aOddeleni;
+    for (QStringView name : key.names) {
+        dx::text::ForEachFolded(name, [&p](char32_t c) { p.names.push_back(c); });
+        p.names.push_back(kNameEnd);
+    }
+    TEntity* chain[6] = {lhc, ActualLS(), ActualOddeleni(), ActualDilec(), ActualPorost(), group};
+    for (int i = 0; i < 6; ++i) {
+        TEntity* list = this;
+        if (i > 0) {
+            auto* parent = dynamic_cast<Tgis_ItemsForestUnit*>(chain[i - 1]);
+            list = parent ? parent->Items() : nullptr;
+        }
+        if (!chain[i] || !list || !chain[i]->IsMyOwner(list)) return found;
+        p.unit[i] = chain[i];
+        p.handle[i] = ElementHandle(chain[i]);
+        p.list[i] = list;
+        p.count[i] = list->Count();
+    }
+    places.byKey.insert(hash, std::move(p));
+    return found;
+}
+
+Tgis_ForestUnit* Tgis_ForestModel::FindPlaceByLevels(
     qint32 aLHC, qint32 aOddeleni, const QString& aDilec, const QString& aPorost, const QString& aSkupina)
 {
     GetLHCCislo(aLHC);

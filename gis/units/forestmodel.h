@@ -6,10 +6,13 @@
 // cursor below it. Nothing of the cursors is written to a model file.
 #include "gis/units/forestunits.h"
 
+#include <memory>
+
 class Tgis_ForestModel : public TRectEntity {
     KAVRA_CLASS(Tgis_ForestModel, TRectEntity)
 public:
     Tgis_ForestModel();
+    ~Tgis_ForestModel() override;
     static void DescribeClass(TClassBuilder<Tgis_ForestModel>& b);
 
     Tgis_LHC* ActualLHC() const;
@@ -63,7 +66,14 @@ public:
     // Porost_Name and Skupina_Name in this order set them, each level found
     // through its list's index; the deepest unit found (the stand group,
     // else its stand, sub-compartment, compartment or forest management
-    // unit), none when not even the unit is there.
+    // unit), none when not even the unit is there. A stand group found so
+    // is kept by its whole designation (letter case ignored), and asking
+    // for it again is one lookup of that designation and the same cursors:
+    // a kept place holds while no list of any forest model reports a
+    // change, each list on the way holds as many items as it did and each
+    // item collection is still its unit's, and the unit and the compartment
+    // still bear their numbers. A unit kept as the current one because it
+    // bears the number is kept here too.
     Tgis_ForestUnit* FindPlace(qint32 aLHC, qint32 aOddeleni, const QString& aDilec, const QString& aPorost,
         const QString& aSkupina);
 
@@ -87,7 +97,14 @@ private:
     void SetCursor(int level, TElement* e);
     bool EnsureLHC();
 
+    // The level-by-level lookup of FindPlace.
+    Tgis_ForestUnit* FindPlaceByLevels(qint32 aLHC, qint32 aOddeleni, const QString& aDilec,
+        const QString& aPorost, const QString& aSkupina);
+
     quint32 m_cursor[6] = {};
     // The forest management units by number.
     TForestItemIndex m_units;
+    // The stand groups found by FindPlace, by their whole designation.
+    class TPlaces;
+    std::unique_ptr<TPlaces> m_places;
 };

@@ -274,6 +274,7 @@ TElement* TForestItemIndex::Name(TEntity& list, const QString& name)
 
 void TForestItemIndex::Appended(TElement* item)
 {
+    Changed();
     if (!m_valid) return;
     ++m_count;
     // A key already held stays with the earlier item.
@@ -282,6 +283,7 @@ void TForestItemIndex::Appended(TElement* item)
 
 void TForestItemIndex::Removed(const TElement* item)
 {
+    Changed();
     if (!m_valid) return;
     --m_count;
     if (m_duplicates || !m_keys.contains(item)) {
@@ -293,6 +295,7 @@ void TForestItemIndex::Removed(const TElement* item)
 
 void TForestItemIndex::Rekey(TElement* item)
 {
+    Changed();
     if (!m_valid) return;
     if (m_duplicates || !m_keys.contains(item)) {
         m_valid = false;
@@ -306,6 +309,8 @@ void TForestItemIndex::Rekey(TElement* item)
 // ---------------------------------------------------------------- Tgis_ForestModelCollection
 
 Tgis_ForestModelCollection::Tgis_ForestModelCollection() : m_index(&Tgis_CisloForestUnit::StaticClass()) { }
+
+Tgis_ForestModelCollection::~Tgis_ForestModelCollection() { m_index.Reset(); }
 
 Tgis_ForestUnit* Tgis_ForestModelCollection::GetForestUnit(int index)
 {

@@ -11,6 +11,8 @@
 
 #include <QHash>
 
+#include <atomic>
+
 class Tgis_CisloForestUnit;
 class Tgis_LHC;
 class Tgis_LS;
@@ -99,9 +101,20 @@ public:
     void Appended(TElement* item);
     void Removed(const TElement* item);
     void Rekey(TElement* item);
-    void Reset() { m_valid = false; }
+    void Reset()
+    {
+        Changed();
+        m_valid = false;
+    }
+    // Moves on with every report of every list (indexed or not, before the
+    // first lookup too): what is kept beside the lists, the model's places
+    // by their whole designation, holds while this reads the same.
+    static quint64 Changes() { return s_changes.load(std::memory_order_relaxed); }
 
 private:
+    static void Changed() { s_changes.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<quint64> s_changes {0};
+
     struct Keys {
         qint32 number = 0;
         bool numbered = false;
@@ -134,6 +147,8 @@ class Tgis_ForestModelCollection : public TOwnerEntity {
     KAVRA_CLASS(Tgis_ForestModelCollection, TOwnerEntity)
 public:
     Tgis_ForestModelCollection();
+    // Its end is a change of the lists (reported as such).
+    ~Tgis_ForestModelCollection() override;
     QString GetName() const override { return FixedName(); }
     void SetName(const QString&) override { }
     bool StoreName() const override { return false; }

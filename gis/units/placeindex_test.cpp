@@ -166,6 +166,8 @@ TEST_F(PlaceIndex, FindsWhatAWalkFindsOnAGeneratedUnit)
     const std::vector<Place> places = Places(m);
     ASSERT_GT(places.size(), 900u);
     ExpectAgrees(m, places, "generation");
+    // Asked again, each stand group comes from the places kept.
+    ExpectAgrees(m, places, "asking again");
     // The property writes of a host reach the same stand group.
     m.SetPropertyStringByName("LHC_Cislo", "601001");
     m.SetActualLS(nullptr);
@@ -285,6 +287,141 @@ TEST_F(PlaceIndex, FollowsEveryChangeOfTheTree)
     ASSERT_NE(g, nullptr);
     g->SetName("renamed");
     ExpectAgrees(*back, saved, "a rename in the loaded tree");
+}
+
+// Stand groups once found are kept by their designation: changes that
+// go past the lists' reports, made after they were kept, must not bring
+// back what is no longer there (nor touch what was freed).
+struct PastTheReports {
+    const char* what;
+    // The change; answers what the test frees afterwards.
+    std::function<std::vector<TElement*>(Tgis_ForestModel&)> apply;
+    // Whether the places of the tree as it is now are asked too (not after
+    // a number written into its field, which the lists' indexes do not see).
+    bool askNew = true;
+};
+
+TEST_F(PlaceIndex, KeptPlacesFollowChangesPastTheReports)
+{
+    const std::vector<PastTheReports> cases = {
+        {"a stand's list cleared",
+            [](Tgis_ForestModel& m) {
+                TEntity* list = StandOf(m, 601000, 5, "A", "1")->Items();
+                std::vector<TElement*> held;
+                for (int i = 0; i < list->Count(); ++i) held.push_back(list->Get(i));
+                list->Clear();
+                return held;
+            }},
+        {"a district's compartments hard-freed",
+            [](Tgis_ForestModel& m) {
+                auto* odd = dynamic_cast<Tgis_Oddeleni*>(m.FindPlace(601000, 4, "", "", ""));
+                odd->GetLS()->Items()->HardFreeAll();
+                return std::vector<TElement*> {};
+            }},
+        {"a stand's collection taken from it",
+            [](Tgis_ForestModel& m) {
+                Tgis_Porost* p = StandOf(m, 601000, 6, "b", "2");
+                TElement* items = p->Items();
+                p->RemoveElement(items);
+                return std::vector<TElement*> {items};
+            }},
+        {"a sub-compartment's collection freed by the sub-compartment",
+            [](Tgis_ForestModel& m) {
+                auto* d = dynamic_cast<Tgis_Dilec*>(m.FindPlace(601000, 8, "a", "", ""));
+                d->FreeElement(d->Items());
+                return std::vector<TElement*> {};
+            }},
+        {"a stand's collection replaced by one of a stand group of the same name",
+            [](Tgis_ForestModel& m) {
+                Tgis_Porost* p = StandOf(m, 601001, 9, "A", "1");
+                auto* items = new Tgis_PorostniSkupinaCollection();
+                auto* g = new Tgis_PorostniSkupina();
+                g->SetName("1");
+                items->AddElement(g);
+                p->SetItems(items);
+                return std::vector<TElement*> {};
+            }},
+        {"a unit's number written into its field",
+            [](Tgis_ForestModel& m) {
+                dynamic_cast<Tgis_LHC*>(m.FindPlace(601001, 0, "", "", ""))->Cislo = 601005;
+                return std::vector<TElement*> {};
+            },
+            false},
+        {"a compartment's number written into its field",
+            [](Tgis_ForestModel& m) {
+                dynamic_cast<Tgis_Oddeleni*>(m.FindPlace(601000, 10, "", "", ""))->Cislo = 1010;
+                return std::vector<TElement*> {};
+            },
+            false},
+    };
+    for (const PastTheReports& c : cases) {
+        Tgis_ForestModel m;
+        Generate(m);
+        const std::vector<Place> before = Places(m);
+        ExpectAgrees(m, before, "generation");
+        const std::vector<TElement*> held = c.apply(m);
+        ExpectAgrees(m, before, c.what);
+        if (c.askNew) ExpectAgrees(m, Places(m), c.what);
+        for (TElement* e : held) delete e;
+    }
+}
+
+// Of two units of one number the current one is kept, as the host's write
+// of the unit's number keeps it; a place found under the second is not
+// kept for the designation alone.
+TEST_F(PlaceIndex, TheCurrentUnitOfANumberWinsOverAKeptPlace)
+{
+    Tgis_ForestModel m;
+    Tgis_PorostniSkupina* first = m.CreateSkupina(601000, 1, 3, "A", "1", "1");
+    auto* second = new Tgis_LHC();
+    second->Cislo = 601000;
+    m.AddElement(second);
+    m.SetActualLHC(second);
+    Tgis_PorostniSkupina* twin = m.CreateSkupina(601000, 1, 3, "A", "1", "1");
+    ASSERT_NE(twin, first);
+    ASSERT_EQ(twin->GetLHC(), second);
+
+    m.SetActualLHC(nullptr);
+    EXPECT_EQ(m.FindPlace(601000, 3, "a", "1", "1"), first);
+    EXPECT_EQ(m.FindPlace(601000, 3, "a", "1", "1"), first);
+    m.SetActualLHC(second);
+    EXPECT_EQ(m.FindPlace(601000, 3, "a", "1", "1"), twin);
+    EXPECT_EQ(m.ActualLHC(), second);
+    m.SetActualLHC(nullptr);
+    EXPECT_EQ(m.FindPlace(601000, 3, "A", "1", "1"), first);
+    EXPECT_EQ(m.ActualLHC(), first->GetLHC());
+}
+
+// Letter case is ignored for every letter, those outside Latin-1 and
+// outside the basic plane too; a designation that differs in anything
+// else finds no stand group.
+TEST_F(PlaceIndex, KeptPlacesIgnoreLetterCaseOnly)
+{
+    Tgis_ForestModel m;
+    // U+10400 and U+10428 are one letter in upper and lower case.
+    const QString deseret = QString::fromUcs4(U"\U00010400x");
+    Tgis_PorostniSkupina* g
+        = m.CreateSkupina(601000, 1, 2, QStringLiteral("Č"), QStringLiteral("Ω1"), deseret);
+    Tgis_PorostniSkupina* plain
+        = m.CreateSkupina(601000, 1, 2, QStringLiteral("Č"), QStringLiteral("Ω1"), "1");
+    Tgis_PorostniSkupina* withR
+        = m.CreateSkupina(601000, 1, 2, QStringLiteral("Č"), QStringLiteral("Ω1"), QStringLiteral("Ř"));
+    Tgis_PorostniSkupina* withS
+        = m.CreateSkupina(601000, 1, 2, QStringLiteral("Č"), QStringLiteral("Ω1"), QStringLiteral("Š"));
+    const QString lower = QString::fromUcs4(U"\U00010428X");
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(
+            m.FindPlace(601000, 2, QStringLiteral("č"), QStringLiteral("ω1"), QStringLiteral("ř")), withR);
+        EXPECT_EQ(
+            m.FindPlace(601000, 2, QStringLiteral("č"), QStringLiteral("ω1"), QStringLiteral("š")), withS);
+        EXPECT_EQ(m.FindPlace(601000, 2, QStringLiteral("č"), QStringLiteral("ω1"), lower), g);
+        EXPECT_EQ(m.FindPlace(601000, 2, QStringLiteral("Č"), QStringLiteral("Ω1"), deseret), g);
+        EXPECT_EQ(m.FindPlace(601000, 2, QStringLiteral("č"), QStringLiteral("ω1"), "1"), plain);
+        // Names moved from one level to the next, or cut, are other places.
+        EXPECT_NE(m.FindPlace(601000, 2, QStringLiteral("čΩ"), QStringLiteral("1"), "1"), plain);
+        EXPECT_NE(m.FindPlace(601000, 2, QStringLiteral("č"), QStringLiteral("ω"), "11"), plain);
+        EXPECT_NE(m.FindPlace(601000, 2, QStringLiteral("č"), QStringLiteral("ω1"), lower.left(1)), g);
+    }
 }
 
 }  // namespace

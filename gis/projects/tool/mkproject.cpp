@@ -5,9 +5,11 @@
 //
 // The data ("DATA") holds the forest-unit model "LHC" with the unit of that
 // number and year and a stand group with its shape for each polygon (by its
-// columns odd, dil, por and psk), the parcel model "PARCELY" and the layers "Porosty" (the
-// stand groups of POLYGONS.csv) and "Linie" (the boundaries of LINES.csv)
-// under "LAYERS". The project LHP_UNIT_YEAR is entered in the registry of
+// columns odd, dil, por and psk), the parcel model "PARCELY" and under
+// "LAYERS" the layers "Porosty" (the stand groups of POLYGONS.csv) and
+// "Linie" (the boundaries of LINES.csv) and the empty selections
+// "Select_Majitel", "Select_Dotaz" and "Select_Rozhodnuti". The project
+// LHP_UNIT_YEAR is entered in the registry of
 // ROOT/STORE/PROJECTS.kvr (replacing an entry of the same unit and year) and
 // written as ROOT/PROJEKTY/LHP_UNIT_YEAR.opr with its data file
 // LHP_UNIT_YEAR.kvr beside it. Faults are said on stderr; the exit status
@@ -22,6 +24,7 @@
 #include "gis/mapcsv/mapmodel.h"
 #include "gis/mapmodel/projects.h"
 #include "gis/projects/projectfiles.h"
+#include "gis/render/universal.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/forestunits.h"
 #include "gis/units/parcels.h"
@@ -96,6 +99,14 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
     data->AddElement(layers);
     layers->AddElement(Layer(polygons, QStringLiteral("Porosty")));
     layers->AddElement(Layer(lines, QStringLiteral("Linie")));
+    // The selections the desktop program fills with stand groups (an
+    // owner's, a query result's, the decisions'): map layers, empty, that
+    // the engine's scripts give their looks.
+    for (const char* name : {"Select_Majitel", "Select_Dotaz", "Select_Rozhodnuti"}) {
+        auto* selection = new TInterpretLayer();
+        selection->SetName(QLatin1String(name));
+        layers->AddElement(selection);
+    }
     EnterStandGroups(forest, unitNumber, polygons);
 
     const QString registryFile = root + QStringLiteral("STORE/PROJECTS.kvr");

@@ -231,11 +231,11 @@ TTextFontHandle OpenTextFont(TDevice* device)
 
 bool TextFontFailed(const TTextFont& font) { return font.Failed; }
 
-bool DrawStrokeText(TTextFont& font, TDevice* device, const TStrokeTextValues& text, qint32 color,
-    bool noRect, const TDoubleRect& rect)
+namespace {
+// The text record of the values: text of the Windows code page goes as
+// Latin 2.
+void FillTextRecord(TBGIText& t, const TStrokeTextValues& text)
 {
-    if (!device || !IsColor(color)) return false;
-    TBGIText t;
     t.VychoziBod = text.Start;
     t.Cislo = text.Cislo;
     t.Druh = text.Druh;
@@ -255,11 +255,34 @@ bool DrawStrokeText(TTextFont& font, TDevice* device, const TStrokeTextValues& t
     t.Rozestupy = text.Distance;
     t.Atributy = text.Atributy;
     t.RezimTextu = text.Mode;
+}
+}  // namespace
+
+bool DrawStrokeText(TTextFont& font, TDevice* device, const TStrokeTextValues& text, qint32 color,
+    bool noRect, const TDoubleRect& rect)
+{
+    if (!device || !IsColor(color)) return false;
+    TBGIText t;
+    FillTextRecord(t, text);
     font.Font.NastavInfo(t);
     font.Font.CalculateOpsanyObdelnik();
     const TBGIText& placed = font.Font.TextInfo();
     if (!noRect && !placed.IsOverRegion(rect.MinX, rect.MinY, rect.MaxX, rect.MaxY)) return false;
     font.Sink.SetPenColor(TSymbolColor::Rgb(color));
+    font.Font.ZobrazText();
+    if (!font.Font.OuKej()) font.Failed = true;
+    return !font.Failed;
+}
+
+bool DrawStyledStrokeText(TTextFont& font, const TStrokeTextValues& text, const qint32* color)
+{
+    TBGIText t;
+    FillTextRecord(t, text);
+    font.Font.NastavInfo(t);
+    font.Font.NastavInfoPodleDruhu(text.Druh);
+    const qint32 pen = color ? *color : ColorIndexToColor(font.Font.TextInfo().Barva);
+    if (!IsColor(pen)) return false;
+    font.Sink.SetPenColor(TSymbolColor::Rgb(pen));
     font.Font.ZobrazText();
     if (!font.Font.OuKej()) font.Failed = true;
     return !font.Failed;

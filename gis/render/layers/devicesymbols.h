@@ -96,3 +96,9 @@ bool TextFontFailed(const TTextFont& font);
 // (always with noRect); false when it was not drawn.
 bool DrawStrokeText(TTextFont& font, TDevice* device, const TStrokeTextValues& text, qint32 color,
     bool noRect, const TDoubleRect& rect);
+// Draws the text with the settings of its text kind (Druh) from Styly.txt
+// applied over the values given, in the colour given, or without one in
+// the colour of the colour index the kind leaves in the record; the pen
+// stays so on the device. False when it was not drawn (no colour, or a
+// font file that failed to open, which marks the font as failed).
+bool DrawStyledStrokeText(TTextFont& font, const TStrokeTextValues& text, const qint32* color);

@@ -62,6 +62,10 @@ public:
     // The page white, the device reset, the walk, the device closed.
     void On_tm_ReView(TKavraMessage* message, bool& handled) override;
 
+protected:
+    // The font object; none before Reset or without a projection.
+    TTextFont* TextFont() const { return m_font.get(); }
+
 private:
     TTextFontHandle m_font;
 };

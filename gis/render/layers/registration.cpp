@@ -3,6 +3,7 @@
 #include "core/model/registry.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/render/layers/areainterprets.h"
+#include "gis/render/layers/defaultscript.h"
 #include "gis/render/layers/lineinterprets.h"
 #include "gis/render/layers/orvikinterprets.h"
 #include "gis/render/registration.h"
@@ -44,4 +45,5 @@ void RegisterLayerRendererClasses()
     RegisterKavraClass<Tgis_KatastrInterpret>();
     RegisterKavraClass<TAreaElementInterpret>();
     RegisterKavraClass<TAreaAsLineInterpret>();
+    RegisterKavraClass<TUniversalOrvikScriptCreator>();
 }

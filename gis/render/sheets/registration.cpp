@@ -1,0 +1,17 @@
+#include "gis/render/sheets/registration.h"
+
+#include "gis/render/registration.h"
+#include "gis/render/sheets/grids.h"
+#include "gis/render/sheets/sheetinterprets.h"
+#include "gis/views/registration.h"
+
+void RegisterSheetRendererClasses()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterRenderClasses();
+    RegisterViewClasses();
+    RegisterSheetInterpretClasses();
+    RegisterGridClasses();
+}

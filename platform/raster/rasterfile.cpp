@@ -1,0 +1,575 @@
+#include "platform/raster/rasterfile.h"
+
+#include "platform/raster/worldfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <cpl_string.h>
+#include <gdal.h>
+#include <gdal_frmts.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace dx::raster {
+
+namespace {
+
+// The block cache GDAL starts with here (unless GDAL_CACHEMAX says
+// otherwise); a read that needs one row of the file's blocks across its
+// window raises it to that, up to kMaxBlockCache.
+constexpr qint64 kMinBlockCache = 1024 * 1024;
+constexpr qint64 kMaxBlockCache = 256 * 1024 * 1024;
+// The working buffers of a read that cannot go straight into the target
+// (masks, palettes, grey) hold at most this many bytes: the target's rows
+// are read in chunks.
+constexpr qint64 kChunkBytes = 512 * 1024;
+// GDAL holds a whole block of a file in memory to read any pixel of it,
+// and a whole image of the formats that are no GeoTIFF may be decoded at
+// once (interlaced PNG, progressive JPEG, compressed BMP): files that
+// would take more are refused rather than let a damaged or hostile header
+// exhaust memory.
+constexpr qint64 kMaxBlockBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxWholeImageBytes = 256 * 1024 * 1024;
+
+const char* const kDrivers[] = {"GTiff", "PNG", "JPEG", "BMP", nullptr};
+
+void SetError(QString* error, const QString& text)
+{
+    if (error) *error = text;
+}
+
+// GDAL's messages go nowhere while a capture lives; the last one is kept
+// for the reason of a failure.
+class ErrorCapture {
+public:
+    ErrorCapture()
+    {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLErrorReset();
+    }
+    ~ErrorCapture() { CPLPopErrorHandler(); }
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
+    QString Last() const
+    {
+        const QString text = QString::fromUtf8(CPLGetLastErrorMsg()).trimmed();
+        return text.isEmpty() ? QStringLiteral("neznámá chyba knihovny GDAL") : text;
+    }
+};
+
+Compression CompressionOf(const QString& format, const char* name)
+{
+    if (format == QLatin1String("PNG")) return Compression::Deflate;
+    if (format == QLatin1String("JPEG")) return Compression::Jpeg;
+    const QByteArray n = QByteArray(name ? name : "").toUpper();
+    if (n.isEmpty() || n == "NONE") return Compression::None;
+    if (n == "PACKBITS" || n == "RLE" || n == "RLE4" || n == "RLE8") return Compression::PackBits;
+    if (n.startsWith("CCITT")) return Compression::Ccitt;
+    if (n == "LZW") return Compression::Lzw;
+    if (n == "JPEG" || n == "OJPEG") return Compression::Jpeg;
+    if (n == "DEFLATE" || n == "ADOBE_DEFLATE") return Compression::Deflate;
+    return Compression::Other;
+}
+
+// One axis of a read: count target pixels from first, read from the
+// source window dfOff, dfSize (inside the integer window nOff, nSize), so
+// that GDAL samples target pixel first + k at dfOff + (k + 0.5) * step.
+struct Segment {
+    int first = 0;
+    int count = 0;
+    int nOff = 0;
+    int nSize = 0;
+    double dfOff = 0;
+    double dfSize = 0;
+};
+
+Segment Window(int first, int count, double dfOff, double dfSize, int size)
+{
+    Segment s;
+    s.first = first;
+    s.count = count;
+    s.dfOff = dfOff;
+    s.dfSize = dfSize;
+    s.nOff = std::clamp(int(std::floor(dfOff)), 0, size - 1);
+    const int end = std::clamp(int(std::ceil(dfOff + dfSize)), s.nOff + 1, size);
+    s.nSize = end - s.nOff;
+    return s;
+}
+
+// The target pixels of one axis whose sample point lies in the raster,
+// cut into at most three segments: GDAL's window must lie inside the
+// raster, so a first (or last) target pixel whose own span reaches past
+// the raster's edge while its sample point does not is read alone, from
+// the one source pixel under its sample point.
+std::vector<Segment> Segments(double origin, double step, int count, int size)
+{
+    std::vector<Segment> list;
+    int first = 0, last = -1;
+    if (!CoveredSpan(origin, step, count, size, first, last)) return list;
+    auto sample = [&](int i) { return origin + (i + 0.5) * step; };
+    auto alone = [&](int i) {
+        const int c = std::clamp(int(std::floor(sample(i))), 0, size - 1);
+        return Window(i, 1, c, 1, size);
+    };
+    int mainFirst = first, mainLast = last;
+    Segment head, tail;
+    bool hasHead = false, hasTail = false;
+    if (origin + first * step < 0) {
+        head = alone(first);
+        hasHead = true;
+        ++mainFirst;
+    }
+    if (mainLast >= mainFirst && origin + (last + 1) * step > size) {
+        tail = alone(last);
+        hasTail = true;
+        --mainLast;
+    }
+    if (hasHead) list.push_back(head);
+    if (mainFirst <= mainLast) {
+        const int n = mainLast - mainFirst + 1;
+        list.push_back(Window(mainFirst, n, origin + mainFirst * step, n * step, size));
+    }
+    if (hasTail) list.push_back(tail);
+    return list;
+}
+
+GDALRasterIOExtraArg ExtraArg(const Segment& x, const Segment& y)
+{
+    GDALRasterIOExtraArg arg;
+    INIT_RASTERIO_EXTRA_ARG(arg);
+    arg.eResampleAlg = GRIORA_NearestNeighbour;
+    arg.bFloatingPointWindowValidity = TRUE;
+    arg.dfXOff = x.dfOff;
+    arg.dfYOff = y.dfOff;
+    arg.dfXSize = x.dfSize;
+    arg.dfYSize = y.dfSize;
+    return arg;
+}
+
+// A chunk of rows of a Y segment: the same sample points, fewer rows.
+Segment Chunk(const Segment& y, int from, int count, double origin, double step, int size)
+{
+    if (y.count == 1) return y;
+    const int first = y.first + from;
+    return Window(first, count, origin + first * step, count * step, size);
+}
+
+inline unsigned char Blend(unsigned char src, unsigned char dst, unsigned a)
+{
+    return (unsigned char)((src * a + dst * (255 - a) + 127) / 255);
+}
+
+inline int Brightness(int r, int g, int b) { return (r * 299 + g * 587 + b * 114) / 1000; }
+
+}  // namespace
+
+bool CoveredSpan(double origin, double step, int count, int size, int& first, int& last)
+{
+    if (count <= 0 || size <= 0 || !(step > 0) || !std::isfinite(origin) || !std::isfinite(step))
+        return false;
+    auto sample = [&](int i) { return origin + (i + 0.5) * step; };
+    auto inside = [&](int i) { return sample(i) >= 0 && sample(i) < size; };
+    // The first and last target pixel inside, from the arithmetic, then
+    // made exact by the same test GDAL's window will see.
+    const double lo = std::ceil(-origin / step - 0.5);
+    const double hi = std::ceil((size - origin) / step - 0.5) - 1;
+    first = int(std::clamp(lo, 0.0, double(count - 1)));
+    last = int(std::clamp(hi, 0.0, double(count - 1)));
+    while (first > 0 && inside(first - 1)) --first;
+    while (first < count && !inside(first)) ++first;
+    while (last < count - 1 && inside(last + 1)) ++last;
+    while (last >= 0 && !inside(last)) --last;
+    return first <= last;
+}
+
+bool InitRasterLibrary(QString* error)
+{
+    static bool done = false;
+    static bool ok = false;
+    static QString reason;
+    if (!done) {
+        done = true;
+        // GDAL's side files (".aux.xml") are neither read nor written: what
+        // places an image is decided here.
+        CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+        if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) GDALSetCacheMax64(kMinBlockCache);
+        GDALRegister_GTiff();
+        GDALRegister_PNG();
+        GDALRegister_JPEG();
+        GDALRegister_BMP();
+        ok = true;
+        for (const char* const* name = kDrivers; *name; ++name)
+            if (!GDALGetDriverByName(*name)) {
+                ok = false;
+                reason = QStringLiteral("Knihovna GDAL nemá ovladač formátu %1.")
+                             .arg(QString::fromLatin1(*name));
+            }
+    }
+    if (!ok) SetError(error, reason);
+    return ok;
+}
+
+struct RasterFile::Impl {
+    GDALDatasetH ds = nullptr;
+    QString path;
+    RasterInfo info;
+    // Palette: red, green, blue, alpha of each index; bilevel: 0 or 255.
+    std::array<std::array<unsigned char, 4>, 256> palette {};
+    std::array<unsigned char, 256> levels {};
+    bool hasMask = false;  // the mask band of band 1 is read with the pixels
+
+    ~Impl()
+    {
+        if (ds) GDALClose(ds);
+    }
+
+    void EnsureBlockCache(const std::vector<Segment>& xs, int bandsRead) const
+    {
+        if (xs.empty() || info.blockWidth <= 0 || info.blockHeight <= 0) return;
+        const int from = xs.front().nOff;
+        const int to = xs.back().nOff + xs.back().nSize - 1;
+        const qint64 across = qint64(to / info.blockWidth - from / info.blockWidth + 1);
+        const qint64 bytes = across * info.blockWidth * qint64(info.blockHeight) * bandsRead * 5 / 4;
+        if (bytes > GDALGetCacheMax64()) GDALSetCacheMax64(std::min(bytes, kMaxBlockCache));
+    }
+
+    bool Fail(QString* error, const ErrorCapture& capture) const
+    {
+        SetError(error, QStringLiteral("Rastr %1 nelze číst: %2").arg(path, capture.Last()));
+        return false;
+    }
+
+    // Reads band 1 (or the bands of map) for the target block at out.
+    bool ReadBands(const Segment& x, const Segment& y, int bandCount, int* bandMap, unsigned char* out,
+        qsizetype pixelSpace, qsizetype lineSpace)
+    {
+        GDALRasterIOExtraArg arg = ExtraArg(x, y);
+        return GDALDatasetRasterIOEx(ds, GF_Read, x.nOff, y.nOff, x.nSize, y.nSize, out, x.count, y.count,
+                   GDT_Byte, bandCount, bandMap, pixelSpace, lineSpace, 1, &arg)
+            == CE_None;
+    }
+
+    bool ReadMask(const Segment& x, const Segment& y, unsigned char* out, qsizetype lineSpace)
+    {
+        GDALRasterBandH mask = GDALGetMaskBand(GDALGetRasterBand(ds, 1));
+        if (!mask) return false;
+        GDALRasterIOExtraArg arg = ExtraArg(x, y);
+        return GDALRasterIOEx(mask, GF_Read, x.nOff, y.nOff, x.nSize, y.nSize, out, x.count, y.count,
+                   GDT_Byte, 1, lineSpace, &arg)
+            == CE_None;
+    }
+};
+
+RasterFile::RasterFile(std::unique_ptr<Impl> impl) : d(std::move(impl)) { }
+
+RasterFile::~RasterFile() = default;
+
+const RasterInfo& RasterFile::Info() const { return d->info; }
+
+std::unique_ptr<RasterFile> RasterFile::Open(const QString& path, QString* error)
+{
+    if (!InitRasterLibrary(error)) return nullptr;
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        SetError(error, QStringLiteral("Soubor rastru %1 neexistuje.").arg(path));
+        return nullptr;
+    }
+    // The files GDAL may see beside the image: the image itself and its
+    // overviews and mask.
+    const QString name = file.fileName();
+    CPLStringList siblings;
+    for (const QString& entry : file.absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry == name || entry.compare(name + QStringLiteral(".ovr"), Qt::CaseInsensitive) == 0
+            || entry.compare(name + QStringLiteral(".msk"), Qt::CaseInsensitive) == 0)
+            siblings.AddString(QFile::encodeName(entry).constData());
+    }
+    const QByteArray native = QFile::encodeName(file.absoluteFilePath());
+    ErrorCapture capture;
+    if (!GDALIdentifyDriverEx(native.constData(), GDAL_OF_RASTER, kDrivers, siblings.List())) {
+        SetError(error,
+            QStringLiteral(
+                "Formát souboru %1 neumíme číst (rastry čteme jen z GeoTIFF, TIFF, PNG, JPEG a BMP).")
+                .arg(path));
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    impl->ds = GDALOpenEx(native.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+        kDrivers, nullptr, siblings.List());
+    if (!impl->ds) {
+        SetError(error, QStringLiteral("Rastr %1 nelze otevřít: %2").arg(path, capture.Last()));
+        return nullptr;
+    }
+    GDALDatasetH ds = impl->ds;
+    RasterInfo& info = impl->info;
+    info.format = QString::fromLatin1(GDALGetDriverShortName(GDALGetDatasetDriver(ds)));
+    info.width = GDALGetRasterXSize(ds);
+    info.height = GDALGetRasterYSize(ds);
+    info.bands = GDALGetRasterCount(ds);
+    info.fileSize = file.size();
+    if (info.width <= 0 || info.height <= 0 || info.bands <= 0) {
+        SetError(error, QStringLiteral("Rastr %1 nemá žádné pixely.").arg(path));
+        return nullptr;
+    }
+    for (int i = 1; i <= info.bands; ++i) {
+        const GDALDataType type = GDALGetRasterDataType(GDALGetRasterBand(ds, i));
+        if (type != GDT_Byte) {
+            SetError(error,
+                QStringLiteral("Rastr %1 má pixely typu %2; zobrazit umíme jen osmibitové kanály.")
+                    .arg(path, QString::fromLatin1(GDALGetDataTypeName(type))));
+            return nullptr;
+        }
+    }
+    GDALRasterBandH band1 = GDALGetRasterBand(ds, 1);
+    GDALGetBlockSize(band1, &info.blockWidth, &info.blockHeight);
+    if (info.blockWidth <= 0 || info.blockHeight <= 0
+        || qint64(info.blockWidth) * info.blockHeight * info.bands > kMaxBlockBytes) {
+        SetError(error,
+            QStringLiteral("Rastr %1 je uložen v blocích %2 x %3 pixelů, větších, než umíme číst.")
+                .arg(path)
+                .arg(info.blockWidth)
+                .arg(info.blockHeight));
+        return nullptr;
+    }
+    if (info.format != QLatin1String("GTiff")
+        && qint64(info.width) * info.height * info.bands > kMaxWholeImageBytes) {
+        SetError(error,
+            QStringLiteral("Rastr %1 (%2 x %3 pixelů) je na formát %4 příliš velký; převeďte ho do "
+                           "GeoTIFF.")
+                .arg(path)
+                .arg(info.width)
+                .arg(info.height)
+                .arg(info.format));
+        return nullptr;
+    }
+    info.tiled = info.format == QLatin1String("GTiff") && info.blockWidth != info.width;
+    info.compression = CompressionOf(info.format, GDALGetMetadataItem(ds, "COMPRESSION", "IMAGE_STRUCTURE"));
+
+    // The georeference: the file's own, else a world file beside it.
+    double gt[6] = {0, 1, 0, 0, 0, 1};
+    bool turned = false;
+    if (GDALGetGeoTransform(ds, gt) == CE_None) {
+        info.geoSource = GeoSource::Internal;
+        turned = gt[2] != 0 || gt[4] != 0 || !(gt[1] > 0) || !(gt[5] < 0);
+    } else if (const QString world = FindWorldFile(file.absoluteFilePath()); !world.isEmpty()) {
+        WorldFile w;
+        QString reason;
+        if (!ReadWorldFile(world, w, &reason)) {
+            SetError(error, QStringLiteral("Rastr %1 nelze umístit: %2").arg(path, reason));
+            return nullptr;
+        }
+        info.geoSource = GeoSource::WorldFile;
+        // The world file names the centre of the upper-left pixel.
+        gt[0] = w.c - w.a / 2 - w.b / 2;
+        gt[1] = w.a;
+        gt[2] = w.b;
+        gt[3] = w.f - w.d / 2 - w.e / 2;
+        gt[4] = w.d;
+        gt[5] = w.e;
+        turned = w.b != 0 || w.d != 0 || !(w.a > 0) || !(w.e < 0);
+    }
+    if (info.geoSource != GeoSource::None) {
+        if (turned) {
+            SetError(error,
+                QStringLiteral("Rastr %1 je otočený nebo zrcadlený; zobrazit umíme jen rastry s osami "
+                               "podle souřadnic (sever nahoře).")
+                    .arg(path));
+            return nullptr;
+        }
+        for (double v : gt)
+            if (!std::isfinite(v)) {
+                SetError(error, QStringLiteral("Rastr %1 má neplatné souřadnice.").arg(path));
+                return nullptr;
+            }
+        info.geo = {gt[0], gt[3], gt[1], -gt[5]};
+    }
+
+    // What the pixels are.
+    GDALColorTableH table = GDALGetRasterColorTable(band1);
+    const int entries = table ? std::min(GDALGetColorEntryCount(table), 256) : 0;
+    const char* nbits = GDALGetMetadataItem(band1, "NBITS", "IMAGE_STRUCTURE");
+    bool paletteAlpha = false;
+    for (int i = 0; i < 256; ++i) {
+        GDALColorEntry e {0, 0, 0, 255};
+        if (i < entries)
+            GDALGetColorEntryAsRGB(table, i, &e);
+        else if (!table)
+            e = {short(i), short(i), short(i), 255};
+        impl->palette[i]
+            = {(unsigned char)std::clamp<int>(e.c1, 0, 255), (unsigned char)std::clamp<int>(e.c2, 0, 255),
+                (unsigned char)std::clamp<int>(e.c3, 0, 255), (unsigned char)std::clamp<int>(e.c4, 0, 255)};
+        if (i < entries && e.c4 < 255) paletteAlpha = true;
+        if (table)
+            impl->levels[i]
+                = Brightness(impl->palette[i][0], impl->palette[i][1], impl->palette[i][2]) < 128 ? 0 : 255;
+        else
+            impl->levels[i] = i == 0 ? 0 : 255;
+    }
+    if (info.bands >= 3) {
+        info.kind = PixelKind::Rgb;
+    } else if (info.bands == 1 && ((nbits && QByteArray(nbits) == "1") || entries == 2)) {
+        info.kind = PixelKind::Bilevel;
+    } else if (info.bands == 1 && table) {
+        info.kind = PixelKind::Palette;
+    } else {
+        info.kind = PixelKind::Grey;
+    }
+    if (info.kind == PixelKind::Grey) {
+        // A grey band: its levels are its values.
+        for (int i = 0; i < 256; ++i) impl->levels[i] = i < 128 ? 0 : 255;
+    }
+    const int flags = GDALGetMaskFlags(band1);
+    impl->hasMask = !(flags & GMF_ALL_VALID);
+    info.masked = info.kind != PixelKind::Bilevel
+        && (impl->hasMask || (info.kind == PixelKind::Palette && paletteAlpha));
+    return std::unique_ptr<RasterFile>(new RasterFile(std::move(impl)));
+}
+
+bool RasterFile::ReadRgb(const SampleGrid& grid, unsigned char* rgb, qsizetype stride, QString* error)
+{
+    return Read(grid, rgb, stride, 3, error);
+}
+
+bool RasterFile::ReadRgba(const SampleGrid& grid, unsigned char* rgba, qsizetype stride, QString* error)
+{
+    return Read(grid, rgba, stride, 4, error);
+}
+
+bool RasterFile::Read(
+    const SampleGrid& grid, unsigned char* rgb, qsizetype stride, int pixelBytes, QString* error)
+{
+    const RasterInfo& info = d->info;
+    const std::vector<Segment> xs = Segments(grid.x0, grid.dx, grid.cols, info.width);
+    const std::vector<Segment> ys = Segments(grid.y0, grid.dy, grid.rows, info.height);
+    if (xs.empty() || ys.empty()) return true;
+    ErrorCapture capture;
+    const bool mask = d->hasMask && info.kind != PixelKind::Bilevel;
+    const int bandsRead = info.kind == PixelKind::Rgb ? 3 : 1;
+    d->EnsureBlockCache(xs, info.kind == PixelKind::Rgb ? info.bands : 1 + (mask ? 1 : 0));
+    int rgbBands[3] = {1, 2, 3};
+    int oneBand[1] = {1};
+
+    // Plain colour: straight into the target.
+    if (info.kind == PixelKind::Rgb && !mask) {
+        for (const Segment& y : ys)
+            for (const Segment& x : xs) {
+                unsigned char* out = rgb + qsizetype(y.first) * stride + qsizetype(x.first) * pixelBytes;
+                if (!d->ReadBands(x, y, 3, rgbBands, out, pixelBytes, stride)) return d->Fail(error, capture);
+                if (pixelBytes == 4)
+                    for (int j = 0; j < y.count; ++j)
+                        for (int i = 0; i < x.count; ++i) out[j * stride + 4 * i + 3] = 255;
+            }
+        return true;
+    }
+
+    // Anything else through a working buffer, a chunk of rows at a time.
+    const qsizetype width = std::max<qsizetype>(1, xs.back().first + xs.back().count - xs.front().first);
+    const int chunkRows = int(std::max<qint64>(1, kChunkBytes / (width * (bandsRead + (mask ? 1 : 0)))));
+    std::vector<unsigned char> pixels, alpha;
+    for (const Segment& ySeg : ys) {
+        for (int from = 0; from < ySeg.count; from += chunkRows) {
+            const Segment y
+                = Chunk(ySeg, from, std::min(chunkRows, ySeg.count - from), grid.y0, grid.dy, info.height);
+            for (const Segment& x : xs) {
+                const qsizetype line = qsizetype(x.count) * bandsRead;
+                pixels.resize(size_t(line * y.count));
+                if (!d->ReadBands(
+                        x, y, bandsRead, bandsRead == 3 ? rgbBands : oneBand, pixels.data(), bandsRead, line))
+                    return d->Fail(error, capture);
+                if (mask) {
+                    alpha.resize(size_t(qsizetype(x.count) * y.count));
+                    if (!d->ReadMask(x, y, alpha.data(), x.count)) return d->Fail(error, capture);
+                }
+                for (int j = 0; j < y.count; ++j) {
+                    unsigned char* out
+                        = rgb + qsizetype(y.first + j) * stride + qsizetype(x.first) * pixelBytes;
+                    const unsigned char* in = pixels.data() + line * j;
+                    const unsigned char* a = mask ? alpha.data() + qsizetype(x.count) * j : nullptr;
+                    for (int i = 0; i < x.count; ++i, out += pixelBytes) {
+                        unsigned char r, g, b;
+                        unsigned opacity = a ? a[i] : 255;
+                        if (bandsRead == 3) {
+                            r = in[3 * i];
+                            g = in[3 * i + 1];
+                            b = in[3 * i + 2];
+                        } else if (info.kind == PixelKind::Grey) {
+                            r = g = b = in[i];
+                        } else if (info.kind == PixelKind::Bilevel) {
+                            r = g = b = d->levels[in[i]];
+                        } else {
+                            const auto& e = d->palette[in[i]];
+                            r = e[0];
+                            g = e[1];
+                            b = e[2];
+                            opacity = opacity * e[3] / 255;
+                        }
+                        if (pixelBytes == 4) {
+                            out[0] = r;
+                            out[1] = g;
+                            out[2] = b;
+                            out[3] = (unsigned char)std::min(opacity, 255u);
+                        } else if (opacity >= 255) {
+                            out[0] = r;
+                            out[1] = g;
+                            out[2] = b;
+                        } else if (opacity > 0) {
+                            out[0] = Blend(r, out[0], opacity);
+                            out[1] = Blend(g, out[1], opacity);
+                            out[2] = Blend(b, out[2], opacity);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool RasterFile::ReadLevels(const SampleGrid& grid, unsigned char* levels, qsizetype stride, QString* error)
+{
+    const RasterInfo& info = d->info;
+    if (info.kind == PixelKind::Rgb) {
+        // Brightness of the colours, a chunk of rows at a time.
+        const int chunkRows = int(std::max<qint64>(1, kChunkBytes / (3 * qint64(std::max(1, grid.cols)))));
+        std::vector<unsigned char> rgb;
+        for (int from = 0; from < grid.rows; from += chunkRows) {
+            SampleGrid part = grid;
+            part.rows = std::min(chunkRows, grid.rows - from);
+            part.y0 = grid.y0 + from * grid.dy;
+            rgb.assign(size_t(3 * qsizetype(grid.cols) * part.rows), 255);
+            if (!ReadRgb(part, rgb.data(), 3 * qsizetype(grid.cols), error)) return false;
+            for (int j = 0; j < part.rows; ++j) {
+                const unsigned char* in = rgb.data() + 3 * qsizetype(grid.cols) * j;
+                unsigned char* out = levels + qsizetype(from + j) * stride;
+                for (int i = 0; i < grid.cols; ++i)
+                    out[i] = Brightness(in[3 * i], in[3 * i + 1], in[3 * i + 2]) < 128 ? 0 : 255;
+            }
+        }
+        return true;
+    }
+    const std::vector<Segment> xs = Segments(grid.x0, grid.dx, grid.cols, info.width);
+    const std::vector<Segment> ys = Segments(grid.y0, grid.dy, grid.rows, info.height);
+    if (xs.empty() || ys.empty()) return true;
+    ErrorCapture capture;
+    d->EnsureBlockCache(xs, 1);
+    int oneBand[1] = {1};
+    for (const Segment& y : ys)
+        for (const Segment& x : xs) {
+            unsigned char* out = levels + qsizetype(y.first) * stride + x.first;
+            if (!d->ReadBands(x, y, 1, oneBand, out, 1, stride)) return d->Fail(error, capture);
+            for (int j = 0; j < y.count; ++j) {
+                unsigned char* row = out + qsizetype(j) * stride;
+                for (int i = 0; i < x.count; ++i) row[i] = d->levels[row[i]];
+            }
+        }
+    return true;
+}
+
+}  // namespace dx::raster
