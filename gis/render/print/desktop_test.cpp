@@ -315,17 +315,6 @@ TEST_F(PrintComposition, TheDesktopRendererPaintsTheSheetWithItsBrushAndPen)
     EXPECT_EQ(image.pixel(50, 40), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(10, 50), QColor(Qt::gray).rgb());  // off the sheet
     device.SetBitmap(nullptr);
-
-    struct Style {
-        qint32 engine;
-        Qt::PenStyle pen;
-        Qt::BrushStyle brush;
-    } styles[] = {{0, Qt::SolidLine, Qt::SolidPattern}, {1, Qt::DashLine, Qt::NoBrush},
-        {5, Qt::NoPen, Qt::BDiagPattern}, {7, Qt::SolidLine, Qt::DiagCrossPattern}};
-    for (const Style& s : styles) {
-        EXPECT_EQ(PenStyleToQt(s.engine), s.pen) << s.engine;
-        EXPECT_EQ(BrushStyleToQt(s.engine), s.brush) << s.engine;
-    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "gis/geometry/rectentity.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/print/desktop.h"
+#include "gis/render/sheets/sheetinterprets.h"
 
 namespace {
 
@@ -28,46 +29,6 @@ TInterpret* NewRenderer(const char* className)
 }
 
 }  // namespace
-
-Qt::PenStyle PenStyleToQt(qint32 style)
-{
-    switch (style) {
-    case 1:
-        return Qt::DashLine;
-    case 2:
-        return Qt::DotLine;
-    case 3:
-        return Qt::DashDotLine;
-    case 4:
-        return Qt::DashDotDotLine;
-    case 5:
-        return Qt::NoPen;
-    default:
-        return Qt::SolidLine;
-    }
-}
-
-Qt::BrushStyle BrushStyleToQt(qint32 style)
-{
-    switch (style) {
-    case 1:
-        return Qt::NoBrush;
-    case 2:
-        return Qt::HorPattern;
-    case 3:
-        return Qt::VerPattern;
-    case 4:
-        return Qt::FDiagPattern;
-    case 5:
-        return Qt::BDiagPattern;
-    case 6:
-        return Qt::CrossPattern;
-    case 7:
-        return Qt::DiagCrossPattern;
-    default:
-        return Qt::SolidPattern;
-    }
-}
 
 void DrawRectangleOn(TDevice* device, const TDrawRectangle& rect)
 {

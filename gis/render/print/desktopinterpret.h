@@ -10,9 +10,6 @@
 // only it would draw.
 #include "gis/render/interpret.h"
 
-#include <QBrush>
-#include <QPen>
-
 class TDrawRectangle;
 
 class TDesktopInterpret : public TInterpret {
@@ -35,13 +32,6 @@ public:
     void Process(TElement* element) override;
 };
 
-// The engine's pen and brush styles (those of the sheets and frames of a
-// desktop) as Qt's: pens 0 solid, 1 dash, 2 dot, 3 dash-dot, 4
-// dash-dot-dot, 5 none, 6 solid inside the frame; brushes 0 solid, 1 none,
-// 2 horizontal, 3 vertical, 4 forward and 5 backward diagonal, 6 cross,
-// 7 diagonal cross. Other values are solid.
-Qt::PenStyle PenStyleToQt(qint32 style);
-Qt::BrushStyle BrushStyleToQt(qint32 style);
 // Paints the rectangle with its brush and outlines it with its pen (width
 // in model units) on the device.
 void DrawRectangleOn(TDevice* device, const TDrawRectangle& rect);
