@@ -997,4 +997,94 @@ TEST_F(ActiveMapTest, TheQuickPrintPrintsWhatTheMapShowsIntoPdf)
     EXPECT_FALSE(GetGlobalPrinter().Printing());
 }
 
+// The installation's template prints the connected unit's map: the sheet
+// with the unit's texts and the view of what the map shows, through the
+// print dialog (the user says yes) into the PDF file the system's print
+// dialog names.
+class TemplatePrintTest : public ActiveMapTest {
+protected:
+    void SetUp() override
+    {
+        ActiveMapTest::SetUp();
+        ASSERT_TRUE(Kavra()->Active());
+        m_item->LHC_KOD_Sc = 601000;
+        ConnectSample();
+        Mapa()->resize(1330, 560);
+        Mapa()->layout()->activate();
+        Mapa()->cbVyrez()->setEditText(QStringLiteral("Oddeleni"));
+        Mapa()->Vstup();
+        ASSERT_EQ(Kavra()->Error, 0);
+        Kavra()->SetScale(Kavra()->Scale() / 4);
+        const QString templates = dx::paths::besideProgram(QStringLiteral("Template"));
+        ASSERT_TRUE(QDir().mkpath(templates));
+        for (const char* name : {"Map.oil", "Map.msd", "Ramecek.oil", "Ramecek.msd"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(DX_PRINT_TEMPLATES "/") + QLatin1String(name),
+                templates + QLatin1Char('/') + QLatin1String(name)))
+                << name;
+    }
+    // The stand groups' colours on the page: pixels far from grey.
+    static int Coloured(const QImage& page)
+    {
+        int n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                n += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
+            }
+        return n;
+    }
+};
+
+TEST_F(TemplatePrintTest, TheTemplatePrintPrintsTheUnitsMapIntoPdf)
+{
+    SKIP_WITHOUT_POPPLER();
+    const QString pdf = Path(QStringLiteral("sablona.pdf"));
+    TPrintDialog previous = SetPrintDialog([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    m_ui.queueYesNo(true);  // "Tisk" in the print tool's dialog
+    Mapa()->ToolButton("ToolButton20")->click();
+    ProcessPendingMessages();
+    SetPrintDialog(std::move(previous));
+    for (const QString& m : Zpravy())
+        EXPECT_FALSE(m.startsWith(QLatin1String("Problémy"))) << m.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(canvastest::PdfInfoField(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    const QString text = canvastest::PdfText(pdf, 1, 1);
+    TLHC* lhc = m_window->LesniCelek->LHC();
+    EXPECT_TRUE(text.contains(
+        lhc->GetPropertyStringByName(QStringLiteral("LHC_NAZ")) + QStringLiteral(", LHC: 601000")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Platnost od"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Měřítko 1 :"))) << text.toStdString();
+    const QImage page = canvastest::PdfPageImage(pdf, 1, 40, Path(QStringLiteral("sablona")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(Coloured(page), page.width() * page.height() / 10) << "the stand groups in their colours";
+    // The printed sheet in the build folder, to look at.
+    EXPECT_TRUE(page.save(QStringLiteral("map-template.png")));
+    // What the template built is gone again.
+    EXPECT_EQ(World()->WorkPlace()->FindElementName(QStringLiteral("TiskMapy")), nullptr);
+}
+
+TEST_F(TemplatePrintTest, TheFrameSheetPrintsOntoThePageOfTheOpenJob)
+{
+    SKIP_WITHOUT_POPPLER();
+    const QString pdf = Path(QStringLiteral("ramecek.pdf"));
+    TPrinter& printer = GetGlobalPrinter();
+    printer.FileName = pdf;
+    printer.BeginDoc();
+    Mapa()->TiskMapaARamecekBezOdstr();
+    Mapa()->TiskMapaARamecekBezOdstr();  // a second frame replaces the first "mm"
+    printer.EndDoc();
+    printer.FileName.clear();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(canvastest::PdfInfoField(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_TRUE(canvastest::PdfText(pdf, 1, 1).contains(QStringLiteral("Měřítko 1 :")));
+    const QImage page = canvastest::PdfPageImage(pdf, 1, 40, Path(QStringLiteral("ramecek")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(Coloured(page), page.width() * page.height() / 10) << "the stand groups in their colours";
+}
+
 }  // namespace
