@@ -8,9 +8,10 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
-#include <cpl_string.h>
 #include <gdal.h>
 #include <gdal_frmts.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +21,86 @@
 namespace dx::raster {
 
 namespace {
+
+// GDAL loaded when the first image is opened: the library brings some
+// hundred others (the clients of every database and format it can read),
+// which every start of the program would otherwise load, though most runs
+// never draw a raster. The functions called here are taken from it by
+// their names, each with the type its header declares.
+#define DX_GDAL_FUNCTIONS(X)                                                                                 \
+    X(CPLPushErrorHandler)                                                                                   \
+    X(CPLErrorReset)                                                                                         \
+    X(CPLPopErrorHandler)                                                                                    \
+    X(CPLGetLastErrorMsg)                                                                                    \
+    X(CPLSetConfigOption)                                                                                    \
+    X(CPLGetConfigOption)                                                                                    \
+    X(GDALSetCacheMax64)                                                                                     \
+    X(GDALGetCacheMax64)                                                                                     \
+    X(GDALRegister_GTiff)                                                                                    \
+    X(GDALRegister_PNG)                                                                                      \
+    X(GDALRegister_JPEG)                                                                                     \
+    X(GDALRegister_BMP)                                                                                      \
+    X(GDALGetDriverByName)                                                                                   \
+    X(GDALClose)                                                                                             \
+    X(GDALDatasetRasterIOEx)                                                                                 \
+    X(GDALGetMaskBand)                                                                                       \
+    X(GDALGetRasterBand)                                                                                     \
+    X(GDALRasterIOEx)                                                                                        \
+    X(GDALIdentifyDriverEx)                                                                                  \
+    X(GDALOpenEx)                                                                                            \
+    X(GDALGetDriverShortName)                                                                                \
+    X(GDALGetDatasetDriver)                                                                                  \
+    X(GDALGetRasterXSize)                                                                                    \
+    X(GDALGetRasterYSize)                                                                                    \
+    X(GDALGetRasterCount)                                                                                    \
+    X(GDALGetRasterDataType)                                                                                 \
+    X(GDALGetDataTypeName)                                                                                   \
+    X(GDALGetBlockSize)                                                                                      \
+    X(GDALGetMetadataItem)                                                                                   \
+    X(GDALGetGeoTransform)                                                                                   \
+    X(GDALGetRasterColorTable)                                                                               \
+    X(GDALGetColorEntryCount)                                                                                \
+    X(GDALGetColorEntryAsRGB)                                                                                \
+    X(GDALGetMaskFlags)                                                                                      \
+    X(CPLQuietErrorHandler)
+
+struct TGdalApi {
+#define DX_GDAL_MEMBER(name) decltype(&::name) name = nullptr;
+    DX_GDAL_FUNCTIONS(DX_GDAL_MEMBER)
+#undef DX_GDAL_MEMBER
+};
+
+TGdalApi g_gdal;
+
+// Loads the library once; empty when every function is there, otherwise
+// why not.
+const QString& LoadGdal()
+{
+    static const QString reason = [] {
+        void* handle = dlopen(DX_LIBGDAL_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return QString::fromLocal8Bit(dlerror());
+#define DX_GDAL_RESOLVE(name)                                                                                \
+    g_gdal.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                 \
+    if (!g_gdal.name) return QStringLiteral(#name);
+        DX_GDAL_FUNCTIONS(DX_GDAL_RESOLVE)
+#undef DX_GDAL_RESOLVE
+        return QString();
+    }();
+    return reason;
+}
+
+// The table, once InitRasterLibrary has succeeded (every path to a call
+// passes there first).
+inline const TGdalApi& Gdal() { return g_gdal; }
+
+// A null-terminated list of the names for GDAL.
+std::vector<const char*> SiblingList(const std::vector<QByteArray>& names)
+{
+    std::vector<const char*> list;
+    for (const QByteArray& n : names) list.push_back(n.constData());
+    list.push_back(nullptr);
+    return list;
+}
 
 // The block cache GDAL starts with here (unless GDAL_CACHEMAX says
 // otherwise); a read that needs one row of the file's blocks across its
@@ -51,15 +132,15 @@ class ErrorCapture {
 public:
     ErrorCapture()
     {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
+        Gdal().CPLPushErrorHandler(Gdal().CPLQuietErrorHandler);
+        Gdal().CPLErrorReset();
     }
-    ~ErrorCapture() { CPLPopErrorHandler(); }
+    ~ErrorCapture() { Gdal().CPLPopErrorHandler(); }
     ErrorCapture(const ErrorCapture&) = delete;
     ErrorCapture& operator=(const ErrorCapture&) = delete;
     QString Last() const
     {
-        const QString text = QString::fromUtf8(CPLGetLastErrorMsg()).trimmed();
+        const QString text = QString::fromUtf8(Gdal().CPLGetLastErrorMsg()).trimmed();
         return text.isEmpty() ? QStringLiteral("neznámá chyba knihovny GDAL") : text;
     }
 };
@@ -196,17 +277,23 @@ bool InitRasterLibrary(QString* error)
     static QString reason;
     if (!done) {
         done = true;
+        if (const QString& missing = LoadGdal(); !missing.isEmpty()) {
+            reason = QStringLiteral("Knihovnu GDAL %1 nelze načíst: %2")
+                         .arg(QStringLiteral(DX_LIBGDAL_SONAME), missing);
+            SetError(error, reason);
+            return false;
+        }
         // GDAL's side files (".aux.xml") are neither read nor written: what
         // places an image is decided here.
-        CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
-        if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) GDALSetCacheMax64(kMinBlockCache);
-        GDALRegister_GTiff();
-        GDALRegister_PNG();
-        GDALRegister_JPEG();
-        GDALRegister_BMP();
+        Gdal().CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+        if (!Gdal().CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) Gdal().GDALSetCacheMax64(kMinBlockCache);
+        Gdal().GDALRegister_GTiff();
+        Gdal().GDALRegister_PNG();
+        Gdal().GDALRegister_JPEG();
+        Gdal().GDALRegister_BMP();
         ok = true;
         for (const char* const* name = kDrivers; *name; ++name)
-            if (!GDALGetDriverByName(*name)) {
+            if (!Gdal().GDALGetDriverByName(*name)) {
                 ok = false;
                 reason = QStringLiteral("Knihovna GDAL nemá ovladač formátu %1.")
                              .arg(QString::fromLatin1(*name));
@@ -227,7 +314,7 @@ struct RasterFile::Impl {
 
     ~Impl()
     {
-        if (ds) GDALClose(ds);
+        if (ds) Gdal().GDALClose(ds);
     }
 
     void EnsureBlockCache(const std::vector<Segment>& xs, int bandsRead) const
@@ -237,7 +324,7 @@ struct RasterFile::Impl {
         const int to = xs.back().nOff + xs.back().nSize - 1;
         const qint64 across = qint64(to / info.blockWidth - from / info.blockWidth + 1);
         const qint64 bytes = across * info.blockWidth * qint64(info.blockHeight) * bandsRead * 5 / 4;
-        if (bytes > GDALGetCacheMax64()) GDALSetCacheMax64(std::min(bytes, kMaxBlockCache));
+        if (bytes > Gdal().GDALGetCacheMax64()) Gdal().GDALSetCacheMax64(std::min(bytes, kMaxBlockCache));
     }
 
     bool Fail(QString* error, const ErrorCapture& capture) const
@@ -251,17 +338,17 @@ struct RasterFile::Impl {
         qsizetype pixelSpace, qsizetype lineSpace)
     {
         GDALRasterIOExtraArg arg = ExtraArg(x, y);
-        return GDALDatasetRasterIOEx(ds, GF_Read, x.nOff, y.nOff, x.nSize, y.nSize, out, x.count, y.count,
-                   GDT_Byte, bandCount, bandMap, pixelSpace, lineSpace, 1, &arg)
+        return Gdal().GDALDatasetRasterIOEx(ds, GF_Read, x.nOff, y.nOff, x.nSize, y.nSize, out, x.count,
+                   y.count, GDT_Byte, bandCount, bandMap, pixelSpace, lineSpace, 1, &arg)
             == CE_None;
     }
 
     bool ReadMask(const Segment& x, const Segment& y, unsigned char* out, qsizetype lineSpace)
     {
-        GDALRasterBandH mask = GDALGetMaskBand(GDALGetRasterBand(ds, 1));
+        GDALRasterBandH mask = Gdal().GDALGetMaskBand(Gdal().GDALGetRasterBand(ds, 1));
         if (!mask) return false;
         GDALRasterIOExtraArg arg = ExtraArg(x, y);
-        return GDALRasterIOEx(mask, GF_Read, x.nOff, y.nOff, x.nSize, y.nSize, out, x.count, y.count,
+        return Gdal().GDALRasterIOEx(mask, GF_Read, x.nOff, y.nOff, x.nSize, y.nSize, out, x.count, y.count,
                    GDT_Byte, 1, lineSpace, &arg)
             == CE_None;
     }
@@ -284,15 +371,16 @@ std::unique_ptr<RasterFile> RasterFile::Open(const QString& path, QString* error
     // The files GDAL may see beside the image: the image itself and its
     // overviews and mask.
     const QString name = file.fileName();
-    CPLStringList siblings;
+    std::vector<QByteArray> siblingNames;
     for (const QString& entry : file.absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (entry == name || entry.compare(name + QStringLiteral(".ovr"), Qt::CaseInsensitive) == 0
             || entry.compare(name + QStringLiteral(".msk"), Qt::CaseInsensitive) == 0)
-            siblings.AddString(QFile::encodeName(entry).constData());
+            siblingNames.push_back(QFile::encodeName(entry));
     }
     const QByteArray native = QFile::encodeName(file.absoluteFilePath());
     ErrorCapture capture;
-    if (!GDALIdentifyDriverEx(native.constData(), GDAL_OF_RASTER, kDrivers, siblings.List())) {
+    if (!Gdal().GDALIdentifyDriverEx(
+            native.constData(), GDAL_OF_RASTER, kDrivers, SiblingList(siblingNames).data())) {
         SetError(error,
             QStringLiteral(
                 "Formát souboru %1 neumíme číst (rastry čteme jen z GeoTIFF, TIFF, PNG, JPEG a BMP).")
@@ -301,34 +389,35 @@ std::unique_ptr<RasterFile> RasterFile::Open(const QString& path, QString* error
     }
     auto impl = std::make_unique<Impl>();
     impl->path = path;
-    impl->ds = GDALOpenEx(native.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
-        kDrivers, nullptr, siblings.List());
+    impl->ds
+        = Gdal().GDALOpenEx(native.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+            kDrivers, nullptr, SiblingList(siblingNames).data());
     if (!impl->ds) {
         SetError(error, QStringLiteral("Rastr %1 nelze otevřít: %2").arg(path, capture.Last()));
         return nullptr;
     }
     GDALDatasetH ds = impl->ds;
     RasterInfo& info = impl->info;
-    info.format = QString::fromLatin1(GDALGetDriverShortName(GDALGetDatasetDriver(ds)));
-    info.width = GDALGetRasterXSize(ds);
-    info.height = GDALGetRasterYSize(ds);
-    info.bands = GDALGetRasterCount(ds);
+    info.format = QString::fromLatin1(Gdal().GDALGetDriverShortName(Gdal().GDALGetDatasetDriver(ds)));
+    info.width = Gdal().GDALGetRasterXSize(ds);
+    info.height = Gdal().GDALGetRasterYSize(ds);
+    info.bands = Gdal().GDALGetRasterCount(ds);
     info.fileSize = file.size();
     if (info.width <= 0 || info.height <= 0 || info.bands <= 0) {
         SetError(error, QStringLiteral("Rastr %1 nemá žádné pixely.").arg(path));
         return nullptr;
     }
     for (int i = 1; i <= info.bands; ++i) {
-        const GDALDataType type = GDALGetRasterDataType(GDALGetRasterBand(ds, i));
+        const GDALDataType type = Gdal().GDALGetRasterDataType(Gdal().GDALGetRasterBand(ds, i));
         if (type != GDT_Byte) {
             SetError(error,
                 QStringLiteral("Rastr %1 má pixely typu %2; zobrazit umíme jen osmibitové kanály.")
-                    .arg(path, QString::fromLatin1(GDALGetDataTypeName(type))));
+                    .arg(path, QString::fromLatin1(Gdal().GDALGetDataTypeName(type))));
             return nullptr;
         }
     }
-    GDALRasterBandH band1 = GDALGetRasterBand(ds, 1);
-    GDALGetBlockSize(band1, &info.blockWidth, &info.blockHeight);
+    GDALRasterBandH band1 = Gdal().GDALGetRasterBand(ds, 1);
+    Gdal().GDALGetBlockSize(band1, &info.blockWidth, &info.blockHeight);
     if (info.blockWidth <= 0 || info.blockHeight <= 0
         || qint64(info.blockWidth) * info.blockHeight * info.bands > kMaxBlockBytes) {
         SetError(error,
@@ -350,12 +439,13 @@ std::unique_ptr<RasterFile> RasterFile::Open(const QString& path, QString* error
         return nullptr;
     }
     info.tiled = info.format == QLatin1String("GTiff") && info.blockWidth != info.width;
-    info.compression = CompressionOf(info.format, GDALGetMetadataItem(ds, "COMPRESSION", "IMAGE_STRUCTURE"));
+    info.compression
+        = CompressionOf(info.format, Gdal().GDALGetMetadataItem(ds, "COMPRESSION", "IMAGE_STRUCTURE"));
 
     // The georeference: the file's own, else a world file beside it.
     double gt[6] = {0, 1, 0, 0, 0, 1};
     bool turned = false;
-    if (GDALGetGeoTransform(ds, gt) == CE_None) {
+    if (Gdal().GDALGetGeoTransform(ds, gt) == CE_None) {
         info.geoSource = GeoSource::Internal;
         turned = gt[2] != 0 || gt[4] != 0 || !(gt[1] > 0) || !(gt[5] < 0);
     } else if (const QString world = FindWorldFile(file.absoluteFilePath()); !world.isEmpty()) {
@@ -392,14 +482,14 @@ std::unique_ptr<RasterFile> RasterFile::Open(const QString& path, QString* error
     }
 
     // What the pixels are.
-    GDALColorTableH table = GDALGetRasterColorTable(band1);
-    const int entries = table ? std::min(GDALGetColorEntryCount(table), 256) : 0;
-    const char* nbits = GDALGetMetadataItem(band1, "NBITS", "IMAGE_STRUCTURE");
+    GDALColorTableH table = Gdal().GDALGetRasterColorTable(band1);
+    const int entries = table ? std::min(Gdal().GDALGetColorEntryCount(table), 256) : 0;
+    const char* nbits = Gdal().GDALGetMetadataItem(band1, "NBITS", "IMAGE_STRUCTURE");
     bool paletteAlpha = false;
     for (int i = 0; i < 256; ++i) {
         GDALColorEntry e {0, 0, 0, 255};
         if (i < entries)
-            GDALGetColorEntryAsRGB(table, i, &e);
+            Gdal().GDALGetColorEntryAsRGB(table, i, &e);
         else if (!table)
             e = {short(i), short(i), short(i), 255};
         impl->palette[i]
@@ -425,7 +515,7 @@ std::unique_ptr<RasterFile> RasterFile::Open(const QString& path, QString* error
         // A grey band: its levels are its values.
         for (int i = 0; i < 256; ++i) impl->levels[i] = i < 128 ? 0 : 255;
     }
-    const int flags = GDALGetMaskFlags(band1);
+    const int flags = Gdal().GDALGetMaskFlags(band1);
     impl->hasMask = !(flags & GMF_ALL_VALID);
     info.masked = info.kind != PixelKind::Bilevel
         && (impl->hasMask || (info.kind == PixelKind::Palette && paletteAlpha));
