@@ -3,6 +3,8 @@
 //   bench_drawing png  <areas> [rounds] [view]   outlined areas into a 2000 x 2000 PNG / map2img
 //   bench_drawing fill <areas> [rounds]          filled areas, no outline / gdal_rasterize
 //   bench_drawing pdf  <areas> [rounds]          an A1 page at 300 dpi into PDF / map2img's cairo PDF
+//   bench_drawing desktop <areas> [rounds]       an A1 desktop holding a view of the map, printed by the
+//                                                print tool at 300 dpi into PDF / map2img's cairo PDF
 //   bench_drawing heap <areas>                   the heap a drawing adds over the loaded map
 //
 // The polygons are a tessellation of jittered grid cells whose shared edges
@@ -37,9 +39,15 @@
 #include "gis/render/interpretscript.h"
 #include "gis/render/layers/areainterprets.h"
 #include "gis/render/layers/registration.h"
+#include "gis/render/print/desktop.h"
+#include "gis/render/printtools/printtools.h"
+#include "gis/render/printtools/registration.h"
 #include "gis/render/registration.h"
+#include "gis/render/sheets/registration.h"
+#include "gis/render/sheets/sheetinterprets.h"
 #include "gis/render/universal.h"
 #include "gis/units/forestunits.h"
+#include "gis/views/views.h"
 #include "gui/canvas/printer.h"
 
 #include <QDir>
@@ -516,7 +524,7 @@ template <class Ours> void Round(Rounds& rounds, int r, Ours ours, const std::ve
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "bench_drawing png|fill|pdf|heap <areas> [rounds] [view]\n");
+        std::fprintf(stderr, "bench_drawing png|fill|pdf|desktop|heap <areas> [rounds] [view]\n");
         return 2;
     }
     if (!DX_BENCH_HEAP_METER) std::printf("(a sanitizer build: the heap is not counted)\n");
@@ -530,6 +538,8 @@ int main(int argc, char** argv)
     RegisterDeviceClasses();
     RegisterRenderClasses();
     RegisterLayerRendererClasses();
+    RegisterSheetRendererClasses();
+    RegisterPrintToolClasses();
     InitDefaultPalette();
     SetEngineServiceDirectory(QString::fromUtf8(kBenchBuildDir) + QStringLiteral("/data"));
 
@@ -659,6 +669,84 @@ int main(int argc, char** argv)
             "printing: heap peak +%.1f MB over the loaded map (the PDF file %.1f MB, held whole by the "
             "printer until the job ends); RSS peak %.1f MB, %.1f MB above the loaded map\n",
             peakHeap / 1e6, pdfBytes / 1e6, MaxRssKb() / 1024.0, (MaxRssKb() - rssDrawing) / 1024.0);
+    } else if (mode == "desktop") {
+        // An A1 desktop of the printable size at 300 dpi holding one view of
+        // the whole map, as a map sheet is printed: the print tool (silent,
+        // into the file) tiles the desktop into printer pages (one here)
+        // and the map window's renderer draws the sheet, whose view draws
+        // its model by the same renderer of the units as the other modes.
+        TPrinter& printer = GetGlobalPrinter();
+        printer.PaperSize = QPageSize(QPageSize::A1);
+        const QString ours = QString::fromStdString(dir + "/desktop.pdf");
+        const int width = printer.PageWidth(), height = printer.PageHeight();
+        const double metresPerUnit = 0.0254 / printer.PixelsPerInch();
+        // A little inside the printable area, so that the tiling gives one
+        // page.
+        const double paperW = width * metresPerUnit * 0.999, paperH = height * metresPerUnit * 0.999;
+        const double points = 72.0 / printer.PixelsPerInch();
+        const QSizeF paper = printer.PaperSize.size(QPageSize::Point);
+        const int peerWidth = int(std::lround(paper.width())), peerHeight = int(std::lround(paper.height()));
+        const double perPoint = std::max((t.extent.MaxX - t.extent.MinX) / (width * points),
+            (t.extent.MaxY - t.extent.MinY) / (height * points));
+        const double cx = (t.extent.MinX + t.extent.MaxX) / 2, cy = (t.extent.MinY + t.extent.MaxY) / 2;
+        const TDoubleRect peerView {cx - perPoint * peerWidth / 2, cy - perPoint * peerHeight / 2,
+            cx + perPoint * peerWidth / 2, cy + perPoint * peerHeight / 2};
+        WriteMapfile(dir + "/areas-pdf.map", shapes, peerView, peerWidth, peerHeight, "pdf");
+        const std::vector<std::string> peer
+            = {"map2img", "-m", dir + "/areas-pdf.map", "-o", dir + "/mapserver.pdf"};
+        std::printf("A1 at %d dpi: the desktop %.4f x %.4f m of paper, the peer's page %d x %d points\n",
+            printer.PixelsPerInch(), paperW, paperH, peerWidth, peerHeight);
+
+        // The sheet: the desktop and its view of the whole map. The map's
+        // root is held here too, so that the view lets go of it without
+        // freeing it.
+        TOwnerEntity holder;
+        holder.AddElement(map.root.get());
+        auto* window = new TOwnerEntity();
+        holder.AddElement(window);
+        auto* desktop = new TDesktop();
+        desktop->SetByDoubleRect({0, 0, paperW, paperH});
+        window->AddElement(desktop);
+        auto* view = new TView();
+        view->SetByDoubleRect({0, 0, paperW, paperH});
+        view->SetModelCenterX(cx);
+        view->SetModelCenterY(cy);
+        view->SetScale(
+            std::max((t.extent.MaxX - t.extent.MinX) / paperW, (t.extent.MaxY - t.extent.MinY) / paperH));
+        view->SetModel(map.root.get());
+        desktop->AddElement(view);
+        // The map window's renderer: the desktop is the paper (no renderer,
+        // its content drawn), the view by a view renderer whose own script
+        // draws the units as the other modes do.
+        std::unique_ptr<TUniversalInterpret> units = Renderer(nullptr, false);
+        auto* viewRenderer = new TViewInterpret();
+        viewRenderer->SetInterpretScript(units->Script());
+        auto* script = new TInterpretScript();
+        script->SetPassesCount(1);
+        script->SetPass(0);
+        script->CreateAndAddClass(&TDesktop::StaticClass(), nullptr);
+        script->CreateAndAddClass(&TView::StaticClass(), viewRenderer);
+        auto* universal = new TUniversalInterpret();
+        universal->SetScript(script);
+        universal->SetInput(window);
+        auto* screen = new TBitmapDevice();
+        screen->NewBitmap(QStringLiteral("10,10"));
+        universal->SetDevice(screen);
+        holder.AddElement(universal);
+        const auto print = [&] {
+            TPrint tool;
+            tool.FileName = ours;
+            tool.SilentMode = true;
+            tool.SetInput(universal);
+            tool.DoIt();
+        };
+        Rounds all;
+        for (int r = 0; r < rounds; ++r) Round(all, r, print, peer);
+        all.Print("map2img cairo PDF");
+        std::printf(
+            "the PDF file %.1f MB; RSS peak %.1f MB\n", QFile(ours).size() / 1e6, MaxRssKb() / 1024.0);
+        view->SetModel(nullptr);
+        holder.RemoveElement(map.root.get());
     } else if (mode == "heap") {
         const int size = 2000;
         const TDoubleRect& view = t.extent;

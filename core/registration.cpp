@@ -1,6 +1,7 @@
 #include "core/registration.h"
 
 #include "core/values/dynprops.h"
+#include "core/values/fileentities.h"
 #include "core/tools/grouping.h"
 #include "core/tools/recursor.h"
 #include "core/tools/sorting.h"
@@ -55,4 +56,5 @@ void RegisterCoreClasses()
 
     RegisterDynPropClasses();
     RegisterGroupingClasses();
+    RegisterFileEntityClasses();
 }

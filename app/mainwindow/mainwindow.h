@@ -237,6 +237,8 @@ public:
 
     // The management book's commands.
     QMenu* PopupPrint = nullptr;
+    QAction* iskmapypodleablony1 = nullptr;
+    QAction* Rychltiskbezrozvren1 = nullptr;
     QAction* iskKnihyaMapy1 = nullptr;
 
     // The multi-column grids.

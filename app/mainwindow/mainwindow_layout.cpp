@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -259,12 +260,26 @@ void TFVyrWie::VytvorOvladaniTisku()
     // The drop-down of the map's print button.
     PopupPrint = new QMenu(this);
     PopupPrint->setObjectName(QStringLiteral("PopupPrint"));
+    iskmapypodleablony1 = PopupPrint->addAction(QStringLiteral("Tisk mapy podle šablony"));
+    iskmapypodleablony1->setObjectName(QStringLiteral("iskmapypodleablony1"));
+    Rychltiskbezrozvren1 = PopupPrint->addAction(QStringLiteral("Rychlý tisk bez rozvržení"));
+    Rychltiskbezrozvren1->setObjectName(QStringLiteral("Rychltiskbezrozvren1"));
     iskKnihyaMapy1 = PopupPrint->addAction(QStringLiteral("Tisk Knihy a Mapy"));
     iskKnihyaMapy1->setObjectName(QStringLiteral("iskKnihyaMapy1"));
     if (auto* tiskMapy
-        = Karta(QStringLiteral("TabGraph"))->findChild<QPushButton*>(QStringLiteral("ButTiskMapy")))
+        = Karta(QStringLiteral("TabGraph"))->findChild<QToolButton*>(QStringLiteral("ToolButton20")))
         tiskMapy->setMenu(PopupPrint);
     connect(iskKnihyaMapy1, &QAction::triggered, this, [tisk] { tisk->iskKnihyaMapy1Click(); });
+    connect(iskmapypodleablony1, &QAction::triggered, this, [this] {
+        if (TKartaMapa* mapa = KartaMapy()) mapa->BtTiskMapRamClick();
+    });
+    connect(Rychltiskbezrozvren1, &QAction::triggered, this, [this] {
+        if (TKartaMapa* mapa = KartaMapy()) mapa->btTiskClick();
+    });
+    // The book's map sheet after each stand's pages is the map tab's.
+    tisk->TiskniMapovyList = [this] {
+        if (TKartaMapa* mapa = KartaMapy()) mapa->TiskMapaARamecekBezOdstr();
+    };
 
     const std::pair<QPushButton*, void (TTiskKnihy::*)()> tlacitka[] = {
         {ButZobr, &TTiskKnihy::ButZobrClick},

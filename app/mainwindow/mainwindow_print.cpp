@@ -196,10 +196,6 @@ void OznamChybu(const std::exception& e)
     dx::ui::ui().message(ExceptionText(e), dx::ui::MessageKind::Warning);
 }
 
-// The map sheet of the current stand on the current page. The map printing
-// comes with the map tab; until then the sheet stays empty.
-void TiskniMapovyList() { }
-
 }  // namespace
 
 QSize TTiskKnihy::VelikostObrazovky() const
@@ -364,7 +360,7 @@ void TTiskKnihy::tiskniPorostKnihuIMapu(int pageWidth, int pageHeight)
     while (strana < pocetStran) {
         ++strana;
         Pumpuj();
-        TiskniMapovyList();
+        if (TiskniMapovyList) TiskniMapovyList();
         Pumpuj();
         tiskarna.NewPage();
         y = 0;
@@ -372,7 +368,7 @@ void TTiskKnihy::tiskniPorostKnihuIMapu(int pageWidth, int pageHeight)
         PrintHospKnihaPage(porost, celek, QString(), cil, font, strana, odkladaci, y);
         tiskarna.NewPage();
     }
-    TiskniMapovyList();
+    if (TiskniMapovyList) TiskniMapovyList();
 }
 
 namespace {

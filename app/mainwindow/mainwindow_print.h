@@ -5,7 +5,9 @@
 #include "app/mainwindow/tabcontext.h"
 
 #include <QSize>
+
 #include <QString>
+#include <functional>
 
 class QLineEdit;
 class QPrinter;
@@ -30,6 +32,9 @@ public:
     void tiskniPorostKnihuIMapu(int pageWidth, int pageHeight);
     // The bulk print shows the group printed in the field; none.
     void ButHromTiskPSKClick(QLineEdit* prubeh);
+    // The map sheet of the current stand onto the open job's page (the map
+    // tab's frame print); none: the sheet stays empty.
+    std::function<void()> TiskniMapovyList;
     // The screen size the preview is scaled from (the primary screen; tests
     // may set it).
     QSize VelikostObrazovky() const;

@@ -179,7 +179,7 @@ TEST_F(BookPrintTest, CommandsHaveTheirControls)
     EXPECT_EQ(w.iskKnihyaMapy1->text(), QStringLiteral("Tisk Knihy a Mapy"));
     EXPECT_TRUE(w.PopupPrint->actions().contains(w.iskKnihyaMapy1));
     // The book-and-map command drops down from the map's print button.
-    auto* mapPrint = w.TabGraph->findChild<QPushButton*>(QStringLiteral("ButTiskMapy"));
+    auto* mapPrint = w.TabGraph->findChild<QToolButton*>(QStringLiteral("ToolButton20"));
     ASSERT_NE(mapPrint, nullptr);
     EXPECT_EQ(mapPrint->text(), QStringLiteral("Tisk Mapy"));
     EXPECT_EQ(mapPrint->menu(), w.PopupPrint);

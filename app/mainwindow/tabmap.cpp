@@ -240,10 +240,15 @@ void TKartaMapa::PostavNastrojovouListu()
             m_toolBar->addWidget(cont);
         }
     }
-    // The map's print button drops its menu down (the print commands).
-    auto* tisk = new QPushButton(QStringLiteral("Tisk Mapy"), m_toolBar);
-    tisk->setObjectName(QStringLiteral("ButTiskMapy"));
+    // The map's print button prints by the template; its arrow drops the
+    // menu of the print commands down.
+    auto* tisk = new QToolButton(m_toolBar);
+    tisk->setObjectName(QStringLiteral("ToolButton20"));
+    tisk->setText(QStringLiteral("Tisk Mapy"));
+    tisk->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tisk->setPopupMode(QToolButton::MenuButtonPopup);
     tisk->setToolTip(QStringLiteral("Tisk mapy - šipka nebo pravé tlačítko možnosti tisku"));
+    connect(tisk, &QToolButton::clicked, this, [this] { BtTiskMapRamClick(); });
     m_toolBar->addWidget(tisk);
     // The actions of tools this program does not have yet are greyed.
     for (const TTlacitkoListy& t : kLista) {

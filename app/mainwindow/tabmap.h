@@ -28,6 +28,7 @@ class QToolBar;
 class QToolButton;
 class TKavra01;
 class TKavraActionList;
+class TElement;
 class TLesniCelek;
 class TpolozkaSeznamuCelku;
 
@@ -137,6 +138,29 @@ public:
     // off or the file could not be written.
     bool ExportToPNGFile(const QString& fileName);
 
+    // ---- printing the map (tabmap_print.cpp) ----
+    // "Tisk Mapy" and "Tisk mapy podle šablony": the sheet texts of
+    // RadkyMapInfo go to the engine as "MAPINFO" and the template script
+    // Template/Map.oil beside the program builds and prints the sheet.
+    void BtTiskMapRamClick();
+    // "Rychlý tisk bez rozvržení": the engine prints what the map shows.
+    void btTiskClick();
+    // The frame sheet: "MAPINFO" holds only the line of Template/Ramecek.msd,
+    // the map's scale is rounded up to 5000, 10000 or 25000 (not for the
+    // zoom choice "Měřítka"; the map keeps the rounded scale) and the
+    // script Template/Ramecek.oil prepares the window tool "mm".
+    void TiskMapRamMuj();
+    // The frame sheet onto the page of the print job that is open (the
+    // management book with maps): prepared, then the renderer of "mm"
+    // printed on the page and its window closed. Without "mm" the page
+    // stays without the map.
+    void TiskMapaARamecekBezOdstr();
+    // The lines of "MAPINFO" of the template print, in order: "MSD=", the
+    // map's name, the unit's name and code, its validity, the current
+    // stand's owner code and name, and with several owners the current
+    // owner's note to the map.
+    QStringList RadkyMapInfo() const;
+
     // Whether a layer event is refilling its controls (their clicks are
     // ignored meanwhile).
     bool IgnoreChange = false;
@@ -189,4 +213,18 @@ private:
     void Skript(const QString& name);
     // The pick on the map (Kavra01Select without its guard).
     void VyberVMape();
+    // The owner whose note goes to the map sheet: with several owners, the
+    // owner of the current stand (by its code without blanks, made the
+    // current owner), else the current owner; none with one owner or none.
+    TElement* AktualniMajitelProMapu() const;
 };
+
+// The owner's name on the map sheet: "-" for a blank name; a name longer
+// than 76 characters is cut before the last blank at or before its 73rd
+// character (after the 72nd when there is none) and " ..." follows.
+QString JmenoVlastnikaDoMapy(const QString& jmeno);
+// The scale of the frame print (TiskMapRamMuj): below 5000 it becomes 5000,
+// then above 5000.1 and below 10000 it becomes 10000, then above 10000.1 and
+// below 25000 it becomes 25000; with the zoom choice "Měřítka" (trimmed) it
+// stays as it is.
+double MeritkoRamecku(double meritko, const QString& volbaVyrezu);

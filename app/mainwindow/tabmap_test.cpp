@@ -12,6 +12,7 @@
 #include "app/modules/modules.h"
 #include "core/model/element.h"
 #include "core/tools/world.h"
+#include "core/values/values.h"
 #include "forest/records/owners.h"
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
@@ -23,6 +24,9 @@
 #include "gis/render/universal.h"
 #include "gis/tools/interaction.h"
 #include "gis/units/forestunits.h"
+#include "gui/canvas/pdftools_test.h"
+#include "gui/canvas/printer.h"
+#include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 
 #include <QCheckBox>
@@ -35,6 +39,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 
@@ -76,7 +81,7 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     };
     const Caption buttons[] = {{"btPrezobraz", "Přezobraz"}, {"Button1", "xx"}, {"b_RasterSetup", "Nastav"},
         {"b_VRSSetup", "Nastav"}, {"b_TYPSetup", "Nastav"}, {"b_KUveVyrezu", "Nahrát KU ve výřezu"},
-        {"b_ParcelySetup", "Nastav"}, {"ButTiskMapy", "Tisk Mapy"}};
+        {"b_ParcelySetup", "Nastav"}};
     for (const Caption& c : buttons) {
         auto* b = PrvekOkna<QPushButton>(*mapa, c.name);
         ASSERT_NE(b, nullptr) << c.name;
@@ -130,7 +135,7 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     const char* order[] = {"ToolButton7", "ToolButton8", "ToolButton10", "ToolButton9", "ToolButton1",
         "ToolButton12", "ToolButton4", "ToolButton5", "ToolButton14", "ToolButton15", "cb_Meas",
         "ToolButton2", "b_SelectPar", "cb_Continual", "ToolButton11", "b_NewLineEdit", "b_LineEdit",
-        "b_AreaEdit", "b_EditUtils", "ButTiskMapy"};
+        "b_AreaEdit", "b_EditUtils", "ToolButton20"};
     QToolBar* bar = mapa->ToolBar1();
     ASSERT_NE(bar, nullptr);
     QStringList shown;
@@ -142,7 +147,7 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     const Caption tools[] = {{"ToolButton7", "Výřez doleva"}, {"ToolButton8", "Výřez doprava"},
         {"ToolButton10", "Výřez nahoru"}, {"ToolButton9", "Výřez dolů"}, {"ToolButton1", "Tažení výřezu"},
         {"ToolButton4", "+ Výřez"}, {"ToolButton5", "- Výřez"}, {"ToolButton2", "Výběr PSK"},
-        {"ToolButton11", "Přezobrazení"}};
+        {"ToolButton11", "Přezobrazení"}, {"ToolButton20", "Tisk Mapy"}};
     for (const Caption& c : tools)
         EXPECT_EQ(mapa->ToolButton(c.name)->text(), QString::fromUtf8(c.text)) << c.name;
     for (const char* on : {"ToolButton1", "ToolButton12", "ToolButton2", "ToolButton4", "ToolButton11"})
@@ -819,6 +824,267 @@ TEST_F(MapTabTest, TheUnitListEntryTakesItsMapAndContourFolders)
     m_ui.queueInput(kavra);
     Mapa()->ButZmenVrsClick();
     EXPECT_EQ(m_item->AdresarVrstevnic_SC, kavra);
+}
+
+// ---- printing the map ----
+
+TEST(MapSheetTexts, OwnerNamesAreShortenedAtABlank)
+{
+    const QString blank60 = QString(59, QLatin1Char('a')) + QLatin1Char(' ') + QString(20, QLatin1Char('b'));
+    const QString noBlank = QString(80, QLatin1Char('c'));
+    const QString late = QString(74, QLatin1Char('d')) + QLatin1Char(' ') + QString(5, QLatin1Char('e'));
+    const QString at73 = QString(72, QLatin1Char('f')) + QLatin1Char(' ') + QString(7, QLatin1Char('g'));
+    struct Case {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {QString(), QStringLiteral("-")},
+        {QStringLiteral("   "), QStringLiteral("-")},
+        {QStringLiteral("Obec Lhota"), QStringLiteral("Obec Lhota")},
+        {QString(76, QLatin1Char('x')), QString(76, QLatin1Char('x'))},
+        {blank60, QString(59, QLatin1Char('a')) + QStringLiteral(" ...")},
+        {noBlank, QString(72, QLatin1Char('c')) + QStringLiteral(" ...")},
+        {late, QString(72, QLatin1Char('d')) + QStringLiteral(" ...")},
+        {at73, QString(72, QLatin1Char('f')) + QStringLiteral(" ...")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JmenoVlastnikaDoMapy(c.name), c.shown) << c.name.toStdString();
+}
+
+TEST(MapSheetTexts, TheFrameScaleIsRoundedUpUnlessTheZoomChoiceIsTheScale)
+{
+    struct Case {
+        double scale;
+        const char* choice;
+        double printed;
+    } cases[] = {
+        {7500, "Skupiny", 10000},
+        {7500, "Měřítka", 7500},
+        {7500, " Měřítka ", 7500},
+        {30000, "Skupiny", 30000},
+        {25000, "Porostu", 25000},
+        {1000, "Dilce", 5000},
+        {5000.05, "Skupiny", 5000.05},
+        {5000.2, "Skupiny", 10000},
+        {10000.05, "Oddeleni", 10000.05},
+        {12000, "Skupiny", 25000},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(MeritkoRamecku(c.scale, QString::fromUtf8(c.choice)), c.printed)
+            << c.scale << " " << c.choice;
+}
+
+TEST_F(MapTabTest, ThePrintCommandsDropDownFromTheMapsPrintButton)
+{
+    auto* button = Mapa()->ToolButton("ToolButton20");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Tisk Mapy"));
+    ASSERT_EQ(button->menu(), m_window->PopupPrint);
+    QStringList items;
+    for (QAction* a : m_window->PopupPrint->actions())
+        items << a->objectName() + QLatin1Char('=') + a->text();
+    EXPECT_EQ(items,
+        (QStringList {QStringLiteral("iskmapypodleablony1=Tisk mapy podle šablony"),
+            QStringLiteral("Rychltiskbezrozvren1=Rychlý tisk bez rozvržení"),
+            QStringLiteral("iskKnihyaMapy1=Tisk Knihy a Mapy")}));
+    // The map is off here: the commands change nothing and raise nothing.
+    m_window->iskmapypodleablony1->trigger();
+    m_window->Rychltiskbezrozvren1->trigger();
+    EXPECT_NE(Kavra()->Error, 0);
+}
+
+// The template print's texts reach the engine as "MAPINFO" and the
+// template's script runs; an element of another class under that name is
+// replaced; the frame print rounds the map's scale and names its own
+// template.
+TEST_F(ActiveMapTest, TheTemplatePrintHandsTheSheetTextsToTheEnginesScript)
+{
+    ASSERT_TRUE(Kavra()->Active());
+    m_item->LHC_KOD_Sc = 601000;
+    TLesniCelek* celek = ConnectSample();
+    const QString templates = dx::paths::besideProgram(QStringLiteral("Template"));
+    ASSERT_TRUE(QDir().mkpath(templates));
+    // The test's templates mark in MAPINFO that they ran.
+    for (const char* name : {"Map.oil", "Ramecek.oil"}) {
+        QFile f(templates + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("WORLD.ObjectModel.FINDELEMENTBYNAME(MAPINFO).NextNameIsValue = \"Hotovo=");
+        f.write(name);
+        f.write("\"\r\n");
+    }
+    auto* other = new TStringElement();
+    other->SetName(QStringLiteral("MAPINFO"));
+    World()->ObjectModel()->AddElement(other);
+
+    Mapa()->ToolButton("ToolButton20")->click();
+    auto* info = dynamic_cast<TStringListElement*>(
+        World()->ObjectModel()->FindElementName(QStringLiteral("MAPINFO")));
+    ASSERT_NE(info, nullptr);
+    TLHC* lhc = celek->LHC();
+    TPorost* porost = lhc->PorostVzdy();
+    ASSERT_NE(porost, nullptr);
+    const QString owner = porost->GetPropertyStringByName(QStringLiteral("MAJ_NAZ"));
+    const QStringList expected {
+        QStringLiteral("MSD=") + templates + QStringLiteral("/Map.msd"),
+        QStringLiteral("MapName= ") + Mapa()->cbMaps()->currentText(),
+        QStringLiteral("LHCName= ") + lhc->GetPropertyStringByName(QStringLiteral("LHC_NAZ"))
+            + QStringLiteral(", LHC: 601000"),
+        QStringLiteral("Platnost= od ") + lhc->GetPropertyStringByName(QStringLiteral("LHP_OD"))
+            + QStringLiteral(" do ") + lhc->GetPropertyStringByName(QStringLiteral("LHP_DO")),
+        QStringLiteral("Vlastnik=") + porost->GetPropertyStringByName(QStringLiteral("MAJ_KOD")),
+        QStringLiteral("VlastnikName=") + JmenoVlastnikaDoMapy(owner),
+    };
+    // A unit of one owner: no note.
+    EXPECT_EQ(Mapa()->RadkyMapInfo(), expected);
+    // In MAPINFO as name=value items (the element's own reading of them),
+    // and the template's script ran after them.
+    ASSERT_EQ(info->Count(), 7);
+    EXPECT_EQ(info->GetStringByName(QStringLiteral("MSD")), templates + QStringLiteral("/Map.msd"));
+    EXPECT_EQ(info->GetStringByName(QStringLiteral("LHCName")),
+        lhc->GetPropertyStringByName(QStringLiteral("LHC_NAZ")) + QStringLiteral(", LHC: 601000"));
+    EXPECT_EQ(info->GetStringByName(QStringLiteral("VlastnikName")), JmenoVlastnikaDoMapy(owner).trimmed());
+    EXPECT_EQ(info->GetNameAtIndex(6), QStringLiteral("Hotovo"));
+    EXPECT_EQ(info->GetString(6), QStringLiteral("Map.oil"));
+
+    Kavra()->SetScale(7500);
+    Mapa()->cbVyrez()->setEditText(QStringLiteral("Skupiny"));
+    Mapa()->TiskMapRamMuj();
+    EXPECT_NEAR(Kavra()->Scale(), 10000, 1e-6);
+    ASSERT_EQ(info->Count(), 2);
+    EXPECT_EQ(info->GetStringByName(QStringLiteral("MSD")), templates + QStringLiteral("/Ramecek.msd"));
+    EXPECT_EQ(info->GetString(1), QStringLiteral("Ramecek.oil"));
+    // Without a window tool "mm" the frame prints nothing.
+    EXPECT_FALSE(Kavra()->PrintToolOnPage(QStringLiteral("mm")));
+}
+
+// "Rychlý tisk bez rozvržení": what the map shows goes to the printer the
+// print dialog chooses, here a PDF file: one page with the stand groups'
+// colours on it.
+TEST_F(ActiveMapTest, TheQuickPrintPrintsWhatTheMapShowsIntoPdf)
+{
+    SKIP_WITHOUT_POPPLER();
+    ASSERT_TRUE(Kavra()->Active());
+    m_item->LHC_KOD_Sc = 601000;
+    ConnectSample();
+    Mapa()->resize(1330, 560);
+    Mapa()->layout()->activate();
+    Mapa()->cbVyrez()->setEditText(QStringLiteral("Oddeleni"));
+    Mapa()->Vstup();
+    ASSERT_EQ(Kavra()->Error, 0);
+    // Closer in than the small frame of the test shows the unit, so that
+    // the stand groups fill the page.
+    Kavra()->SetScale(Kavra()->Scale() / 4);
+    const QString pdf = Path(QStringLiteral("rychly.pdf"));
+    TPrintDialog previous = SetPrintDialog([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    m_window->Rychltiskbezrozvren1->trigger();
+    ProcessPendingMessages();
+    SetPrintDialog(std::move(previous));
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(canvastest::PdfInfoField(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    const QImage page = canvastest::PdfPageImage(pdf, 1, 40, Path(QStringLiteral("rychly")));
+    ASSERT_FALSE(page.isNull());
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            coloured
+                += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
+        }
+    EXPECT_GT(coloured, page.width() * page.height() / 10) << "the stand groups' colours on the page";
+    EXPECT_FALSE(GetGlobalPrinter().Printing());
+}
+
+// The installation's template prints the connected unit's map: the sheet
+// with the unit's texts and the view of what the map shows, through the
+// print dialog (the user says yes) into the PDF file the system's print
+// dialog names.
+class TemplatePrintTest : public ActiveMapTest {
+protected:
+    void SetUp() override
+    {
+        ActiveMapTest::SetUp();
+        ASSERT_TRUE(Kavra()->Active());
+        m_item->LHC_KOD_Sc = 601000;
+        ConnectSample();
+        Mapa()->resize(1330, 560);
+        Mapa()->layout()->activate();
+        Mapa()->cbVyrez()->setEditText(QStringLiteral("Oddeleni"));
+        Mapa()->Vstup();
+        ASSERT_EQ(Kavra()->Error, 0);
+        Kavra()->SetScale(Kavra()->Scale() / 4);
+        const QString templates = dx::paths::besideProgram(QStringLiteral("Template"));
+        ASSERT_TRUE(QDir().mkpath(templates));
+        for (const char* name : {"Map.oil", "Map.msd", "Ramecek.oil", "Ramecek.msd"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(DX_PRINT_TEMPLATES "/") + QLatin1String(name),
+                templates + QLatin1Char('/') + QLatin1String(name)))
+                << name;
+    }
+    // The stand groups' colours on the page: pixels far from grey.
+    static int Coloured(const QImage& page)
+    {
+        int n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                n += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
+            }
+        return n;
+    }
+};
+
+TEST_F(TemplatePrintTest, TheTemplatePrintPrintsTheUnitsMapIntoPdf)
+{
+    SKIP_WITHOUT_POPPLER();
+    const QString pdf = Path(QStringLiteral("sablona.pdf"));
+    TPrintDialog previous = SetPrintDialog([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    m_ui.queueYesNo(true);  // "Tisk" in the print tool's dialog
+    Mapa()->ToolButton("ToolButton20")->click();
+    ProcessPendingMessages();
+    SetPrintDialog(std::move(previous));
+    for (const QString& m : Zpravy())
+        EXPECT_FALSE(m.startsWith(QLatin1String("Problémy"))) << m.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(canvastest::PdfInfoField(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    const QString text = canvastest::PdfText(pdf, 1, 1);
+    TLHC* lhc = m_window->LesniCelek->LHC();
+    EXPECT_TRUE(text.contains(
+        lhc->GetPropertyStringByName(QStringLiteral("LHC_NAZ")) + QStringLiteral(", LHC: 601000")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Platnost od"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Měřítko 1 :"))) << text.toStdString();
+    const QImage page = canvastest::PdfPageImage(pdf, 1, 40, Path(QStringLiteral("sablona")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(Coloured(page), page.width() * page.height() / 10) << "the stand groups in their colours";
+    // The printed sheet in the build folder, to look at.
+    EXPECT_TRUE(page.save(QStringLiteral("map-template.png")));
+    // What the template built is gone again.
+    EXPECT_EQ(World()->WorkPlace()->FindElementName(QStringLiteral("TiskMapy")), nullptr);
+}
+
+TEST_F(TemplatePrintTest, TheFrameSheetPrintsOntoThePageOfTheOpenJob)
+{
+    SKIP_WITHOUT_POPPLER();
+    const QString pdf = Path(QStringLiteral("ramecek.pdf"));
+    TPrinter& printer = GetGlobalPrinter();
+    printer.FileName = pdf;
+    printer.BeginDoc();
+    Mapa()->TiskMapaARamecekBezOdstr();
+    Mapa()->TiskMapaARamecekBezOdstr();  // a second frame replaces the first "mm"
+    printer.EndDoc();
+    printer.FileName.clear();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(canvastest::PdfInfoField(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_TRUE(canvastest::PdfText(pdf, 1, 1).contains(QStringLiteral("Měřítko 1 :")));
+    const QImage page = canvastest::PdfPageImage(pdf, 1, 40, Path(QStringLiteral("ramecek")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(Coloured(page), page.width() * page.height() / 10) << "the stand groups in their colours";
 }
 
 }  // namespace

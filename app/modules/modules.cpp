@@ -36,7 +36,10 @@
 #include "gis/raster/raster.h"
 #include "gis/render/annotations/registration.h"
 #include "gis/render/devices/textdevices.h"
+#include "gis/render/general/registration.h"
 #include "gis/render/layers/registration.h"
+#include "gis/render/print/registration.h"
+#include "gis/render/printtools/registration.h"
 #include "gis/render/raster/rasterinterprets.h"
 #include "gis/render/registration.h"
 #include "gis/render/sheets/registration.h"
@@ -80,6 +83,7 @@ const TKavraModule kModules[] = {
     {"gis.app", RegisterMainToolClasses},
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
+    {"gis.render.print", RegisterPrintCompositionClasses},
     {"gis.raster", RegisterRasterClasses},
     {"gis.render.raster", RegisterRasterRendererClasses},
     {"gis.render.tiles", RegisterTileLayerClasses},
@@ -87,11 +91,13 @@ const TKavraModule kModules[] = {
     {"gis.views", RegisterViewClasses},
     {"gis.render.sheets", RegisterSheetRendererClasses},
     {"gis.notes", RegisterNoteClasses},
+    {"gis.render.general", RegisterGeneralRendererClasses},
     {"gis.annotations", RegisterAnnotationClasses},
     {"gis.render.annotations", RegisterAnnotationRendererClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"gis.maptools", RegisterMapToolClasses},
+    {"gis.render.printtools", RegisterPrintToolClasses},
     {"gis.controls", RegisterControlClasses},
     {"gis.projectdialogs", RegisterProjectDialogClasses},
     {"gis.mapmanager", RegisterMapManagerClasses},

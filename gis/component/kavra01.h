@@ -295,6 +295,17 @@ public:
     void ExecuteScript(const QString& script);
     void PrintMap();
     void Print();
+    // The sheet texts of a map print: the string list "MAPINFO" of the
+    // world's object model (made when missing; an element of another class
+    // of that name is freed and replaced) is emptied and takes the lines,
+    // each "name=value". Nothing while the component is inactive (Error).
+    void SetMapInfo(const QStringList& lines);
+    // Prints the renderer of the engine's window tool of that name onto the
+    // page of the print job that is open, at the view's centre and scale,
+    // through the print tool "TDynamicPrint", then closes the tool's
+    // window. False when there is no such tool or no print tool; nothing
+    // while the component is inactive.
+    bool PrintToolOnPage(const QString& toolName);
 
     QString FillLHCsString() const;
     bool RenumberLHC(qint32 lhcOld, qint32 lhcNew);

@@ -15,6 +15,8 @@
 
 #include "core/model/element.h"
 #include "core/model/messages.h"
+#include "core/model/properties.h"
+#include "core/model/registry.h"
 #include "core/tools/world.h"
 #include "core/values/values.h"
 #include "gis/app/maintool.h"
@@ -25,6 +27,8 @@
 #include "gis/maptools/linktool.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/interpret.h"
+#include "gis/tools/formtool.h"
+#include "gis/tools/interaction.h"
 #include "platform/paths/paths.h"
 
 #include <QImageWriter>
@@ -33,6 +37,7 @@
 
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -405,4 +410,54 @@ void TKavra01::ExportToJPGFile(const QString& fileName)
     const QImage image = JpegSourceImage(*bitmap, JPGGrayscale, JPGPixelFormat);
     const int quality = JPGCompressionQuality > 0 ? JPGCompressionQuality : -1;
     if (!WriteImageFile(image, fileName, "jpeg", quality)) Error = err_NotActive;
+}
+
+// ---- the map print of the main window ----
+
+void TKavra01::SetMapInfo(const QStringList& lines)
+{
+    Error = err_OK;
+    TWorld* world = m_active ? World() : nullptr;
+    if (!world) {
+        Error = err_NotActive;
+        return;
+    }
+    TEntity* model = world->ObjectModel();
+    const QString name = QStringLiteral("MAPINFO");
+    auto* info = dynamic_cast<TStringListElement*>(model->FindElementName(name));
+    // An element of another class under that name is replaced, not used.
+    if (!info) {
+        if (TElement* other = model->FindElementName(name)) model->FreeElement(other);
+        info = new TStringListElement();
+        info->SetName(name);
+        model->AddElement(info);
+    }
+    info->FreeAll();
+    for (const QString& line : lines) info->AddNameIsValue(line);
+}
+
+bool TKavra01::PrintToolOnPage(const QString& toolName)
+{
+    Error = err_OK;
+    TMainTool* main = m_active ? EngineMainTool() : nullptr;
+    if (!main) {
+        Error = err_NotActive;
+        return false;
+    }
+    ProcessPendingMessages();
+    std::unique_ptr<TElement> made(CreateRegisteredElement(QStringLiteral("TDynamicPrint")));
+    auto* print = dynamic_cast<TTool*>(made.get());
+    auto* tool = dynamic_cast<TInterfaceTool*>(main->GetToolByName(toolName));
+    if (!print || !tool) return false;
+    if (!SetPublishedObjectProp(print, QStringLiteral("Interpret"), tool->Interpret())) return false;
+    ProcessPendingMessages();
+    try {
+        print->DoIt();
+    } catch (const std::exception&) {
+        // The print tool tells its outcome by its Error.
+    }
+    ProcessPendingMessages();
+    made.reset();
+    if (auto* form = dynamic_cast<TFormTool*>(tool)) form->SetVisible(false);
+    return true;
 }

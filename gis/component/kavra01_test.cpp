@@ -354,6 +354,12 @@ TEST_F(Kavra01Test, AnInactiveComponentAnswersItsErrorCodeNeverSuccess)
                 k.ExecuteScript(absent);
                 return true;
             }},
+        {"SetMapInfo",
+            [](TKavra01& k) {
+                k.SetMapInfo({QStringLiteral("MSD=x")});
+                return true;
+            }},
+        {"PrintToolOnPage", [](TKavra01& k) { return !k.PrintToolOnPage(QStringLiteral("mm")); }},
         {"ClearData",
             [](TKavra01& k) {
                 k.ClearData();

@@ -3,6 +3,7 @@
 #include "core/model/registry.h"
 #include "gis/render/devices/registration.h"
 #include "gis/render/interpret.h"
+#include "gis/render/textdocument.h"
 #include "gis/render/timers.h"
 #include "gis/render/universal.h"
 
@@ -18,4 +19,5 @@ void RegisterRenderClasses()
     RegisterKavraClass<TTickElement>();
     RegisterKavraClass<TTimeElement>();
     RegisterUniversalInterpretClasses();
+    RegisterTextDocumentClasses();
 }

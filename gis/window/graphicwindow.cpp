@@ -6,6 +6,7 @@
 #include "gis/tools/graphicform.h"
 #include "gis/tools/interaction.h"
 #include "gis/window/mapmanagerforms.h"
+#include "gis/window/printdialogwindow.h"
 #include "gis/window/toolforms.h"
 #include "gis/window/viewhistoryforms.h"
 #include "gui/canvas/printer.h"
@@ -764,6 +765,7 @@ void InstallGraphicWindows()
     InstallToolWindows();
     InstallViewHistoryWindows();
     InstallMapManagerWindows();
+    InstallPrintDialogWindows();
     static std::unique_ptr<TGraphicWindowFactory> keep;
     keep = std::make_unique<TGraphicWindowFactory>(ToolWindowFactory());
     installed = keep.get();
