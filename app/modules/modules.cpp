@@ -28,6 +28,7 @@
 #include "gis/mapmanager/registration.h"
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
+#include "gis/mapsheets/registration.h"
 #include "gis/maptools/registration.h"
 #include "gis/notes/registration.h"
 #include "gis/procedures/registration.h"
@@ -90,6 +91,7 @@ const TKavraModule kModules[] = {
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.views", RegisterViewClasses},
     {"gis.render.sheets", RegisterSheetRendererClasses},
+    {"gis.mapsheets", RegisterMapSheetClasses},
     {"gis.notes", RegisterNoteClasses},
     {"gis.render.general", RegisterGeneralRendererClasses},
     {"gis.annotations", RegisterAnnotationClasses},

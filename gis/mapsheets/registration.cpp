@@ -1,0 +1,12 @@
+#include "gis/mapsheets/registration.h"
+
+#include "gis/mapsheets/mapsheets.h"
+#include "gis/render/print/registration.h"
+#include "gis/views/registration.h"
+
+void RegisterMapSheetClasses()
+{
+    RegisterPrintCompositionClasses();
+    RegisterViewClasses();
+    RegisterMapSheetKinds();
+}
