@@ -6,3 +6,6 @@ void RegisterForestStatsClasses();
 // The parts registered by RegisterForestStatsClasses.
 void RegisterStatisticsClasses();     // statistics.cpp
 void RegisterUnitCatalogueClasses();  // unitcatalogue.cpp
+
+// Further families, each in its own file (tending.cpp).
+void RegisterTendingStatistics();

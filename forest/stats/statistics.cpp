@@ -232,7 +232,8 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"KubikyVEK_STdrevMN", "KubVekDr"}, {"KubikySousiMN", "KubSOUSI"}, {"UznanePorostyMN", nullptr},
     {"LEtazStup1MN", "EtSt1"}, {"LEtazStup1DrevMN", "EtSt1Dr"}, {"LViceEtazStup1aMN", "VicEtSt1a"},
     {"LViceEtazStup2aMN", "VicEtSt2a"}, {"LViceEtazStup3aMN", "VicEtSt3a"},
-    {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"}};
+    {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"},
+    {"PlochyVychZasahMN", "PlVychZas"}, {"PlochyAPocetJPRLMN", "PocJPRL"}, {"PlochyZAl_DRUHMN", "plZAl_DR"}};
 
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
@@ -434,5 +435,6 @@ void RegisterStatisticsClasses()
     RegisterAgeClassStatistics();
     RegisterSeedStandStatistics();
     RegisterStoreyListStatistics();
+    RegisterTendingStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
