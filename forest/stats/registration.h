@@ -7,5 +7,6 @@ void RegisterForestStatsClasses();
 void RegisterStatisticsClasses();     // statistics.cpp
 void RegisterUnitCatalogueClasses();  // unitcatalogue.cpp
 
-// Further families, each in its own file (tending.cpp).
+// Further families, each in its own file (tending.cpp, selection.cpp).
 void RegisterTendingStatistics();
+void RegisterSelectionStatistics();

@@ -233,7 +233,8 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"LEtazStup1MN", "EtSt1"}, {"LEtazStup1DrevMN", "EtSt1Dr"}, {"LViceEtazStup1aMN", "VicEtSt1a"},
     {"LViceEtazStup2aMN", "VicEtSt2a"}, {"LViceEtazStup3aMN", "VicEtSt3a"},
     {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"},
-    {"PlochyVychZasahMN", "PlVychZas"}, {"PlochyAPocetJPRLMN", "PocJPRL"}, {"PlochyZAl_DRUHMN", "plZAl_DR"}};
+    {"PlochyVychZasahMN", "PlVychZas"}, {"PlochyAPocetJPRLMN", "PocJPRL"}, {"PlochyZAl_DRUHMN", "plZAl_DR"},
+    {"VybLHPBolvekMN", "VybLHPBol"}, {"VybLHPBolvekDrevinyMN", "VybLHPBolDr"}};
 
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
@@ -436,5 +437,6 @@ void RegisterStatisticsClasses()
     RegisterSeedStandStatistics();
     RegisterStoreyListStatistics();
     RegisterTendingStatistics();
+    RegisterSelectionStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
