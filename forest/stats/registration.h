@@ -7,6 +7,7 @@ void RegisterForestStatsClasses();
 void RegisterStatisticsClasses();     // statistics.cpp
 void RegisterUnitCatalogueClasses();  // unitcatalogue.cpp
 
-// Further families, each in its own file (tending.cpp, selection.cpp).
+// Further families, each in its own file (tending.cpp, selection.cpp, stocklists.cpp).
 void RegisterTendingStatistics();
 void RegisterSelectionStatistics();
+void RegisterStockListStatistics();

@@ -234,7 +234,9 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"LViceEtazStup2aMN", "VicEtSt2a"}, {"LViceEtazStup3aMN", "VicEtSt3a"},
     {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"},
     {"PlochyVychZasahMN", "PlVychZas"}, {"PlochyAPocetJPRLMN", "PocJPRL"}, {"PlochyZAl_DRUHMN", "plZAl_DR"},
-    {"VybLHPBolvekMN", "VybLHPBol"}, {"VybLHPBolvekDrevinyMN", "VybLHPBolDr"}};
+    {"VybLHPBolvekMN", "VybLHPBol"}, {"VybLHPBolvekDrevinyMN", "VybLHPBolDr"},
+    {"LSeznDrevinHmotnMN", "DrevHmot"}, {"LZpusobZjZasobMN", "ZpZZasob"}, {"LHoliny_vxyzMN", "Hol_vxyz"},
+    {"LMytEtZakm6MN", "MytZakm6"}};
 
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
@@ -438,5 +440,6 @@ void RegisterStatisticsClasses()
     RegisterStoreyListStatistics();
     RegisterTendingStatistics();
     RegisterSelectionStatistics();
+    RegisterStockListStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
