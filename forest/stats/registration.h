@@ -7,7 +7,8 @@ void RegisterForestStatsClasses();
 void RegisterStatisticsClasses();     // statistics.cpp
 void RegisterUnitCatalogueClasses();  // unitcatalogue.cpp
 
-// Further families, each in its own file (tending.cpp, selection.cpp, stocklists.cpp).
+// Further families, each in its own file (tending.cpp, selection.cpp, stocklists.cpp, categorylists.cpp).
 void RegisterTendingStatistics();
 void RegisterSelectionStatistics();
 void RegisterStockListStatistics();
+void RegisterCategoryListStatistics();

@@ -4,6 +4,7 @@
 
 #include "core/model/registry.h"
 #include "forest/stats/ageclasses.h"
+#include "forest/stats/categorylists.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
 #include "forest/stats/storeylists.h"
@@ -236,7 +237,7 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"PlochyVychZasahMN", "PlVychZas"}, {"PlochyAPocetJPRLMN", "PocJPRL"}, {"PlochyZAl_DRUHMN", "plZAl_DR"},
     {"VybLHPBolvekMN", "VybLHPBol"}, {"VybLHPBolvekDrevinyMN", "VybLHPBolDr"},
     {"LSeznDrevinHmotnMN", "DrevHmot"}, {"LZpusobZjZasobMN", "ZpZZasob"}, {"LHoliny_vxyzMN", "Hol_vxyz"},
-    {"LMytEtZakm6MN", "MytZakm6"}};
+    {"LMytEtZakm6MN", "MytZakm6"}, {"LEtazeDleKtgHSMN", "EtKtgHS"}, {"LEtazeDleReviruHSMN", "EtRevirHS"}};
 
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
@@ -310,6 +311,11 @@ QStringList ProvedStatistiky(
         }
         set->ProvadetVypocet = true;
         if (auto* seed = dynamic_cast<TUznanePorostyMN*>(set)) seed->TiskAB = tiskAB;
+        // The category list writes its storey table and its summary.
+        if (auto* ktg = dynamic_cast<TEtazeDleKtgHSMN*>(set)) {
+            ktg->SetProvadetVypocetEt(true);
+            ktg->SetProvadetVypocetSum(true);
+        }
         sets.push_back(set);
     }
     // The compartment held before is held again afterwards.
@@ -395,6 +401,17 @@ QStringList ProvedStatistiky(
             Report(QString::fromUtf8("Tabulku %1 nelze zapsat (zůstává, jak byla): %2")
                        .arg(QDir(folder).filePath(cil.fileName), ExceptionText(e)));
         }
+        // The category list's summary, written apart from its storey table.
+        if (auto* ktg = dynamic_cast<TEtazeDleKtgHSMN*>(sets[i])) {
+            const TCilTabulky sum {folder, QStringLiteral("KtgHS") + extension};
+            try {
+                const QString path = ktg->DoTabulkyJenHS(&sum, infoEdit);
+                if (!path.isEmpty()) written << path;
+            } catch (const std::exception& e) {
+                Report(QString::fromUtf8("Tabulku %1 nelze zapsat (zůstává, jak byla): %2")
+                           .arg(QDir(folder).filePath(sum.fileName), ExceptionText(e)));
+            }
+        }
     }
     return written;
 }
@@ -441,5 +458,6 @@ void RegisterStatisticsClasses()
     RegisterTendingStatistics();
     RegisterSelectionStatistics();
     RegisterStockListStatistics();
+    RegisterCategoryListStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
