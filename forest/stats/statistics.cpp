@@ -237,7 +237,9 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"PlochyVychZasahMN", "PlVychZas"}, {"PlochyAPocetJPRLMN", "PocJPRL"}, {"PlochyZAl_DRUHMN", "plZAl_DR"},
     {"VybLHPBolvekMN", "VybLHPBol"}, {"VybLHPBolvekDrevinyMN", "VybLHPBolDr"},
     {"LSeznDrevinHmotnMN", "DrevHmot"}, {"LZpusobZjZasobMN", "ZpZZasob"}, {"LHoliny_vxyzMN", "Hol_vxyz"},
-    {"LMytEtZakm6MN", "MytZakm6"}, {"LEtazeDleKtgHSMN", "EtKtgHS"}, {"LEtazeDleReviruHSMN", "EtRevirHS"}};
+    {"LMytEtZakm6MN", "MytZakm6"}, {"LEtazeDleKtgHSMN", "EtKtgHS"}, {"LEtazeDleReviruHSMN", "EtRevirHS"},
+    {"LPlanovaneProrezavky", "Pror"}, {"LPlanovaneProrezavkyNal1", "ProrNal"}, {"LProbirkaDo40", "Do40"},
+    {"LProbirkaDo40Nal1", "Do40Nal"}, {"LProbirkaNad40", "Nad40"}, {"LProbirkaNad40Nal1", "Nad40Nal"}};
 
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
@@ -459,5 +461,6 @@ void RegisterStatisticsClasses()
     RegisterSelectionStatistics();
     RegisterStockListStatistics();
     RegisterCategoryListStatistics();
+    RegisterThinningListStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
