@@ -293,7 +293,7 @@ TEST_F(StatisticsRun, UnitMakesItsSetsOnceAndFreesThem)
     EXPECT_EQ(u->StatistickaMnozina(QStringLiteral("PLOCHYVEK_STMN")), vek);
     EXPECT_GE(u->IndexOf(vek), 0);
     // Properties of sets whose classes this program does not have yet read none.
-    for (const char* name : {"LProbirkaDo40", "PlochyOLHMN", "SkupinyOchrPrirMN"})
+    for (const char* name : {"PlochyOLHMN", "SkupinyOchrPrirMN"})
         EXPECT_EQ(u->StatistickaMnozina(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(u->StatistickaMnozina(QStringLiteral("Nic")), nullptr);
     EXPECT_EQ(StatisticSetProperties().size(), 63);
@@ -366,7 +366,9 @@ TEST_F(StatisticsRun, EveryStatisticReadByItsPlanAsByAWholeRead)
 {
     const char* const names[] = {"PlochyVEK_STMN", "PlochyObmytObnDobaMN", "KubikyVEK_STdrevMN",
         "KubikySousiMN", "UznanePorostyMN", "LEtazStup1MN", "LEtazStup1DrevMN", "LViceEtazStup1aMN",
-        "LViceEtazStup2aMN", "LViceEtazStup3aMN", "LViceEtazStup4aMN", "LViceEtazStupVseMN"};
+        "LViceEtazStup2aMN", "LViceEtazStup3aMN", "LViceEtazStup4aMN", "LViceEtazStupVseMN",
+        "PlochyVychZasahMN", "PlochyZAl_DRUHMN", "LZpusobZjZasobMN", "LHoliny_vxyzMN", "LPlanovaneProrezavky",
+        "LProbirkaDo40Nal1", "LProbirkaNad40"};
     auto u = Open(LiteData());
     ASSERT_TRUE(u->Source());
     const TPlanReadPlan everything;
