@@ -292,11 +292,16 @@ def main():
     shutil.copytree(root, os.path.join(work, "root"))
     root = os.path.join(work, "root")
     data = os.path.join(root, "LHC", unit, "data")
-    names = ";".join(s for s, _ in STATISTICS)
-    script = ["U:TLesniCelek", "U = CREATE(LesniCelek, celek)", f'U.NajdiTypDatLHP = "LHC/{unit}/data"',
-              'U.nactiPrvniOddeleni = "True"', f'T:STRING = U.VypocetStatistik("{names}")']
     runs = []
-    for run in (1, 2):
+    # Twice all of them, then the tending and cleaning lists alone (which
+    # read less of each compartment than the others).
+    alone = ["LUkolyTV", "LUkolyTVDo40", "LUkolyTVNad40", "LUkolyProrez"]
+    for run in (1, 2, 3):
+        chosen = [s for s in STATISTICS if run < 3 or s[0] in alone]
+        names = ";".join(s for s, _ in chosen)
+        script = ["U:TLesniCelek", "U = CREATE(LesniCelek, celek)", f'U.NajdiTypDatLHP = "LHC/{unit}/data"',
+                  'U.nactiPrvniOddeleni = "True"', f'T:STRING = U.VypocetStatistik("{names}")']
+        shutil.rmtree(os.path.join(data, "vypocty"), ignore_errors=True)
         args = [kavra, "--root", root]
         for line in script:
             args += ["-e", line]
@@ -305,7 +310,7 @@ def main():
             print(f"FAIL: run {run}: kavra ended with {p.returncode}: {p.stdout[-500:]} {p.stderr[-500:]}")
             return 1
         tables = {}
-        for _, table in STATISTICS:
+        for _, table in chosen:
             path = os.path.join(data, "vypocty", table + ".dbf")
             if not os.path.exists(path):
                 print(f"FAIL: run {run}: no table {path}")
@@ -315,6 +320,9 @@ def main():
     for table in runs[0]:
         if runs[0][table] != runs[1][table]:
             fail(f"{table}: the second run wrote another table")
+    for table in runs[2]:
+        if runs[2][table] != runs[0][table]:
+            fail(f"{table}: computed alone, it differs from the run of all the statistics")
 
     db = sqlite3.connect(os.path.join(data, unit + ".s3db"))
     db.execute("attach database ? as phs", (os.path.join(root, "LHC", unit, "PHS", "PHS.s3db"),))

@@ -137,6 +137,31 @@ TPlanReadPlan TUkolyMN::PlanCteni() const { return TPlanReadPlan(); }
 
 TVyberPole TUkolyMN::VyberPole() const { return &BezVolitelnych; }
 
+namespace {
+// The tending and cleaning lists read stored values only: the storey's
+// task columns, its age and periods (the renewal percentage), the species'
+// tending volumes and stock, the stand group's area and the stand's
+// organisation levels.
+TPlanReadPlan PlanVychovy()
+{
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    plan.WholeLevel(TPlanLevel::Skupina);
+    for (const char* column :
+        {"VEK", "OBMYTI", "OBN_DOBA", "TV_P", "TV_POC", "TV_NAL", "PRO_P", "PRO_POC", "PRO_NAL"})
+        plan.Stored(TPlanLevel::Etaz, QLatin1String(column));
+    for (const char* column : {"DR_TV", "DR_ZAS_CEL"})
+        plan.Stored(TPlanLevel::Drevina, QLatin1String(column));
+    for (const char* column : {"ORG_UROVEN1", "ORG_UROVEN2"})
+        plan.Stored(TPlanLevel::Porost, QLatin1String(column));
+    return plan;
+}
+}  // namespace
+
+TPlanReadPlan TUkolyTVMN::PlanCteni() const { return PlanVychovy(); }
+TPlanReadPlan TUkolyTVDo40MN::PlanCteni() const { return PlanVychovy(); }
+TPlanReadPlan TUkolyTVNad40MN::PlanCteni() const { return PlanVychovy(); }
+TPlanReadPlan TUkolyProrezMN::PlanCteni() const { return PlanVychovy(); }
+
 void TUkolyMN::Pripocti(TOddeleni& compartment, const TStatusText& infoEdit)
 {
     (void)infoEdit;

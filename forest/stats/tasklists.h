@@ -94,6 +94,7 @@ public:
     TUkolyTVMN();
 
 protected:
+    TPlanReadPlan PlanCteni() const override;
     void PridejEtaz(const TPolohaEtaze& at) override;
     TVyberPole VyberPole() const override;
 };
@@ -104,6 +105,7 @@ public:
     TUkolyTVDo40MN();
 
 protected:
+    TPlanReadPlan PlanCteni() const override;
     void PridejEtaz(const TPolohaEtaze& at) override;
 };
 
@@ -113,6 +115,7 @@ public:
     TUkolyTVNad40MN();
 
 protected:
+    TPlanReadPlan PlanCteni() const override;
     void PridejEtaz(const TPolohaEtaze& at) override;
 };
 
@@ -122,6 +125,7 @@ public:
     TUkolyProrezMN();
 
 protected:
+    TPlanReadPlan PlanCteni() const override;
     void PridejEtaz(const TPolohaEtaze& at) override;
 };
 
