@@ -29,7 +29,8 @@ QStringList Marks(TStatistikaMN& set)
 {
     QStringList out;
     for (int i = 0; i < set.Count(); ++i)
-        if (auto* s = dynamic_cast<TSeznEtazi*>(set.Get(i))) out << s->NPSK.trimmed() + QLatin1Char('/') + s->NEtaz.trimmed();
+        if (auto* s = dynamic_cast<TSeznEtazi*>(set.Get(i)))
+            out << s->NPSK.trimmed() + QLatin1Char('/') + s->NEtaz.trimmed();
     return out;
 }
 
