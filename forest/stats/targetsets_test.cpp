@@ -3,9 +3,11 @@
 
 #include "forest/stats/registration.h"
 #include "forest/stats/stattables_test.h"
+#include "forest/unit/unitfixture_test.h"
 #include "platform/errors/exception.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -188,6 +190,69 @@ TEST_F(TargetSpecies, ARowThatIsNotAWholeNumberStopsTheCompletion)
     EXPECT_THROW(set.dopocitejDreviny(m_phs.path()), Exception);
     ASSERT_EQ(set.Count(), 1);
     EXPECT_EQ(dynamic_cast<TPlochyCilHSDrev*>(set.Get(0))->MaxDrev(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class TargetSetsRun : public SampleUnitTest {
+protected:
+    void SetUp() override
+    {
+        SampleUnitTest::SetUp();
+        RegisterForestStatsClasses();
+    }
+};
+
+// Over the sample unit: the share table is made in the unit's PHS folder,
+// the species are completed once per run (a second run gives the same
+// table, not the species twice), and a share table with a faulty row is
+// told while the table is still written with what was completed.
+TEST_F(TargetSetsRun, CompletedOncePerRunAndAFaultyShareTableIsTold)
+{
+    auto u = Open(LiteData());
+    ASSERT_TRUE(u->Source());
+    QList<TReadTable> runs;
+    for (int run = 0; run < 2; ++run) {
+        const QStringList written = ProvedStatistiky(*u, {QStringLiteral("PlochyCilHSDrevMN")});
+        ASSERT_EQ(written.size(), 1);
+        runs << ReadResultTable(written[0]);
+        ASSERT_TRUE(runs.last().ok);
+    }
+    EXPECT_FALSE(runs.first().rows.empty());
+    EXPECT_EQ(runs.first().rows, runs.last().rows);
+    auto* set
+        = dynamic_cast<TPlochyCilHSDrevMN*>(u->StatistickaMnozinaKdyzJe(QStringLiteral("PlochyCilHSDrevMN")));
+    ASSERT_TRUE(set);
+    int totals = 0;
+    for (int i = 0; i < set->Count(); ++i)
+        if (dynamic_cast<TPlochyCilHS*>(set->Get(i))->nCilHS == QStringLiteral("Celkem")) ++totals;
+    EXPECT_EQ(totals, 1);
+    const QString phs = u->PHSNazev();
+    ASSERT_TRUE(QFileInfo::exists(QDir(phs).filePath(QStringLiteral("cilHSDrev.db"))));
+    EXPECT_EQ(Messages(), 0);
+
+    // A faulty row at the end of the user's table: every item but the last
+    // keeps its species; no total.
+    TStatTabulka user;
+    user.label = QStringLiteral("cilHSDrev");
+    user.fields = {{QStringLiteral("CilHS"), dx::tables::TFieldType::ftString, 3},
+        {QStringLiteral("DREV"), dx::tables::TFieldType::ftString, 3},
+        {QStringLiteral("Procento"), dx::tables::TFieldType::ftFloat, 0}};
+    for (const char* cil : {"13", "45", "53", "55", "73", "79"})
+        user.rows.push_back({QLatin1String(cil), QStringLiteral("SM"), 100.0});
+    user.rows.push_back({QStringLiteral("1a"), QStringLiteral("BK"), 10.0});
+    ZapisStatTabulku({phs, QStringLiteral("cilHSDrev.db")}, user, {});
+    const QStringList written = ProvedStatistiky(*u, {QStringLiteral("PlochyCilHSDrevMN")});
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(Messages(), 1);
+    const TReadTable faulty = ReadResultTable(written[0]);
+    ASSERT_TRUE(faulty.ok);
+    // The first item got its species before the faulty row stopped the
+    // completion at its end.
+    ASSERT_EQ(faulty.rows.size(), 1u);
+    EXPECT_EQ(faulty.At(0, QStringLiteral("DREV")).toString(), QStringLiteral("SM"));
 }
 
 }  // namespace
