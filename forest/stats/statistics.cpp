@@ -4,6 +4,7 @@
 
 #include "core/model/registry.h"
 #include "forest/stats/ageclasses.h"
+#include "forest/stats/orglevels.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
 #include "forest/stats/storeylists.h"
@@ -232,7 +233,8 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"KubikyVEK_STdrevMN", "KubVekDr"}, {"KubikySousiMN", "KubSOUSI"}, {"UznanePorostyMN", nullptr},
     {"LEtazStup1MN", "EtSt1"}, {"LEtazStup1DrevMN", "EtSt1Dr"}, {"LViceEtazStup1aMN", "VicEtSt1a"},
     {"LViceEtazStup2aMN", "VicEtSt2a"}, {"LViceEtazStup3aMN", "VicEtSt3a"},
-    {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"}};
+    {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"},
+    {"OddeleniPoOrgUrovnichMN", "OddOrgUr"}};
 
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
@@ -434,5 +436,6 @@ void RegisterStatisticsClasses()
     RegisterAgeClassStatistics();
     RegisterSeedStandStatistics();
     RegisterStoreyListStatistics();
+    RegisterOrgLevelStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
