@@ -7,6 +7,7 @@
 #include "forest/stats/orglevels.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
+#include "forest/stats/standprotection.h"
 #include "forest/stats/storeylists.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
@@ -234,7 +235,7 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"LEtazStup1MN", "EtSt1"}, {"LEtazStup1DrevMN", "EtSt1Dr"}, {"LViceEtazStup1aMN", "VicEtSt1a"},
     {"LViceEtazStup2aMN", "VicEtSt2a"}, {"LViceEtazStup3aMN", "VicEtSt3a"},
     {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"},
-    {"OddeleniPoOrgUrovnichMN", "OddOrgUr"}};
+    {"OddeleniPoOrgUrovnichMN", "OddOrgUr"}, {"KategPorMN", "KategPor"}};
 
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
@@ -437,5 +438,6 @@ void RegisterStatisticsClasses()
     RegisterSeedStandStatistics();
     RegisterStoreyListStatistics();
     RegisterOrgLevelStatistics();
+    RegisterStandProtectionStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
