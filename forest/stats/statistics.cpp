@@ -7,6 +7,7 @@
 #include "forest/stats/orglevels.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
+#include "forest/stats/standcategories.h"
 #include "forest/stats/standprotection.h"
 #include "forest/stats/storeylists.h"
 #include "forest/unit/lesnicelek.h"
@@ -235,7 +236,8 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"LEtazStup1MN", "EtSt1"}, {"LEtazStup1DrevMN", "EtSt1Dr"}, {"LViceEtazStup1aMN", "VicEtSt1a"},
     {"LViceEtazStup2aMN", "VicEtSt2a"}, {"LViceEtazStup3aMN", "VicEtSt3a"},
     {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"},
-    {"OddeleniPoOrgUrovnichMN", "OddOrgUr"}, {"KategPorMN", "KategPor"}};
+    {"OddeleniPoOrgUrovnichMN", "OddOrgUr"}, {"KategPorMN", "KategPor"},
+    {"PorostyPoKategoriichMN", "PorPoKtg"}, {"PorostyPoKategoriichBzlJpMN", "PorKtgBzJ"}};
 
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
@@ -439,5 +441,6 @@ void RegisterStatisticsClasses()
     RegisterStoreyListStatistics();
     RegisterOrgLevelStatistics();
     RegisterStandProtectionStatistics();
+    RegisterStandCategoryStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
