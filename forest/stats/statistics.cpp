@@ -4,6 +4,7 @@
 
 #include "core/model/registry.h"
 #include "forest/stats/ageclasses.h"
+#include "forest/stats/increments.h"
 #include "forest/stats/orglevels.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
@@ -237,7 +238,8 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"LViceEtazStup2aMN", "VicEtSt2a"}, {"LViceEtazStup3aMN", "VicEtSt3a"},
     {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"},
     {"OddeleniPoOrgUrovnichMN", "OddOrgUr"}, {"KategPorMN", "KategPor"},
-    {"PorostyPoKategoriichMN", "PorPoKtg"}, {"PorostyPoKategoriichBzlJpMN", "PorKtgBzJ"}};
+    {"PorostyPoKategoriichMN", "PorPoKtg"}, {"PorostyPoKategoriichBzlJpMN", "PorKtgBzJ"},
+    {"PrirustyPoHS_ZvlSt_KtgMN", "Prirusty"}};
 
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
@@ -442,5 +444,6 @@ void RegisterStatisticsClasses()
     RegisterOrgLevelStatistics();
     RegisterStandProtectionStatistics();
     RegisterStandCategoryStatistics();
+    RegisterIncrementStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
