@@ -4,6 +4,7 @@
 
 #include "core/model/registry.h"
 #include "forest/stats/ageclasses.h"
+#include "forest/stats/fellingvolumes.h"
 #include "forest/stats/increments.h"
 #include "forest/stats/orglevels.h"
 #include "forest/stats/registration.h"
@@ -239,7 +240,7 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"},
     {"OddeleniPoOrgUrovnichMN", "OddOrgUr"}, {"KategPorMN", "KategPor"},
     {"PorostyPoKategoriichMN", "PorPoKtg"}, {"PorostyPoKategoriichBzlJpMN", "PorKtgBzJ"},
-    {"PrirustyPoHS_ZvlSt_KtgMN", "Prirusty"}};
+    {"PrirustyPoHS_ZvlSt_KtgMN", "Prirusty"}, {"LKubikyTezbyDleDrevin", "KubTezDr"}};
 
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
@@ -445,5 +446,6 @@ void RegisterStatisticsClasses()
     RegisterStandProtectionStatistics();
     RegisterStandCategoryStatistics();
     RegisterIncrementStatistics();
+    RegisterFellingVolumeStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
