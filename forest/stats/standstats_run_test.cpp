@@ -243,4 +243,38 @@ TEST_F(StandStatsRun, TablesAgreeWithTheGroupingsOfThePlanDatabase)
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
+// The script tool over the 1998 Paradox copy: the six tables with their
+// primary indexes, every item a row (no key repeated, no row refused).
+TEST_F(StandStatsRun, ScriptToolWritesParadoxTablesWithTheirKeys)
+{
+    auto u = Open(CopyP98(QStringLiteral("P")));
+    ASSERT_TRUE(u->Source());
+    const char* const names[] = {"OddeleniPoOrgUrovnichMN", "KategPorMN", "PorostyPoKategoriichMN",
+        "PorostyPoKategoriichBzlJpMN", "PrirustyPoHS_ZvlSt_KtgMN", "LKubikyTezbyDleDrevin"};
+    const char* const files[]
+        = {"OddOrgUr.db", "KategPor.db", "PorPoKtg.db", "PorKtgBzJ.db", "Prirusty.db", "KubTezDr.db"};
+    const int keys[] = {3, 4, 4, 4, 3, 2};
+    QStringList joined;
+    for (const char* name : names) joined << QLatin1String(name);
+    TVypocetStatistik tool;
+    tool.SetPropertyNumber(0, joined.join(QLatin1Char(';')));
+    tool.SetInput(u.get());
+    tool.DoIt();
+    const QStringList lines = tool.Result.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 6) << tool.Result.toStdString() << Errors().join('\n').toStdString();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(QFileInfo(lines[i]).fileName(), QLatin1String(files[i]));
+        const TReadTable t = ReadResultTable(lines[i]);
+        ASSERT_TRUE(t.ok) << files[i];
+        EXPECT_EQ(t.primaryKeys, keys[i]) << files[i];
+        auto* set = u->StatistickaMnozinaKdyzJe(QLatin1String(names[i]));
+        ASSERT_TRUE(set);
+        EXPECT_GT(set->Count(), 0) << names[i];
+        // The land balance merges items of equal level numbers; the sample
+        // has none.
+        EXPECT_EQ(int(t.rows.size()), set->Count()) << files[i];
+    }
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
 }  // namespace
