@@ -5,8 +5,13 @@
 #include "core/model/registry.h"
 #include "forest/stats/ageclasses.h"
 #include "forest/stats/fellinglists.h"
+#include "forest/stats/fellingvolumes.h"
+#include "forest/stats/increments.h"
+#include "forest/stats/orglevels.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
+#include "forest/stats/standcategories.h"
+#include "forest/stats/standprotection.h"
 #include "forest/stats/storeylists.h"
 #include "forest/stats/targetsets.h"
 #include "forest/stats/tasklists.h"
@@ -259,6 +264,12 @@ const TTabulkaSady kSady[] = {
     {"PlochyCilHSzLTMN", "CilHSzLT"},
     {"PlochyCilHSzHSMN", "CilHSzHS"},
     {"PlochyCilHSDrevMN", "CilHSDr"},
+    {"OddeleniPoOrgUrovnichMN", "OddOrgUr"},
+    {"KategPorMN", "KategPor"},
+    {"PorostyPoKategoriichMN", "PorPoKtg"},
+    {"PorostyPoKategoriichBzlJpMN", "PorKtgBzJ"},
+    {"PrirustyPoHS_ZvlSt_KtgMN", "Prirusty"},
+    {"LKubikyTezbyDleDrevin", "KubTezDr"},
 };
 
 const TTabulkaSady* NajdiSadu(const QString& name)
@@ -473,5 +484,10 @@ void RegisterStatisticsClasses()
     RegisterTaskListStatistics();
     RegisterFellingListStatistics();
     RegisterTargetSetStatistics();
+    RegisterOrgLevelStatistics();
+    RegisterStandProtectionStatistics();
+    RegisterStandCategoryStatistics();
+    RegisterIncrementStatistics();
+    RegisterFellingVolumeStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
