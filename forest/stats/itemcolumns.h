@@ -1,36 +1,116 @@
 #pragma once
-// The columns of a statistic's result table named by the item properties
-// they are read from: the table reads the items through the same published
-// properties that scripts and reports read, so a column is declared once,
-// in the item class, and the table only maps it to a field.
+// The columns of a statistic's item declared once, in one table per item
+// class: each entry names the item's published property (read by scripts
+// and the spreadsheet reports), the result table's field it is written to,
+// with the field's type and width, and the item's member that holds it. The
+// class description publishes the properties from the table and the set's
+// table is made from it, so that the two never disagree.
 #include "forest/stats/statistics.h"
 
-#include <vector>
+#include <span>
+#include <variant>
 
-// One field of a result table and the item property that fills it (none:
-// the item's 0-based position in its set).
-struct TSloupecPolozky {
-    const char* pole;
-    dx::tables::TFieldType typ;
-    int sirka;
-    const char* vlastnost;
+template <class T> struct TSloupecPrvku {
+    using TClen = std::variant<std::monostate, qint32 T::*, double T::*, QString T::*>;
+    // The published property; none: the column is a field of the table only.
+    const char* vlastnost = nullptr;
+    // The field of the result table; none: the property is not written.
+    const char* pole = nullptr;
+    dx::tables::TFieldType typ = dx::tables::TFieldType::ftString;
+    int sirka = 0;
+    // The member holding the value (none: the value below).
+    TClen clen {};
+    // A value worked out of the item and its position in the set (from 0),
+    // for a field without a member.
+    QVariant (*hodnota)(const T& item, int index) = nullptr;
+    // The property is published by a base class already (the entry only
+    // says where its value goes in the table).
+    bool zdedena = false;
 };
 
-// The table of the set's items in item order: one row per item of the set's
-// item class, each field read from the item's published property (texts as
-// text, integers as integers, floats as floats). Rows are labelled, for the
-// messages of rows that cannot be written, by the storey marks of list items
-// and by the item's name otherwise.
-TStatTabulka TabulkaPolozek(TLesniMnozina& set, const QString& label,
-    const std::vector<TSloupecPolozky>& sloupce, const QString& primaryIndex, bool indexText = true);
-
-// A published property kept in a data member of the item: read and written
-// by scripts, never stored in a model file.
-template <class T, class C, class V> TPropInfo& PolePrvku(TClassBuilder<T>& b, const char* name, V C::*member)
+// Publishes the properties of the columns (those not published by a base).
+template <class T> void PublikujSloupce(TClassBuilder<T>& b, std::span<const TSloupecPrvku<T>> sloupce)
 {
-    return b
-        .prop(
-            QLatin1String(name), [member](T* t) -> V { return t->*member; },
-            [member](T* t, V v) { t->*member = std::move(v); })
-        .never();
+    for (const TSloupecPrvku<T>& s : sloupce) {
+        if (!s.vlastnost || s.zdedena) continue;
+        const QString name = QLatin1String(s.vlastnost);
+        if (auto m = std::get_if<qint32 T::*>(&s.clen))
+            b.prop(
+                 name, [m = *m](T* t) { return t->*m; }, [m = *m](T* t, qint32 v) { t->*m = v; })
+                .never();
+        else if (auto m = std::get_if<double T::*>(&s.clen))
+            b.prop(
+                 name, [m = *m](T* t) { return t->*m; }, [m = *m](T* t, double v) { t->*m = v; })
+                .never();
+        else if (auto m = std::get_if<QString T::*>(&s.clen))
+            b.prop(
+                 name, [m = *m](T* t) { return t->*m; }, [m = *m](T* t, const QString& v) { t->*m = v; })
+                .never();
+    }
+}
+
+// Whether a field is in the table (some sets of one item class leave a
+// field out); every field when none.
+using TVyberPole = bool (*)(const char* pole);
+
+// The fields of the table, in the order of the columns.
+template <class T>
+std::vector<TStatPole> PoleSloupcu(std::span<const TSloupecPrvku<T>> sloupce, TVyberPole vyber = nullptr)
+{
+    std::vector<TStatPole> fields;
+    for (const TSloupecPrvku<T>& s : sloupce)
+        if (s.pole && (!vyber || vyber(s.pole))) fields.push_back({QLatin1String(s.pole), s.typ, s.sirka});
+    return fields;
+}
+
+// The row of an item at its position in the set: one value per field, of
+// the field's type (an integer member written to a float field is its
+// exact value).
+template <class T>
+std::vector<QVariant> RadekSloupcu(
+    std::span<const TSloupecPrvku<T>> sloupce, const T& item, int index, TVyberPole vyber = nullptr)
+{
+    using dx::tables::TFieldType;
+    std::vector<QVariant> row;
+    for (const TSloupecPrvku<T>& s : sloupce) {
+        if (!s.pole || (vyber && !vyber(s.pole))) continue;
+        QVariant v;
+        if (auto m = std::get_if<qint32 T::*>(&s.clen))
+            v = item.*(*m);
+        else if (auto m = std::get_if<double T::*>(&s.clen))
+            v = item.*(*m);
+        else if (auto m = std::get_if<QString T::*>(&s.clen))
+            v = item.*(*m);
+        else if (s.hodnota)
+            v = s.hodnota(item, index);
+        switch (s.typ) {
+        case TFieldType::ftFloat:
+            v = v.toDouble();
+            break;
+        case TFieldType::ftInteger:
+            v = v.toInt();
+            break;
+        case TFieldType::ftString:
+            v = v.toString();
+            break;
+        default:
+            break;
+        }
+        row.push_back(v);
+    }
+    return row;
+}
+
+// The table of a list of items of one class: the fields and one row per
+// item in item order, each row named by the item's designation.
+template <class T>
+void RadkySloupcu(TStatTabulka& t, TLesniMnozina& set, std::span<const TSloupecPrvku<T>> sloupce,
+    QString (*oznaceni)(const T& item), TVyberPole vyber = nullptr)
+{
+    t.fields = PoleSloupcu(sloupce, vyber);
+    for (int i = 0; i < set.Count(); ++i)
+        if (auto* item = dynamic_cast<T*>(set.Get(i))) {
+            t.rows.push_back(RadekSloupcu(sloupce, *item, i, vyber));
+            t.rowLabels << (oznaceni ? oznaceni(*item) : item->GetName());
+        }
 }

@@ -1,5 +1,5 @@
 // Result tables read from the items' published properties.
-#include "forest/stats/itemcolumns.h"
+#include "forest/stats/itemtable.h"
 
 #include "forest/stats/storeylists.h"
 
