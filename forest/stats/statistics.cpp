@@ -275,7 +275,7 @@ const TTabulkaSady kSady[] = {
     {"PlochyAPocetJPRLMN", "PocJPRL"},
     {"PlochyZAl_DRUHMN", "plZAl_DR"},
     {"VybLHPBolvekMN", "VybLHPBol"},
-    {"VybLHPBolvekDrevinyMN", "VybLHPBolDr"},
+    {"VybLHPBolvekDrevinyMN", nullptr},
     {"LSeznDrevinHmotnMN", "DrevHmot"},
     {"LZpusobZjZasobMN", "ZpZZasob"},
     {"LHoliny_vxyzMN", "Hol_vxyz"},
