@@ -4,6 +4,7 @@
 
 #include "core/model/registry.h"
 #include "forest/stats/ageclasses.h"
+#include "forest/stats/categorylists.h"
 #include "forest/stats/fellinglists.h"
 #include "forest/stats/fellingvolumes.h"
 #include "forest/stats/increments.h"
@@ -270,6 +271,23 @@ const TTabulkaSady kSady[] = {
     {"PorostyPoKategoriichBzlJpMN", "PorKtgBzJ"},
     {"PrirustyPoHS_ZvlSt_KtgMN", "Prirusty"},
     {"LKubikyTezbyDleDrevin", "KubTezDr"},
+    {"PlochyVychZasahMN", "PlVychZas"},
+    {"PlochyAPocetJPRLMN", "PocJPRL"},
+    {"PlochyZAl_DRUHMN", "plZAl_DR"},
+    {"VybLHPBolvekMN", "VybLHPBol"},
+    {"VybLHPBolvekDrevinyMN", "VybLHPBolDr"},
+    {"LSeznDrevinHmotnMN", "DrevHmot"},
+    {"LZpusobZjZasobMN", "ZpZZasob"},
+    {"LHoliny_vxyzMN", "Hol_vxyz"},
+    {"LMytEtZakm6MN", "MytZakm6"},
+    {"LEtazeDleKtgHSMN", "EtKtgHS"},
+    {"LEtazeDleReviruHSMN", "EtRevirHS"},
+    {"LPlanovaneProrezavky", "Pror"},
+    {"LPlanovaneProrezavkyNal1", "ProrNal"},
+    {"LProbirkaDo40", "Do40"},
+    {"LProbirkaDo40Nal1", "Do40Nal"},
+    {"LProbirkaNad40", "Nad40"},
+    {"LProbirkaNad40Nal1", "Nad40Nal"},
 };
 
 const TTabulkaSady* NajdiSadu(const QString& name)
@@ -344,6 +362,11 @@ QStringList ProvedStatistiky(
         }
         set->ProvadetVypocet = true;
         if (auto* seed = dynamic_cast<TUznanePorostyMN*>(set)) seed->TiskAB = tiskAB;
+        // The category list writes its storey table and its summary.
+        if (auto* ktg = dynamic_cast<TEtazeDleKtgHSMN*>(set)) {
+            ktg->SetProvadetVypocetEt(true);
+            ktg->SetProvadetVypocetSum(true);
+        }
         sets.push_back(set);
     }
     // The compartment held before is held again afterwards.
@@ -438,6 +461,17 @@ QStringList ProvedStatistiky(
             Report(QString::fromUtf8("Tabulku %1 nelze zapsat (zůstává, jak byla): %2")
                        .arg(QDir(folder).filePath(cil.fileName), ExceptionText(e)));
         }
+        // The category list's summary, written apart from its storey table.
+        if (auto* ktg = dynamic_cast<TEtazeDleKtgHSMN*>(sets[i])) {
+            const TCilTabulky sum {folder, QStringLiteral("KtgHS") + extension};
+            try {
+                const QString path = ktg->DoTabulkyJenHS(&sum, infoEdit);
+                if (!path.isEmpty()) written << path;
+            } catch (const std::exception& e) {
+                Report(QString::fromUtf8("Tabulku %1 nelze zapsat (zůstává, jak byla): %2")
+                           .arg(QDir(folder).filePath(sum.fileName), ExceptionText(e)));
+            }
+        }
     }
     return written;
 }
@@ -489,5 +523,10 @@ void RegisterStatisticsClasses()
     RegisterStandCategoryStatistics();
     RegisterIncrementStatistics();
     RegisterFellingVolumeStatistics();
+    RegisterTendingStatistics();
+    RegisterSelectionStatistics();
+    RegisterStockListStatistics();
+    RegisterCategoryListStatistics();
+    RegisterThinningListStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
