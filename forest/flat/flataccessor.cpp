@@ -22,7 +22,7 @@ KAVRA_IMPLEMENT(TLHCPrezCele, "LHCPrezCele")
 std::span<const TFlatColumnTable> AllFlatColumnTables()
 {
     static const TFlatColumnTable tables[]
-        = {FlatColumnsOfStand(), FlatColumnsOfOwner(), FlatColumnsOfStandGroup()};
+        = {FlatColumnsOfStand(), FlatColumnsOfOwner(), FlatColumnsOfStandGroup(), FlatColumnsOfChecks()};
     return tables;
 }
 

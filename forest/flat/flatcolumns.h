@@ -89,6 +89,7 @@ TFlatColumnTable FlatColumnsOfStand();       // compartment, sub-compartment, st
 TFlatColumnTable FlatColumnsOfOwner();       // the owner row of the current stand (names ending _C)
 TFlatColumnTable FlatColumnsOfStandGroup();  // stand group, storey, species, damage, afforestation,
                                              // lands, unit header
+TFlatColumnTable FlatColumnsOfChecks();      // check, colour-state and message columns
 
 // ---- shared pieces of the families' routines ------------------------------------------
 
