@@ -21,8 +21,12 @@ KAVRA_IMPLEMENT(TLHCPrezCele, "LHCPrezCele")
 
 std::span<const TFlatColumnTable> AllFlatColumnTables()
 {
-    static const TFlatColumnTable tables[]
-        = {FlatColumnsOfStand(), FlatColumnsOfOwner(), FlatColumnsOfStandGroup()};
+    static const TFlatColumnTable tables[] = {
+        FlatColumnsOfStand(),
+        FlatColumnsOfOwner(),
+        FlatColumnsOfStandGroup(),
+        FlatActionsOfRows(),
+    };
     return tables;
 }
 

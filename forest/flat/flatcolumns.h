@@ -87,6 +87,7 @@ TFlatColumnTable FlatColumnsOfStand();       // compartment, sub-compartment, st
 TFlatColumnTable FlatColumnsOfOwner();       // the owner row of the current stand (names ending _C)
 TFlatColumnTable FlatColumnsOfStandGroup();  // stand group, storey, species, damage, afforestation,
                                              // lands, unit header
+TFlatColumnTable FlatActionsOfRows();        // adding rows, marks, navigation, grid switches
 
 // ---- shared pieces of the families' routines ------------------------------------------
 
