@@ -26,6 +26,7 @@ std::span<const TFlatColumnTable> AllFlatColumnTables()
         FlatColumnsOfOwner(),
         FlatColumnsOfStandGroup(),
         FlatActionsOfRows(),
+        FlatActionsOfProposals(),
     };
     return tables;
 }

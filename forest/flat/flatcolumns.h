@@ -88,6 +88,7 @@ TFlatColumnTable FlatColumnsOfOwner();       // the owner row of the current sta
 TFlatColumnTable FlatColumnsOfStandGroup();  // stand group, storey, species, damage, afforestation,
                                              // lands, unit header
 TFlatColumnTable FlatActionsOfRows();        // adding rows, marks, navigation, grid switches
+TFlatColumnTable FlatActionsOfProposals();   // cleaning, tending, felling, afforestation proposals
 
 // ---- shared pieces of the families' routines ------------------------------------------
 
