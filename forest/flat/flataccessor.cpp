@@ -27,6 +27,7 @@ std::span<const TFlatColumnTable> AllFlatColumnTables()
         FlatColumnsOfStandGroup(),
         FlatActionsOfRows(),
         FlatActionsOfProposals(),
+        FlatActionsOfStock(),
     };
     return tables;
 }

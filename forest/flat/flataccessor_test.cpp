@@ -170,7 +170,7 @@ TEST_F(FlatAccessor, EveryNameOfEveryTableIsOnePropertyOfTheAccessor)
         }
         ++table;
     }
-    EXPECT_EQ(table, 5);
+    EXPECT_EQ(table, 6);
 }
 
 TEST_F(FlatAccessor, PlainColumnsForwardToAPropertyOfTheirRecord)

@@ -89,6 +89,7 @@ TFlatColumnTable FlatColumnsOfStandGroup();  // stand group, storey, species, da
                                              // lands, unit header
 TFlatColumnTable FlatActionsOfRows();        // adding rows, marks, navigation, grid switches
 TFlatColumnTable FlatActionsOfProposals();   // cleaning, tending, felling, afforestation proposals
+TFlatColumnTable FlatActionsOfStock();       // storey area and share, stocks, thinning, site class
 
 // ---- shared pieces of the families' routines ------------------------------------------
 
