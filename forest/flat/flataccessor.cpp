@@ -28,6 +28,7 @@ std::span<const TFlatColumnTable> AllFlatColumnTables()
         FlatActionsOfRows(),
         FlatActionsOfProposals(),
         FlatActionsOfStock(),
+        FlatActionsOfSite(),
     };
     return tables;
 }

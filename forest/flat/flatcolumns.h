@@ -90,6 +90,7 @@ TFlatColumnTable FlatColumnsOfStandGroup();  // stand group, storey, species, da
 TFlatColumnTable FlatActionsOfRows();        // adding rows, marks, navigation, grid switches
 TFlatColumnTable FlatActionsOfProposals();   // cleaning, tending, felling, afforestation proposals
 TFlatColumnTable FlatActionsOfStock();       // storey area and share, stocks, thinning, site class
+TFlatColumnTable FlatActionsOfSite();        // categories, statuses, protection, site and terrain
 
 // ---- shared pieces of the families' routines ------------------------------------------
 
