@@ -21,8 +21,16 @@ KAVRA_IMPLEMENT(TLHCPrezCele, "LHCPrezCele")
 
 std::span<const TFlatColumnTable> AllFlatColumnTables()
 {
-    static const TFlatColumnTable tables[]
-        = {FlatColumnsOfStand(), FlatColumnsOfOwner(), FlatColumnsOfStandGroup(), FlatColumnsOfChecks()};
+    static const TFlatColumnTable tables[] = {
+        FlatColumnsOfStand(),
+        FlatColumnsOfOwner(),
+        FlatColumnsOfStandGroup(),
+        FlatColumnsOfChecks(),
+        FlatActionsOfRows(),
+        FlatActionsOfProposals(),
+        FlatActionsOfStock(),
+        FlatActionsOfSite(),
+    };
     return tables;
 }
 
