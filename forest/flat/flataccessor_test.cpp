@@ -170,7 +170,7 @@ TEST_F(FlatAccessor, EveryNameOfEveryTableIsOnePropertyOfTheAccessor)
         }
         ++table;
     }
-    EXPECT_EQ(table, 4);
+    EXPECT_EQ(table, 5);
 }
 
 TEST_F(FlatAccessor, PlainColumnsForwardToAPropertyOfTheirRecord)

@@ -90,6 +90,7 @@ TFlatColumnTable FlatColumnsOfOwner();       // the owner row of the current sta
 TFlatColumnTable FlatColumnsOfStandGroup();  // stand group, storey, species, damage, afforestation,
                                              // lands, unit header
 TFlatColumnTable FlatColumnsOfChecks();      // check, colour-state and message columns
+TFlatColumnTable FlatColumnsOfManagementSet();  // the storey's management set and its values
 
 // ---- shared pieces of the families' routines ------------------------------------------
 
