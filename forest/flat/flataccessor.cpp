@@ -21,9 +21,8 @@ KAVRA_IMPLEMENT(TLHCPrezCele, "LHCPrezCele")
 
 std::span<const TFlatColumnTable> AllFlatColumnTables()
 {
-    static const TFlatColumnTable tables[]
-        = {FlatColumnsOfStand(), FlatColumnsOfOwner(), FlatColumnsOfStandGroup(), FlatColumnsOfChecks(),
-            FlatColumnsOfManagementSet()};
+    static const TFlatColumnTable tables[] = {FlatColumnsOfStand(), FlatColumnsOfOwner(),
+        FlatColumnsOfStandGroup(), FlatColumnsOfChecks(), FlatColumnsOfManagementSet()};
     return tables;
 }
 

@@ -125,7 +125,8 @@ void SetOfStoreyWithSpecies(TLHCPrezCele& acc, TEtaz* storey, const std::vector<
         if (!s) continue;
         species->SetAktualniPrvek(s);
         const qint32 share = s->m_c.FZAST;
-        const bool hasDamage = FlatHasChildSet(s, &TPoskozeniMN::StaticClass()) && s->PoskozeniMN()->Count() > 0;
+        const bool hasDamage
+            = FlatHasChildSet(s, &TPoskozeniMN::StaticClass()) && s->PoskozeniMN()->Count() > 0;
         if (!hasDamage) {
             AddShareWhereRulesHold(acc, rules, share);
             continue;
@@ -148,7 +149,8 @@ void SetOfStoreyWithSpecies(TLHCPrezCele& acc, TEtaz* storey, const std::vector<
     const TSpecialRule* largest = &rules.front();
     for (const TSpecialRule& rule : rules)
         if (rule.row->m_c.FZastoupHS > largest->row->m_c.FZastoupHS) largest = &rule;
-    if (largest->row->m_c.FZastoupHS >= 50) storey->SetPropertyStringByName(QStringLiteral("HS"), UrciHS(*largest));
+    if (largest->row->m_c.FZastoupHS >= 50)
+        storey->SetPropertyStringByName(QStringLiteral("HS"), UrciHS(*largest));
 }
 
 // VypoctiHospSoub: the set by the program's rules and the special rules;
@@ -161,7 +163,8 @@ void WriteDetermineSet(TLHCPrezCele& acc, TElement* record, const TFlatColumn&, 
     const QString old = Text(storey, "HS");
     storey->SetPropertyStringByName(QStringLiteral("HS"), Text(storey, "HSdleZatwinNas"));
     const std::vector<TSpecialRule> rules = SpecialRules(KavraOf(storey));
-    const bool hasSpecies = FlatHasChildSet(storey, &TDrevinaMN::StaticClass()) && storey->DrevinaMN()->Count() > 0;
+    const bool hasSpecies
+        = FlatHasChildSet(storey, &TDrevinaMN::StaticClass()) && storey->DrevinaMN()->Count() > 0;
     if (hasSpecies)
         SetOfStoreyWithSpecies(acc, storey, rules);
     else
@@ -173,7 +176,8 @@ void WriteDetermineSet(TLHCPrezCele& acc, TElement* record, const TFlatColumn&, 
     if (!MarkedBlue(storey, "HS")) return;
     const QString question = QStringLiteral("Hospodářský soubor ") + old
         + QStringLiteral(" byl zadán ručně, ale dle Zatwin zde má být soubor ") + now + QStringLiteral(".\n")
-        + QStringLiteral("Ma se soubor ") + old + QStringLiteral(" přepsat na ") + now + QStringLiteral("?\n");
+        + QStringLiteral("Ma se soubor ") + old + QStringLiteral(" přepsat na ") + now
+        + QStringLiteral("?\n");
     if (dx::ui::ui().askYesNo(question, QStringLiteral("Dotaz na změnu hospodářského souboru.")))
         SetBarva(storey, QStringLiteral("HS"), clYellow);
     else

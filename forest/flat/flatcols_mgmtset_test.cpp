@@ -87,14 +87,15 @@ TEST_F(ManagementSetColumns, SpecialRulesCollectTheSharesOfTheirSpecies)
         const char* expected;  // nullptr: what the program's rules give
     };
     const Case cases[] = {
-        {"70", "30", "(DR_ZKR='SM')", 60, 40, "B"},  // the beech rule passes its minimum
-        {"70", "70", "(DR_ZKR='SM')", 60, 40, "A"},  // none passes: the spruce has 60
-        {"50", "30", "(DR_ZKR='SM')", 60, 40, "B"},  // both pass: the last one wins
-        {"", "70", "(DR_ZKR='SM')", 60, 40, "A"},    // no minimum is 0
+        {"70", "30", "(DR_ZKR='SM')", 60, 40, "B"},     // the beech rule passes its minimum
+        {"70", "70", "(DR_ZKR='SM')", 60, 40, "A"},     // none passes: the spruce has 60
+        {"50", "30", "(DR_ZKR='SM')", 60, 40, "B"},     // both pass: the last one wins
+        {"", "70", "(DR_ZKR='SM')", 60, 40, "A"},       // no minimum is 0
         {"70", "70", "(DR_ZKR='XX')", 0, 40, nullptr},  // 40 at most: nothing assigned
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.spruceMinimum << "/" << c.beechMinimum << " " << c.spruceCondition);
+        SCOPED_TRACE(
+            testing::Message() << c.spruceMinimum << "/" << c.beechMinimum << " " << c.spruceCondition);
         kavra->SpecPodHSPhsMN()->SmazVsechnyPrvkyVMnozine();
         storey->SetPropertyStringByName(QStringLiteral("HS"), QString());
         const QString program = storey->GetPropertyStringByName(QStringLiteral("HSdleZatwinNas"));
@@ -260,7 +261,8 @@ TEST_F(ManagementSetColumns, MinimumShareFilledFromTheSet)
     const auto asked = ui.interactions(Kind::AskYesNo);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].caption, QStringLiteral("Dotaz"));
-    EXPECT_EQ(asked[0].text, QStringLiteral("V etáži už je MZD zadáno ručně.\nMám jej zrušit a navrhnout dle PHS?\n"));
+    EXPECT_EQ(asked[0].text,
+        QStringLiteral("V etáži už je MZD zadáno ručně.\nMám jej zrušit a navrhnout dle PHS?\n"));
     ui.queueYesNo(true);
     Act("DoplnMZD");
     EXPECT_EQ(GetBarva(storey, QStringLiteral("MZDs")), clWhite);
