@@ -26,6 +26,7 @@ std::span<const TFlatColumnTable> AllFlatColumnTables()
         FlatColumnsOfOwner(),
         FlatColumnsOfStandGroup(),
         FlatColumnsOfChecks(),
+        FlatColumnsOfManagementSet(),
         FlatActionsOfRows(),
         FlatActionsOfProposals(),
         FlatActionsOfStock(),

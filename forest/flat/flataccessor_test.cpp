@@ -170,7 +170,7 @@ TEST_F(FlatAccessor, EveryNameOfEveryTableIsOnePropertyOfTheAccessor)
         }
         ++table;
     }
-    EXPECT_EQ(table, 8);
+    EXPECT_EQ(table, 9);
 }
 
 TEST_F(FlatAccessor, PlainColumnsForwardToAPropertyOfTheirRecord)

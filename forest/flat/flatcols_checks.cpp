@@ -288,8 +288,10 @@ void WriteSiteIndexMessage(TLHCPrezCele& acc, TElement*, const TFlatColumn& col,
 
 void WriteStockConflictMessage(TLHCPrezCele& acc, TElement*, const TFlatColumn&, const TPropValue&)
 {
-    ShowMessageAfterBeeps(QStringLiteral("Zásoba u dřeviny ") + acc.GetPropertyStringByName(QStringLiteral("DR_ZKR"))
-        + QStringLiteral(" je zadána dvěma konfliktními způsoby. Změn tlačítkem $ modrou barvu jednoho z políček."));
+    ShowMessageAfterBeeps(QStringLiteral("Zásoba u dřeviny ")
+        + acc.GetPropertyStringByName(QStringLiteral("DR_ZKR"))
+        + QStringLiteral(
+            " je zadána dvěma konfliktními způsoby. Změn tlačítkem $ modrou barvu jednoho z políček."));
 }
 
 // Names a species code that stands on more than one species of the storey.
@@ -303,7 +305,8 @@ void WriteSameSpeciesMessage(TLHCPrezCele& acc, TElement*, const TFlatColumn&, c
     for (int i = 0; i < species->Count(); ++i)
         if (Text(species->At(i), "DR_ZKR").trimmed() == code) ++count;
     if (count > 1)
-        ShowMessageAfterBeeps(QStringLiteral("Etáž obsahuje dvakrát dřevinu \"") + code + QStringLiteral("\"."));
+        ShowMessageAfterBeeps(
+            QStringLiteral("Etáž obsahuje dvakrát dřevinu \"") + code + QStringLiteral("\"."));
 }
 
 // ---- the table ------------------------------------------------------------------------

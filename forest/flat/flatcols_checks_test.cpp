@@ -71,10 +71,10 @@ TEST_F(CheckColumns, AgeStockingAndClearingAgree)
         int age;
         int stocking;
         int species;
-        int clearingAge;    // HolinaAVek0vPoradku
-        int stockingAge;    // Vek0aZakmvPoradku
-        int clearing;       // JeToHolina
-        int markWellFormed; // OznEtazevPoradku
+        int clearingAge;     // HolinaAVek0vPoradku
+        int stockingAge;     // Vek0aZakmvPoradku
+        int clearing;        // JeToHolina
+        int markWellFormed;  // OznEtazevPoradku
     };
     const Case cases[] = {
         {"0", 0, 0, 0, 1, 1, 1, 1},   // a clearing of age 0
@@ -120,9 +120,9 @@ TEST_F(CheckColumns, AgeStockingAndClearingAgree)
 TEST_F(CheckColumns, CodeChecksAndTheirRulesForEmptyValues)
 {
     TEtaz* storey = MakeStorey();
-    EXPECT_EQ(ReadInt("CisHSvPoradku"), 1);      // no management set
-    EXPECT_EQ(ReadInt("CisTO_NALvPoradku"), 0);  // no urgency: no name
-    EXPECT_EQ(ReadInt("CisPOSKOZ_DvPoradku"), 1);  // no species
+    EXPECT_EQ(ReadInt("CisHSvPoradku"), 1);          // no management set
+    EXPECT_EQ(ReadInt("CisTO_NALvPoradku"), 0);      // no urgency: no name
+    EXPECT_EQ(ReadInt("CisPOSKOZ_DvPoradku"), 1);    // no species
     EXPECT_EQ(ReadInt("CisZVL_STATUTvPoradku"), 1);  // no special status
 
     TDrevina* spruce = AddSpecies(storey, QStringLiteral("SM"), 100);
@@ -165,7 +165,8 @@ TEST_F(CheckColumnsOnSample, CodesOfTheSampleAreListed)
                 TPorostniSkupina* psk = por->PorostniSkupinaMN()->At(g);
                 for (int e = 0; e < psk->EtazMN()->Count() && !storey; ++e) {
                     TEtaz* et = psk->EtazMN()->At(e);
-                    if (et->DrevinaMN()->Count() == 0 || et->GetPropertyStringByName(QStringLiteral("HS")).isEmpty())
+                    if (et->DrevinaMN()->Count() == 0
+                        || et->GetPropertyStringByName(QStringLiteral("HS")).isEmpty())
                         continue;
                     storey = et;
                     group = psk;
@@ -283,8 +284,9 @@ TEST_F(CheckColumns, MessageColumnsShowTheirTextAndChangeNothing)
         {"OzviSeNaOznEtaze", "Označení etáže není správné!"},
         {"OzviSeNaLT", "Lesní typ není vyplněn správně!"},
         {"OzviSeNaSLTnaPOR", "Soubor lesních typů neodpovídá porostu!"},
-        {"OzviSeHolinaAVek0", "Věk je roven 0 a etáž neni označena jako holina, nebo věk není roven 0 a etáž je "
-                              "označena jako holina."},
+        {"OzviSeHolinaAVek0",
+            "Věk je roven 0 a etáž neni označena jako holina, nebo věk není roven 0 a etáž je "
+            "označena jako holina."},
         {"OzviSeZakmAVek0", "Pokud je věk je roven 0 a musí být zakmenění rovno 0, a naopak."},
         {"OzviSeZakmVetsi", "Zakmenění příliš vysoké."},
         {"OzviSeNaDR_ZKR", "Zkratka dřeviny je chybně."},
@@ -296,8 +298,9 @@ TEST_F(CheckColumns, MessageColumnsShowTheirTextAndChangeNothing)
         {"OzviSeMZDNesmiByt", "MZD nesmí být vyplněno."},
         {"OzviSeEtazVyplnena", "Etáž vyplněna."},
         {"VypisHodnoty", "Etáž VypisHodnoty..."},
-        {"OzviSeNaKonfliktBarev", "Zásoba u dřeviny SM je zadána dvěma konfliktními způsoby. Změn tlačítkem $ "
-                                  "modrou barvu jednoho z políček."},
+        {"OzviSeNaKonfliktBarev",
+            "Zásoba u dřeviny SM je zadána dvěma konfliktními způsoby. Změn tlačítkem $ "
+            "modrou barvu jednoho z políček."},
     };
     storey->SetBylEditovan(false);
     spruce->SetBylEditovan(false);
@@ -337,7 +340,8 @@ TEST_F(CheckColumns, MessageColumnsShowTheirTextAndChangeNothing)
     ASSERT_NE(nowInRange, inRange);
     ui.clear();
     Write("OzviSeNaBON_AvPoradku");
-    EXPECT_EQ(Messages(), nowInRange ? QStringList {} : QStringList {QStringLiteral("Absolutni bonita je chybně.")});
+    EXPECT_EQ(Messages(),
+        nowInRange ? QStringList {} : QStringList {QStringLiteral("Absolutni bonita je chybně.")});
     EXPECT_EQ(ElementCount(), elements);
 }
 

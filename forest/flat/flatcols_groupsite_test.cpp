@@ -65,7 +65,7 @@ TEST_F(GroupSiteColumns, SiteAndManagementFieldsOfTheGroup)
     };
     const Step steps[] = {
         {"LT", " 5b 1", "LT", "5B1"},
-        {"SLT", "", "SLT", "5B"},  // too short: the forest type's first two characters
+        {"SLT", "", "SLT", "5B"},    // too short: the forest type's first two characters
         {"SLT", "6s", "SLT", "6s"},  // stored as given
         {"SLT", "6S", "STAN_RADA", "S"},
         {"PLT", "5Bx", "PLT", "5Bx"},

@@ -90,10 +90,11 @@ TFlatColumnTable FlatColumnsOfOwner();       // the owner row of the current sta
 TFlatColumnTable FlatColumnsOfStandGroup();  // stand group, storey, species, damage, afforestation,
                                              // lands, unit header
 TFlatColumnTable FlatColumnsOfChecks();      // check, colour-state and message columns
-TFlatColumnTable FlatActionsOfRows();        // adding rows, marks, navigation, grid switches
-TFlatColumnTable FlatActionsOfProposals();   // cleaning, tending, felling, afforestation proposals
-TFlatColumnTable FlatActionsOfStock();       // storey area and share, stocks, thinning, site class
-TFlatColumnTable FlatActionsOfSite();        // categories, statuses, protection, site and terrain
+TFlatColumnTable FlatColumnsOfManagementSet();  // the storey's management set and its values
+TFlatColumnTable FlatActionsOfRows();           // adding rows, marks, navigation, grid switches
+TFlatColumnTable FlatActionsOfProposals();      // cleaning, tending, felling, afforestation proposals
+TFlatColumnTable FlatActionsOfStock();          // storey area and share, stocks, thinning, site class
+TFlatColumnTable FlatActionsOfSite();           // categories, statuses, protection, site and terrain
 
 // ---- shared pieces of the families' routines ------------------------------------------
 
