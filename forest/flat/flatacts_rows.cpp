@@ -278,11 +278,12 @@ void UpravGEN_KLAS(TLHCPrezCele&, TElement* record, const TFlatColumn&, const TP
 
 // ---- completing storey marks and areas ---------------------------------------------------
 
+// A stand group without storeys keeps its mark: its storeys give none.
 void DoplnOznPSKdleEtazi(TLHCPrezCele&, TElement* record, const TFlatColumn&, const TPropValue&)
 {
     TPorostniSkupina* g = Unit(record)->PorostniSkupinaVzdy();
     const QString mark = PSKzEtazi3(g);
-    if (mark != FlatText(g, "PSK")) FlatSetText(g, "PSK", mark);
+    if (!WithoutBlanks(mark).isEmpty() && mark != FlatText(g, "PSK")) FlatSetText(g, "PSK", mark);
 }
 
 void DoplnEtazZPSK(TLHCPrezCele&, TElement* record, const TFlatColumn&, const TPropValue&)

@@ -5,6 +5,7 @@
 #include "forest/flat/flatactions.h"
 #include "forest/flat/flatacts_test.h"
 
+#include "forest/records/areas.h"
 #include "forest/records/shares.h"
 #include "forest/records/storeyareas.h"
 
@@ -158,6 +159,17 @@ TEST_F(FlatRowActions, TypedMarksAreNormalisedAndOnlyChangesMarkEdited)
     }
     EXPECT_EQ(group->EtazMN()->Count(), 1);
     EXPECT_EQ(e->DrevinaMN()->Count(), 1);
+}
+
+TEST_F(FlatRowActions, TheStandGroupMarkFollowsItsStoreysButIsNeverErased)
+{
+    Act("DoplnOznPSKdleEtazi");
+    EXPECT_EQ(Text(group, "PSK"), QStringLiteral(" 1 ")) << "no storeys: the mark stays";
+    AddStorey(QStringLiteral(" 2 "));
+    AddStorey(QStringLiteral(" 1a"));
+    Act("DoplnOznPSKdleEtazi");
+    EXPECT_EQ(Text(group, "PSK"), PSKzEtazi3(group));
+    EXPECT_NE(Text(group, "PSK"), QStringLiteral(" 1 "));
 }
 
 TEST_F(FlatRowActions, StoreyMarksAndAreasAreCompletedFromTheStandGroup)

@@ -5,7 +5,6 @@
 #include "forest/flat/flataccessor.h"
 #include "forest/flat/registration.h"
 
-#include "forest/measures/registration.h"
 #include "forest/records/colourmarks.h"
 #include "forest/rules/codeitems.h"
 #include "platform/ui/headlessui.h"
@@ -42,7 +41,6 @@ protected:
         RegisterScriptLineClasses();
         RegisterForestFlatClasses();
         RegisterCodeItemClasses();
-        RegisterForestMeasureClasses();
         lhc = std::make_unique<TOptionsUnit>();
         kavra = new TCiselKavra();
         kavra->SetName(QStringLiteral("CiselKavra"));
