@@ -4,7 +4,7 @@
 #include "core/model/registry.h"
 #include "forest/codes/text.h"
 #include "forest/records/regeneration.h"
-#include "forest/stats/itemtable.h"
+#include "forest/stats/itemproperties.h"
 #include "forest/unit/lesnicelek.h"
 
 namespace {

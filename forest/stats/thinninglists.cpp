@@ -3,7 +3,7 @@
 
 #include "core/model/registry.h"
 #include "forest/codes/text.h"
-#include "forest/stats/itemtable.h"
+#include "forest/stats/itemproperties.h"
 #include "forest/unit/lesnicelek.h"
 
 namespace {

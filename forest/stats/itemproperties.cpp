@@ -1,5 +1,5 @@
 // Result tables read from the items' published properties.
-#include "forest/stats/itemtable.h"
+#include "forest/stats/itemproperties.h"
 
 #include "forest/stats/storeylists.h"
 
