@@ -1,5 +1,6 @@
 #include "forest/flat/registration.h"
 
+#include "forest/flat/flatbulk.h"
 #include "forest/stats/registration.h"
 
 void RegisterForestFlatClasses()
@@ -10,4 +11,5 @@ void RegisterForestFlatClasses()
     RegisterForestStatsClasses();
     RegisterFlatAccessorClasses();
     RegisterQueryClasses();
+    RegisterFlatBulkClasses();
 }

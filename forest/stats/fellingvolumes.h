@@ -5,7 +5,7 @@
 // planned percentages with its own mean diameter
 // (TKubikyTezbyDleDrevinMN, table "KubTezDr"). An item is found by its age
 // class and species code (exact text); items keep the order of creation.
-#include "forest/stats/itemcolumns.h"
+#include "forest/stats/itemfields.h"
 
 #include <QHash>
 

@@ -4,7 +4,7 @@
 // species, its reduced area and the reduced area weighted by the storey's
 // age, from which the mean age follows (TPrirustyPoHS_ZvlSt_KtgMN, table
 // "Prirusty").
-#include "forest/stats/itemcolumns.h"
+#include "forest/stats/itemfields.h"
 
 class TPrirustyPoHS_ZvlSt_Ktg : public TSetMemberEntity {
     KAVRA_CLASS(TPrirustyPoHS_ZvlSt_Ktg, TOwnerEntity)

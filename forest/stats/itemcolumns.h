@@ -1,129 +1,116 @@
 #pragma once
-// The columns of a statistic's item, declared once: the item's published
-// properties (a member read and written by scripts, or a value derived from
-// the members and read only) and the fields of the result table, each
-// field naming the property it takes its value from. DescribeClass
-// publishes the properties from the one list, the set's table is built from
-// the other, so scripts, reports and the table read the same declaration.
-#include "core/model/typeinfo.h"
+// The columns of a statistic's item declared once, in one table per item
+// class: each entry names the item's published property (read by scripts
+// and the spreadsheet reports), the result table's field it is written to,
+// with the field's type and width, and the item's member that holds it. The
+// class description publishes the properties from the table and the set's
+// table is made from it, so that the two never disagree.
 #include "forest/stats/statistics.h"
-#include "platform/errors/exception.h"
 
-#include <QVariant>
-
-#include <cmath>
+#include <span>
 #include <variant>
-#include <vector>
 
-template <class T> struct TVlastnostPolozky {
-    const char* name;
-    std::variant<qint32 T::*, double T::*, QString T::*, qint32 (*)(const T&), double (*)(const T&),
-        QString (*)(const T&)>
-        value;
+template <class T> struct TSloupecPrvku {
+    using TClen = std::variant<std::monostate, qint32 T::*, double T::*, QString T::*>;
+    // The published property; none: the column is a field of the table only.
+    const char* vlastnost = nullptr;
+    // The field of the result table; none: the property is not written.
+    const char* pole = nullptr;
+    dx::tables::TFieldType typ = dx::tables::TFieldType::ftString;
+    int sirka = 0;
+    // The member holding the value (none: the value below).
+    TClen clen {};
+    // A value worked out of the item and its position in the set (from 0),
+    // for a field without a member.
+    QVariant (*hodnota)(const T& item, int index) = nullptr;
+    // The property is published by a base class already (the entry only
+    // says where its value goes in the table).
+    bool zdedena = false;
+};
 
-    QVariant Hodnota(const T& item) const
-    {
-        return std::visit(
-            [&](auto v) -> QVariant {
-                if constexpr (std::is_member_object_pointer_v<decltype(v)>)
-                    return QVariant::fromValue(item.*v);
-                else
-                    return QVariant::fromValue(v(item));
-            },
-            value);
+// Publishes the properties of the columns (those not published by a base).
+template <class T> void PublikujSloupce(TClassBuilder<T>& b, std::span<const TSloupecPrvku<T>> sloupce)
+{
+    for (const TSloupecPrvku<T>& s : sloupce) {
+        if (!s.vlastnost || s.zdedena) continue;
+        const QString name = QLatin1String(s.vlastnost);
+        if (auto m = std::get_if<qint32 T::*>(&s.clen))
+            b.prop(
+                 name, [m = *m](T* t) { return t->*m; }, [m = *m](T* t, qint32 v) { t->*m = v; })
+                .never();
+        else if (auto m = std::get_if<double T::*>(&s.clen))
+            b.prop(
+                 name, [m = *m](T* t) { return t->*m; }, [m = *m](T* t, double v) { t->*m = v; })
+                .never();
+        else if (auto m = std::get_if<QString T::*>(&s.clen))
+            b.prop(
+                 name, [m = *m](T* t) { return t->*m; }, [m = *m](T* t, const QString& v) { t->*m = v; })
+                .never();
     }
-};
+}
 
-template <class T> struct TPolePolozky {
-    const char* name;  // the field as the table names it
-    dx::tables::TFieldType type;
-    int width;             // text fields: the width in characters
-    const char* property;  // the property written; none: derived below
-    QVariant (*derived)(const T&) = nullptr;
-};
+// Whether a field is in the table (some sets of one item class leave a
+// field out); every field when none.
+using TVyberPole = bool (*)(const char* pole);
 
-template <class T> struct TSloupcePolozky {
-    std::vector<TVlastnostPolozky<T>> properties;
-    std::vector<TPolePolozky<T>> fields;
+// The fields of the table, in the order of the columns.
+template <class T>
+std::vector<TStatPole> PoleSloupcu(std::span<const TSloupecPrvku<T>> sloupce, TVyberPole vyber = nullptr)
+{
+    std::vector<TStatPole> fields;
+    for (const TSloupecPrvku<T>& s : sloupce)
+        if (s.pole && (!vyber || vyber(s.pole))) fields.push_back({QLatin1String(s.pole), s.typ, s.sirka});
+    return fields;
+}
 
-    // Publishes every property: members read and written, derived values
-    // read only.
-    void Publish(TClassBuilder<T>& b) const
-    {
-        for (const TVlastnostPolozky<T>& p : properties) {
-            const QString name = QLatin1String(p.name);
-            std::visit(
-                [&](auto v) {
-                    using V = decltype(v);
-                    if constexpr (std::is_same_v<V, qint32 T::*>)
-                        b.prop(
-                             name, [v](T* t) { return t->*v; }, [v](T* t, qint32 x) { t->*v = x; })
-                            .never();
-                    else if constexpr (std::is_same_v<V, double T::*>)
-                        b.prop(
-                             name, [v](T* t) { return t->*v; }, [v](T* t, double x) { t->*v = x; })
-                            .never();
-                    else if constexpr (std::is_same_v<V, QString T::*>)
-                        b.prop(
-                             name, [v](T* t) { return t->*v; }, [v](T* t, const QString& x) { t->*v = x; })
-                            .never();
-                    else
-                        b.readOnly(name, [v](T* t) { return v(*t); }).never();
-                },
-                p.value);
+// The row of an item at its position in the set: one value per field, of
+// the field's type (an integer member written to a float field is its
+// exact value).
+template <class T>
+std::vector<QVariant> RadekSloupcu(
+    std::span<const TSloupecPrvku<T>> sloupce, const T& item, int index, TVyberPole vyber = nullptr)
+{
+    using dx::tables::TFieldType;
+    std::vector<QVariant> row;
+    for (const TSloupecPrvku<T>& s : sloupce) {
+        if (!s.pole || (vyber && !vyber(s.pole))) continue;
+        QVariant v;
+        if (auto m = std::get_if<qint32 T::*>(&s.clen))
+            v = item.*(*m);
+        else if (auto m = std::get_if<double T::*>(&s.clen))
+            v = item.*(*m);
+        else if (auto m = std::get_if<QString T::*>(&s.clen))
+            v = item.*(*m);
+        else if (s.hodnota)
+            v = s.hodnota(item, index);
+        switch (s.typ) {
+        case TFieldType::ftFloat:
+            v = v.toDouble();
+            break;
+        case TFieldType::ftInteger:
+            v = v.toInt();
+            break;
+        case TFieldType::ftString:
+            v = v.toString();
+            break;
+        default:
+            break;
         }
+        row.push_back(v);
     }
+    return row;
+}
 
-    // The fields of the result table, in order.
-    std::vector<TStatPole> Pole() const
-    {
-        std::vector<TStatPole> out;
-        for (const TPolePolozky<T>& f : fields) out.push_back({QLatin1String(f.name), f.type, f.width});
-        return out;
-    }
-
-    // The row of the item: each field's property in the field's type (an
-    // integer written to a float field keeps its exact value).
-    std::vector<QVariant> Radek(const T& item) const
-    {
-        std::vector<QVariant> row;
-        row.reserve(fields.size());
-        for (const TPolePolozky<T>& f : fields) {
-            QVariant v;
-            if (f.derived)
-                v = f.derived(item);
-            else if (const TVlastnostPolozky<T>* p = Vlastnost(f.property))
-                v = p->Hodnota(item);
-            if (!v.isValid()) {
-                row.push_back(v);
-                continue;
-            }
-            switch (f.type) {
-            case dx::tables::TFieldType::ftString:
-                row.push_back(v.toString());
-                break;
-            case dx::tables::TFieldType::ftInteger:
-                row.push_back(v.toInt());
-                break;
-            case dx::tables::TFieldType::ftFloat:
-                row.push_back(v.toDouble());
-                break;
-            default:
-                row.push_back(v);
-                break;
-            }
+// The table of a list of items of one class: the fields and one row per
+// item in item order, each row named by the item's designation.
+template <class T>
+void RadkySloupcu(TStatTabulka& t, TLesniMnozina& set, std::span<const TSloupecPrvku<T>> sloupce,
+    QString (*oznaceni)(const T& item), TVyberPole vyber = nullptr)
+{
+    t.fields = PoleSloupcu(sloupce, vyber);
+    for (int i = 0; i < set.Count(); ++i)
+        if (auto* item = dynamic_cast<T*>(set.Get(i))) {
+            t.rows.push_back(RadekSloupcu(sloupce, *item, i, vyber));
+            t.rowLabels << (oznaceni ? oznaceni(*item) : item->GetName());
         }
-        return row;
-    }
-
-    const TVlastnostPolozky<T>* Vlastnost(const char* name) const
-    {
-        if (!name) return nullptr;
-        for (const TVlastnostPolozky<T>& p : properties)
-            if (qstrcmp(p.name, name) == 0) return &p;
-        throw Exception(QString::fromUtf8("Položka statistiky nemá vlastnost %1.").arg(QLatin1String(name)));
-    }
-};
-
-// Rounds to the nearest whole number, halves to the even neighbour.
-inline double ZaokrouhliSude(double v) { return std::nearbyint(v); }
+}

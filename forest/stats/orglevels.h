@@ -3,7 +3,7 @@
 // district and compartment of the stands, the stand land, the non-forest
 // and other land, the whole land of the plan, the other areas and the total
 // (TOddeleniPoOrgUrovnichMN, table "OddOrgUr").
-#include "forest/stats/itemcolumns.h"
+#include "forest/stats/itemfields.h"
 
 class TOddeleniPoOrgUrovnich : public TSetMemberEntity {
     KAVRA_CLASS(TOddeleniPoOrgUrovnich, TOwnerEntity)

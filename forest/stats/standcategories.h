@@ -7,7 +7,7 @@
 // TPorostyPoKategoriichBzlJpMN splits it into stand land, non-forest land
 // and other land ("PorKtgBzJ"). A stand without categories has one row of
 // category "0" with no land. The items are appended, never looked up.
-#include "forest/stats/itemcolumns.h"
+#include "forest/stats/itemfields.h"
 
 class TPorostyPoKategoriich : public TSetMemberEntity {
     KAVRA_CLASS(TPorostyPoKategoriich, TOwnerEntity)

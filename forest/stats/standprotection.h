@@ -3,7 +3,7 @@
 // than the ordinary one, its special statuses and the nature-protection
 // areas that cover it, one row per fact, numbered within the stand
 // (TKategPorMN, table "KategPor"). The items are appended, never looked up.
-#include "forest/stats/itemcolumns.h"
+#include "forest/stats/itemfields.h"
 
 class TKategPor : public TSetMemberEntity {
     KAVRA_CLASS(TKategPor, TOwnerEntity)

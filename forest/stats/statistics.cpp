@@ -4,6 +4,8 @@
 
 #include "core/model/registry.h"
 #include "forest/stats/ageclasses.h"
+#include "forest/stats/categorylists.h"
+#include "forest/stats/fellinglists.h"
 #include "forest/stats/fellingvolumes.h"
 #include "forest/stats/increments.h"
 #include "forest/stats/orglevels.h"
@@ -12,6 +14,8 @@
 #include "forest/stats/standcategories.h"
 #include "forest/stats/standprotection.h"
 #include "forest/stats/storeylists.h"
+#include "forest/stats/targetsets.h"
+#include "forest/stats/tasklists.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/writebatch.h"
@@ -93,6 +97,7 @@ QString ZapisStatTabulku(const TCilTabulky& cil, const TStatTabulka& t, const TS
 {
     const QString label = t.label;
     const QString labelEnd = t.labelEnd.isEmpty() ? t.label : t.labelEnd;
+    const QString labelMiddle = t.labelMiddle.isEmpty() ? t.label : t.labelMiddle;
     ShowStatus(infoEdit, QStringLiteral("Tvořím ") + label + QStringLiteral(".db "));
     const bool paradox = cil.Paradox();
     const int maxWidth = MaxTextWidth(paradox);
@@ -150,8 +155,9 @@ QString ZapisStatTabulku(const TCilTabulky& cil, const TStatTabulka& t, const TS
         const bool index = paradox && !t.primaryIndex.isEmpty();
         if (index) indexes.push_back({QString(), t.primaryIndex, ixPrimary | ixUnique, QString()});
         table.CreateTable(indexes);
-        if (t.indexText) ShowStatus(infoEdit, QStringLiteral("Indexuju ") + label + QStringLiteral(".db "));
-        ShowStatus(infoEdit, QStringLiteral("Otvírám ") + label + QStringLiteral(".db "));
+        if (t.indexText)
+            ShowStatus(infoEdit, QStringLiteral("Indexuju ") + labelMiddle + QStringLiteral(".db "));
+        ShowStatus(infoEdit, QStringLiteral("Otvírám ") + labelMiddle + QStringLiteral(".db "));
         // The rows go to the file once, at the commit.
         TWriteBatch batch(tempFolder);
         table.Open();
@@ -233,14 +239,56 @@ struct TTabulkaSady {
     const char* table;  // none: the set writes no table
 };
 // The statistics of this program, in the order their tables are written.
-const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaMN", "ObmObnD"},
-    {"KubikyVEK_STdrevMN", "KubVekDr"}, {"KubikySousiMN", "KubSOUSI"}, {"UznanePorostyMN", nullptr},
-    {"LEtazStup1MN", "EtSt1"}, {"LEtazStup1DrevMN", "EtSt1Dr"}, {"LViceEtazStup1aMN", "VicEtSt1a"},
-    {"LViceEtazStup2aMN", "VicEtSt2a"}, {"LViceEtazStup3aMN", "VicEtSt3a"},
-    {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"},
-    {"OddeleniPoOrgUrovnichMN", "OddOrgUr"}, {"KategPorMN", "KategPor"},
-    {"PorostyPoKategoriichMN", "PorPoKtg"}, {"PorostyPoKategoriichBzlJpMN", "PorKtgBzJ"},
-    {"PrirustyPoHS_ZvlSt_KtgMN", "Prirusty"}, {"LKubikyTezbyDleDrevin", "KubTezDr"}};
+const TTabulkaSady kSady[] = {
+    {"PlochyVEK_STMN", "plVek"},
+    {"PlochyObmytObnDobaMN", "ObmObnD"},
+    {"KubikyVEK_STdrevMN", "KubVekDr"},
+    {"KubikySousiMN", "KubSOUSI"},
+    {"UznanePorostyMN", nullptr},
+    {"LEtazStup1MN", "EtSt1"},
+    {"LEtazStup1DrevMN", "EtSt1Dr"},
+    {"LViceEtazStup1aMN", "VicEtSt1a"},
+    {"LViceEtazStup2aMN", "VicEtSt2a"},
+    {"LViceEtazStup3aMN", "VicEtSt3a"},
+    {"LViceEtazStup4aMN", "VicEtSt4a"},
+    {"LViceEtazStupVseMN", "VicEtStVse"},
+    {"LUkolyTezby", "UkolyTez"},
+    {"LUkolyTV", "UkTV"},
+    {"LUkolyTVDo40", "UkDo40"},
+    {"LUkolyTVNad40", "UkNad40"},
+    {"LUkolyProrez", "UkPror"},
+    {"LUkolyZalesneni", nullptr},
+    {"LVelkeTezbyMN", "VEL_TEZB"},
+    {"LDuvodyTezbyVsechnyMN", "DUV_TEZBVse"},
+    {"LDuvodyTezbyPod80letMN", "DUV_TEZBPod80"},
+    {"LDuvodyTezbyVetsi1HaMN", "DUV_TEZB1ha"},
+    {"PlochyCilHSzLTMN", "CilHSzLT"},
+    {"PlochyCilHSzHSMN", "CilHSzHS"},
+    {"PlochyCilHSDrevMN", "CilHSDr"},
+    {"OddeleniPoOrgUrovnichMN", "OddOrgUr"},
+    {"KategPorMN", "KategPor"},
+    {"PorostyPoKategoriichMN", "PorPoKtg"},
+    {"PorostyPoKategoriichBzlJpMN", "PorKtgBzJ"},
+    {"PrirustyPoHS_ZvlSt_KtgMN", "Prirusty"},
+    {"LKubikyTezbyDleDrevin", "KubTezDr"},
+    {"PlochyVychZasahMN", "PlVychZas"},
+    {"PlochyAPocetJPRLMN", "PocJPRL"},
+    {"PlochyZAl_DRUHMN", "plZAl_DR"},
+    {"VybLHPBolvekMN", "VybLHPBol"},
+    {"VybLHPBolvekDrevinyMN", "VybLHPBolDr"},
+    {"LSeznDrevinHmotnMN", "DrevHmot"},
+    {"LZpusobZjZasobMN", "ZpZZasob"},
+    {"LHoliny_vxyzMN", "Hol_vxyz"},
+    {"LMytEtZakm6MN", "MytZakm6"},
+    {"LEtazeDleKtgHSMN", "EtKtgHS"},
+    {"LEtazeDleReviruHSMN", "EtRevirHS"},
+    {"LPlanovaneProrezavky", "Pror"},
+    {"LPlanovaneProrezavkyNal1", "ProrNal"},
+    {"LProbirkaDo40", "Do40"},
+    {"LProbirkaDo40Nal1", "Do40Nal"},
+    {"LProbirkaNad40", "Nad40"},
+    {"LProbirkaNad40Nal1", "Nad40Nal"},
+};
 
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
@@ -314,6 +362,11 @@ QStringList ProvedStatistiky(
         }
         set->ProvadetVypocet = true;
         if (auto* seed = dynamic_cast<TUznanePorostyMN*>(set)) seed->TiskAB = tiskAB;
+        // The category list writes its storey table and its summary.
+        if (auto* ktg = dynamic_cast<TEtazeDleKtgHSMN*>(set)) {
+            ktg->SetProvadetVypocetEt(true);
+            ktg->SetProvadetVypocetSum(true);
+        }
         sets.push_back(set);
     }
     // The compartment held before is held again afterwards.
@@ -350,7 +403,7 @@ QStringList ProvedStatistiky(
                         QString::fromUtf8("Zpracovávám oddělení %1 do tabulky %2")
                             .arg(c->ODD())
                             .arg(QLatin1String(chosen[i]->table)));
-                else
+                else if (dynamic_cast<TUznanePorostyMN*>(sets[i]))
                     ShowStatus(infoEdit,
                         QString::fromUtf8("Zpracovávám oddělení %1 do uznanych porostu ").arg(c->ODD()));
                 sets[i]->SetInputOddeleni(c);
@@ -364,6 +417,15 @@ QStringList ProvedStatistiky(
         Report(QString::fromUtf8("Výpočet statistik byl přerušen, žádná tabulka nebyla zapsána: ")
             + ExceptionText(e));
         return {};
+    }
+
+    // The completing steps of the sets (each once, over this run's items).
+    for (TStatistikaMN* set : sets) {
+        try {
+            set->Dokonci(unit);
+        } catch (const std::exception& e) {
+            Report(ExceptionText(e));
+        }
     }
 
     // The normal areas complete the age classes before their table.
@@ -398,6 +460,17 @@ QStringList ProvedStatistiky(
         } catch (const std::exception& e) {
             Report(QString::fromUtf8("Tabulku %1 nelze zapsat (zůstává, jak byla): %2")
                        .arg(QDir(folder).filePath(cil.fileName), ExceptionText(e)));
+        }
+        // The category list's summary, written apart from its storey table.
+        if (auto* ktg = dynamic_cast<TEtazeDleKtgHSMN*>(sets[i])) {
+            const TCilTabulky sum {folder, QStringLiteral("KtgHS") + extension};
+            try {
+                const QString path = ktg->DoTabulkyJenHS(&sum, infoEdit);
+                if (!path.isEmpty()) written << path;
+            } catch (const std::exception& e) {
+                Report(QString::fromUtf8("Tabulku %1 nelze zapsat (zůstává, jak byla): %2")
+                           .arg(QDir(folder).filePath(sum.fileName), ExceptionText(e)));
+            }
         }
     }
     return written;
@@ -442,10 +515,18 @@ void RegisterStatisticsClasses()
     RegisterAgeClassStatistics();
     RegisterSeedStandStatistics();
     RegisterStoreyListStatistics();
+    RegisterTaskListStatistics();
+    RegisterFellingListStatistics();
+    RegisterTargetSetStatistics();
     RegisterOrgLevelStatistics();
     RegisterStandProtectionStatistics();
     RegisterStandCategoryStatistics();
     RegisterIncrementStatistics();
     RegisterFellingVolumeStatistics();
+    RegisterTendingStatistics();
+    RegisterSelectionStatistics();
+    RegisterStockListStatistics();
+    RegisterCategoryListStatistics();
+    RegisterThinningListStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
