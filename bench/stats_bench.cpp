@@ -24,7 +24,7 @@
 // rounded to, or the run fails. Each side goes first in every other round.
 //
 // A third figure: the whole set of statistics (every set of forest/stats,
-// 12 sets writing 11 tables) as a user starts it, against SQLite statements
+// 18 sets writing 17 tables) as a user starts it, against SQLite statements
 // giving the same rows and sums (the sums of each table per key, the rows of
 // each list with their designations, every column read), checked to agree
 // before timing.
@@ -35,8 +35,13 @@
 
 #include "forest/records/records.h"
 #include "forest/stats/ageclasses.h"
+#include "forest/stats/fellingvolumes.h"
+#include "forest/stats/increments.h"
+#include "forest/stats/orglevels.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
+#include "forest/stats/standcategories.h"
+#include "forest/stats/standprotection.h"
 #include "forest/stats/storeylists.h"
 #include "forest/unit/lesnicelek.h"
 #include "forest/unit/unitsource.h"
@@ -164,6 +169,22 @@ bool Agree(const TSums& ours, const TSums& peer, size_t spruceRows)
 // statement joining the levels down to its rows with their designations.
 class TSetPeer {
 public:
+    // The land of every stand: stand groups, non-forest land, other land,
+    // other areas.
+    static constexpr const char* kLand
+        = " left join (select VAZBA, sum(PSK_P) a from ps group by 1) s on s.VAZBA = p.ID"
+          " left join (select VAZBA, sum(BZL_P) a from bezlesi group by 1) b on b.VAZBA = p.ID"
+          " left join (select VAZBA, sum(JP_P) a from jine_poz group by 1) j on j.VAZBA = p.ID"
+          " left join (select VAZBA, sum(OST_P) a from ost_poz group by 1) o on o.VAZBA = p.ID";
+    // The first land record of every stand: its stand groups, else its
+    // non-forest land, else its other land.
+    static constexpr const char* kFirstLand
+        = "with land as (select VAZBA, NPP_KOD, EVL_KOD, NPR_KOD, PR_KOD, PO_KOD, SCHU_KOD, CHKO_KOD, 1 as k"
+          " from ps union all select VAZBA, NPP_KOD, EVL_KOD, NPR_KOD, PR_KOD, PO_KOD, SCHU_KOD, CHKO_KOD, 2"
+          " from bezlesi union all select VAZBA, NPP_KOD, EVL_KOD, NPR_KOD, PR_KOD, PO_KOD, SCHU_KOD, "
+          "CHKO_KOD, 3"
+          " from jine_poz), first as (select * from land l where l.k = (select min(k) from land m"
+          " where m.VAZBA = l.VAZBA) group by VAZBA) ";
     static constexpr const char* kChain
         = " from etaz e join ps s on e.VAZBA = s.ID join porost p on s.VAZBA = p.ID"
           " join dilec d on p.VAZBA = d.ID join Oddeleni o on d.VAZBA = o.ID";
@@ -176,6 +197,13 @@ public:
             = QStringLiteral(" e.VAZBA in (select VAZBA from etaz group by VAZBA having count(*) > 1)");
         const QString rows
             = QStringLiteral("select o.ODD, d.DIL, p.POR, s.PSK, e.ETAZ, s.PSK_P, e.ETAZ_PS, e.VEK") + chain;
+        // One row per protection code of the first land record of a stand.
+        QStringList protection;
+        for (const char* code : {"NPP_KOD", "EVL_KOD", "NPR_KOD", "PR_KOD", "PO_KOD", "SCHU_KOD", "CHKO_KOD"})
+            protection << QStringLiteral(
+                " union all select p.ODD, p.DIL, p.POR, f.%1 from first f join porost p "
+                "on p.ID = f.VAZBA where cast(f.%1 as integer) > 0")
+                              .arg(QLatin1String(code));
         const QStringList sql {
             // Sums: the storey area of the age classes, the areas per pair of
             // periods, the stock and the dry volume per species.
@@ -209,6 +237,42 @@ public:
             rows + QStringLiteral(" where (e.VEK + 9) / 10 = 4 and") + many,
             QStringLiteral("select o.ODD, d.DIL, p.POR, s.PSK, e.ETAZ, s.PSK_P, e.ETAZ_PS, s.StareOzn")
                 + chain + QStringLiteral(" where") + many,
+            // The land balance by organisation levels and compartment.
+            QStringLiteral("select p.ORG_UROVEN1, p.ORG_UROVEN2, p.ODD, sum(coalesce(s.a, 0)), "
+                           "sum(coalesce(b.a, 0)), sum(coalesce(j.a, 0)), sum(coalesce(o.a, 0)), "
+                           "sum(coalesce(s.a, 0) + coalesce(b.a, 0) + coalesce(j.a, 0) + coalesce(o.a, 0)) "
+                           "from porost p")
+                + QLatin1String(kLand) + QStringLiteral(" group by 1, 2, 3"),
+            // Categories but the ordinary one, statuses and the protection
+            // codes of every stand's first land record, as rows.
+            QString::fromLatin1(kFirstLand)
+                + QStringLiteral(
+                    "select k.ODD, k.DIL, k.POR, k.KTG_STR from prekryv k where trim(k.KTG_STR) <> '10' "
+                    "union all select z.ODD, z.DIL, z.POR, z.ZVL_STATUT from ZvlSt z")
+                + protection.join(QString()),
+            // A row per category of every stand (or one of none) with the
+            // stand's land split by kind, twice: both lists.
+            QStringLiteral(
+                "select p.ODD, p.DIL, p.POR, coalesce(k.KTG_STR, '0'), s.a, b.a, j.a from porost p "
+                "left join prekryv k on k.VAZBA = p.ID")
+                + QLatin1String(kLand),
+            QStringLiteral(
+                "select p.ODD, p.DIL, p.POR, coalesce(k.KTG_STR, '0'), s.a, b.a, j.a from porost p "
+                "left join prekryv k on k.VAZBA = p.ID")
+                + QLatin1String(kLand),
+            // Reduced areas and the age weight by main category and
+            // management set.
+            QStringLiteral(
+                "select (select KTG_STR from prekryv k where k.VAZBA = p.ID order by k.ID limit 1), "
+                "e.HS, sum(e.VEK * e.ZAKM / 10.0 * e.ETAZ_PP * r.ZAST / 100.0), "
+                "sum(e.ZAKM / 10.0 * e.ETAZ_PP * r.ZAST / 100.0) from drevina r "
+                "join etaz e on r.VAZBA = e.ID join ps s on e.VAZBA = s.ID "
+                "join porost p on s.VAZBA = p.ID group by 1, 2"),
+            // Felling volumes by species and age class with their
+            // diameter weights.
+            QStringLiteral("select trim(r.DR_ZKR), (e.VEK + 9) / 10, sum(r.DR_TV * r.TLOUSTKA + r.DR_TO * "
+                           "r.TLOUSTKA), sum(r.DR_TV + r.DR_TO) from drevina r join etaz e on r.VAZBA = e.ID "
+                           "where r.DR_TV > 0 or r.DR_TO > 0 group by 1, 2"),
         };
         for (const QString& text : sql) {
             sqlite3_stmt* st = nullptr;
@@ -224,7 +288,7 @@ public:
         for (sqlite3_stmt* st : m_st) sqlite3_finalize(st);
         sqlite3_close(m_db);
     }
-    bool Ok() const { return m_st.size() == 12; }
+    bool Ok() const { return m_st.size() == 18; }
     // Per statement: its rows' count, and for the sums the value per key
     // (the first columns joined by "/", the last column the value).
     struct TResult {
@@ -246,7 +310,7 @@ public:
                     key += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)))
                         + QLatin1Char('/');
                 // Every column of a list row is read, as the lists read them.
-                if (i >= 4)
+                if (i >= 4 && i != 12 && i < 16)
                     for (int c = 0; c < columns; ++c) (void)sqlite3_column_text(st, c);
                 else
                     r.sums[i][key] += sqlite3_column_double(st, columns - 1);
@@ -265,7 +329,10 @@ private:
 // The statistics of the program, in the order of their tables.
 const char* const kAllStatistics[] = {"PlochyVEK_STMN", "PlochyObmytObnDobaMN", "KubikyVEK_STdrevMN",
     "KubikySousiMN", "UznanePorostyMN", "LEtazStup1MN", "LEtazStup1DrevMN", "LViceEtazStup1aMN",
-    "LViceEtazStup2aMN", "LViceEtazStup3aMN", "LViceEtazStup4aMN", "LViceEtazStupVseMN"};
+    "LViceEtazStup2aMN", "LViceEtazStup3aMN", "LViceEtazStup4aMN", "LViceEtazStupVseMN",
+    "OddeleniPoOrgUrovnichMN", "KategPorMN", "PorostyPoKategoriichMN", "PorostyPoKategoriichBzlJpMN",
+    "PrirustyPoHS_ZvlSt_KtgMN", "LKubikyTezbyDleDrevin"};
+const int kAllTables = 17;
 
 // Whether the sets of a run over the unit hold what the peer's statements
 // give: the same sums (stock and dry volume to a unit per species row, as
@@ -320,6 +387,33 @@ bool SetAgrees(TLesniCelek& unit, const TSetPeer::TResult& peer)
         TLesniMnozina* s = set(kAllStatistics[i]);
         check(s && s->Count() == int(peer.rows[i]), kAllStatistics[i]);
     }
+    // The land balance: a row per levels and compartment with the land.
+    double land = 0, peerLand = 0;
+    if (TLesniMnozina* s = set("OddeleniPoOrgUrovnichMN")) {
+        check(s->Count() == int(peer.rows[12]), "the organisation levels");
+        for (int i = 0; i < s->Count(); ++i)
+            land += dynamic_cast<TOddeleniPoOrgUrovnich*>(s->Get(i))->NPlCelk;
+    }
+    for (const auto& [key, v] : peer.sums[12]) peerLand += v;
+    check(land > 0 && std::fabs(land - peerLand) < 1e-6 * double(peer.rows[12] + 1), "the land balance");
+    for (size_t i = 13; i < 16; ++i) {
+        TLesniMnozina* s = set(kAllStatistics[i]);
+        check(s && s->Count() == int(peer.rows[i]), kAllStatistics[i]);
+    }
+    TLesniMnozina* prirusty = set("PrirustyPoHS_ZvlSt_KtgMN");
+    check(prirusty && prirusty->Count() == int(peer.rows[16]), "the increments by category and set");
+    // Felling volumes: one item per species and class with a planned
+    // volume (items of computed volumes alone come on top).
+    int planned = 0;
+    double volume = 0, peerVolume = 0;
+    if (TLesniMnozina* s = set("LKubikyTezbyDleDrevin"))
+        for (int i = 0; i < s->Count(); ++i) {
+            auto* item = dynamic_cast<TKubikyTezbyDleDrevin*>(s->Get(i));
+            planned += item->Objem_TezSkut > 0;
+            volume += item->Objem_TezSkut;
+        }
+    for (const auto& [key, v] : peer.sums[17]) peerVolume += v;
+    check(planned == int(peer.rows[17]) && std::fabs(volume - peerVolume) < 0.5, "the felling volumes");
     return ok;
 }
 
@@ -404,6 +498,48 @@ int main(int argc, char** argv)
     };
     measure("age classes and normal areas from the compartments in memory / SQLite GROUP BY",
         [&] { Feed(compartments, true); });
+    // The whole set's own work: the compartments in memory fed into fresh
+    // sets of every statistic (no table written), against the statements of
+    // the whole set.
+    {
+        TSetPeer memoryPeer(QDir(folder).filePath(unit.jmenoLite()));
+        if (!memoryPeer.Ok()) return 1;
+        auto feedAll = [&] {
+            std::vector<TStatistikaMN*> sets;
+            for (const char* name : kAllStatistics) {
+                unit.UvolniStatistickouMnozinu(QLatin1String(name));
+                auto* set = dynamic_cast<TStatistikaMN*>(unit.StatistickaMnozina(QLatin1String(name)));
+                set->ProvadetVypocet = true;
+                sets.push_back(set);
+            }
+            for (const auto& c : compartments)
+                for (TStatistikaMN* set : sets) {
+                    set->SetInputOddeleni(c.get());
+                    set->PripoctiOddeleni();
+                    set->SetInputOddeleni(nullptr);
+                }
+        };
+        std::vector<double> ratios, a, b;
+        for (int r = 0; r < rounds; ++r) {
+            double ta = 0, tb = 0;
+            const auto runOurs = [&] { ta = bench::TimeCpuMs(feedAll); };
+            const auto runPeer = [&] { tb = bench::TimeCpuMs([&] { memoryPeer.Run(); }); };
+            if (r % 2) {
+                runPeer();
+                runOurs();
+            } else {
+                runOurs();
+                runPeer();
+            }
+            a.push_back(ta);
+            b.push_back(tb);
+            ratios.push_back(ta / tb);
+        }
+        bench::PrintSpread("the whole set of statistics fed the compartments in memory / SQLite statements",
+            bench::SpreadOf(ratios));
+        std::printf("  ours %.1f ms, SQLite %.1f ms (medians)\n", bench::SpreadOf(a).median,
+            bench::SpreadOf(b).median);
+    }
     compartments.clear();
     bool written = true;
     measure("the whole run: load, feed, complete, write plVek and ObmObnD / SQLite GROUP BY",
@@ -425,7 +561,7 @@ int main(int argc, char** argv)
     QStringList all;
     for (const char* name : kAllStatistics) all << QLatin1String(name);
     const qsizetype tables = ProvedStatistiky(unit, all).size();
-    if (tables != 11 || !SetAgrees(unit, setPeer.Run())) {
+    if (tables != kAllTables || !SetAgrees(unit, setPeer.Run())) {
         std::fprintf(
             stderr, "the whole set of statistics disagrees with SQLite (%lld tables)\n", (long long)tables);
         return 1;
@@ -434,7 +570,8 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r) {
         double ta = 0, tb = 0;
         const auto runOurs = [&] {
-            ta = bench::TimeCpuMs([&] { written = ProvedStatistiky(unit, all).size() == 11 && written; });
+            ta = bench::TimeCpuMs(
+                [&] { written = ProvedStatistiky(unit, all).size() == kAllTables && written; });
         };
         const auto runPeer = [&] { tb = bench::TimeCpuMs([&] { setPeer.Run(); }); };
         if (r % 2) {
@@ -449,7 +586,7 @@ int main(int argc, char** argv)
         ratios.push_back(ta / tb);
     }
     bench::PrintSpread(
-        "the whole set of statistics as a user starts it (12 sets, 11 tables) / SQLite statements",
+        "the whole set of statistics as a user starts it (18 sets, 17 tables) / SQLite statements",
         bench::SpreadOf(ratios));
     std::printf(
         "  ours %.1f ms, SQLite %.1f ms (medians)\n", bench::SpreadOf(a).median, bench::SpreadOf(b).median);
