@@ -7,6 +7,7 @@
 #include "core/model/properties.h"
 
 #include "forest/stats/ageclasses.h"
+#include "forest/stats/natureprotection.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
 #include "forest/stats/stattables_test.h"
@@ -293,8 +294,11 @@ TEST_F(StatisticsRun, UnitMakesItsSetsOnceAndFreesThem)
     EXPECT_EQ(u->StatistickaMnozina(QStringLiteral("PLOCHYVEK_STMN")), vek);
     EXPECT_GE(u->IndexOf(vek), 0);
     // Properties of sets whose classes this program does not have yet read none.
-    for (const char* name : {"LProbirkaDo40", "PlochyOLHMN", "SkupinyOchrPrirMN"})
+    for (const char* name : {"LProbirkaDo40", "PlochyOLHMN"})
         EXPECT_EQ(u->StatistickaMnozina(QString::fromLatin1(name)), nullptr) << name;
+    // The sets of the families built since are made by their properties.
+    EXPECT_TRUE(
+        dynamic_cast<TSkupinyOchrPrirMN*>(u->StatistickaMnozina(QStringLiteral("skupinyochrprirmn"))));
     EXPECT_EQ(u->StatistickaMnozina(QStringLiteral("Nic")), nullptr);
     EXPECT_EQ(StatisticSetProperties().size(), 63);
     // smazVypocty frees the sets but keeps the seed stands.

@@ -4,6 +4,7 @@
 
 #include "core/model/registry.h"
 #include "forest/stats/ageclasses.h"
+#include "forest/stats/natureprotection.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
 #include "forest/stats/storeylists.h"
@@ -228,11 +229,16 @@ struct TTabulkaSady {
     const char* table;  // none: the set writes no table
 };
 // The statistics of this program, in the order their tables are written.
+// clang-format off
 const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaMN", "ObmObnD"},
     {"KubikyVEK_STdrevMN", "KubVekDr"}, {"KubikySousiMN", "KubSOUSI"}, {"UznanePorostyMN", nullptr},
     {"LEtazStup1MN", "EtSt1"}, {"LEtazStup1DrevMN", "EtSt1Dr"}, {"LViceEtazStup1aMN", "VicEtSt1a"},
     {"LViceEtazStup2aMN", "VicEtSt2a"}, {"LViceEtazStup3aMN", "VicEtSt3a"},
-    {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"}};
+    {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"},
+    {"PlochyOchrPrirMN", "PlOchrPrir"},
+    {"SkupinyOchrPrirMN", "SkOchrPrir"},
+};
+// clang-format on
 
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
@@ -434,5 +440,6 @@ void RegisterStatisticsClasses()
     RegisterAgeClassStatistics();
     RegisterSeedStandStatistics();
     RegisterStoreyListStatistics();
+    RegisterNatureProtectionStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
