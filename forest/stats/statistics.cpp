@@ -7,6 +7,7 @@
 #include "forest/stats/natureprotection.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
+#include "forest/stats/spruceheights.h"
 #include "forest/stats/storeylists.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
@@ -237,6 +238,7 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"},
     {"PlochyOchrPrirMN", "PlOchrPrir"},
     {"SkupinyOchrPrirMN", "SkOchrPrir"},
+    {"PlochyVEK_VyskaMN", nullptr},
 };
 // clang-format on
 
@@ -348,7 +350,7 @@ QStringList ProvedStatistiky(
                         QString::fromUtf8("Zpracovávám oddělení %1 do tabulky %2")
                             .arg(c->ODD())
                             .arg(QLatin1String(chosen[i]->table)));
-                else
+                else if (dynamic_cast<TUznanePorostyMN*>(sets[i]))
                     ShowStatus(infoEdit,
                         QString::fromUtf8("Zpracovávám oddělení %1 do uznanych porostu ").arg(c->ODD()));
                 sets[i]->SetInputOddeleni(c);
@@ -441,5 +443,6 @@ void RegisterStatisticsClasses()
     RegisterSeedStandStatistics();
     RegisterStoreyListStatistics();
     RegisterNatureProtectionStatistics();
+    RegisterSpruceHeightStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
