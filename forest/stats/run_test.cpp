@@ -10,6 +10,7 @@
 #include "forest/stats/natureprotection.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
+#include "forest/stats/sitestats.h"
 #include "forest/stats/stattables_test.h"
 #include "forest/unit/unitfixture_test.h"
 
@@ -299,6 +300,10 @@ TEST_F(StatisticsRun, UnitMakesItsSetsOnceAndFreesThem)
     // The sets of the families built since are made by their properties.
     EXPECT_TRUE(
         dynamic_cast<TSkupinyOchrPrirMN*>(u->StatistickaMnozina(QStringLiteral("skupinyochrprirmn"))));
+    auto* byTarget = dynamic_cast<TPlochyLesnichTypuMN*>(
+        u->StatistickaMnozina(QStringLiteral("PlochyLesnichTypuCil_HSMN")));
+    ASSERT_TRUE(byTarget);
+    EXPECT_TRUE(byTarget->PodleCilHS);
     EXPECT_EQ(u->StatistickaMnozina(QStringLiteral("Nic")), nullptr);
     EXPECT_EQ(StatisticSetProperties().size(), 63);
     // smazVypocty frees the sets but keeps the seed stands.

@@ -7,6 +7,7 @@
 #include "forest/stats/natureprotection.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
+#include "forest/stats/sitestats.h"
 #include "forest/stats/spruceheights.h"
 #include "forest/stats/storeylists.h"
 #include "forest/unit/lesnicelek.h"
@@ -90,7 +91,8 @@ QString ZapisStatTabulku(const TCilTabulky& cil, const TStatTabulka& t, const TS
 {
     const QString label = t.label;
     const QString labelEnd = t.labelEnd.isEmpty() ? t.label : t.labelEnd;
-    ShowStatus(infoEdit, QStringLiteral("Tvořím ") + label + QStringLiteral(".db "));
+    ShowStatus(infoEdit,
+        QStringLiteral("Tvořím ") + (t.labelFirst.isEmpty() ? label : t.labelFirst) + QStringLiteral(".db "));
     const bool paradox = cil.Paradox();
     const int maxWidth = MaxTextWidth(paradox);
     const size_t fieldCount = t.fields.size();
@@ -148,7 +150,9 @@ QString ZapisStatTabulku(const TCilTabulky& cil, const TStatTabulka& t, const TS
         if (index) indexes.push_back({QString(), t.primaryIndex, ixPrimary | ixUnique, QString()});
         table.CreateTable(indexes);
         if (t.indexText) ShowStatus(infoEdit, QStringLiteral("Indexuju ") + label + QStringLiteral(".db "));
-        ShowStatus(infoEdit, QStringLiteral("Otvírám ") + label + QStringLiteral(".db "));
+        ShowStatus(infoEdit,
+            QStringLiteral("Otvírám ") + (t.labelOpen.isEmpty() ? label : t.labelOpen)
+                + QStringLiteral(".db "));
         // The rows go to the file once, at the commit.
         TWriteBatch batch(tempFolder);
         table.Open();
@@ -239,6 +243,12 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"PlochyOchrPrirMN", "PlOchrPrir"},
     {"SkupinyOchrPrirMN", "SkOchrPrir"},
     {"PlochyVEK_VyskaMN", nullptr},
+    {"PlochyLesnichTypu1MN", "CHS_LT"},
+    {"PlochyLesnichTypuCil_HSMN", "Cil_HS_LT"},
+    {"PlochyLesnichTypuKelmarekMN", "LT_LT"},
+    {"PlochyTrofickychRadMN", "TROF"},
+    {"PlochyLvsMN", "Lvs"},
+    {"PlochyPloMN", "PLO"},
 };
 // clang-format on
 
@@ -444,5 +454,6 @@ void RegisterStatisticsClasses()
     RegisterStoreyListStatistics();
     RegisterNatureProtectionStatistics();
     RegisterSpruceHeightStatistics();
+    RegisterSiteStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }

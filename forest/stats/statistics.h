@@ -52,6 +52,10 @@ struct TStatTabulka {
     // ("Pred close", "Za close"), the label itself when empty.
     QString label;
     QString labelEnd;
+    // The label of the first text ("Tvořím") and of the text "Otvírám"
+    // where they differ from label; empty: the label.
+    QString labelFirst;
+    QString labelOpen;
     // Whether the text "Indexuju" is shown.
     bool indexText = true;
     std::vector<TStatPole> fields;
