@@ -7,6 +7,7 @@
 #include "core/model/properties.h"
 
 #include "forest/stats/ageclasses.h"
+#include "forest/stats/damagestats.h"
 #include "forest/stats/natureprotection.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
@@ -171,7 +172,7 @@ TEST_F(StatisticsRun, NothingRunsThatWouldLoseOrNotExist)
     };
     const Case cases[] = {
         {"unknown statistic", {QStringLiteral("PlochyVEK_STMN"), QStringLiteral("Nic")}, {}},
-        {"statistic of a later family", {QStringLiteral("PlochyOLHMN")}, {}},
+        {"statistic of a later family", {QStringLiteral("LProbirkaDo40")}, {}},
         // A stand deleted and nothing else changed: the deletion is unsaved too.
         {"unsaved deletion in the held compartment", {QStringLiteral("PlochyVEK_STMN")},
             [&] {
@@ -295,9 +296,10 @@ TEST_F(StatisticsRun, UnitMakesItsSetsOnceAndFreesThem)
     EXPECT_EQ(u->StatistickaMnozina(QStringLiteral("PLOCHYVEK_STMN")), vek);
     EXPECT_GE(u->IndexOf(vek), 0);
     // Properties of sets whose classes this program does not have yet read none.
-    for (const char* name : {"LProbirkaDo40", "PlochyOLHMN"})
+    for (const char* name : {"LProbirkaDo40"})
         EXPECT_EQ(u->StatistickaMnozina(QString::fromLatin1(name)), nullptr) << name;
     // The sets of the families built since are made by their properties.
+    EXPECT_TRUE(dynamic_cast<TPlochyOLHMN*>(u->StatistickaMnozina(QStringLiteral("PlochyOLHMN"))));
     EXPECT_TRUE(
         dynamic_cast<TSkupinyOchrPrirMN*>(u->StatistickaMnozina(QStringLiteral("skupinyochrprirmn"))));
     auto* byTarget = dynamic_cast<TPlochyLesnichTypuMN*>(

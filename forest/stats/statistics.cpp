@@ -4,6 +4,7 @@
 
 #include "core/model/registry.h"
 #include "forest/stats/ageclasses.h"
+#include "forest/stats/damagestats.h"
 #include "forest/stats/natureprotection.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
@@ -249,6 +250,9 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"PlochyTrofickychRadMN", "TROF"},
     {"PlochyLvsMN", "Lvs"},
     {"PlochyPloMN", "PLO"},
+    {"PlochyDR_LoupaniMN", "Loupani"},
+    {"PlochyDR_ImiseMN", "PlDrImise"},
+    {"PlochyOLHMN", "PlochyOLH"},
 };
 // clang-format on
 
@@ -455,5 +459,6 @@ void RegisterStatisticsClasses()
     RegisterNatureProtectionStatistics();
     RegisterSpruceHeightStatistics();
     RegisterSiteStatistics();
+    RegisterDamageStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
