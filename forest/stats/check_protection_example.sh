@@ -89,4 +89,35 @@ diff "$work/sk.sql.txt" "$work/sk1.cmp" >"$work/sk.diff" || fail "SkOchrPrir dif
 # The part lists of the printed lines are those of the table.
 [ "$(grep -c '^oddělení ' "$work/run1.txt")" = "$(wc -l <"$work/sk1.txt")" ] || fail "printed $(grep -c '^oddělení ' "$work/run1.txt") compartment lines for $(wc -l <"$work/sk1.txt") rows"
 
+# The site and office statistics over the same unit, from a script of
+# statements: vegetation zones, natural forest regions, land per office by
+# kind of land and by parcel kind, land per forest manager; each table
+# holds the sums sqlite3 makes (compared as sets of rows: a dBase table
+# keeps the order of first use).
+"$kavra" --root "$root" -e 'U:TLesniCelek' -e 'U = CREATE(LesniCelek, celek)' \
+  -e "U.NajdiTypDatLHP = \"LHC/$unit/data\"" -e 'U.nactiPrvniOddeleni = "True"' \
+  -e 'T:STRING = U.VypocetStatistik("PlochyLvsMN;PlochyPloMN;PlochyORP_SK_BzlJpOstMN;PlochyORP_KatParKodMN;PlochyOLHMN")' \
+  >"$work/sites.txt" 2>"$work/sites.err" || fail "site statistics: kavra ended with $? (see $work/sites.err)"
+compare() {  # NAME FIELDS AREAS SQL
+  rows "$data/vypocty/$1.dbf" "$2" "$3" | sort >"$work/$1.dbf.txt"
+  sqlite3 "$plan" "$4" | sort >"$work/$1.sql.txt" || fail "sqlite3 failed for $1"
+  [ -s "$work/$1.sql.txt" ] || fail "$1: sqlite3 found nothing"
+  diff "$work/$1.sql.txt" "$work/$1.dbf.txt" >"$work/$1.diff" || fail "$1 differs from sqlite3: $(head -5 "$work/$1.diff")"
+}
+h() { echo "cast(round(sum(round(coalesce($1, 0), 2)) * 100) as integer)"; }
+office="case when LES_URAD >= 200000 then LES_URAD - 200000 else coalesce(LES_URAD, 0) end"
+compare Lvs LVS,PLOCHA 1 "select coalesce(LVS, 0), $(h PSK_P) from ps group by 1"
+compare PLO PLO,PLOCHA 1 "select p.LES_OBL, $(h PSK_P) from ps join porost p on p.ODD = ps.ODD and p.DIL = ps.DIL and p.POR = ps.POR group by 1"
+compare SkBzlJpOst ORP,PLOCHSKU,PLOCHBZL,PLOCHJP,PLOCHOST 4 "select o, $(h s), $(h b), $(h j), $(h t) from (
+    select $office o, PSK_P s, 0 b, 0 j, 0 t from ps union all select $office, 0, BZL_P, 0, 0 from bezlesi
+    union all select $office, 0, 0, JP_P, 0 from jine_poz union all select $office, 0, 0, 0, OST_P from ost_poz) group by o"
+kind() { echo "case when coalesce(POT_VLAST, 0) = $1 then a else 0 end"; }
+compare KatParKod ORP,PLOCHA11,PLOCHA12,PLOCHA13,PLOCHA14,PLOCHAJC 5 "select o, $(h "$(kind 11)"), $(h "$(kind 12)"), $(h "$(kind 13)"), $(h "$(kind 14)"),
+    $(h "case when coalesce(POT_VLAST, 0) not in (11, 12, 13, 14) then a else 0 end") from (
+    select $office o, POT_VLAST, PSK_P a from ps union all select $office, POT_VLAST, BZL_P from bezlesi
+    union all select $office, POT_VLAST, JP_P from jine_poz) group by o"
+compare PlochyOLH Kod,PUPFL,PorPuda 2 "select p.OLH, $(h a), $(h s) from porost p left join (
+    select ODD, DIL, POR, PSK_P a, PSK_P s from ps union all select ODD, DIL, POR, BZL_P, 0 from bezlesi
+    union all select ODD, DIL, POR, JP_P, 0 from jine_poz) l on l.ODD = p.ODD and l.DIL = p.DIL and l.POR = p.POR group by p.OLH"
+
 echo "OK: $(wc -l <"$work/pl1.txt") protected areas, $(wc -l <"$work/sk1.txt") compartment rows"

@@ -6,6 +6,7 @@
 #include "forest/stats/ageclasses.h"
 #include "forest/stats/damagestats.h"
 #include "forest/stats/natureprotection.h"
+#include "forest/stats/officestats.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
 #include "forest/stats/sitestats.h"
@@ -253,6 +254,9 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"PlochyDR_LoupaniMN", "Loupani"},
     {"PlochyDR_ImiseMN", "PlDrImise"},
     {"PlochyOLHMN", "PlochyOLH"},
+    {"PlochyORP_FenKlasMN", "ORPFenKl"},
+    {"PlochyORP_KatParKodMN", "KatParKod"},
+    {"PlochyORP_SK_BzlJpOstMN", "SkBzlJpOst"},
 };
 // clang-format on
 
@@ -460,5 +464,6 @@ void RegisterStatisticsClasses()
     RegisterSpruceHeightStatistics();
     RegisterSiteStatistics();
     RegisterDamageStatistics();
+    RegisterOfficeStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }
