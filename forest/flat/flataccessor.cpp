@@ -21,8 +21,16 @@ KAVRA_IMPLEMENT(TLHCPrezCele, "LHCPrezCele")
 
 std::span<const TFlatColumnTable> AllFlatColumnTables()
 {
-    static const TFlatColumnTable tables[]
-        = {FlatColumnsOfStand(), FlatColumnsOfOwner(), FlatColumnsOfStandGroup()};
+    static const TFlatColumnTable tables[] = {
+        FlatColumnsOfStand(),
+        FlatColumnsOfOwner(),
+        FlatColumnsOfStandGroup(),
+        FlatColumnsOfChecks(),
+        FlatActionsOfRows(),
+        FlatActionsOfProposals(),
+        FlatActionsOfStock(),
+        FlatActionsOfSite(),
+    };
     return tables;
 }
 
@@ -459,7 +467,6 @@ TElement* TLHCPrezCele::RecordForWrite(TFlatLevel level, TFlatLookup lookup)
 {
     TLHC* unit = LHCpc();
     if (!unit || level == TFlatLevel::Unit || level == TFlatLevel::None) return unit;
-    if (lookup == TFlatLookup::NonCreating) return RecordForRead(level, lookup);
     TFlatLevel path[8];
     int n = 0;
     for (TFlatLevel l = level; l != TFlatLevel::Unit && n < 8; l = ParentLevel(l)) path[n++] = l;

@@ -33,8 +33,9 @@ public:
     // TFlatLevel::Unit and TFlatLevel::None: the unit.
     TElement* RecordForRead(TFlatLevel level, TFlatLookup lookup);
     // The record a write goes to: the unit's creating lookup (a missing
-    // record becomes a placeholder keyed "Vzdy"), the first-element lookup
-    // or, for TFlatLookup::NonCreating, none when the read would find none.
+    // record becomes a placeholder keyed "Vzdy") or, for
+    // TFlatLookup::FirstElement, the first-element lookup. A guarded column
+    // (TFlatLookup::NonCreating) writes through the creating lookup too.
     TElement* RecordForWrite(TFlatLevel level, TFlatLookup lookup);
 
     // A column's value as its property reads it (the default when its level

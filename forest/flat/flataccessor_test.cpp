@@ -170,7 +170,7 @@ TEST_F(FlatAccessor, EveryNameOfEveryTableIsOnePropertyOfTheAccessor)
         }
         ++table;
     }
-    EXPECT_EQ(table, 3);
+    EXPECT_EQ(table, 8);
 }
 
 TEST_F(FlatAccessor, PlainColumnsForwardToAPropertyOfTheirRecord)

@@ -42,7 +42,9 @@ enum class TFlatLevel : quint8 {
 // How a write finds its record, and which element a read takes when the
 // level's set has elements but none is current: the creating lookup
 // (Vzdy), the first-element lookup (VzdyN) or the non-creating lookup
-// (KdyzJe: the last element).
+// (KdyzJe: the last element). A column on the non-creating lookup is
+// guarded: without a record it reads its own default (not an empty
+// record's value); its writes, like all writes, make the missing record.
 enum class TFlatLookup : quint8 { Creating, FirstElement, NonCreating };
 
 // Access and behaviour flags of a column.
@@ -87,6 +89,11 @@ TFlatColumnTable FlatColumnsOfStand();       // compartment, sub-compartment, st
 TFlatColumnTable FlatColumnsOfOwner();       // the owner row of the current stand (names ending _C)
 TFlatColumnTable FlatColumnsOfStandGroup();  // stand group, storey, species, damage, afforestation,
                                              // lands, unit header
+TFlatColumnTable FlatColumnsOfChecks();      // check, colour-state and message columns
+TFlatColumnTable FlatActionsOfRows();        // adding rows, marks, navigation, grid switches
+TFlatColumnTable FlatActionsOfProposals();   // cleaning, tending, felling, afforestation proposals
+TFlatColumnTable FlatActionsOfStock();       // storey area and share, stocks, thinning, site class
+TFlatColumnTable FlatActionsOfSite();        // categories, statuses, protection, site and terrain
 
 // ---- shared pieces of the families' routines ------------------------------------------
 

@@ -311,6 +311,13 @@ QString GetCilHSName(int code)
     return result;
 }
 
+std::vector<std::pair<int, QString>> CilHSTabulka()
+{
+    std::vector<std::pair<int, QString>> rows;
+    for (const CilHSRow& row : CilHSRows()) rows.emplace_back(row.code, row.name);
+    return rows;
+}
+
 int HSCodeToCilHS(const QString& code)
 {
     const QString t = code.trimmed();

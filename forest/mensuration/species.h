@@ -17,6 +17,9 @@
 #include <QChar>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 constexpr int kSpeciesTypeSpruce = 0;
 constexpr int kSpeciesTypePine = 1;
 constexpr int kSpeciesTypeLarch = 2;
@@ -56,6 +59,9 @@ QChar UpCaseAsciiChar(QChar c);
 // Name of the target management set whose code, read as an integer, equals
 // the argument; empty when none.
 QString GetCilHSName(int code);
+// The built-in table of target management sets in its order (00, 01, 02,
+// 03, 13, 19, ...): each row's code and name.
+std::vector<std::pair<int, QString>> CilHSTabulka();
 // The trimmed management-set code as an integer (0 when it is not made of
 // digits only or does not fit), mod 1000, divided by 10: "251" and "1251"
 // give 25.

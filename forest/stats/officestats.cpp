@@ -134,8 +134,9 @@ TPlanReadPlan TPlochyORP_FenKlasMN::PlanCteni() const
 TStatTabulka TPlochyORP_FenKlasMN::Tabulka()
 {
     TStatTabulka t;
-    t.labelFirst = QStringLiteral("OrpFenKl");
-    t.label = QStringLiteral("OrpGenKl");
+    t.label = QStringLiteral("OrpFenKl");
+    t.labelMiddle = QStringLiteral("OrpGenKl");
+    t.labelEnd = QStringLiteral("OrpGenKl");
     t.fields = {{QStringLiteral("ORP"), TFieldType::ftInteger, 0},
         {QStringLiteral("DR_ZKR"), TFieldType::ftString, 3},
         {QStringLiteral("LES_OBL"), TFieldType::ftString, 3},

@@ -6,3 +6,11 @@ void RegisterForestStatsClasses();
 // The parts registered by RegisterForestStatsClasses.
 void RegisterStatisticsClasses();     // statistics.cpp
 void RegisterUnitCatalogueClasses();  // unitcatalogue.cpp
+
+// Further families, each in its own file (tending.cpp, selection.cpp, stocklists.cpp, categorylists.cpp,
+// thinninglists.cpp).
+void RegisterTendingStatistics();
+void RegisterSelectionStatistics();
+void RegisterStockListStatistics();
+void RegisterCategoryListStatistics();
+void RegisterThinningListStatistics();

@@ -172,7 +172,8 @@ TEST_F(StatisticsRun, NothingRunsThatWouldLoseOrNotExist)
     };
     const Case cases[] = {
         {"unknown statistic", {QStringLiteral("PlochyVEK_STMN"), QStringLiteral("Nic")}, {}},
-        {"statistic of a later family", {QStringLiteral("LProbirkaDo40")}, {}},
+        // A table's name is not a statistic's.
+        {"table name for a statistic", {QStringLiteral("PlochyOLH")}, {}},
         // A stand deleted and nothing else changed: the deletion is unsaved too.
         {"unsaved deletion in the held compartment", {QStringLiteral("PlochyVEK_STMN")},
             [&] {
@@ -295,10 +296,9 @@ TEST_F(StatisticsRun, UnitMakesItsSetsOnceAndFreesThem)
     EXPECT_EQ(u->GetPropertyStringByName(QStringLiteral("plochyVEK_STMN")), ElementHandleText(vek));
     EXPECT_EQ(u->StatistickaMnozina(QStringLiteral("PLOCHYVEK_STMN")), vek);
     EXPECT_GE(u->IndexOf(vek), 0);
-    // Properties of sets whose classes this program does not have yet read none.
-    for (const char* name : {"LProbirkaDo40"})
-        EXPECT_EQ(u->StatistickaMnozina(QString::fromLatin1(name)), nullptr) << name;
-    // The sets of the families built since are made by their properties.
+    // Every statistic property of the unit makes its set, of a statistic.
+    for (const QString& name : StatisticSetProperties())
+        EXPECT_TRUE(dynamic_cast<TStatistikaMN*>(u->StatistickaMnozina(name))) << name.toStdString();
     EXPECT_TRUE(dynamic_cast<TPlochyOLHMN*>(u->StatistickaMnozina(QStringLiteral("PlochyOLHMN"))));
     EXPECT_TRUE(
         dynamic_cast<TSkupinyOchrPrirMN*>(u->StatistickaMnozina(QStringLiteral("skupinyochrprirmn"))));

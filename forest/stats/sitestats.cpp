@@ -348,8 +348,9 @@ TPlanReadPlan TPlochyTrofickychRadMN::PlanCteni() const { return PlanSkupin(); }
 TStatTabulka TPlochyTrofickychRadMN::Tabulka()
 {
     TStatTabulka t;
-    t.label = QStringLiteral("TROF");
-    t.labelFirst = QStringLiteral("Trof");
+    t.label = QStringLiteral("Trof");
+    t.labelMiddle = QStringLiteral("TROF");
+    t.labelEnd = QStringLiteral("TROF");
     t.indexText = false;
     t.fields = {{QStringLiteral("TROF_RAD"), TFieldType::ftString, 45},
         {QStringLiteral("PLOCHA"), TFieldType::ftFloat, 0}};

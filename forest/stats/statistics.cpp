@@ -4,14 +4,23 @@
 
 #include "core/model/registry.h"
 #include "forest/stats/ageclasses.h"
+#include "forest/stats/categorylists.h"
 #include "forest/stats/damagestats.h"
+#include "forest/stats/fellinglists.h"
+#include "forest/stats/fellingvolumes.h"
+#include "forest/stats/increments.h"
 #include "forest/stats/natureprotection.h"
 #include "forest/stats/officestats.h"
+#include "forest/stats/orglevels.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
 #include "forest/stats/sitestats.h"
 #include "forest/stats/spruceheights.h"
+#include "forest/stats/standcategories.h"
+#include "forest/stats/standprotection.h"
 #include "forest/stats/storeylists.h"
+#include "forest/stats/targetsets.h"
+#include "forest/stats/tasklists.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/writebatch.h"
@@ -93,8 +102,9 @@ QString ZapisStatTabulku(const TCilTabulky& cil, const TStatTabulka& t, const TS
 {
     const QString label = t.label;
     const QString labelEnd = t.labelEnd.isEmpty() ? t.label : t.labelEnd;
-    ShowStatus(infoEdit,
-        QStringLiteral("Tvořím ") + (t.labelFirst.isEmpty() ? label : t.labelFirst) + QStringLiteral(".db "));
+    const QString labelMiddle = t.labelMiddle.isEmpty() ? t.label : t.labelMiddle;
+    const QString labelOpen = t.labelOpen.isEmpty() ? labelMiddle : t.labelOpen;
+    ShowStatus(infoEdit, QStringLiteral("Tvořím ") + label + QStringLiteral(".db "));
     const bool paradox = cil.Paradox();
     const int maxWidth = MaxTextWidth(paradox);
     const size_t fieldCount = t.fields.size();
@@ -151,10 +161,9 @@ QString ZapisStatTabulku(const TCilTabulky& cil, const TStatTabulka& t, const TS
         const bool index = paradox && !t.primaryIndex.isEmpty();
         if (index) indexes.push_back({QString(), t.primaryIndex, ixPrimary | ixUnique, QString()});
         table.CreateTable(indexes);
-        if (t.indexText) ShowStatus(infoEdit, QStringLiteral("Indexuju ") + label + QStringLiteral(".db "));
-        ShowStatus(infoEdit,
-            QStringLiteral("Otvírám ") + (t.labelOpen.isEmpty() ? label : t.labelOpen)
-                + QStringLiteral(".db "));
+        if (t.indexText)
+            ShowStatus(infoEdit, QStringLiteral("Indexuju ") + labelMiddle + QStringLiteral(".db "));
+        ShowStatus(infoEdit, QStringLiteral("Otvírám ") + labelOpen + QStringLiteral(".db "));
         // The rows go to the file once, at the commit.
         TWriteBatch batch(tempFolder);
         table.Open();
@@ -236,12 +245,55 @@ struct TTabulkaSady {
     const char* table;  // none: the set writes no table
 };
 // The statistics of this program, in the order their tables are written.
-// clang-format off
-const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaMN", "ObmObnD"},
-    {"KubikyVEK_STdrevMN", "KubVekDr"}, {"KubikySousiMN", "KubSOUSI"}, {"UznanePorostyMN", nullptr},
-    {"LEtazStup1MN", "EtSt1"}, {"LEtazStup1DrevMN", "EtSt1Dr"}, {"LViceEtazStup1aMN", "VicEtSt1a"},
-    {"LViceEtazStup2aMN", "VicEtSt2a"}, {"LViceEtazStup3aMN", "VicEtSt3a"},
-    {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"},
+const TTabulkaSady kSady[] = {
+    {"PlochyVEK_STMN", "plVek"},
+    {"PlochyObmytObnDobaMN", "ObmObnD"},
+    {"KubikyVEK_STdrevMN", "KubVekDr"},
+    {"KubikySousiMN", "KubSOUSI"},
+    {"UznanePorostyMN", nullptr},
+    {"LEtazStup1MN", "EtSt1"},
+    {"LEtazStup1DrevMN", "EtSt1Dr"},
+    {"LViceEtazStup1aMN", "VicEtSt1a"},
+    {"LViceEtazStup2aMN", "VicEtSt2a"},
+    {"LViceEtazStup3aMN", "VicEtSt3a"},
+    {"LViceEtazStup4aMN", "VicEtSt4a"},
+    {"LViceEtazStupVseMN", "VicEtStVse"},
+    {"LUkolyTezby", "UkolyTez"},
+    {"LUkolyTV", "UkTV"},
+    {"LUkolyTVDo40", "UkDo40"},
+    {"LUkolyTVNad40", "UkNad40"},
+    {"LUkolyProrez", "UkPror"},
+    {"LUkolyZalesneni", nullptr},
+    {"LVelkeTezbyMN", "VEL_TEZB"},
+    {"LDuvodyTezbyVsechnyMN", "DUV_TEZBVse"},
+    {"LDuvodyTezbyPod80letMN", "DUV_TEZBPod80"},
+    {"LDuvodyTezbyVetsi1HaMN", "DUV_TEZB1ha"},
+    {"PlochyCilHSzLTMN", "CilHSzLT"},
+    {"PlochyCilHSzHSMN", "CilHSzHS"},
+    {"PlochyCilHSDrevMN", "CilHSDr"},
+    {"OddeleniPoOrgUrovnichMN", "OddOrgUr"},
+    {"KategPorMN", "KategPor"},
+    {"PorostyPoKategoriichMN", "PorPoKtg"},
+    {"PorostyPoKategoriichBzlJpMN", "PorKtgBzJ"},
+    {"PrirustyPoHS_ZvlSt_KtgMN", "Prirusty"},
+    {"LKubikyTezbyDleDrevin", "KubTezDr"},
+    {"PlochyVychZasahMN", "PlVychZas"},
+    {"PlochyAPocetJPRLMN", "PocJPRL"},
+    {"PlochyZAl_DRUHMN", "plZAl_DR"},
+    {"VybLHPBolvekMN", "VybLHPBol"},
+    {"VybLHPBolvekDrevinyMN", "VybLHPBolDr"},
+    {"LSeznDrevinHmotnMN", "DrevHmot"},
+    {"LZpusobZjZasobMN", "ZpZZasob"},
+    {"LHoliny_vxyzMN", "Hol_vxyz"},
+    {"LMytEtZakm6MN", "MytZakm6"},
+    {"LEtazeDleKtgHSMN", "EtKtgHS"},
+    {"LEtazeDleReviruHSMN", "EtRevirHS"},
+    {"LPlanovaneProrezavky", "Pror"},
+    {"LPlanovaneProrezavkyNal1", "ProrNal"},
+    {"LProbirkaDo40", "Do40"},
+    {"LProbirkaDo40Nal1", "Do40Nal"},
+    {"LProbirkaNad40", "Nad40"},
+    {"LProbirkaNad40Nal1", "Nad40Nal"},
     {"PlochyOchrPrirMN", "PlOchrPrir"},
     {"SkupinyOchrPrirMN", "SkOchrPrir"},
     {"PlochyVEK_VyskaMN", nullptr},
@@ -258,7 +310,6 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"PlochyORP_KatParKodMN", "KatParKod"},
     {"PlochyORP_SK_BzlJpOstMN", "SkBzlJpOst"},
 };
-// clang-format on
 
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
@@ -332,6 +383,11 @@ QStringList ProvedStatistiky(
         }
         set->ProvadetVypocet = true;
         if (auto* seed = dynamic_cast<TUznanePorostyMN*>(set)) seed->TiskAB = tiskAB;
+        // The category list writes its storey table and its summary.
+        if (auto* ktg = dynamic_cast<TEtazeDleKtgHSMN*>(set)) {
+            ktg->SetProvadetVypocetEt(true);
+            ktg->SetProvadetVypocetSum(true);
+        }
         sets.push_back(set);
     }
     // The compartment held before is held again afterwards.
@@ -384,6 +440,15 @@ QStringList ProvedStatistiky(
         return {};
     }
 
+    // The completing steps of the sets (each once, over this run's items).
+    for (TStatistikaMN* set : sets) {
+        try {
+            set->Dokonci(unit);
+        } catch (const std::exception& e) {
+            Report(ExceptionText(e));
+        }
+    }
+
     // The normal areas complete the age classes before their table.
     auto* vek
         = dynamic_cast<TPlochyVEK_STMN*>(unit.StatistickaMnozinaKdyzJe(QStringLiteral("PlochyVEK_STMN")));
@@ -416,6 +481,17 @@ QStringList ProvedStatistiky(
         } catch (const std::exception& e) {
             Report(QString::fromUtf8("Tabulku %1 nelze zapsat (zůstává, jak byla): %2")
                        .arg(QDir(folder).filePath(cil.fileName), ExceptionText(e)));
+        }
+        // The category list's summary, written apart from its storey table.
+        if (auto* ktg = dynamic_cast<TEtazeDleKtgHSMN*>(sets[i])) {
+            const TCilTabulky sum {folder, QStringLiteral("KtgHS") + extension};
+            try {
+                const QString path = ktg->DoTabulkyJenHS(&sum, infoEdit);
+                if (!path.isEmpty()) written << path;
+            } catch (const std::exception& e) {
+                Report(QString::fromUtf8("Tabulku %1 nelze zapsat (zůstává, jak byla): %2")
+                           .arg(QDir(folder).filePath(sum.fileName), ExceptionText(e)));
+            }
         }
     }
     return written;
@@ -460,6 +536,19 @@ void RegisterStatisticsClasses()
     RegisterAgeClassStatistics();
     RegisterSeedStandStatistics();
     RegisterStoreyListStatistics();
+    RegisterTaskListStatistics();
+    RegisterFellingListStatistics();
+    RegisterTargetSetStatistics();
+    RegisterOrgLevelStatistics();
+    RegisterStandProtectionStatistics();
+    RegisterStandCategoryStatistics();
+    RegisterIncrementStatistics();
+    RegisterFellingVolumeStatistics();
+    RegisterTendingStatistics();
+    RegisterSelectionStatistics();
+    RegisterStockListStatistics();
+    RegisterCategoryListStatistics();
+    RegisterThinningListStatistics();
     RegisterNatureProtectionStatistics();
     RegisterSpruceHeightStatistics();
     RegisterSiteStatistics();

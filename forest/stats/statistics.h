@@ -52,9 +52,11 @@ struct TStatTabulka {
     // ("Pred close", "Za close"), the label itself when empty.
     QString label;
     QString labelEnd;
-    // The label of the first text ("Tvořím") and of the text "Otvírám"
-    // where they differ from label; empty: the label.
-    QString labelFirst;
+    // That of the two middle ones ("Indexuju", "Otvírám"), the label itself
+    // when empty.
+    QString labelMiddle;
+    // That of the text "Otvírám" where it differs from the middle one;
+    // the middle one when empty.
     QString labelOpen;
     // Whether the text "Indexuju" is shown.
     bool indexText = true;
@@ -123,6 +125,10 @@ public:
     // and the columns its items are computed from. A run over the unit
     // reads no more than its statistics declare. Everything by default.
     virtual TPlanReadPlan PlanCteni() const { return TPlanReadPlan(); }
+    // The completing step of a run, after the last compartment (the
+    // species of the target sets); nothing by default. May raise
+    // Exception: the run tells it and writes the table as the set is.
+    virtual void Dokonci(TLesniCelek& unit) { (void)unit; }
 
 protected:
     // What PripoctiOddeleni does for a statistic that is on; nothing here.

@@ -130,6 +130,8 @@ inline TReadTable ReadDbase(const QString& path)
         if (field < 0) continue;
         const QString type = line.mid(paren + 2, eq - paren - 2);
         const QString value = line.mid(eq + 4);
+        // An empty field (a blank number) is null.
+        if (value == QLatin1String("(null)")) continue;
         (*row)[size_t(field)] = type == QLatin1String("Integer") ? QVariant(value.toInt())
             : type == QLatin1String("Real")                      ? QVariant(value.toDouble())
                                                                  : QVariant(value);

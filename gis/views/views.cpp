@@ -356,6 +356,10 @@ void TView::AddElement(TElement* element)
         TDrawRectangle::AddElement(element);
         return;
     }
+    // A projection serves one view: one a model file shares with another
+    // view stays that view's, and this view keeps its own.
+    if (TView* other = projection->View(); other && other != this && other->Projection() == projection)
+        return;
     // A projection comes with the view's model file: it takes the place of
     // the view's own one with the values the view's stored properties gave
     // that one (its own were set while it was bound to no view, which

@@ -281,6 +281,26 @@ TEST_F(Views, AModelSavedWithTheViewIsItsModelAgain)
     EXPECT_EQ(again->GetModelScript()->Count(), 1);
 }
 
+// A model file can hand one view the projection of another: the other view
+// keeps it, bound to itself, and this one keeps its own.
+TEST_F(Views, AProjectionOfAnotherViewStaysThatViewsOwn)
+{
+    std::unique_ptr<TView> first(Frame());
+    std::unique_ptr<TView> second(Frame());
+    first->SetScale(1000);
+    second->SetScale(2000);
+    TViewProjection* shared = first->Projection();
+    TViewProjection* own = second->Projection();
+    second->AddElement(shared);
+    EXPECT_EQ(first->Projection(), shared);
+    EXPECT_EQ(shared->View(), first.get());
+    EXPECT_EQ(second->Projection(), own);
+    EXPECT_EQ(own->View(), second.get());
+    EXPECT_LT(second->IndexOf(shared), 0);
+    EXPECT_EQ(first->Scale(), 1000);
+    EXPECT_EQ(second->Scale(), 2000);
+}
+
 TEST_F(Views, TheModelIsAChildAndTheOneReplacedIsLetGo)
 {
     std::unique_ptr<TView> view(Frame());

@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TGis_KavraTilesMatrix* m = layer.GetTileMatrix(i);
         Check(m != nullptr, "a child is no matrix");
         const TTilesMatrixDefinition& d = definition.matrices[size_t(i)];
-        Check(m->Matrix_ID == d.id && m->GetName() == d.id, "a matrix lost its identifier");
+        // A matrix without an identifier goes by its class name.
+        Check(m->Matrix_ID == d.id && m->GetName() == (d.id.isEmpty() ? m->ClassName() : d.id),
+            "a matrix lost its identifier");
         Check(Same(m->MinX(), d.minX) && Same(m->MinY(), d.minY), "a matrix lost its corner");
         const double maxX
             = d.minX + double(d.matrixWidth) * d.tileWidth - double(d.matrixWidth - 1) * d.overX;
