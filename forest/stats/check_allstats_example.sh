@@ -1,9 +1,9 @@
 #!/bin/bash
 # examples/allstats.oil run by kavra over the sample unit: one run computes
 # every statistic the script names and writes each one's table into the
-# unit's folder "vypocty" (all but the seed stands and the afforestation
-# list, which write none); the script prints the tables and every
-# statistic's number of items. Each table is read by ogrinfo, and a second
+# unit's folder "vypocty" (all but the seed stands, the afforestation
+# list and the spruce heights, which write none); the script prints the
+# tables and every statistic's number of items. Each table is read by ogrinfo, and a second
 # run prints the same lines and writes the same tables.
 #
 #   check_allstats_example.sh KAVRA SCRIPT DATA_ROOT WORK_DIR UNIT
@@ -20,7 +20,7 @@ names=$(sed -n 's/^STATISTIKY:STRING = "\(.*\)"\r\?$/\1/p' "$script" | tr ';' ' 
 [ -n "$names" ] || fail "no statistics named in $script"
 expected=0
 for name in $names; do
-  case $name in UznanePorostyMN|LUkolyZalesneni) ;; *) expected=$((expected + 1)) ;; esac
+  case $name in UznanePorostyMN|LUkolyZalesneni|PlochyVEK_VyskaMN) ;; *) expected=$((expected + 1)) ;; esac
 done
 
 for run in 1 2; do

@@ -7,8 +7,11 @@
 #include "core/model/properties.h"
 
 #include "forest/stats/ageclasses.h"
+#include "forest/stats/damagestats.h"
+#include "forest/stats/natureprotection.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
+#include "forest/stats/sitestats.h"
 #include "forest/stats/stattables_test.h"
 #include "forest/unit/unitfixture_test.h"
 
@@ -169,7 +172,8 @@ TEST_F(StatisticsRun, NothingRunsThatWouldLoseOrNotExist)
     };
     const Case cases[] = {
         {"unknown statistic", {QStringLiteral("PlochyVEK_STMN"), QStringLiteral("Nic")}, {}},
-        {"statistic of a later family", {QStringLiteral("PlochyOLHMN")}, {}},
+        // A table's name is not a statistic's.
+        {"table name for a statistic", {QStringLiteral("PlochyOLH")}, {}},
         // A stand deleted and nothing else changed: the deletion is unsaved too.
         {"unsaved deletion in the held compartment", {QStringLiteral("PlochyVEK_STMN")},
             [&] {
@@ -292,9 +296,16 @@ TEST_F(StatisticsRun, UnitMakesItsSetsOnceAndFreesThem)
     EXPECT_EQ(u->GetPropertyStringByName(QStringLiteral("plochyVEK_STMN")), ElementHandleText(vek));
     EXPECT_EQ(u->StatistickaMnozina(QStringLiteral("PLOCHYVEK_STMN")), vek);
     EXPECT_GE(u->IndexOf(vek), 0);
-    // Properties of sets whose classes this program does not have yet read none.
-    for (const char* name : {"PlochyOLHMN", "SkupinyOchrPrirMN"})
-        EXPECT_EQ(u->StatistickaMnozina(QString::fromLatin1(name)), nullptr) << name;
+    // Every statistic property of the unit makes its set, of a statistic.
+    for (const QString& name : StatisticSetProperties())
+        EXPECT_TRUE(dynamic_cast<TStatistikaMN*>(u->StatistickaMnozina(name))) << name.toStdString();
+    EXPECT_TRUE(dynamic_cast<TPlochyOLHMN*>(u->StatistickaMnozina(QStringLiteral("PlochyOLHMN"))));
+    EXPECT_TRUE(
+        dynamic_cast<TSkupinyOchrPrirMN*>(u->StatistickaMnozina(QStringLiteral("skupinyochrprirmn"))));
+    auto* byTarget = dynamic_cast<TPlochyLesnichTypuMN*>(
+        u->StatistickaMnozina(QStringLiteral("PlochyLesnichTypuCil_HSMN")));
+    ASSERT_TRUE(byTarget);
+    EXPECT_TRUE(byTarget->PodleCilHS);
     EXPECT_EQ(u->StatistickaMnozina(QStringLiteral("Nic")), nullptr);
     EXPECT_EQ(StatisticSetProperties().size(), 63);
     // smazVypocty frees the sets but keeps the seed stands.

@@ -5,12 +5,17 @@
 #include "core/model/registry.h"
 #include "forest/stats/ageclasses.h"
 #include "forest/stats/categorylists.h"
+#include "forest/stats/damagestats.h"
 #include "forest/stats/fellinglists.h"
 #include "forest/stats/fellingvolumes.h"
 #include "forest/stats/increments.h"
+#include "forest/stats/natureprotection.h"
+#include "forest/stats/officestats.h"
 #include "forest/stats/orglevels.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
+#include "forest/stats/sitestats.h"
+#include "forest/stats/spruceheights.h"
 #include "forest/stats/standcategories.h"
 #include "forest/stats/standprotection.h"
 #include "forest/stats/storeylists.h"
@@ -98,6 +103,7 @@ QString ZapisStatTabulku(const TCilTabulky& cil, const TStatTabulka& t, const TS
     const QString label = t.label;
     const QString labelEnd = t.labelEnd.isEmpty() ? t.label : t.labelEnd;
     const QString labelMiddle = t.labelMiddle.isEmpty() ? t.label : t.labelMiddle;
+    const QString labelOpen = t.labelOpen.isEmpty() ? labelMiddle : t.labelOpen;
     ShowStatus(infoEdit, QStringLiteral("Tvořím ") + label + QStringLiteral(".db "));
     const bool paradox = cil.Paradox();
     const int maxWidth = MaxTextWidth(paradox);
@@ -157,7 +163,7 @@ QString ZapisStatTabulku(const TCilTabulky& cil, const TStatTabulka& t, const TS
         table.CreateTable(indexes);
         if (t.indexText)
             ShowStatus(infoEdit, QStringLiteral("Indexuju ") + labelMiddle + QStringLiteral(".db "));
-        ShowStatus(infoEdit, QStringLiteral("Otvírám ") + labelMiddle + QStringLiteral(".db "));
+        ShowStatus(infoEdit, QStringLiteral("Otvírám ") + labelOpen + QStringLiteral(".db "));
         // The rows go to the file once, at the commit.
         TWriteBatch batch(tempFolder);
         table.Open();
@@ -288,6 +294,21 @@ const TTabulkaSady kSady[] = {
     {"LProbirkaDo40Nal1", "Do40Nal"},
     {"LProbirkaNad40", "Nad40"},
     {"LProbirkaNad40Nal1", "Nad40Nal"},
+    {"PlochyOchrPrirMN", "PlOchrPrir"},
+    {"SkupinyOchrPrirMN", "SkOchrPrir"},
+    {"PlochyVEK_VyskaMN", nullptr},
+    {"PlochyLesnichTypu1MN", "CHS_LT"},
+    {"PlochyLesnichTypuCil_HSMN", "Cil_HS_LT"},
+    {"PlochyLesnichTypuKelmarekMN", "LT_LT"},
+    {"PlochyTrofickychRadMN", "TROF"},
+    {"PlochyLvsMN", "Lvs"},
+    {"PlochyPloMN", "PLO"},
+    {"PlochyDR_LoupaniMN", "Loupani"},
+    {"PlochyDR_ImiseMN", "PlDrImise"},
+    {"PlochyOLHMN", "PlochyOLH"},
+    {"PlochyORP_FenKlasMN", "ORPFenKl"},
+    {"PlochyORP_KatParKodMN", "KatParKod"},
+    {"PlochyORP_SK_BzlJpOstMN", "SkBzlJpOst"},
 };
 
 const TTabulkaSady* NajdiSadu(const QString& name)
@@ -528,5 +549,10 @@ void RegisterStatisticsClasses()
     RegisterStockListStatistics();
     RegisterCategoryListStatistics();
     RegisterThinningListStatistics();
+    RegisterNatureProtectionStatistics();
+    RegisterSpruceHeightStatistics();
+    RegisterSiteStatistics();
+    RegisterDamageStatistics();
+    RegisterOfficeStatistics();
     RegisterKavraClass<TVypocetStatistik>();
 }

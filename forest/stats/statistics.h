@@ -55,6 +55,9 @@ struct TStatTabulka {
     // That of the two middle ones ("Indexuju", "Otvírám"), the label itself
     // when empty.
     QString labelMiddle;
+    // That of the text "Otvírám" where it differs from the middle one;
+    // the middle one when empty.
+    QString labelOpen;
     // Whether the text "Indexuju" is shown.
     bool indexText = true;
     std::vector<TStatPole> fields;
