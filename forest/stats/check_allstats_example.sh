@@ -2,9 +2,11 @@
 # examples/allstats.oil run by kavra over the sample unit: one run computes
 # every statistic the script names and writes each one's table into the
 # unit's folder "vypocty" (all but the seed stands, the afforestation
-# list and the spruce heights, which write none); the script prints the
-# tables and every statistic's number of items. Each table is read by ogrinfo, and a second
-# run prints the same lines and writes the same tables.
+# list, the spruce heights and the species of the selected storeys, which
+# write none; the storeys by category write two); the script prints the
+# tables and every statistic's number of items. Each table is read by
+# ogrinfo, and a second run prints the same lines and writes the same
+# tables.
 #
 #   check_allstats_example.sh KAVRA SCRIPT DATA_ROOT WORK_DIR UNIT
 set -u
@@ -20,7 +22,11 @@ names=$(sed -n 's/^STATISTIKY:STRING = "\(.*\)"\r\?$/\1/p' "$script" | tr ';' ' 
 [ -n "$names" ] || fail "no statistics named in $script"
 expected=0
 for name in $names; do
-  case $name in UznanePorostyMN|LUkolyZalesneni|PlochyVEK_VyskaMN) ;; *) expected=$((expected + 1)) ;; esac
+  case $name in
+    UznanePorostyMN|LUkolyZalesneni|PlochyVEK_VyskaMN|VybLHPBolvekDrevinyMN) ;;
+    LEtazeDleKtgHSMN) expected=$((expected + 2)) ;;  # the storeys and their summary KtgHS
+    *) expected=$((expected + 1)) ;;
+  esac
 done
 
 for run in 1 2; do
