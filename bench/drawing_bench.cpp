@@ -467,6 +467,33 @@ void WriteMapfile(const std::string& path, const std::string& shapes, const TDou
       << "      END\n    END\n  END\nEND\n";
 }
 
+// The peer's A1 page for our page of width x height device units: the same
+// paper in points (its cairo PDF output has 72 units an inch) and the model
+// rectangle of our printable part (the paper less 12 points a side) on the
+// same part of it, written into its map file; gives the peer's command.
+struct A1Peer {
+    int width = 0, height = 0;
+    std::vector<std::string> command;
+};
+
+A1Peer WriteA1Peer(const TPrinter& printer, const TDoubleRect& extent, int width, int height,
+    const std::string& shapes, const std::string& dir)
+{
+    A1Peer peer;
+    const double points = 72.0 / printer.PixelsPerInch();
+    const QSizeF paper = printer.PaperSize.size(QPageSize::Point);
+    peer.width = int(std::lround(paper.width()));
+    peer.height = int(std::lround(paper.height()));
+    const double perPoint = std::max(
+        (extent.MaxX - extent.MinX) / (width * points), (extent.MaxY - extent.MinY) / (height * points));
+    const double cx = (extent.MinX + extent.MaxX) / 2, cy = (extent.MinY + extent.MaxY) / 2;
+    const TDoubleRect view {cx - perPoint * peer.width / 2, cy - perPoint * peer.height / 2,
+        cx + perPoint * peer.width / 2, cy + perPoint * peer.height / 2};
+    WriteMapfile(dir + "/areas-pdf.map", shapes, view, peer.width, peer.height, "pdf");
+    peer.command = {"map2img", "-m", dir + "/areas-pdf.map", "-o", dir + "/mapserver.pdf"};
+    return peer;
+}
+
 std::string Number(double v)
 {
     char b[64];
@@ -621,22 +648,10 @@ int main(int argc, char** argv)
         const QString ours = QString::fromStdString(dir + "/ours.pdf");
         printer.FileName = ours;
         const int width = printer.PageWidth(), height = printer.PageHeight();
-        // The peer's page: the same paper in points (its cairo PDF output
-        // has 72 units an inch), the model rectangle of our printable part
-        // (the paper less 12 points a side) on the same part of it.
-        const double points = 72.0 / printer.PixelsPerInch();
-        const QSizeF paper = printer.PaperSize.size(QPageSize::Point);
-        const int peerWidth = int(std::lround(paper.width())), peerHeight = int(std::lround(paper.height()));
-        const double perPoint = std::max((t.extent.MaxX - t.extent.MinX) / (width * points),
-            (t.extent.MaxY - t.extent.MinY) / (height * points));
-        const double cx = (t.extent.MinX + t.extent.MaxX) / 2, cy = (t.extent.MinY + t.extent.MaxY) / 2;
-        const TDoubleRect peerView {cx - perPoint * peerWidth / 2, cy - perPoint * peerHeight / 2,
-            cx + perPoint * peerWidth / 2, cy + perPoint * peerHeight / 2};
-        WriteMapfile(dir + "/areas-pdf.map", shapes, peerView, peerWidth, peerHeight, "pdf");
-        const std::vector<std::string> peer
-            = {"map2img", "-m", dir + "/areas-pdf.map", "-o", dir + "/mapserver.pdf"};
+        const A1Peer a1 = WriteA1Peer(printer, t.extent, width, height, shapes, dir);
+        const std::vector<std::string>& peer = a1.command;
         std::printf("A1 at %d dpi: our page %d x %d device units, the peer's %d x %d points\n",
-            printer.PixelsPerInch(), width, height, peerWidth, peerHeight);
+            printer.PixelsPerInch(), width, height, a1.width, a1.height);
         int64_t peakHeap = 0;
         int strips = 0;
         const long rssDrawing = RssKb();
@@ -683,19 +698,11 @@ int main(int argc, char** argv)
         // A little inside the printable area, so that the tiling gives one
         // page.
         const double paperW = width * metresPerUnit * 0.999, paperH = height * metresPerUnit * 0.999;
-        const double points = 72.0 / printer.PixelsPerInch();
-        const QSizeF paper = printer.PaperSize.size(QPageSize::Point);
-        const int peerWidth = int(std::lround(paper.width())), peerHeight = int(std::lround(paper.height()));
-        const double perPoint = std::max((t.extent.MaxX - t.extent.MinX) / (width * points),
-            (t.extent.MaxY - t.extent.MinY) / (height * points));
+        const A1Peer a1 = WriteA1Peer(printer, t.extent, width, height, shapes, dir);
+        const std::vector<std::string>& peer = a1.command;
         const double cx = (t.extent.MinX + t.extent.MaxX) / 2, cy = (t.extent.MinY + t.extent.MaxY) / 2;
-        const TDoubleRect peerView {cx - perPoint * peerWidth / 2, cy - perPoint * peerHeight / 2,
-            cx + perPoint * peerWidth / 2, cy + perPoint * peerHeight / 2};
-        WriteMapfile(dir + "/areas-pdf.map", shapes, peerView, peerWidth, peerHeight, "pdf");
-        const std::vector<std::string> peer
-            = {"map2img", "-m", dir + "/areas-pdf.map", "-o", dir + "/mapserver.pdf"};
         std::printf("A1 at %d dpi: the desktop %.4f x %.4f m of paper, the peer's page %d x %d points\n",
-            printer.PixelsPerInch(), paperW, paperH, peerWidth, peerHeight);
+            printer.PixelsPerInch(), paperW, paperH, a1.width, a1.height);
 
         // The sheet: the desktop and its view of the whole map. The map's
         // root is held here too, so that the view lets go of it without

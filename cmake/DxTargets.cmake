@@ -8,6 +8,9 @@
 # TEST_FIXTURES names CTest fixtures that every test of the folder needs
 # (FIXTURES_REQUIRED), such as the test database server "PgServer".
 #
+# With DX_SHARED_LIBS each folder library is a shared library (the test
+# build): its code lies once on disk instead of in every program linking it.
+#
 # The folder and its links are recorded for the include check
 # (cmake/check_includes.py): a folder's files may include headers only of its
 # own folder and of the project libraries it links, directly or through them.
@@ -25,7 +28,11 @@ function(dx_folder_library)
       list(APPEND _src ${f})
     endif()
   endforeach()
-  add_library(${A_NAME} STATIC ${_src} ${_hdr})
+  if(DX_SHARED_LIBS)
+    add_library(${A_NAME} SHARED ${_src} ${_hdr})
+  else()
+    add_library(${A_NAME} STATIC ${_src} ${_hdr})
+  endif()
   target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${A_NAME} PUBLIC ${A_LINKS})
   # One precompiled header for every library (dx_pch, cmake/CMakeLists.txt).

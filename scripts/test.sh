@@ -1,7 +1,9 @@
 #!/bin/bash
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer into a folder of its own and runs every test
-# there; a sanitizer report fails the test that caused it.
+# there; a sanitizer report fails the test that caused it. The libraries
+# are shared libraries there, so that the test programs do not each carry
+# a copy of them (about 4 GB on disk instead of 25).
 #
 # The build folder is build-asan/, apart from the program's build/. The
 # tests start what they need themselves: a PostgreSQL server of their own in
@@ -13,7 +15,7 @@ cd "$(dirname "$0")/.."
 . scripts/phases.sh
 bash scripts/install-deps.sh
 dx_phase "installing what is missing"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDX_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDX_SANITIZE=ON -DDX_SHARED_LIBS=ON
 dx_phase "configuring"
 cache_before=$(dx_cache_counts)
 cmake --build build-asan

@@ -956,52 +956,9 @@ TEST_F(ActiveMapTest, TheTemplatePrintHandsTheSheetTextsToTheEnginesScript)
     EXPECT_FALSE(Kavra()->PrintToolOnPage(QStringLiteral("mm")));
 }
 
-// "Rychlý tisk bez rozvržení": what the map shows goes to the printer the
-// print dialog chooses, here a PDF file: one page with the stand groups'
-// colours on it.
-TEST_F(ActiveMapTest, TheQuickPrintPrintsWhatTheMapShowsIntoPdf)
-{
-    SKIP_WITHOUT_POPPLER();
-    ASSERT_TRUE(Kavra()->Active());
-    m_item->LHC_KOD_Sc = 601000;
-    ConnectSample();
-    Mapa()->resize(1330, 560);
-    Mapa()->layout()->activate();
-    Mapa()->cbVyrez()->setEditText(QStringLiteral("Oddeleni"));
-    Mapa()->Vstup();
-    ASSERT_EQ(Kavra()->Error, 0);
-    // Closer in than the small frame of the test shows the unit, so that
-    // the stand groups fill the page.
-    Kavra()->SetScale(Kavra()->Scale() / 4);
-    const QString pdf = Path(QStringLiteral("rychly.pdf"));
-    TPrintDialog previous = SetPrintDialog([pdf](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
-    });
-    m_window->Rychltiskbezrozvren1->trigger();
-    ProcessPendingMessages();
-    SetPrintDialog(std::move(previous));
-    ASSERT_TRUE(QFileInfo::exists(pdf));
-    EXPECT_EQ(canvastest::PdfInfoField(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
-    const QImage page = canvastest::PdfPageImage(pdf, 1, 40, Path(QStringLiteral("rychly")));
-    ASSERT_FALSE(page.isNull());
-    int coloured = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            coloured
-                += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
-        }
-    EXPECT_GT(coloured, page.width() * page.height() / 10) << "the stand groups' colours on the page";
-    EXPECT_FALSE(GetGlobalPrinter().Printing());
-}
-
-// The installation's template prints the connected unit's map: the sheet
-// with the unit's texts and the view of what the map shows, through the
-// print dialog (the user says yes) into the PDF file the system's print
-// dialog names.
-class TemplatePrintTest : public ActiveMapTest {
+// The sample unit connected and shown closer in than the small frame of
+// the test shows it, so that the stand groups fill a printed page.
+class ShownUnitTest : public ActiveMapTest {
 protected:
     void SetUp() override
     {
@@ -1015,12 +972,6 @@ protected:
         Mapa()->Vstup();
         ASSERT_EQ(Kavra()->Error, 0);
         Kavra()->SetScale(Kavra()->Scale() / 4);
-        const QString templates = dx::paths::besideProgram(QStringLiteral("Template"));
-        ASSERT_TRUE(QDir().mkpath(templates));
-        for (const char* name : {"Map.oil", "Map.msd", "Ramecek.oil", "Ramecek.msd"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(DX_PRINT_TEMPLATES "/") + QLatin1String(name),
-                templates + QLatin1Char('/') + QLatin1String(name)))
-                << name;
     }
     // The stand groups' colours on the page: pixels far from grey.
     static int Coloured(const QImage& page)
@@ -1032,6 +983,48 @@ protected:
                 n += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
             }
         return n;
+    }
+};
+
+// "Rychlý tisk bez rozvržení": what the map shows goes to the printer the
+// print dialog chooses, here a PDF file: one page with the stand groups'
+// colours on it.
+TEST_F(ShownUnitTest, TheQuickPrintPrintsWhatTheMapShowsIntoPdf)
+{
+    SKIP_WITHOUT_POPPLER();
+    const QString pdf = Path(QStringLiteral("rychly.pdf"));
+    TPrintDialog previous = SetPrintDialog([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    m_window->Rychltiskbezrozvren1->trigger();
+    ProcessPendingMessages();
+    SetPrintDialog(std::move(previous));
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(canvastest::PdfInfoField(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    const QImage page = canvastest::PdfPageImage(pdf, 1, 40, Path(QStringLiteral("rychly")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(Coloured(page), page.width() * page.height() / 10) << "the stand groups' colours on the page";
+    EXPECT_FALSE(GetGlobalPrinter().Printing());
+}
+
+// The installation's template prints the connected unit's map: the sheet
+// with the unit's texts and the view of what the map shows, through the
+// print dialog (the user says yes) into the PDF file the system's print
+// dialog names.
+class TemplatePrintTest : public ShownUnitTest {
+protected:
+    void SetUp() override
+    {
+        ShownUnitTest::SetUp();
+        if (HasFatalFailure()) return;
+        const QString templates = dx::paths::besideProgram(QStringLiteral("Template"));
+        ASSERT_TRUE(QDir().mkpath(templates));
+        for (const char* name : {"Map.oil", "Map.msd", "Ramecek.oil", "Ramecek.msd"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(DX_PRINT_TEMPLATES "/") + QLatin1String(name),
+                templates + QLatin1Char('/') + QLatin1String(name)))
+                << name;
     }
 };
 
