@@ -137,7 +137,9 @@ void TDuvodyTezbyMN::Pripocti(TOddeleni& compartment, const TStatusText& infoEdi
     (void)infoEdit;
     ProKazdouEtaz(compartment, [&](const TPolohaEtaze& at) {
         TEtaz* e = at.etaz;
-        if (!HS_JdeDoSestavDTO(e) || !Patri(e)) return;
+        // The list's own test first: the management set's mark is looked
+        // up in the code lists only for a storey the list takes.
+        if (!Patri(e) || !HS_JdeDoSestavDTO(e)) return;
         auto* item = dynamic_cast<TDuvodyTezby*>(NovyPrvek());
         if (!item) return;
         item->NastavOznaceni(at);

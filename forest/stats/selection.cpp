@@ -90,6 +90,32 @@ void TVybLHPBolvek::NastavEtaz(const TPolohaEtaze& at)
     nZAL_DRUH = Text(e, "ZAL_DRUH");
 }
 
+void TVybLHPBolvek::PrevezmiEtaz(const TVybLHPBolvek& o)
+{
+    nOddeleni = o.nOddeleni;
+    nDilec = o.nDilec;
+    nPorost = o.nPorost;
+    nPsk = o.nPsk;
+    nEtaz = o.nEtaz;
+    nKateg = o.nKateg;
+    nZvl_St = o.nZvl_St;
+    nLT = o.nLT;
+    nKU_KOD = o.nKU_KOD;
+    nKU_NAZ = o.nKU_NAZ;
+    nHS = o.nHS;
+    nVek = o.nVek;
+    nZakm = o.nZakm;
+    nPRO_NAL = o.nPRO_NAL;
+    nPRO_POC = o.nPRO_POC;
+    nTV_NAL = o.nTV_NAL;
+    nTV_POC = o.nTV_POC;
+    nTEZ_PROC = o.nTEZ_PROC;
+    nOBMYTI = o.nOBMYTI;
+    nOBN_DOBA = o.nOBN_DOBA;
+    nMZD = o.nMZD;
+    nZAL_DRUH = o.nZAL_DRUH;
+}
+
 void TVybLHPBolvek::NastavPlochyAZasoby(const TPolohaEtaze& at)
 {
     TEtaz* e = at.etaz;
@@ -131,6 +157,14 @@ void TVybLHPBolvekDreviny::NastavSkupinu(const TPolohaEtaze& at)
     nORG_UROVEN = Text(at.por, "ORG_UROVEN1") + QLatin1Char('-') + Text(at.por, "ORG_UROVEN2")
         + QLatin1Char('-') + Text(at.por, "ORG_UROVEN3");
     nORP = Int(at.psk, "LES_URAD");
+}
+
+void TVybLHPBolvekDreviny::PrevezmiSkupinu(const TVybLHPBolvekDreviny& o)
+{
+    nCIL_HS = o.nCIL_HS;
+    nLES_OBL = o.nLES_OBL;
+    nORG_UROVEN = o.nORG_UROVEN;
+    nORP = o.nORP;
 }
 
 // ---- the storey list ---------------------------------------------------------------------------------
@@ -205,14 +239,23 @@ void TVybLHPBolvekDrevinyMN::Pripocti(TOddeleni& compartment, const TStatusText&
             return;
         }
         const bool prvniEtaz = at.psk->EtazMN()->IndexOf(at.etaz) == 0;
+        // The storey's and group's fields are looked up for the storey's
+        // first species row and copied to the others.
+        const TVybLHPBolvekDreviny* vzor = nullptr;
         for (int i = 0; i < druhy->Count(); ++i) {
             TDrevina* d = druhy->At(i);
             if (!d) continue;
             const QString zkratka = Text(d, "DR_ZKR");
             auto* item = dynamic_cast<TVybLHPBolvekDreviny*>(PrvekKlice(klic + QLatin1Char('-') + zkratka));
             if (!item) continue;
-            item->NastavEtaz(at);
-            item->NastavSkupinu(at);
+            if (vzor) {
+                item->PrevezmiEtaz(*vzor);
+                item->PrevezmiSkupinu(*vzor);
+            } else {
+                item->NastavEtaz(at);
+                item->NastavSkupinu(at);
+                vzor = item;
+            }
             if (i == 0) {
                 // The storey's areas only on its first species row, the
                 // group's only on the first species row of its first storey.

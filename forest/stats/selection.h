@@ -41,6 +41,9 @@ public:
     // The identification, site, count and urgency fields of the storey
     // (those a species row takes too).
     void NastavEtaz(const TPolohaEtaze& at);
+    // The fields NastavEtaz sets, taken from an item of the same storey
+    // (the storey's further species rows need not look them up again).
+    void PrevezmiEtaz(const TVybLHPBolvek& o);
     // The storey's areas, stock and felling volumes.
     void NastavPlochyAZasoby(const TPolohaEtaze& at);
 };
@@ -60,6 +63,8 @@ public:
     qint32 nSkody = 0;  // extents of the damage kinds 7 and 26, percent
     // The stand group's and stand's fields of a species row.
     void NastavSkupinu(const TPolohaEtaze& at);
+    // The fields NastavSkupinu sets, taken from an item of the same storey.
+    void PrevezmiSkupinu(const TVybLHPBolvekDreviny& o);
 };
 
 class TVybLHPBolvekMN : public TStatistikaMN {

@@ -127,6 +127,54 @@ TEST_F(Selection, SpeciesRowsCarryTheAreasOnlyOnTheFirstSpecies)
     EXPECT_EQ(Polozka<TVybLHPBolvekDreviny>(set, 0)->nORG_UROVEN, QStringLiteral("--"));
 }
 
+// Every species row of a storey carries the storey's and its group's fields,
+// the further rows as well as the first: the same texts as the storey's row.
+TEST_F(Selection, SpeciesRowsOfAStoreyCarryItsFieldsAlike)
+{
+    Fixture f;
+    f.e1->m_c.FPRO_POC = 2;
+    f.e1->m_c.FOBN_DOBA = 30;
+    f.e1->m_c.FM_TEZ_PROC = 12;
+    f.e1->SetPropertyStringByName(QStringLiteral("PRO_NAL"), QStringLiteral("2"));
+    f.e1->SetPropertyStringByName(QStringLiteral("ZAL_DRUH"), QStringLiteral("1"));
+    f.e1->SetPropertyStringByName(QStringLiteral("MZD"), QStringLiteral("25"));
+    f.s->SetPropertyStringByName(QStringLiteral("LT"), QStringLiteral("4K1"));
+    f.s->SetPropertyLongIntByName(QStringLiteral("LES_URAD"), 3101);
+    f.c.por->SetPropertyStringByName(QStringLiteral("LES_OBL"), QStringLiteral("16"));
+    f.c.por->SetPropertyStringByName(QStringLiteral("ORG_UROVEN1"), QStringLiteral("102"));
+    f.c.por->Kategorie1Mn()->SetNovaKategorieVcetnePrekryvu(QStringLiteral("32A/21C"));
+    f.c.por->ZvlStMn()->SetNovaZvlStVcetnePrekryvu(QStringLiteral("2/6"));
+    TVybLHPBolvekDrevinyMN druhy;
+    Pridej(druhy, f.c.odd.get());
+    TVybLHPBolvekMN etaze;
+    Pridej(etaze, f.c.odd.get());
+    ASSERT_EQ(druhy.Count(), 4);
+    ASSERT_EQ(etaze.Count(), 2);
+    // The storey's fields (all but the cadastral name, which comes from code
+    // lists the fixture has none of, are set) and the group's.
+    const char* const zEtaze[] = {"nOddeleni", "nDilec", "nPorost", "nPsk", "nEtaz", "nKateg", "nZvl_St",
+        "nLT", "nKU_KOD", "nHS", "nVek", "nZakm", "nPRO_NAL", "nPRO_POC", "nTV_NAL", "nTV_POC", "nTEZ_PROC",
+        "nOBMYTI", "nOBN_DOBA", "nMZD", "nZAL_DRUH", "nKU_NAZ"};
+    const char* const zeSkupiny[] = {"nCIL_HS", "nLES_OBL", "nORG_UROVEN", "nORP"};
+    auto text = [](TLesniMnozina& set, int i, const char* p) {
+        return set.Get(i)->GetPropertyStringByName(QLatin1String(p));
+    };
+    for (const char* p : zEtaze) {
+        const QString etaz = text(etaze, 0, p);
+        if (qstrcmp(p, "nKU_NAZ") != 0) {
+            EXPECT_FALSE(etaz.isEmpty() || etaz == QLatin1String("0")) << p;
+        }
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(text(druhy, i, p), etaz) << p << " species row " << i;
+    }
+    for (const char* p : zeSkupiny) {
+        EXPECT_FALSE(text(druhy, 0, p).isEmpty() || text(druhy, 0, p) == QLatin1String("0")) << p;
+        for (int i = 1; i < 3; ++i)
+            EXPECT_EQ(text(druhy, i, p), text(druhy, 0, p)) << p << " species row " << i;
+    }
+    EXPECT_EQ(text(druhy, 1, "nKateg"), QStringLiteral("32A/21C"));
+    EXPECT_EQ(text(druhy, 2, "nORG_UROVEN"), QStringLiteral("102--"));
+}
+
 // The species list of stage 1 with the items given as (species, share, area).
 struct TDruh {
     const char* druh;
