@@ -1217,5 +1217,41 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "a run did not write its tables\n");
         return 1;
     }
+
+    // Where a run's time goes, once, after the last run: the walk over the
+    // unit by the run's read plan (the union of the statistics' plans), the
+    // sets' table rows made again, and the tables written again into a
+    // folder of their own. What remains of a run is feeding the sets and
+    // completing them.
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    std::vector<TStatistikaMN*> sets;  // those that write a table
+    for (const QString& name : AllStatistics())
+        if (auto* set = dynamic_cast<TStatistikaMN*>(unit.StatistickaMnozinaKdyzJe(name))) {
+            plan.Add(set->PlanCteni());
+            if (!StatTabulkaSady(name).isEmpty()) sets.push_back(set);
+        }
+    const double walk = bench::TimeCpuMs([&] {
+        const TLesniCelek::TReadPlanScope planned(unit, &plan);
+        unit.nactiPrvniOddeleni();
+        while (!unit.KonecOddeleni()) unit.nactiOddeleni();
+    });
+    QTemporaryDir again;
+    const TCilTabulky cil {again.path(), QString()};
+    std::vector<TStatTabulka> made;
+    const double rows = bench::TimeCpuMs([&] {
+        for (TStatistikaMN* set : sets) {
+            made.push_back(set->Tabulka());
+            if (auto* ktg = dynamic_cast<TEtazeDleKtgHSMN*>(set)) made.push_back(ktg->TabulkaJenHS());
+        }
+    });
+    int n = 0;
+    const double writing = bench::TimeCpuMs([&] {
+        for (const TStatTabulka& t : made)
+            ZapisStatTabulku({cil.folder, QStringLiteral("t%1.dbf").arg(++n)}, t, {});
+    });
+    std::printf(
+        "where a run's time goes (once): the walk by the run's read plan %.0f ms, the table rows of "
+        "the sets %.0f ms, writing the %d tables %.0f ms (the rest: feeding and completing the sets)\n",
+        walk, rows, n, writing);
     return 0;
 }
