@@ -54,6 +54,10 @@
 //   - the species areas (spruce heights, genetic classes) are the stored
 //     areas the sample writes, which the program computes anew.
 //
+// After the rounds, once: where a run's time goes (the walk over the unit
+// by the run's read plan, the sets' table rows made again, the tables
+// written again into a folder of their own; the rest is feeding).
+//
 // The unit is copied first: opening it adds the module's link indexes.
 #include "bench/benchstats.h"
 #include "bench/benchunit.h"
