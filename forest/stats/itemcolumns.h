@@ -7,6 +7,7 @@
 // item (a property read only). The class description publishes the
 // properties from the table and the set's table is made from it, so that
 // the two never disagree.
+#include "core/text/textutils.h"
 #include "forest/stats/storeylists.h"
 #include "platform/errors/exception.h"
 
@@ -193,4 +194,16 @@ void RadkySloupcu(TStatTabulka& t, TLesniMnozina& set, std::span<const TSloupecP
             t.rows.push_back(RadekSloupcu(sloupce, *item, i, vyber));
             t.rowLabels << (oznaceni ? oznaceni(*item) : OznaceniPrvku(*item));
         }
+}
+
+// The float values of a table as the text of a float property gives them
+// back (15 significant digits): the lists whose tables were always filled
+// from the texts of the items' published properties keep that precision.
+inline void DesetinnaJakoText(TStatTabulka& t)
+{
+    for (size_t k = 0; k < t.fields.size(); ++k)
+        if (t.fields[k].type == dx::tables::TFieldType::ftFloat)
+            for (std::vector<QVariant>& row : t.rows)
+                if (k < row.size() && row[k].isValid())
+                    row[k] = TextToFloat(FormatGeneralFloat(row[k].toDouble()));
 }

@@ -241,4 +241,34 @@ TEST(ItemColumns, RowsAreNamedByTheStoreyMarksOrTheItemsName)
     EXPECT_EQ(t.rows[0][0], QVariant(1.25));
 }
 
+TEST(ItemColumns, FloatsAsTheirTextGivesThemKeepFifteenDigits)
+{
+    const struct {
+        double hodnota;
+        double zapsana;
+    } cases[] = {
+        {0.1 + 0.2, 0.3},
+        {85.220000000000027, 85.22},
+        {1348.4899999999998, 1348.49},
+        {-2.0000000000000004, -2},
+        {1.0 / 3, 0.333333333333333},
+        {123456789012345678.0, 1.23456789012346e17},
+        {0, 0},
+    };
+    TStatTabulka t;
+    t.fields
+        = {{QStringLiteral("PLOCHA"), F, 0}, {QStringLiteral("ID"), I, 0}, {QStringLiteral("TEXT"), S, 9}};
+    for (const auto& c : cases) t.rows.push_back({c.hodnota, 7, QStringLiteral("0.30000000000000004")});
+    t.rows.push_back({QVariant(), QVariant(), QVariant()});
+    DesetinnaJakoText(t);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(t.rows[i][0].typeId(), int(QMetaType::Double));
+        EXPECT_EQ(t.rows[i][0].toDouble(), cases[i].zapsana) << i;
+        EXPECT_EQ(t.rows[i][1], QVariant(7));
+        EXPECT_EQ(t.rows[i][2], QVariant(QStringLiteral("0.30000000000000004")));
+    }
+    // A blank value stays blank.
+    EXPECT_FALSE(t.rows.back()[0].isValid());
+}
+
 }  // namespace

@@ -6,7 +6,7 @@
 // interventions. Rows are found by the storey's (and species') designation
 // and overwritten, not summed. And the species shares of the young storeys
 // (ComputeDrevinaShares over the species list of age stage 1).
-#include "forest/stats/statistics.h"
+#include "forest/stats/itemcolumns.h"
 
 #include <vector>
 
@@ -43,6 +43,7 @@ public:
     void NastavEtaz(const TPolohaEtaze& at);
     // The storey's areas, stock and felling volumes.
     void NastavPlochyAZasoby(const TPolohaEtaze& at);
+    static std::span<const TSloupecPrvku<TVybLHPBolvek>> Sloupce();
 };
 
 // One species of a storey (or a storey without species).
@@ -60,6 +61,8 @@ public:
     qint32 nSkody = 0;  // extents of the damage kinds 7 and 26, percent
     // The stand group's and stand's fields of a species row.
     void NastavSkupinu(const TPolohaEtaze& at);
+    // Published only: the species list writes no table.
+    static std::span<const TSloupecPrvku<TVybLHPBolvekDreviny>> Sloupce();
 };
 
 class TVybLHPBolvekMN : public TStatistikaMN {
