@@ -150,19 +150,23 @@ std::vector<QVariant> RadekSloupcu(
                     return QVariant(z(item));
             },
             s.zdroj);
-        if (v.isValid()) switch (s.typ) {
-            case TFieldType::ftFloat:
-                v = v.toDouble();
-                break;
-            case TFieldType::ftInteger:
-                v = v.toInt();
-                break;
-            case TFieldType::ftString:
-                v = v.toString();
-                break;
-            default:
-                break;
-            }
+        if (!v.isValid()) {
+            row.push_back(v);  // blank
+            continue;
+        }
+        switch (s.typ) {
+        case TFieldType::ftFloat:
+            v = v.toDouble();
+            break;
+        case TFieldType::ftInteger:
+            v = v.toInt();
+            break;
+        case TFieldType::ftString:
+            v = v.toString();
+            break;
+        default:
+            break;
+        }
         row.push_back(v);
     }
     return row;
