@@ -1,6 +1,7 @@
 #include "core/text/fileversion.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QFile>
 
 #include <array>
@@ -256,4 +257,28 @@ QString TFileVersion::InfoString(const QString& Item) const
             return value.isEmpty() ? QStringLiteral("No ") + Item : value;
     }
     return QString();
+}
+
+QString dx::build::VersionRecordFile()
+{
+    // The mapping that holds the record names its file: each line of
+    // /proc/self/maps is "start-end perms offset dev inode path".
+    const auto at = reinterpret_cast<quintptr>(VersionRecordData());
+    // (A file of /proc tells no size: it is read to its end, not by lines
+    // until atEnd.)
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (maps.open(QIODevice::ReadOnly))
+        for (QByteArray line : maps.readAll().split('\n')) {
+            line = line.trimmed();
+            const qsizetype dash = line.indexOf('-'), blank = line.indexOf(' ');
+            if (dash <= 0 || blank <= dash) continue;
+            bool ok1 = false, ok2 = false;
+            const quintptr start = line.left(dash).toULongLong(&ok1, 16);
+            const quintptr end = line.mid(dash + 1, blank - dash - 1).toULongLong(&ok2, 16);
+            if (!ok1 || !ok2 || at < start || at >= end) continue;
+            const qsizetype path = line.indexOf('/');
+            if (path > 0) return QString::fromLocal8Bit(line.mid(path));
+            break;
+        }
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
 }

@@ -67,4 +67,8 @@ unsigned VersionMajor();
 unsigned VersionMinor();
 unsigned VersionPatch();
 unsigned VersionTweak();
+// The file of the running program that holds the record: the program
+// itself, or the core library when the program loads it as a shared
+// library (the test build). The program's own file when it cannot be told.
+QString VersionRecordFile();
 } // namespace dx::build

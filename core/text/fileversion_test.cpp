@@ -32,7 +32,7 @@ TEST(TFileVersion, NewObjectHasNoFile)
 TEST(TFileVersion, OwnExecutableCarriesTheBuildRecord)
 {
     TFileVersion v;
-    v.SetFileName(QCoreApplication::applicationFilePath());
+    v.SetFileName(dx::build::VersionRecordFile());
     ASSERT_EQ(v.Error(), QString());
     EXPECT_EQ(v.MajorVersion(), dx::build::VersionMajor());
     EXPECT_EQ(v.MinorVersion(), dx::build::VersionMinor());

@@ -32,6 +32,6 @@ void ShowStatusText(const QString& text, QObject* edit)
 QString GetExeFileVersion()
 {
     TFileVersion v;
-    v.SetFileName(QCoreApplication::applicationFilePath());
+    v.SetFileName(dx::build::VersionRecordFile());
     return v.FileVersion();
 }

@@ -3,7 +3,6 @@
 
 #include "core/model/registry.h"
 #include "forest/codes/text.h"
-#include "forest/stats/itemproperties.h"
 #include "forest/unit/lesnicelek.h"
 
 #include <map>
@@ -16,15 +15,40 @@ using dx::tables::TFieldType;
 QString Mezery(const QString& text, int width) { return PadLeft(text, width, QLatin1Char(' ')); }
 QString Nuly(qint32 n, int width) { return PadLeft(QString::number(n), width, QLatin1Char('0')); }
 
-// The marks and the storey's area, after the grouping fields.
-std::vector<TSloupecPolozky> SloupceEtaze(std::vector<TSloupecPolozky> sloupce)
-{
-    sloupce.insert(sloupce.end(),
-        {{"ODD", TFieldType::ftInteger, 0, "NOdd"}, {"DIL", TFieldType::ftString, 1, "NDil"},
-            {"POR", TFieldType::ftString, 1, "NPor"}, {"PSK", TFieldType::ftString, 15, "NPSK"},
-            {"ETAZ", TFieldType::ftString, 4, "NEtaz"}, {"ETAZ_PP", TFieldType::ftFloat, 0, "NEtaz_PP1"}});
-    return sloupce;
-}
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType F = TFieldType::ftFloat;
+
+// The management set is published before the categories and written after
+// them.
+using K = TEtazeDleKtgHS;
+const TSloupecPrvku<K> kSloupceKtg[] = {
+    {"NHS", nullptr, S, 0, &K::NHS},
+    {"NKtg", "KTG", S, 16, &K::NKtg},
+    {"NHS", "HS", S, 6, &K::NHS, nullptr, true},
+    {"NOdd", "ODD", I, 0, &TSeznEtazi::NOdd, nullptr, true},
+    {"NDil", "DIL", S, 1, &TSeznEtazi::NDil, nullptr, true},
+    {"NPor", "POR", S, 1, &TSeznEtazi::NPor, nullptr, true},
+    {"NPSK", "PSK", S, 15, &TSeznEtazi::NPSK, nullptr, true},
+    {"NEtaz", "ETAZ", S, 4, &TSeznEtazi::NEtaz, nullptr, true},
+    {"NEtaz_PP1", "ETAZ_PP", F, 0, &TSeznEtazi::NEtaz_PP1, nullptr, true},
+    {"NhsNktg", nullptr, S, 0, +[](const K& k) { return k.NhsNktg(); }},
+};
+
+using R = TEtazeDleReviruHS;
+const TSloupecPrvku<R> kSloupceReviru[] = {
+    {nullptr, "REVIR", S, 16, +[](const R& r) { return r.NSprava + QLatin1Char(' ') + r.NRevir; }},
+    {"NHS", "HS", S, 6, &R::NHS},
+    {"NRevir", nullptr, S, 0, &R::NRevir},
+    {"NSprava", nullptr, S, 0, &R::NSprava},
+    {"NOdd", "ODD", I, 0, &TSeznEtazi::NOdd, nullptr, true},
+    {"NDil", "DIL", S, 1, &TSeznEtazi::NDil, nullptr, true},
+    {"NPor", "POR", S, 1, &TSeznEtazi::NPor, nullptr, true},
+    {"NPSK", "PSK", S, 15, &TSeznEtazi::NPSK, nullptr, true},
+    {"NEtaz", "ETAZ", S, 4, &TSeznEtazi::NEtaz, nullptr, true},
+    {"NEtaz_PP1", "ETAZ_PP", F, 0, &TSeznEtazi::NEtaz_PP1, nullptr, true},
+    {"NhsNRevir", nullptr, S, 0, +[](const R& r) { return r.NhsNRevir(); }},
+};
 
 }  // namespace
 
@@ -32,12 +56,9 @@ std::vector<TSloupecPolozky> SloupceEtaze(std::vector<TSloupecPolozky> sloupce)
 
 KAVRA_IMPLEMENT(TEtazeDleKtgHS, kUnit)
 
-void TEtazeDleKtgHS::DescribeClass(TClassBuilder<TEtazeDleKtgHS>& b)
-{
-    PolePrvku(b, "NHS", &TEtazeDleKtgHS::NHS);
-    PolePrvku(b, "NKtg", &TEtazeDleKtgHS::NKtg);
-    b.readOnly("NhsNktg", &TEtazeDleKtgHS::NhsNktg).never();
-}
+std::span<const TSloupecPrvku<TEtazeDleKtgHS>> TEtazeDleKtgHS::Sloupce() { return kSloupceKtg; }
+
+void TEtazeDleKtgHS::DescribeClass(TClassBuilder<TEtazeDleKtgHS>& b) { PublikujSloupce(b, Sloupce()); }
 
 QString TEtazeDleKtgHS::NhsNktg() const
 {
@@ -46,13 +67,9 @@ QString TEtazeDleKtgHS::NhsNktg() const
 
 KAVRA_IMPLEMENT(TEtazeDleReviruHS, kUnit)
 
-void TEtazeDleReviruHS::DescribeClass(TClassBuilder<TEtazeDleReviruHS>& b)
-{
-    PolePrvku(b, "NHS", &TEtazeDleReviruHS::NHS);
-    PolePrvku(b, "NRevir", &TEtazeDleReviruHS::NRevir);
-    PolePrvku(b, "NSprava", &TEtazeDleReviruHS::NSprava);
-    b.readOnly("NhsNRevir", &TEtazeDleReviruHS::NhsNRevir).never();
-}
+std::span<const TSloupecPrvku<TEtazeDleReviruHS>> TEtazeDleReviruHS::Sloupce() { return kSloupceReviru; }
+
+void TEtazeDleReviruHS::DescribeClass(TClassBuilder<TEtazeDleReviruHS>& b) { PublikujSloupce(b, Sloupce()); }
 
 QString TEtazeDleReviruHS::NhsNRevir() const
 {
@@ -104,9 +121,12 @@ void TEtazeDleKtgHSMN::Pripocti(TOddeleni& compartment, const TStatusText& infoE
 
 TStatTabulka TEtazeDleKtgHSMN::Tabulka()
 {
-    return TabulkaPolozek(*this, QStringLiteral("EtKtgHS"),
-        SloupceEtaze({{"KTG", TFieldType::ftString, 16, "NKtg"}, {"HS", TFieldType::ftString, 6, "NHS"}}),
-        QStringLiteral("KTG;HS;ODD;DIL;POR;PSK;ETAZ"));
+    TStatTabulka t;
+    t.label = QStringLiteral("EtKtgHS");
+    RadkySloupcu<TEtazeDleKtgHS>(t, *this, TEtazeDleKtgHS::Sloupce());
+    t.primaryIndex = QStringLiteral("KTG;HS;ODD;DIL;POR;PSK;ETAZ");
+    DesetinnaJakoText(t);
+    return t;
 }
 
 TStatTabulka TEtazeDleKtgHSMN::TabulkaJenHS()
@@ -167,15 +187,11 @@ void TEtazeDleReviruHSMN::Pripocti(TOddeleni& compartment, const TStatusText& in
 
 TStatTabulka TEtazeDleReviruHSMN::Tabulka()
 {
-    TStatTabulka t = TabulkaPolozek(*this, QStringLiteral("EtRevirHS"),
-        SloupceEtaze(
-            {{"REVIR", TFieldType::ftString, 16, "NSprava"}, {"HS", TFieldType::ftString, 6, "NHS"}}),
-        QStringLiteral("REVIR;HS;ODD;DIL;POR;PSK;ETAZ"));
-    // The district field holds the administration, a blank and the district.
-    size_t r = 0;
-    for (int i = 0; i < Count() && r < t.rows.size(); ++i)
-        if (auto* item = dynamic_cast<TEtazeDleReviruHS*>(Get(i)))
-            t.rows[r++][0] = item->NSprava + QLatin1Char(' ') + item->NRevir;
+    TStatTabulka t;
+    t.label = QStringLiteral("EtRevirHS");
+    RadkySloupcu<TEtazeDleReviruHS>(t, *this, TEtazeDleReviruHS::Sloupce());
+    t.primaryIndex = QStringLiteral("REVIR;HS;ODD;DIL;POR;PSK;ETAZ");
+    DesetinnaJakoText(t);
     return t;
 }
 

@@ -4,7 +4,7 @@
 // tables "EtKtgHS" and the summary "KtgHS") or by administration, district
 // and management set (TEtazeDleReviruHSMN, table "EtRevirHS"): one item per
 // storey, in walk order.
-#include "forest/stats/storeylists.h"
+#include "forest/stats/itemcolumns.h"
 
 // A storey with its management set and its stand's categories.
 class TEtazeDleKtgHS : public TSeznEtazi {
@@ -17,6 +17,7 @@ public:
     // set (8, blanks on the left), the compartment (4, leading zeros) and
     // the marks.
     QString NhsNktg() const;
+    static std::span<const TSloupecPrvku<TEtazeDleKtgHS>> Sloupce();
 };
 
 // A storey with its management set and its stand's administration and
@@ -32,6 +33,8 @@ public:
     // management set (8), blanks on the left, the compartment (4, leading
     // zeros) and the marks.
     QString NhsNRevir() const;
+    // The district field holds the administration, a blank and the district.
+    static std::span<const TSloupecPrvku<TEtazeDleReviruHS>> Sloupce();
 };
 
 // Two switches instead of one: ProvadetVypocetEt (the storey table EtKtgHS)

@@ -57,11 +57,6 @@ const TSloupecPrvku<D> kSloupceDuvodu[] = {
     {"NDuvTxt", "DUVTXT", S, 255, &D::NDuvTxt},
 };
 
-template <class T> QString Oznaceni(const T& item)
-{
-    return QStringLiteral("%1%2%3 %4 %5").arg(item.NOdd).arg(item.NDil, item.NPor, item.NPSK, item.NEtaz);
-}
-
 bool BezId(const char* pole) { return qstrcmp(pole, "ID") != 0; }
 
 }  // namespace
@@ -123,7 +118,7 @@ TStatTabulka TVelkeTezbyMN::Tabulka()
 {
     TStatTabulka t;
     t.label = QStringLiteral("VEL_TEZB");
-    RadkySloupcu<TVelkeTezby>(t, *this, TVelkeTezby::Sloupce(), &Oznaceni<TVelkeTezby>);
+    RadkySloupcu<TVelkeTezby>(t, *this, TVelkeTezby::Sloupce());
     t.primaryIndex = QStringLiteral("ODD;DIL;POR;PSK;ETAZ;ID");
     return t;
 }
@@ -160,7 +155,7 @@ TStatTabulka TDuvodyTezbyMN::Tabulka()
     t.label = Popisek();
     const TId id = Id();
     RadkySloupcu<TDuvodyTezby>(
-        t, *this, TDuvodyTezby::Sloupce(), &Oznaceni<TDuvodyTezby>, id == TId::Zadne ? &BezId : nullptr);
+        t, *this, TDuvodyTezby::Sloupce(), nullptr, id == TId::Zadne ? &BezId : nullptr);
     if (id == TId::Nula)
         for (auto& row : t.rows) row[6] = 0.0;  // "ID" follows KRAJ and the five marks
     t.primaryIndex = Klic();

@@ -17,6 +17,25 @@ const char* const kUnit = "Statistics";
 
 using dx::tables::TFieldType;
 
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType F = TFieldType::ftFloat;
+
+using T = TKubikyTezbyDleDrevin;
+const TSloupecPrvku<T> kSloupce[] = {
+    {"Drev", "DREV", S, 4, &T::Drev},
+    {"Vek_st", "VEK_ST", I, 0, &T::Vek_st},
+    {"Objem_TezSkut", "TezSkut", F, 0, &T::Objem_TezSkut},
+    {"ObjemTezDleProc", "TezProc", F, 0, &T::ObjemTezDleProc},
+    {"PrumTloustka", nullptr, F, 0, &T::PrumTloustka},
+    {"PrumTloustkaSpoc", nullptr, F, 0, &T::PrumTloustkaSpoc},
+    // The diameters in whole centimetres, halves to the even neighbour.
+    {nullptr, "PrumTlou", F, 0, +[](const T& t) { return std::nearbyint(t.PrumTloustka); }},
+    {nullptr, "PrumTlVyp", F, 0, +[](const T& t) { return std::nearbyint(t.PrumTloustkaSpoc); }},
+};
+
+QString OznaceniKubiku(const T& item) { return item.Drev + QLatin1Char(' ') + QString::number(item.Vek_st); }
+
 }  // namespace
 
 double PrumernaTloustka(qint64 v, double d, qint64 v1, qint64 d1, qint64 v2, qint64 d2)
@@ -28,33 +47,12 @@ double PrumernaTloustka(qint64 v, double d, qint64 v1, qint64 d1, qint64 v2, qin
 
 KAVRA_IMPLEMENT(TKubikyTezbyDleDrevin, kUnit)
 
-const TSloupcePolozky<TKubikyTezbyDleDrevin>& TKubikyTezbyDleDrevin::Sloupce()
-{
-    using T = TKubikyTezbyDleDrevin;
-    static const TSloupcePolozky<T> s {
-        {
-            {"Drev", &T::Drev},
-            {"Vek_st", &T::Vek_st},
-            {"Objem_TezSkut", &T::Objem_TezSkut},
-            {"ObjemTezDleProc", &T::ObjemTezDleProc},
-            {"PrumTloustka", &T::PrumTloustka},
-            {"PrumTloustkaSpoc", &T::PrumTloustkaSpoc},
-        },
-        {
-            {"DREV", TFieldType::ftString, 4, "Drev"},
-            {"VEK_ST", TFieldType::ftInteger, 0, "Vek_st"},
-            {"TezSkut", TFieldType::ftFloat, 0, "Objem_TezSkut"},
-            {"TezProc", TFieldType::ftFloat, 0, "ObjemTezDleProc"},
-            {"PrumTlou", TFieldType::ftFloat, 0, nullptr,
-                +[](const T& t) { return QVariant(ZaokrouhliSude(t.PrumTloustka)); }},
-            {"PrumTlVyp", TFieldType::ftFloat, 0, nullptr,
-                +[](const T& t) { return QVariant(ZaokrouhliSude(t.PrumTloustkaSpoc)); }},
-        },
-    };
-    return s;
-}
+std::span<const TSloupecPrvku<TKubikyTezbyDleDrevin>> TKubikyTezbyDleDrevin::Sloupce() { return kSloupce; }
 
-void TKubikyTezbyDleDrevin::DescribeClass(TClassBuilder<TKubikyTezbyDleDrevin>& b) { Sloupce().Publish(b); }
+void TKubikyTezbyDleDrevin::DescribeClass(TClassBuilder<TKubikyTezbyDleDrevin>& b)
+{
+    PublikujSloupce(b, Sloupce());
+}
 
 KAVRA_IMPLEMENT(TKubikyTezbyDleDrevinMN, kUnit)
 
@@ -147,17 +145,11 @@ void TKubikyTezbyDleDrevinMN::Pripocti(TOddeleni& compartment, const TStatusText
 
 TStatTabulka TKubikyTezbyDleDrevinMN::Tabulka()
 {
-    const auto& sloupce = TKubikyTezbyDleDrevin::Sloupce();
     TStatTabulka t;
     t.label = QStringLiteral("KubTezDr");
     t.indexText = false;
-    t.fields = sloupce.Pole();
+    RadkySloupcu<TKubikyTezbyDleDrevin>(t, *this, TKubikyTezbyDleDrevin::Sloupce(), &OznaceniKubiku);
     t.primaryIndex = QStringLiteral("DREV;VEK_ST");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TKubikyTezbyDleDrevin*>(Get(i))) {
-            t.rows.push_back(sloupce.Radek(*item));
-            t.rowLabels << item->Drev + QLatin1Char(' ') + QString::number(item->Vek_st);
-        }
     return t;
 }
 

@@ -5,7 +5,7 @@
 // planned percentages with its own mean diameter
 // (TKubikyTezbyDleDrevinMN, table "KubTezDr"). An item is found by its age
 // class and species code (exact text); items keep the order of creation.
-#include "forest/stats/itemfields.h"
+#include "forest/stats/itemcolumns.h"
 
 #include <QHash>
 
@@ -13,7 +13,7 @@ class TKubikyTezbyDleDrevin : public TSetMemberEntity {
     KAVRA_CLASS(TKubikyTezbyDleDrevin, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TKubikyTezbyDleDrevin>& b);
-    static const TSloupcePolozky<TKubikyTezbyDleDrevin>& Sloupce();
+    static std::span<const TSloupecPrvku<TKubikyTezbyDleDrevin>> Sloupce();
     QString Drev;
     qint32 Vek_st = 0;
     qint32 Objem_TezSkut = 0;     // m³

@@ -12,48 +12,42 @@ const char* const kUnit = "Statistics";
 
 using dx::tables::TFieldType;
 
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType F = TFieldType::ftFloat;
+
+// The category, status and management set are published in this order and
+// written the other way round.
+using T = TPrirustyPoHS_ZvlSt_Ktg;
+const TSloupecPrvku<T> kSloupce[] = {
+    {"NHS", nullptr, S, 0, &T::NHS},
+    {"NZvlSt", nullptr, S, 0, &T::NZvlSt},
+    {"NKtg", "KATEGORIE", S, 4, &T::NKtg},
+    {"NZvlSt", "ZVL_STAT", S, 3, &T::NZvlSt, nullptr, true},
+    {"NHS", "HS", S, 6, &T::NHS, nullptr, true},
+    {"NCPP", "CPP", F, 0, &T::NCPP},
+    {"NPMP", "PMP", F, 0, &T::NPMP},
+    {"NCBP", "CBP", F, 0, &T::NCBP},
+    {"NPrPlo", "PrPlo", F, 0, &T::NPrPlo},
+    {"NSumVek", "SumVek", F, 0, &T::NSumVek},
+    {"NPrumVek", "PrumVek", F, 0, +[](const T& t) { return t.NPrumVek(); }},
+    {"KtgZvlStHs", nullptr, S, 0, +[](const T& t) { return t.KtgZvlStHs(); }},
+    // The under-bark switch as it is when the table is made.
+    {nullptr, "Bez_Kury", S, 3,
+        +[](const T&) { return StockUnderBark() ? QStringLiteral("ANO") : QStringLiteral("NE"); }},
+};
+
 }  // namespace
 
 KAVRA_IMPLEMENT(TPrirustyPoHS_ZvlSt_Ktg, kUnit)
 
-const TSloupcePolozky<TPrirustyPoHS_ZvlSt_Ktg>& TPrirustyPoHS_ZvlSt_Ktg::Sloupce()
+std::span<const TSloupecPrvku<TPrirustyPoHS_ZvlSt_Ktg>> TPrirustyPoHS_ZvlSt_Ktg::Sloupce()
 {
-    using T = TPrirustyPoHS_ZvlSt_Ktg;
-    static const TSloupcePolozky<T> s {
-        {
-            {"NHS", &T::NHS},
-            {"NZvlSt", &T::NZvlSt},
-            {"NKtg", &T::NKtg},
-            {"NCPP", &T::NCPP},
-            {"NPMP", &T::NPMP},
-            {"NCBP", &T::NCBP},
-            {"NPrPlo", &T::NPrPlo},
-            {"NSumVek", &T::NSumVek},
-            {"NPrumVek", +[](const T& t) { return t.NPrumVek(); }},
-            {"KtgZvlStHs", +[](const T& t) { return t.KtgZvlStHs(); }},
-        },
-        {
-            {"KATEGORIE", TFieldType::ftString, 4, "NKtg"},
-            {"ZVL_STAT", TFieldType::ftString, 3, "NZvlSt"},
-            {"HS", TFieldType::ftString, 6, "NHS"},
-            {"CPP", TFieldType::ftFloat, 0, "NCPP"},
-            {"PMP", TFieldType::ftFloat, 0, "NPMP"},
-            {"CBP", TFieldType::ftFloat, 0, "NCBP"},
-            {"PrPlo", TFieldType::ftFloat, 0, "NPrPlo"},
-            {"SumVek", TFieldType::ftFloat, 0, "NSumVek"},
-            {"PrumVek", TFieldType::ftFloat, 0, "NPrumVek"},
-            {"Bez_Kury", TFieldType::ftString, 3, nullptr,
-                +[](const T&) {
-                    return QVariant(StockUnderBark() ? QStringLiteral("ANO") : QStringLiteral("NE"));
-                }},
-        },
-    };
-    return s;
+    return kSloupce;
 }
 
 void TPrirustyPoHS_ZvlSt_Ktg::DescribeClass(TClassBuilder<TPrirustyPoHS_ZvlSt_Ktg>& b)
 {
-    Sloupce().Publish(b);
+    PublikujSloupce(b, Sloupce());
 }
 
 double TPrirustyPoHS_ZvlSt_Ktg::NPrumVek() const
@@ -112,16 +106,10 @@ void TPrirustyPoHS_ZvlSt_KtgMN::Pripocti(TOddeleni& compartment, const TStatusTe
 
 TStatTabulka TPrirustyPoHS_ZvlSt_KtgMN::Tabulka()
 {
-    const auto& sloupce = TPrirustyPoHS_ZvlSt_Ktg::Sloupce();
     TStatTabulka t;
     t.label = QStringLiteral("Prirust");
-    t.fields = sloupce.Pole();
+    RadkySloupcu<TPrirustyPoHS_ZvlSt_Ktg>(t, *this, TPrirustyPoHS_ZvlSt_Ktg::Sloupce());
     t.primaryIndex = QStringLiteral("KATEGORIE;ZVL_STAT;HS");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPrirustyPoHS_ZvlSt_Ktg*>(Get(i))) {
-            t.rows.push_back(sloupce.Radek(*item));
-            t.rowLabels << item->GetName();
-        }
     return t;
 }
 

@@ -4,13 +4,13 @@
 // species, its reduced area and the reduced area weighted by the storey's
 // age, from which the mean age follows (TPrirustyPoHS_ZvlSt_KtgMN, table
 // "Prirusty").
-#include "forest/stats/itemfields.h"
+#include "forest/stats/itemcolumns.h"
 
 class TPrirustyPoHS_ZvlSt_Ktg : public TSetMemberEntity {
     KAVRA_CLASS(TPrirustyPoHS_ZvlSt_Ktg, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPrirustyPoHS_ZvlSt_Ktg>& b);
-    static const TSloupcePolozky<TPrirustyPoHS_ZvlSt_Ktg>& Sloupce();
+    static std::span<const TSloupecPrvku<TPrirustyPoHS_ZvlSt_Ktg>> Sloupce();
     QString NHS;
     QString NZvlSt;  // cleared at every addition
     QString NKtg;

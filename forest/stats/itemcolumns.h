@@ -2,50 +2,115 @@
 // The columns of a statistic's item declared once, in one table per item
 // class: each entry names the item's published property (read by scripts
 // and the spreadsheet reports), the result table's field it is written to,
-// with the field's type and width, and the item's member that holds it. The
-// class description publishes the properties from the table and the set's
-// table is made from it, so that the two never disagree.
-#include "forest/stats/statistics.h"
+// with the field's type and width, and where the value comes from: a
+// member of the item (a property read and written) or a function of the
+// item (a property read only). The class description publishes the
+// properties from the table and the set's table is made from it, so that
+// the two never disagree.
+#include "core/text/textutils.h"
+#include "forest/stats/storeylists.h"
+#include "platform/errors/exception.h"
 
 #include <span>
+#include <type_traits>
 #include <variant>
 
 template <class T> struct TSloupecPrvku {
-    using TClen = std::variant<std::monostate, qint32 T::*, double T::*, QString T::*>;
+    using TZdroj = std::variant<std::monostate, qint32 T::*, double T::*, QString T::*, qint32 (*)(const T&),
+        double (*)(const T&), QString (*)(const T&)>;
     // The published property; none: the column is a field of the table only.
     const char* vlastnost = nullptr;
     // The field of the result table; none: the property is not written.
     const char* pole = nullptr;
     dx::tables::TFieldType typ = dx::tables::TFieldType::ftString;
     int sirka = 0;
-    // The member holding the value (none: the value below).
-    TClen clen {};
+    // Where the value comes from: a member (read and written by scripts)
+    // or a function of the item (read only); none: the value below.
+    TZdroj zdroj {};
     // A value worked out of the item and its position in the set (from 0),
-    // for a field without a member.
+    // for a field without a property; an invalid value leaves the field
+    // blank.
     QVariant (*hodnota)(const T& item, int index) = nullptr;
-    // The property is published by a base class already (the entry only
-    // says where its value goes in the table).
+    // The property is published already, by a base class or by an entry
+    // above it in the table (where the fields go in another order than the
+    // properties): the entry only says where its value goes in the table.
     bool zdedena = false;
 };
 
-// Publishes the properties of the columns (those not published by a base).
+namespace dx::stats::detail {
+
+// The kind of property a column's source publishes (tkUnknown: none).
+template <class T> TTypeKind DruhZdroje(const typename TSloupecPrvku<T>::TZdroj& zdroj)
+{
+    return std::visit(
+        [](auto z) -> TTypeKind {
+            using Z = decltype(z);
+            if constexpr (std::is_same_v<Z, qint32 T::*> || std::is_same_v<Z, qint32 (*)(const T&)>)
+                return tkInteger;
+            else if constexpr (std::is_same_v<Z, double T::*> || std::is_same_v<Z, double (*)(const T&)>)
+                return tkFloat;
+            else if constexpr (std::is_same_v<Z, QString T::*> || std::is_same_v<Z, QString (*)(const T&)>)
+                return tkUString;
+            else
+                return tkUnknown;
+        },
+        zdroj);
+}
+
+[[noreturn]] inline void OdmitniSloupec(const char* vlastnost, const char* pole, const char* proc)
+{
+    throw Exception(QString::fromUtf8("Sloupec statistiky %1 (pole %2): %3.")
+                        .arg(QLatin1String(vlastnost ? vlastnost : "-"), QLatin1String(pole ? pole : "-"),
+                            QString::fromUtf8(proc)));
+}
+
+}  // namespace dx::stats::detail
+
+// Publishes the properties of the columns (those not published already).
+// A table that cannot be read is refused with Exception when the class is
+// described: a column without a source, and a column that says its
+// property is published already when neither the base class nor an entry
+// above publishes a property of that name and kind.
 template <class T> void PublikujSloupce(TClassBuilder<T>& b, std::span<const TSloupecPrvku<T>> sloupce)
 {
-    for (const TSloupecPrvku<T>& s : sloupce) {
-        if (!s.vlastnost || s.zdedena) continue;
+    using dx::stats::detail::DruhZdroje;
+    using dx::stats::detail::OdmitniSloupec;
+    for (size_t k = 0; k < sloupce.size(); ++k) {
+        const TSloupecPrvku<T>& s = sloupce[k];
+        const TTypeKind druh = DruhZdroje<T>(s.zdroj);
+        if (druh == tkUnknown && (s.vlastnost || !s.hodnota))
+            OdmitniSloupec(s.vlastnost, s.pole, "nemá člen ani funkci, z níž se čte");
+        if (!s.vlastnost) continue;
         const QString name = QLatin1String(s.vlastnost);
-        if (auto m = std::get_if<qint32 T::*>(&s.clen))
-            b.prop(
-                 name, [m = *m](T* t) { return t->*m; }, [m = *m](T* t, qint32 v) { t->*m = v; })
-                .never();
-        else if (auto m = std::get_if<double T::*>(&s.clen))
-            b.prop(
-                 name, [m = *m](T* t) { return t->*m; }, [m = *m](T* t, double v) { t->*m = v; })
-                .never();
-        else if (auto m = std::get_if<QString T::*>(&s.clen))
-            b.prop(
-                 name, [m = *m](T* t) { return t->*m; }, [m = *m](T* t, const QString& v) { t->*m = v; })
-                .never();
+        if (s.zdedena) {
+            bool publikovana = false;
+            if (const TPropInfo* p = T::Inherited::StaticClass().Prop(name)) publikovana = p->kind == druh;
+            for (size_t j = 0; j < k && !publikovana; ++j)
+                publikovana = sloupce[j].vlastnost && !sloupce[j].zdedena
+                    && name.compare(QLatin1String(sloupce[j].vlastnost), Qt::CaseInsensitive) == 0
+                    && DruhZdroje<T>(sloupce[j].zdroj) == druh;
+            if (!publikovana) OdmitniSloupec(s.vlastnost, s.pole, "vlastnost tohoto druhu není publikována");
+            continue;
+        }
+        std::visit(
+            [&](auto z) {
+                using Z = decltype(z);
+                if constexpr (std::is_same_v<Z, qint32 T::*>)
+                    b.prop(
+                         name, [z](T* t) { return t->*z; }, [z](T* t, qint32 v) { t->*z = v; })
+                        .never();
+                else if constexpr (std::is_same_v<Z, double T::*>)
+                    b.prop(
+                         name, [z](T* t) { return t->*z; }, [z](T* t, double v) { t->*z = v; })
+                        .never();
+                else if constexpr (std::is_same_v<Z, QString T::*>)
+                    b.prop(
+                         name, [z](T* t) { return t->*z; }, [z](T* t, const QString& v) { t->*z = v; })
+                        .never();
+                else if constexpr (!std::is_same_v<Z, std::monostate>)
+                    b.readOnly(name, [z](T* t) { return z(*t); }).never();
+            },
+            s.zdroj);
     }
 }
 
@@ -64,8 +129,8 @@ std::vector<TStatPole> PoleSloupcu(std::span<const TSloupecPrvku<T>> sloupce, TV
 }
 
 // The row of an item at its position in the set: one value per field, of
-// the field's type (an integer member written to a float field is its
-// exact value).
+// the field's type (an integer written to a float field is its exact
+// value); a blank value stays blank.
 template <class T>
 std::vector<QVariant> RadekSloupcu(
     std::span<const TSloupecPrvku<T>> sloupce, const T& item, int index, TVyberPole vyber = nullptr)
@@ -74,15 +139,21 @@ std::vector<QVariant> RadekSloupcu(
     std::vector<QVariant> row;
     for (const TSloupecPrvku<T>& s : sloupce) {
         if (!s.pole || (vyber && !vyber(s.pole))) continue;
-        QVariant v;
-        if (auto m = std::get_if<qint32 T::*>(&s.clen))
-            v = item.*(*m);
-        else if (auto m = std::get_if<double T::*>(&s.clen))
-            v = item.*(*m);
-        else if (auto m = std::get_if<QString T::*>(&s.clen))
-            v = item.*(*m);
-        else if (s.hodnota)
-            v = s.hodnota(item, index);
+        QVariant v = std::visit(
+            [&](auto z) -> QVariant {
+                using Z = decltype(z);
+                if constexpr (std::is_same_v<Z, std::monostate>)
+                    return s.hodnota ? s.hodnota(item, index) : QVariant();
+                else if constexpr (std::is_member_object_pointer_v<Z>)
+                    return QVariant(item.*z);
+                else
+                    return QVariant(z(item));
+            },
+            s.zdroj);
+        if (!v.isValid()) {
+            row.push_back(v);  // blank
+            continue;
+        }
         switch (s.typ) {
         case TFieldType::ftFloat:
             v = v.toDouble();
@@ -101,16 +172,42 @@ std::vector<QVariant> RadekSloupcu(
     return row;
 }
 
+// What a row of an item stands for in the messages of rows that cannot be
+// written: a storey's marks ("%1%2%3 %4 %5" of the compartment, the
+// sub-compartment, stand and stand group, and the storey), else the
+// item's name.
+template <class T> QString OznaceniPrvku(const T& item)
+{
+    if constexpr (std::is_base_of_v<TSeznEtazi, T>)
+        return QStringLiteral("%1%2%3 %4 %5").arg(item.NOdd).arg(item.NDil, item.NPor, item.NPSK, item.NEtaz);
+    else
+        return item.Name();
+}
+
 // The table of a list of items of one class: the fields and one row per
-// item in item order, each row named by the item's designation.
+// item in item order, each row named by the item's designation (by
+// OznaceniPrvku when none is given). The label, key and progress texts are
+// the caller's.
 template <class T>
 void RadkySloupcu(TStatTabulka& t, TLesniMnozina& set, std::span<const TSloupecPrvku<T>> sloupce,
-    QString (*oznaceni)(const T& item), TVyberPole vyber = nullptr)
+    QString (*oznaceni)(const T& item) = nullptr, TVyberPole vyber = nullptr)
 {
     t.fields = PoleSloupcu(sloupce, vyber);
     for (int i = 0; i < set.Count(); ++i)
         if (auto* item = dynamic_cast<T*>(set.Get(i))) {
             t.rows.push_back(RadekSloupcu(sloupce, *item, i, vyber));
-            t.rowLabels << (oznaceni ? oznaceni(*item) : item->GetName());
+            t.rowLabels << (oznaceni ? oznaceni(*item) : OznaceniPrvku(*item));
         }
+}
+
+// The float values of a table as the text of a float property gives them
+// back (15 significant digits): the lists whose tables were always filled
+// from the texts of the items' published properties keep that precision.
+inline void DesetinnaJakoText(TStatTabulka& t)
+{
+    for (size_t k = 0; k < t.fields.size(); ++k)
+        if (t.fields[k].type == dx::tables::TFieldType::ftFloat)
+            for (std::vector<QVariant>& row : t.rows)
+                if (k < row.size() && row[k].isValid())
+                    row[k] = TextToFloat(FormatGeneralFloat(row[k].toDouble()));
 }

@@ -24,44 +24,36 @@ qint32 CisloUrovne(const QString& code)
     return ok ? n : DigitsToIntSafe(text);
 }
 
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType F = TFieldType::ftFloat;
+
+// The compartment is published first and written after the two levels.
+using T = TOddeleniPoOrgUrovnich;
+const TSloupecPrvku<T> kSloupce[] = {
+    {"NOdd", nullptr, I, 0, &T::NOdd},
+    {"NORG_UROVEN1", "ORG_UR1", I, 0, &T::NORG_UROVEN1},
+    {"NORG_UROVEN2", "ORG_UR2", I, 0, &T::NORG_UROVEN2},
+    {"NOdd", "ODD", I, 0, &T::NOdd, nullptr, true},
+    {"NPorostniPuda", "PORPUDA", F, 0, &T::NPorostniPuda},
+    {"NPlBezlesi", "PLBZL", F, 0, &T::NPlBezlesi},
+    {"NLesniPuda", "LESPUDA", F, 0, &T::NLesniPuda},
+    {"NPlJinePoz", "PLJINE", F, 0, &T::NPlJinePoz},
+    {"NPlPUPFL", "PLPUPFL", F, 0, &T::NPlPUPFL},
+    {"NPlOstatni", "PLOST", F, 0, &T::NPlOstatni},
+    {"NPlCelk", "PLCElK", F, 0, &T::NPlCelk},
+    {"ORG1ORG2ODD", nullptr, TFieldType::ftString, 0, +[](const T& t) { return t.ORG1ORG2ODD(); }},
+};
+
 }  // namespace
 
 KAVRA_IMPLEMENT(TOddeleniPoOrgUrovnich, kUnit)
 
-const TSloupcePolozky<TOddeleniPoOrgUrovnich>& TOddeleniPoOrgUrovnich::Sloupce()
-{
-    using T = TOddeleniPoOrgUrovnich;
-    static const TSloupcePolozky<T> s {
-        {
-            {"NOdd", &T::NOdd},
-            {"NORG_UROVEN1", &T::NORG_UROVEN1},
-            {"NORG_UROVEN2", &T::NORG_UROVEN2},
-            {"NPorostniPuda", &T::NPorostniPuda},
-            {"NPlBezlesi", &T::NPlBezlesi},
-            {"NLesniPuda", &T::NLesniPuda},
-            {"NPlJinePoz", &T::NPlJinePoz},
-            {"NPlPUPFL", &T::NPlPUPFL},
-            {"NPlOstatni", &T::NPlOstatni},
-            {"NPlCelk", &T::NPlCelk},
-            {"ORG1ORG2ODD", +[](const T& t) { return t.ORG1ORG2ODD(); }},
-        },
-        {
-            {"ORG_UR1", TFieldType::ftInteger, 0, "NORG_UROVEN1"},
-            {"ORG_UR2", TFieldType::ftInteger, 0, "NORG_UROVEN2"},
-            {"ODD", TFieldType::ftInteger, 0, "NOdd"},
-            {"PORPUDA", TFieldType::ftFloat, 0, "NPorostniPuda"},
-            {"PLBZL", TFieldType::ftFloat, 0, "NPlBezlesi"},
-            {"LESPUDA", TFieldType::ftFloat, 0, "NLesniPuda"},
-            {"PLJINE", TFieldType::ftFloat, 0, "NPlJinePoz"},
-            {"PLPUPFL", TFieldType::ftFloat, 0, "NPlPUPFL"},
-            {"PLOST", TFieldType::ftFloat, 0, "NPlOstatni"},
-            {"PLCElK", TFieldType::ftFloat, 0, "NPlCelk"},
-        },
-    };
-    return s;
-}
+std::span<const TSloupecPrvku<TOddeleniPoOrgUrovnich>> TOddeleniPoOrgUrovnich::Sloupce() { return kSloupce; }
 
-void TOddeleniPoOrgUrovnich::DescribeClass(TClassBuilder<TOddeleniPoOrgUrovnich>& b) { Sloupce().Publish(b); }
+void TOddeleniPoOrgUrovnich::DescribeClass(TClassBuilder<TOddeleniPoOrgUrovnich>& b)
+{
+    PublikujSloupce(b, Sloupce());
+}
 
 QString TOddeleniPoOrgUrovnich::ORG1ORG2ODD() const
 {
@@ -114,16 +106,16 @@ void TOddeleniPoOrgUrovnichMN::Pripocti(TOddeleni& compartment, const TStatusTex
 
 TStatTabulka TOddeleniPoOrgUrovnichMN::Tabulka()
 {
-    const auto& sloupce = TOddeleniPoOrgUrovnich::Sloupce();
+    const std::span<const TSloupecPrvku<TOddeleniPoOrgUrovnich>> sloupce = TOddeleniPoOrgUrovnich::Sloupce();
     TStatTabulka t;
     t.label = QStringLiteral("OddOrgUr");
-    t.fields = sloupce.Pole();
+    t.fields = PoleSloupcu(sloupce);
     t.primaryIndex = QStringLiteral("ORG_UR1;ORG_UR2;ODD");
     QHash<QString, size_t> rowOfKey;
     for (int i = 0; i < Count(); ++i) {
         auto* item = dynamic_cast<TOddeleniPoOrgUrovnich*>(Get(i));
         if (!item) continue;
-        std::vector<QVariant> row = sloupce.Radek(*item);
+        std::vector<QVariant> row = RadekSloupcu(sloupce, *item, i);
         const QString key = item->ORG1ORG2ODD();
         const auto found = rowOfKey.constFind(key);
         if (found == rowOfKey.constEnd()) {

@@ -3,13 +3,13 @@
 // district and compartment of the stands, the stand land, the non-forest
 // and other land, the whole land of the plan, the other areas and the total
 // (TOddeleniPoOrgUrovnichMN, table "OddOrgUr").
-#include "forest/stats/itemfields.h"
+#include "forest/stats/itemcolumns.h"
 
 class TOddeleniPoOrgUrovnich : public TSetMemberEntity {
     KAVRA_CLASS(TOddeleniPoOrgUrovnich, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TOddeleniPoOrgUrovnich>& b);
-    static const TSloupcePolozky<TOddeleniPoOrgUrovnich>& Sloupce();
+    static std::span<const TSloupecPrvku<TOddeleniPoOrgUrovnich>> Sloupce();
     qint32 NOdd = 0;
     qint32 NORG_UROVEN1 = 0;
     qint32 NORG_UROVEN2 = 0;

@@ -4,7 +4,6 @@
 #include "core/model/registry.h"
 #include "forest/codes/text.h"
 #include "forest/records/areas.h"
-#include "forest/stats/itemproperties.h"
 #include "forest/stats/storeylists.h"
 #include "forest/unit/lesnicelek.h"
 
@@ -19,49 +18,71 @@ QString Text(TElement* e, const char* name) { return e->GetPropertyStringByName(
 qint32 Int(TElement* e, const char* name) { return e->GetPropertyLongIntByName(QLatin1String(name)); }
 double Float(TElement* e, const char* name) { return e->GetPropertyFloatByName(QLatin1String(name)); }
 
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType F = TFieldType::ftFloat;
+
+using B = TVybLHPBolvek;
+const TSloupecPrvku<B> kSloupceEtazi[] = {
+    {"nOddeleni", "Oddeleni", I, 0, &B::nOddeleni},
+    {"nDilec", "Dilec", S, 2, &B::nDilec},
+    {"nPorost", "Porost", S, 2, &B::nPorost},
+    {"nPsk", "Psk", S, 15, &B::nPsk},
+    {"nEtaz", "Etaz", S, 4, &B::nEtaz},
+    {"nPSK_P", "PSK_P", F, 0, &B::nPSK_P},
+    {"nEtaz_PP", "Etaz_PP", F, 0, &B::nEtaz_PP},
+    {"nEtaz_PS", "Etaz_PS", F, 0, &B::nEtaz_PS},
+    {"nKateg", "Kateg", S, 15, &B::nKateg},
+    {"nZvl_St", "Zvl_St", S, 15, &B::nZvl_St},
+    {"nLT", "LT", S, 4, &B::nLT},
+    {"nKU_KOD", "KU_KOD", F, 0, &B::nKU_KOD},
+    {"nKU_NAZ", "KU_NAZ", S, 15, &B::nKU_NAZ},
+    {"nHS", "HS", S, 6, &B::nHS},
+    {"nVek", "Vek", I, 0, &B::nVek},
+    {"nZakm", "Zakm", I, 0, &B::nZakm},
+    {"nZAS_HA", "ZAS_HA", I, 0, &B::nZAS_HA},
+    {"nZAS_CEL", "ZAS_CEL", I, 0, &B::nZAS_CEL},
+    {"nPRO_NAL", "PRO_NAL", S, 2, &B::nPRO_NAL},
+    {"nPRO_POC", "PRO_POC", I, 0, &B::nPRO_POC},
+    {"nPRO_P", "PRO_P", F, 0, &B::nPRO_P},
+    {"nTV_NAL", "TV_NAL", S, 2, &B::nTV_NAL},
+    {"nTV_POC", "TV_POC", I, 0, &B::nTV_POC},
+    {"nTV_ZAS", "TV_ZAS", I, 0, &B::nTV_ZAS},
+    {"nTV_P", "TV_P", F, 0, &B::nTV_P},
+    {"nTEZ_PROC", "TEZ_PROC", I, 0, &B::nTEZ_PROC},
+    {"nOBMYTI", "OBMYTI", I, 0, &B::nOBMYTI},
+    {"nOBN_DOBA", "OBN_DOBA", I, 0, &B::nOBN_DOBA},
+    {"nTO_ZAS", "TO_ZAS", I, 0, &B::nTO_ZAS},
+    {"nTO_P", "TO_P", F, 0, &B::nTO_P},
+    {"nMZD", "MZD", S, 4, &B::nMZD},
+    {"nZAL_DRUH", "ZAL_DRUH", S, 2, &B::nZAL_DRUH},
+    {"nZAL_P", "ZAL_P", F, 0, &B::nZAL_P},
+};
+
+using D = TVybLHPBolvekDreviny;
+const TSloupecPrvku<D> kSloupceDrevin[] = {
+    {"nDR_ZKR", nullptr, S, 0, &D::nDR_ZKR},
+    {"nZAST", nullptr, I, 0, &D::nZAST},
+    {"nTLOUSTKA", nullptr, I, 0, &D::nTLOUSTKA},
+    {"nVYSKA", nullptr, I, 0, &D::nVYSKA},
+    {"nCIL_HS", nullptr, I, 0, &D::nCIL_HS},
+    {"nLES_OBL", nullptr, S, 0, &D::nLES_OBL},
+    {"nORG_UROVEN", nullptr, S, 0, &D::nORG_UROVEN},
+    {"nORP", nullptr, I, 0, &D::nORP},
+    {"nGen_KLAS", nullptr, S, 0, &D::nGen_KLAS},
+    {"nBON_A", nullptr, I, 0, &D::nBON_A},
+    {"nSkody", nullptr, I, 0, &D::nSkody},
+};
+
 }  // namespace
 
 // ---- items ---------------------------------------------------------------------------------------------
 
 KAVRA_IMPLEMENT(TVybLHPBolvek, kUnit)
 
-void TVybLHPBolvek::DescribeClass(TClassBuilder<TVybLHPBolvek>& b)
-{
-    using T = TVybLHPBolvek;
-    PolePrvku(b, "nOddeleni", &T::nOddeleni);
-    PolePrvku(b, "nDilec", &T::nDilec);
-    PolePrvku(b, "nPorost", &T::nPorost);
-    PolePrvku(b, "nPsk", &T::nPsk);
-    PolePrvku(b, "nEtaz", &T::nEtaz);
-    PolePrvku(b, "nPSK_P", &T::nPSK_P);
-    PolePrvku(b, "nEtaz_PP", &T::nEtaz_PP);
-    PolePrvku(b, "nEtaz_PS", &T::nEtaz_PS);
-    PolePrvku(b, "nKateg", &T::nKateg);
-    PolePrvku(b, "nZvl_St", &T::nZvl_St);
-    PolePrvku(b, "nLT", &T::nLT);
-    PolePrvku(b, "nKU_KOD", &T::nKU_KOD);
-    PolePrvku(b, "nKU_NAZ", &T::nKU_NAZ);
-    PolePrvku(b, "nHS", &T::nHS);
-    PolePrvku(b, "nVek", &T::nVek);
-    PolePrvku(b, "nZakm", &T::nZakm);
-    PolePrvku(b, "nZAS_HA", &T::nZAS_HA);
-    PolePrvku(b, "nZAS_CEL", &T::nZAS_CEL);
-    PolePrvku(b, "nPRO_NAL", &T::nPRO_NAL);
-    PolePrvku(b, "nPRO_POC", &T::nPRO_POC);
-    PolePrvku(b, "nPRO_P", &T::nPRO_P);
-    PolePrvku(b, "nTV_NAL", &T::nTV_NAL);
-    PolePrvku(b, "nTV_POC", &T::nTV_POC);
-    PolePrvku(b, "nTV_ZAS", &T::nTV_ZAS);
-    PolePrvku(b, "nTV_P", &T::nTV_P);
-    PolePrvku(b, "nTEZ_PROC", &T::nTEZ_PROC);
-    PolePrvku(b, "nOBMYTI", &T::nOBMYTI);
-    PolePrvku(b, "nOBN_DOBA", &T::nOBN_DOBA);
-    PolePrvku(b, "nTO_ZAS", &T::nTO_ZAS);
-    PolePrvku(b, "nTO_P", &T::nTO_P);
-    PolePrvku(b, "nMZD", &T::nMZD);
-    PolePrvku(b, "nZAL_DRUH", &T::nZAL_DRUH);
-    PolePrvku(b, "nZAL_P", &T::nZAL_P);
-}
+std::span<const TSloupecPrvku<TVybLHPBolvek>> TVybLHPBolvek::Sloupce() { return kSloupceEtazi; }
+
+void TVybLHPBolvek::DescribeClass(TClassBuilder<TVybLHPBolvek>& b) { PublikujSloupce(b, Sloupce()); }
 
 void TVybLHPBolvek::NastavEtaz(const TPolohaEtaze& at)
 {
@@ -134,20 +155,14 @@ void TVybLHPBolvek::NastavPlochyAZasoby(const TPolohaEtaze& at)
 
 KAVRA_IMPLEMENT(TVybLHPBolvekDreviny, kUnit)
 
+std::span<const TSloupecPrvku<TVybLHPBolvekDreviny>> TVybLHPBolvekDreviny::Sloupce()
+{
+    return kSloupceDrevin;
+}
+
 void TVybLHPBolvekDreviny::DescribeClass(TClassBuilder<TVybLHPBolvekDreviny>& b)
 {
-    using T = TVybLHPBolvekDreviny;
-    PolePrvku(b, "nDR_ZKR", &T::nDR_ZKR);
-    PolePrvku(b, "nZAST", &T::nZAST);
-    PolePrvku(b, "nTLOUSTKA", &T::nTLOUSTKA);
-    PolePrvku(b, "nVYSKA", &T::nVYSKA);
-    PolePrvku(b, "nCIL_HS", &T::nCIL_HS);
-    PolePrvku(b, "nLES_OBL", &T::nLES_OBL);
-    PolePrvku(b, "nORG_UROVEN", &T::nORG_UROVEN);
-    PolePrvku(b, "nORP", &T::nORP);
-    PolePrvku(b, "nGen_KLAS", &T::nGen_KLAS);
-    PolePrvku(b, "nBON_A", &T::nBON_A);
-    PolePrvku(b, "nSkody", &T::nSkody);
+    PublikujSloupce(b, Sloupce());
 }
 
 void TVybLHPBolvekDreviny::NastavSkupinu(const TPolohaEtaze& at)
@@ -190,28 +205,12 @@ void TVybLHPBolvekMN::Pripocti(TOddeleni& compartment, const TStatusText& infoEd
 
 TStatTabulka TVybLHPBolvekMN::Tabulka()
 {
-    return TabulkaPolozek(*this, QStringLiteral("VybLHPBol"),
-        {{"Oddeleni", TFieldType::ftInteger, 0, "nOddeleni"}, {"Dilec", TFieldType::ftString, 2, "nDilec"},
-            {"Porost", TFieldType::ftString, 2, "nPorost"}, {"Psk", TFieldType::ftString, 15, "nPsk"},
-            {"Etaz", TFieldType::ftString, 4, "nEtaz"}, {"PSK_P", TFieldType::ftFloat, 0, "nPSK_P"},
-            {"Etaz_PP", TFieldType::ftFloat, 0, "nEtaz_PP"}, {"Etaz_PS", TFieldType::ftFloat, 0, "nEtaz_PS"},
-            {"Kateg", TFieldType::ftString, 15, "nKateg"}, {"Zvl_St", TFieldType::ftString, 15, "nZvl_St"},
-            {"LT", TFieldType::ftString, 4, "nLT"}, {"KU_KOD", TFieldType::ftFloat, 0, "nKU_KOD"},
-            {"KU_NAZ", TFieldType::ftString, 15, "nKU_NAZ"}, {"HS", TFieldType::ftString, 6, "nHS"},
-            {"Vek", TFieldType::ftInteger, 0, "nVek"}, {"Zakm", TFieldType::ftInteger, 0, "nZakm"},
-            {"ZAS_HA", TFieldType::ftInteger, 0, "nZAS_HA"},
-            {"ZAS_CEL", TFieldType::ftInteger, 0, "nZAS_CEL"},
-            {"PRO_NAL", TFieldType::ftString, 2, "nPRO_NAL"},
-            {"PRO_POC", TFieldType::ftInteger, 0, "nPRO_POC"}, {"PRO_P", TFieldType::ftFloat, 0, "nPRO_P"},
-            {"TV_NAL", TFieldType::ftString, 2, "nTV_NAL"}, {"TV_POC", TFieldType::ftInteger, 0, "nTV_POC"},
-            {"TV_ZAS", TFieldType::ftInteger, 0, "nTV_ZAS"}, {"TV_P", TFieldType::ftFloat, 0, "nTV_P"},
-            {"TEZ_PROC", TFieldType::ftInteger, 0, "nTEZ_PROC"},
-            {"OBMYTI", TFieldType::ftInteger, 0, "nOBMYTI"},
-            {"OBN_DOBA", TFieldType::ftInteger, 0, "nOBN_DOBA"},
-            {"TO_ZAS", TFieldType::ftInteger, 0, "nTO_ZAS"}, {"TO_P", TFieldType::ftFloat, 0, "nTO_P"},
-            {"MZD", TFieldType::ftString, 4, "nMZD"}, {"ZAL_DRUH", TFieldType::ftString, 2, "nZAL_DRUH"},
-            {"ZAL_P", TFieldType::ftFloat, 0, "nZAL_P"}},
-        QString(), false);
+    TStatTabulka t;
+    t.label = QStringLiteral("VybLHPBol");
+    t.indexText = false;
+    RadkySloupcu<TVybLHPBolvek>(t, *this, TVybLHPBolvek::Sloupce());
+    DesetinnaJakoText(t);
+    return t;
 }
 
 // ---- the species list ----------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 // interventions. Rows are found by the storey's (and species') designation
 // and overwritten, not summed. And the species shares of the young storeys
 // (ComputeDrevinaShares over the species list of age stage 1).
-#include "forest/stats/statistics.h"
+#include "forest/stats/itemcolumns.h"
 
 #include <vector>
 
@@ -46,6 +46,7 @@ public:
     void PrevezmiEtaz(const TVybLHPBolvek& o);
     // The storey's areas, stock and felling volumes.
     void NastavPlochyAZasoby(const TPolohaEtaze& at);
+    static std::span<const TSloupecPrvku<TVybLHPBolvek>> Sloupce();
 };
 
 // One species of a storey (or a storey without species).
@@ -65,6 +66,8 @@ public:
     void NastavSkupinu(const TPolohaEtaze& at);
     // The fields NastavSkupinu sets, taken from an item of the same storey.
     void PrevezmiSkupinu(const TVybLHPBolvekDreviny& o);
+    // Published only: the species list writes no table.
+    static std::span<const TSloupecPrvku<TVybLHPBolvekDreviny>> Sloupce();
 };
 
 class TVybLHPBolvekMN : public TStatistikaMN {

@@ -50,9 +50,55 @@ template <class F> void ProKazdouKategorii(TOddeleni& c, F&& f)
 }
 
 // An area field: blank on a row that carries its land as overlap.
-template <class T, double T::*Plocha, double T::*Prekryv> QVariant PlochaRadku(const T& t)
+template <class T, double T::*Plocha, double T::*Prekryv> QVariant PlochaRadku(const T& t, int index)
 {
+    (void)index;
     return t.*Prekryv >= kPrekryvBezPlochy ? QVariant() : QVariant(t.*Plocha);
+}
+
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType F = TFieldType::ftFloat;
+
+using K = TPorostyPoKategoriich;
+const TSloupecPrvku<K> kSloupceKategorii[] = {
+    {"NKategorie", "KATEG", S, 4, &K::NKategorie},
+    {"NOdd", "ODD", I, 0, &K::NOdd},
+    {"NDil", "DIL", S, 1, &K::NDil},
+    {"NPor", "POR", S, 1, &K::NPor},
+    {"NPlocha", nullptr, F, 0, &K::NPlocha},
+    {nullptr, "PLOCHA", F, 0, {}, &PlochaRadku<K, &K::NPlocha, &K::NPrekryv>},
+    {"NPrekryv", "PREKRYV", F, 0, &K::NPrekryv},
+};
+
+// The overlaps are published in one order and written in another.
+using B = TPorostyPoKategoriichBzlJP;
+const TSloupecPrvku<B> kSloupceBzlJp[] = {
+    {"NKategorie", "KATEG", S, 4, &B::NKategorie},
+    {"NOdd", "ODD", I, 0, &B::NOdd},
+    {"NDil", "DIL", S, 1, &B::NDil},
+    {"NPor", "POR", S, 1, &B::NPor},
+    {"NPlochaPorostni", nullptr, F, 0, &B::NPlochaPorostni},
+    {"NPlochaBZL", nullptr, F, 0, &B::NPlochaBZL},
+    {"NPlochaJP", nullptr, F, 0, &B::NPlochaJP},
+    {"NPlochaPUPFL", nullptr, F, 0, &B::NPlochaPUPFL},
+    {nullptr, "PLOCHPUPFL", F, 0, {}, &PlochaRadku<B, &B::NPlochaPUPFL, &B::NPrekryvPUPFL>},
+    {nullptr, "PLOCHPor", F, 0, {}, &PlochaRadku<B, &B::NPlochaPorostni, &B::NPrekryvPUPFL>},
+    {nullptr, "PLOCHBzl", F, 0, {}, &PlochaRadku<B, &B::NPlochaBZL, &B::NPrekryvPUPFL>},
+    {nullptr, "PLOCHJp", F, 0, {}, &PlochaRadku<B, &B::NPlochaJP, &B::NPrekryvPUPFL>},
+    {"NPrekryvPorostni", nullptr, F, 0, &B::NPrekryvPorostni},
+    {"NPrekryvBZL", nullptr, F, 0, &B::NPrekryvBZL},
+    {"NPrekryvJP", nullptr, F, 0, &B::NPrekryvJP},
+    {"NPrekryvPUPFL", "PREKRPUPFL", F, 0, &B::NPrekryvPUPFL},
+    {"NPrekryvPorostni", "PREKRPor", F, 0, &B::NPrekryvPorostni, nullptr, true},
+    {"NPrekryvBZL", "PREKRBzl", F, 0, &B::NPrekryvBZL, nullptr, true},
+    {"NPrekryvJP", "PREKRJp", F, 0, &B::NPrekryvJP, nullptr, true},
+};
+
+// A row by its category and stand.
+template <class T> QString OznaceniKategorie(const T& item)
+{
+    return QStringLiteral("%1 %2%3%4").arg(item.NKategorie).arg(item.NOdd).arg(item.NDil, item.NPor);
 }
 
 TPlanReadPlan CtenePlochy()
@@ -70,31 +116,15 @@ TPlanReadPlan CtenePlochy()
 
 KAVRA_IMPLEMENT(TPorostyPoKategoriich, kUnit)
 
-const TSloupcePolozky<TPorostyPoKategoriich>& TPorostyPoKategoriich::Sloupce()
+std::span<const TSloupecPrvku<TPorostyPoKategoriich>> TPorostyPoKategoriich::Sloupce()
 {
-    using T = TPorostyPoKategoriich;
-    static const TSloupcePolozky<T> s {
-        {
-            {"NKategorie", &T::NKategorie},
-            {"NOdd", &T::NOdd},
-            {"NDil", &T::NDil},
-            {"NPor", &T::NPor},
-            {"NPlocha", &T::NPlocha},
-            {"NPrekryv", &T::NPrekryv},
-        },
-        {
-            {"KATEG", TFieldType::ftString, 4, "NKategorie"},
-            {"ODD", TFieldType::ftInteger, 0, "NOdd"},
-            {"DIL", TFieldType::ftString, 1, "NDil"},
-            {"POR", TFieldType::ftString, 1, "NPor"},
-            {"PLOCHA", TFieldType::ftFloat, 0, nullptr, &PlochaRadku<T, &T::NPlocha, &T::NPrekryv>},
-            {"PREKRYV", TFieldType::ftFloat, 0, "NPrekryv"},
-        },
-    };
-    return s;
+    return kSloupceKategorii;
 }
 
-void TPorostyPoKategoriich::DescribeClass(TClassBuilder<TPorostyPoKategoriich>& b) { Sloupce().Publish(b); }
+void TPorostyPoKategoriich::DescribeClass(TClassBuilder<TPorostyPoKategoriich>& b)
+{
+    PublikujSloupce(b, Sloupce());
+}
 
 KAVRA_IMPLEMENT(TPorostyPoKategoriichMN, kUnit)
 
@@ -121,19 +151,11 @@ void TPorostyPoKategoriichMN::Pripocti(TOddeleni& compartment, const TStatusText
 
 TStatTabulka TPorostyPoKategoriichMN::Tabulka()
 {
-    const auto& sloupce = TPorostyPoKategoriich::Sloupce();
     TStatTabulka t;
     t.label = QStringLiteral("PorPoKtg");
-    t.fields = sloupce.Pole();
+    RadkySloupcu<TPorostyPoKategoriich>(
+        t, *this, TPorostyPoKategoriich::Sloupce(), &OznaceniKategorie<TPorostyPoKategoriich>);
     t.primaryIndex = QStringLiteral("KATEG;ODD;DIL;POR");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPorostyPoKategoriich*>(Get(i))) {
-            t.rows.push_back(sloupce.Radek(*item));
-            t.rowLabels << QStringLiteral("%1 %2%3%4")
-                               .arg(item->NKategorie)
-                               .arg(item->NOdd)
-                               .arg(item->NDil, item->NPor);
-        }
     return t;
 }
 
@@ -143,47 +165,14 @@ TPlanReadPlan TPorostyPoKategoriichMN::PlanCteni() const { return CtenePlochy();
 
 KAVRA_IMPLEMENT(TPorostyPoKategoriichBzlJP, kUnit)
 
-const TSloupcePolozky<TPorostyPoKategoriichBzlJP>& TPorostyPoKategoriichBzlJP::Sloupce()
+std::span<const TSloupecPrvku<TPorostyPoKategoriichBzlJP>> TPorostyPoKategoriichBzlJP::Sloupce()
 {
-    using T = TPorostyPoKategoriichBzlJP;
-    static const TSloupcePolozky<T> s {
-        {
-            {"NKategorie", &T::NKategorie},
-            {"NOdd", &T::NOdd},
-            {"NDil", &T::NDil},
-            {"NPor", &T::NPor},
-            {"NPlochaPorostni", &T::NPlochaPorostni},
-            {"NPlochaBZL", &T::NPlochaBZL},
-            {"NPlochaJP", &T::NPlochaJP},
-            {"NPlochaPUPFL", &T::NPlochaPUPFL},
-            {"NPrekryvPorostni", &T::NPrekryvPorostni},
-            {"NPrekryvBZL", &T::NPrekryvBZL},
-            {"NPrekryvJP", &T::NPrekryvJP},
-            {"NPrekryvPUPFL", &T::NPrekryvPUPFL},
-        },
-        {
-            {"KATEG", TFieldType::ftString, 4, "NKategorie"},
-            {"ODD", TFieldType::ftInteger, 0, "NOdd"},
-            {"DIL", TFieldType::ftString, 1, "NDil"},
-            {"POR", TFieldType::ftString, 1, "NPor"},
-            {"PLOCHPUPFL", TFieldType::ftFloat, 0, nullptr,
-                &PlochaRadku<T, &T::NPlochaPUPFL, &T::NPrekryvPUPFL>},
-            {"PLOCHPor", TFieldType::ftFloat, 0, nullptr,
-                &PlochaRadku<T, &T::NPlochaPorostni, &T::NPrekryvPUPFL>},
-            {"PLOCHBzl", TFieldType::ftFloat, 0, nullptr, &PlochaRadku<T, &T::NPlochaBZL, &T::NPrekryvPUPFL>},
-            {"PLOCHJp", TFieldType::ftFloat, 0, nullptr, &PlochaRadku<T, &T::NPlochaJP, &T::NPrekryvPUPFL>},
-            {"PREKRPUPFL", TFieldType::ftFloat, 0, "NPrekryvPUPFL"},
-            {"PREKRPor", TFieldType::ftFloat, 0, "NPrekryvPorostni"},
-            {"PREKRBzl", TFieldType::ftFloat, 0, "NPrekryvBZL"},
-            {"PREKRJp", TFieldType::ftFloat, 0, "NPrekryvJP"},
-        },
-    };
-    return s;
+    return kSloupceBzlJp;
 }
 
 void TPorostyPoKategoriichBzlJP::DescribeClass(TClassBuilder<TPorostyPoKategoriichBzlJP>& b)
 {
-    Sloupce().Publish(b);
+    PublikujSloupce(b, Sloupce());
 }
 
 KAVRA_IMPLEMENT(TPorostyPoKategoriichBzlJpMN, kUnit)
@@ -221,19 +210,11 @@ void TPorostyPoKategoriichBzlJpMN::Pripocti(TOddeleni& compartment, const TStatu
 
 TStatTabulka TPorostyPoKategoriichBzlJpMN::Tabulka()
 {
-    const auto& sloupce = TPorostyPoKategoriichBzlJP::Sloupce();
     TStatTabulka t;
     t.label = QStringLiteral("PorKtgBzJ");
-    t.fields = sloupce.Pole();
+    RadkySloupcu<TPorostyPoKategoriichBzlJP>(
+        t, *this, TPorostyPoKategoriichBzlJP::Sloupce(), &OznaceniKategorie<TPorostyPoKategoriichBzlJP>);
     t.primaryIndex = QStringLiteral("KATEG;ODD;DIL;POR");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPorostyPoKategoriichBzlJP*>(Get(i))) {
-            t.rows.push_back(sloupce.Radek(*item));
-            t.rowLabels << QStringLiteral("%1 %2%3%4")
-                               .arg(item->NKategorie)
-                               .arg(item->NOdd)
-                               .arg(item->NDil, item->NPor);
-        }
     return t;
 }
 

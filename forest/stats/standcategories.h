@@ -7,13 +7,13 @@
 // TPorostyPoKategoriichBzlJpMN splits it into stand land, non-forest land
 // and other land ("PorKtgBzJ"). A stand without categories has one row of
 // category "0" with no land. The items are appended, never looked up.
-#include "forest/stats/itemfields.h"
+#include "forest/stats/itemcolumns.h"
 
 class TPorostyPoKategoriich : public TSetMemberEntity {
     KAVRA_CLASS(TPorostyPoKategoriich, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPorostyPoKategoriich>& b);
-    static const TSloupcePolozky<TPorostyPoKategoriich>& Sloupce();
+    static std::span<const TSloupecPrvku<TPorostyPoKategoriich>> Sloupce();
     QString NKategorie;
     qint32 NOdd = 0;
     QString NDil;
@@ -26,7 +26,7 @@ class TPorostyPoKategoriichBzlJP : public TSetMemberEntity {
     KAVRA_CLASS(TPorostyPoKategoriichBzlJP, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPorostyPoKategoriichBzlJP>& b);
-    static const TSloupcePolozky<TPorostyPoKategoriichBzlJP>& Sloupce();
+    static std::span<const TSloupecPrvku<TPorostyPoKategoriichBzlJP>> Sloupce();
     QString NKategorie;
     qint32 NOdd = 0;
     QString NDil;

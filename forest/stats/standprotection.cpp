@@ -22,46 +22,40 @@ TLesniPlosnyPrvek* ChranenyPrvek(TPorost* por)
     return nullptr;
 }
 
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType I = TFieldType::ftInteger;
+
+// The unused designation is published before the row number and written
+// after it.
+using T = TKategPor;
+const TSloupecPrvku<T> kSloupce[] = {
+    {"NOdd", "ODD", I, 0, &T::NOdd},
+    {"NDil", "DIL", S, 1, &T::NDil},
+    {"NPor", "POR", S, 1, &T::NPor},
+    {"NPskBzlJp", nullptr, S, 0, &T::NPskBzlJp},
+    {"NId", "ID", I, 0, &T::NId},
+    {"NPskBzlJp", "PskBzlJp", S, 25, &T::NPskBzlJp, nullptr, true},
+    {"NKategorie", "KATEGORIE", S, 5, &T::NKategorie},
+    // The field of this name holds the special status.
+    {"NZvlSt", "Org_Ur2", I, 0, &T::NZvlSt},
+    {"NSpecOchr", "SpecOchr", I, 0, &T::NSpecOchr},
+    {"NZona", "ZONA", S, 4, &T::NZona},
+    {"NOchrPrir", "OchrPrir", S, 10, &T::NOchrPrir},
+    {"NOchrJmeno", "OchrJmeno", S, 250, &T::NOchrJmeno},
+};
+
+QString OznaceniRadku(const T& item)
+{
+    return QStringLiteral("%1%2%3 %4").arg(item.NOdd).arg(item.NDil, item.NPor).arg(item.NId);
+}
+
 }  // namespace
 
 KAVRA_IMPLEMENT(TKategPor, kUnit)
 
-const TSloupcePolozky<TKategPor>& TKategPor::Sloupce()
-{
-    using T = TKategPor;
-    static const TSloupcePolozky<T> s {
-        {
-            {"NOdd", &T::NOdd},
-            {"NDil", &T::NDil},
-            {"NPor", &T::NPor},
-            {"NPskBzlJp", &T::NPskBzlJp},
-            {"NId", &T::NId},
-            {"NKategorie", &T::NKategorie},
-            {"NZvlSt", &T::NZvlSt},
-            {"NSpecOchr", &T::NSpecOchr},
-            {"NZona", &T::NZona},
-            {"NOchrPrir", &T::NOchrPrir},
-            {"NOchrJmeno", &T::NOchrJmeno},
-        },
-        {
-            {"ODD", TFieldType::ftInteger, 0, "NOdd"},
-            {"DIL", TFieldType::ftString, 1, "NDil"},
-            {"POR", TFieldType::ftString, 1, "NPor"},
-            {"ID", TFieldType::ftInteger, 0, "NId"},
-            {"PskBzlJp", TFieldType::ftString, 25, "NPskBzlJp"},
-            {"KATEGORIE", TFieldType::ftString, 5, "NKategorie"},
-            // The column of this name holds the special status.
-            {"Org_Ur2", TFieldType::ftInteger, 0, "NZvlSt"},
-            {"SpecOchr", TFieldType::ftInteger, 0, "NSpecOchr"},
-            {"ZONA", TFieldType::ftString, 4, "NZona"},
-            {"OchrPrir", TFieldType::ftString, 10, "NOchrPrir"},
-            {"OchrJmeno", TFieldType::ftString, 250, "NOchrJmeno"},
-        },
-    };
-    return s;
-}
+std::span<const TSloupecPrvku<TKategPor>> TKategPor::Sloupce() { return kSloupce; }
 
-void TKategPor::DescribeClass(TClassBuilder<TKategPor>& b) { Sloupce().Publish(b); }
+void TKategPor::DescribeClass(TClassBuilder<TKategPor>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TKategPorMN, kUnit)
 
@@ -146,17 +140,10 @@ void TKategPorMN::Pripocti(TOddeleni& compartment, const TStatusText& infoEdit)
 
 TStatTabulka TKategPorMN::Tabulka()
 {
-    const auto& sloupce = TKategPor::Sloupce();
     TStatTabulka t;
     t.label = QStringLiteral("KategPor");
-    t.fields = sloupce.Pole();
+    RadkySloupcu<TKategPor>(t, *this, TKategPor::Sloupce(), &OznaceniRadku);
     t.primaryIndex = QStringLiteral("ODD;DIL;POR;ID");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TKategPor*>(Get(i))) {
-            t.rows.push_back(sloupce.Radek(*item));
-            t.rowLabels
-                << QStringLiteral("%1%2%3 %4").arg(item->NOdd).arg(item->NDil, item->NPor).arg(item->NId);
-        }
     return t;
 }
 

@@ -3,13 +3,13 @@
 // than the ordinary one, its special statuses and the nature-protection
 // areas that cover it, one row per fact, numbered within the stand
 // (TKategPorMN, table "KategPor"). The items are appended, never looked up.
-#include "forest/stats/itemfields.h"
+#include "forest/stats/itemcolumns.h"
 
 class TKategPor : public TSetMemberEntity {
     KAVRA_CLASS(TKategPor, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TKategPor>& b);
-    static const TSloupcePolozky<TKategPor>& Sloupce();
+    static std::span<const TSloupecPrvku<TKategPor>> Sloupce();
     qint32 NOdd = 0;
     QString NDil;
     QString NPor;

@@ -4,7 +4,6 @@
 #include "core/model/registry.h"
 #include "forest/codes/text.h"
 #include "forest/records/regeneration.h"
-#include "forest/stats/itemproperties.h"
 #include "forest/unit/lesnicelek.h"
 
 namespace {
@@ -12,11 +11,9 @@ namespace {
 const char* const kUnit = "Statistics";
 using dx::tables::TFieldType;
 
-const TSloupecPolozky kOdd {"ODD", TFieldType::ftInteger, 0, "NOdd"};
-const TSloupecPolozky kDil {"DIL", TFieldType::ftString, 1, "NDil"};
-const TSloupecPolozky kPor {"POR", TFieldType::ftString, 1, "NPor"};
-const TSloupecPolozky kPsk {"PSK", TFieldType::ftString, 15, "NPSK"};
-const TSloupecPolozky kEtaz {"ETAZ", TFieldType::ftString, 4, "NEtaz"};
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType F = TFieldType::ftFloat;
 
 // The storeys' stored fields a list reads besides the designations.
 TPlanReadPlan PlanEtazi(std::initializer_list<const char*> stored)
@@ -29,32 +26,72 @@ TPlanReadPlan PlanEtazi(std::initializer_list<const char*> stored)
 
 QString Cislo(qint32 n, int width) { return PadLeft(QString::number(n), width, QLatin1Char('0')); }
 
+using H = TSeznDrevinHmotn;
+const TSloupecPrvku<H> kSloupceHmotnatosti[] = {
+    {"NOdd", "ODD", I, 0, &H::NOdd},
+    {"NDil", "DIL", S, 1, &H::NDil},
+    {"NPor", "POR", S, 1, &H::NPor},
+    {"NPSK", "PSK", S, 15, &H::NPSK},
+    {"NEtaz", "ETAZ", S, 4, &H::NEtaz},
+    {nullptr, "ID", I, 0, {}, [](const H&, int index) { return QVariant(index); }},
+    {"NDR_ZKR", "DR_ZKR", S, 4, &H::NDR_ZKR},
+    {"NZAST", "ZAST", I, 0, &H::NZAST},
+    {"NHmotnatost", "Hmotnat", F, 0, &H::NHmotnatost},
+};
+
+using Z = TZpusobZjZasob;
+const TSloupecPrvku<Z> kSloupceZpusobu[] = {
+    {"NM_Z_ZASOBY", "M_Z_ZASOBY", I, 0, &Z::NM_Z_ZASOBY},
+    {"NOdd", "ODD", I, 0, &TSeznEtazi::NOdd, nullptr, true},
+    {"NDil", "DIL", S, 1, &TSeznEtazi::NDil, nullptr, true},
+    {"NPor", "POR", S, 1, &TSeznEtazi::NPor, nullptr, true},
+    {"NPSK", "PSK", S, 15, &TSeznEtazi::NPSK, nullptr, true},
+    {"NEtaz", "ETAZ", S, 4, &TSeznEtazi::NEtaz, nullptr, true},
+    {"NPSK_P", "PSK_P", F, 0, &TSeznEtazi::NPSK_P, nullptr, true},
+    {"M_Z_ZASOBYOddDilPorPSK", nullptr, S, 0, +[](const Z& z) { return z.M_Z_ZASOBYOddDilPorPSK(); }},
+};
+
+using V = THoliny_vxyz;
+const TSloupecPrvku<V> kSloupceHolin[] = {
+    {"NOdd", "ODD", I, 0, &TSeznEtazi::NOdd, nullptr, true},
+    {"NDil", "DIL", S, 1, &TSeznEtazi::NDil, nullptr, true},
+    {"NPor", "POR", S, 1, &TSeznEtazi::NPor, nullptr, true},
+    {"NPSK", "PSK", S, 15, &TSeznEtazi::NPSK, nullptr, true},
+    {"NEtaz", "ETAZ", S, 4, &TSeznEtazi::NEtaz, nullptr, true},
+    {"NEtaz_PP1", "ETAZ_PP", F, 0, &TSeznEtazi::NEtaz_PP1, nullptr, true},
+};
+
+using M = TMytEtZakm6;
+const TSloupecPrvku<M> kSloupceMytnich[] = {
+    {"NHS", "HS", S, 6, &M::NHS},
+    {"NOdd", "ODD", I, 0, &TSeznEtazi::NOdd, nullptr, true},
+    {"NDil", "DIL", S, 1, &TSeznEtazi::NDil, nullptr, true},
+    {"NPor", "POR", S, 1, &TSeznEtazi::NPor, nullptr, true},
+    {"NPSK", "PSK", S, 15, &TSeznEtazi::NPSK, nullptr, true},
+    {"NEtaz", "ETAZ", S, 4, &TSeznEtazi::NEtaz, nullptr, true},
+    {"NZAKM", "ZAKM", I, 0, &M::NZAKM},
+    {"NZas_Celk", nullptr, I, 0, &M::NZas_Celk},
+    {"NPSK_P", "PSK_P", F, 0, &TSeznEtazi::NPSK_P, nullptr, true},
+    {"NPlochaTezby", "PL_TEZBY", F, 0, &M::NPlochaTezby},
+    {"NObjemTezby", "OBJ_TEZBY", I, 0, &M::NObjemTezby},
+    {"HSODDDILPOR", nullptr, S, 0, +[](const M& m) { return m.HSODDDILPOR(); }},
+};
+
 }  // namespace
 
 // ---- items --------------------------------------------------------------------------------------------
 
 KAVRA_IMPLEMENT(TSeznDrevinHmotn, kUnit)
 
-void TSeznDrevinHmotn::DescribeClass(TClassBuilder<TSeznDrevinHmotn>& b)
-{
-    using T = TSeznDrevinHmotn;
-    PolePrvku(b, "NOdd", &T::NOdd);
-    PolePrvku(b, "NDil", &T::NDil);
-    PolePrvku(b, "NPor", &T::NPor);
-    PolePrvku(b, "NPSK", &T::NPSK);
-    PolePrvku(b, "NEtaz", &T::NEtaz);
-    PolePrvku(b, "NDR_ZKR", &T::NDR_ZKR);
-    PolePrvku(b, "NZAST", &T::NZAST);
-    PolePrvku(b, "NHmotnatost", &T::NHmotnatost);
-}
+std::span<const TSloupecPrvku<TSeznDrevinHmotn>> TSeznDrevinHmotn::Sloupce() { return kSloupceHmotnatosti; }
+
+void TSeznDrevinHmotn::DescribeClass(TClassBuilder<TSeznDrevinHmotn>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TZpusobZjZasob, kUnit)
 
-void TZpusobZjZasob::DescribeClass(TClassBuilder<TZpusobZjZasob>& b)
-{
-    PolePrvku(b, "NM_Z_ZASOBY", &TZpusobZjZasob::NM_Z_ZASOBY);
-    b.readOnly("M_Z_ZASOBYOddDilPorPSK", &TZpusobZjZasob::M_Z_ZASOBYOddDilPorPSK).never();
-}
+std::span<const TSloupecPrvku<TZpusobZjZasob>> TZpusobZjZasob::Sloupce() { return kSloupceZpusobu; }
+
+void TZpusobZjZasob::DescribeClass(TClassBuilder<TZpusobZjZasob>& b) { PublikujSloupce(b, Sloupce()); }
 
 QString TZpusobZjZasob::M_Z_ZASOBYOddDilPorPSK() const
 {
@@ -63,18 +100,15 @@ QString TZpusobZjZasob::M_Z_ZASOBYOddDilPorPSK() const
 
 KAVRA_IMPLEMENT(THoliny_vxyz, kUnit)
 
+std::span<const TSloupecPrvku<THoliny_vxyz>> THoliny_vxyz::Sloupce() { return kSloupceHolin; }
+
+void THoliny_vxyz::DescribeClass(TClassBuilder<THoliny_vxyz>& b) { PublikujSloupce(b, Sloupce()); }
+
 KAVRA_IMPLEMENT(TMytEtZakm6, kUnit)
 
-void TMytEtZakm6::DescribeClass(TClassBuilder<TMytEtZakm6>& b)
-{
-    using T = TMytEtZakm6;
-    PolePrvku(b, "NHS", &T::NHS);
-    PolePrvku(b, "NZAKM", &T::NZAKM);
-    PolePrvku(b, "NZas_Celk", &T::NZas_Celk);
-    PolePrvku(b, "NPlochaTezby", &T::NPlochaTezby);
-    PolePrvku(b, "NObjemTezby", &T::NObjemTezby);
-    b.readOnly("HSODDDILPOR", &TMytEtZakm6::HSODDDILPOR).never();
-}
+std::span<const TSloupecPrvku<TMytEtZakm6>> TMytEtZakm6::Sloupce() { return kSloupceMytnich; }
+
+void TMytEtZakm6::DescribeClass(TClassBuilder<TMytEtZakm6>& b) { PublikujSloupce(b, Sloupce()); }
 
 QString TMytEtZakm6::HSODDDILPOR() const
 {
@@ -117,11 +151,12 @@ void TSeznDrevinHmotnMN::Pripocti(TOddeleni& compartment, const TStatusText& inf
 
 TStatTabulka TSeznDrevinHmotnMN::Tabulka()
 {
-    return TabulkaPolozek(*this, QStringLiteral("DrevHmot"),
-        {kOdd, kDil, kPor, kPsk, kEtaz, {"ID", TFieldType::ftInteger, 0, nullptr},
-            {"DR_ZKR", TFieldType::ftString, 4, "NDR_ZKR"}, {"ZAST", TFieldType::ftInteger, 0, "NZAST"},
-            {"Hmotnat", TFieldType::ftFloat, 0, "NHmotnatost"}},
-        QStringLiteral("ODD;DIL;POR;PSK;ETAZ;ID;DR_ZKR"));
+    TStatTabulka t;
+    t.label = QStringLiteral("DrevHmot");
+    RadkySloupcu<TSeznDrevinHmotn>(t, *this, TSeznDrevinHmotn::Sloupce());
+    t.primaryIndex = QStringLiteral("ODD;DIL;POR;PSK;ETAZ;ID;DR_ZKR");
+    DesetinnaJakoText(t);
+    return t;
 }
 
 // ---- unusual stock methods -------------------------------------------------------------------------------
@@ -151,10 +186,12 @@ void TZpusobZjZasobMN::Pripocti(TOddeleni& compartment, const TStatusText& infoE
 
 TStatTabulka TZpusobZjZasobMN::Tabulka()
 {
-    return TabulkaPolozek(*this, QStringLiteral("ZpZZasob"),
-        {{"M_Z_ZASOBY", TFieldType::ftInteger, 0, "NM_Z_ZASOBY"}, kOdd, kDil, kPor, kPsk, kEtaz,
-            {"PSK_P", TFieldType::ftFloat, 0, "NPSK_P"}},
-        QStringLiteral("M_Z_ZASOBY;ODD;DIL;POR;PSK;ETAZ"));
+    TStatTabulka t;
+    t.label = QStringLiteral("ZpZZasob");
+    RadkySloupcu<TZpusobZjZasob>(t, *this, TZpusobZjZasob::Sloupce());
+    t.primaryIndex = QStringLiteral("M_Z_ZASOBY;ODD;DIL;POR;PSK;ETAZ");
+    DesetinnaJakoText(t);
+    return t;
 }
 
 // ---- clearings
@@ -191,9 +228,12 @@ void THoliny_vxyzMN::Pripocti(TOddeleni& compartment, const TStatusText& infoEdi
 
 TStatTabulka THoliny_vxyzMN::Tabulka()
 {
-    return TabulkaPolozek(*this, QStringLiteral("Hol_vxyz"),
-        {kOdd, kDil, kPor, kPsk, kEtaz, {"ETAZ_PP", TFieldType::ftFloat, 0, "NEtaz_PP1"}},
-        QStringLiteral("ODD;DIL;POR;PSK;ETAZ"));
+    TStatTabulka t;
+    t.label = QStringLiteral("Hol_vxyz");
+    RadkySloupcu<THoliny_vxyz>(t, *this, THoliny_vxyz::Sloupce());
+    t.primaryIndex = QStringLiteral("ODD;DIL;POR;PSK;ETAZ");
+    DesetinnaJakoText(t);
+    return t;
 }
 
 // ---- open older storeys
@@ -226,12 +266,12 @@ void TMytEtZakm6MN::Pripocti(TOddeleni& compartment, const TStatusText& infoEdit
 
 TStatTabulka TMytEtZakm6MN::Tabulka()
 {
-    return TabulkaPolozek(*this, QStringLiteral("MytZakm6"),
-        {{"HS", TFieldType::ftString, 6, "NHS"}, kOdd, kDil, kPor, kPsk, kEtaz,
-            {"ZAKM", TFieldType::ftInteger, 0, "NZAKM"}, {"PSK_P", TFieldType::ftFloat, 0, "NPSK_P"},
-            {"PL_TEZBY", TFieldType::ftFloat, 0, "NPlochaTezby"},
-            {"OBJ_TEZBY", TFieldType::ftInteger, 0, "NObjemTezby"}},
-        QStringLiteral("HS;ODD;DIL;POR;PSK;ETAZ"));
+    TStatTabulka t;
+    t.label = QStringLiteral("MytZakm6");
+    RadkySloupcu<TMytEtZakm6>(t, *this, TMytEtZakm6::Sloupce());
+    t.primaryIndex = QStringLiteral("HS;ODD;DIL;POR;PSK;ETAZ");
+    DesetinnaJakoText(t);
+    return t;
 }
 
 // ---- registration -------------------------------------------------------------------------------------

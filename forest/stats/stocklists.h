@@ -4,7 +4,7 @@
 // "DrevHmot"), storeys whose stock was determined by an unusual method
 // ("ZpZZasob"), clearings ("Hol_vxyz") and older storeys of stocking 6 or
 // less that must meet the share of amelioration species ("MytZakm6").
-#include "forest/stats/storeylists.h"
+#include "forest/stats/itemcolumns.h"
 
 // A species with its mean stem volume.
 class TSeznDrevinHmotn : public TSetMemberEntity {
@@ -16,6 +16,7 @@ public:
     QString NDR_ZKR;
     qint32 NZAST = 0;
     double NHmotnatost = 0;  // m3 per stem
+    static std::span<const TSloupecPrvku<TSeznDrevinHmotn>> Sloupce();
 };
 
 // A storey whose stock was determined by another method than 0 or 4.
@@ -27,11 +28,16 @@ public:
     // The method (2 digits), the compartment (4 digits, leading zeros) and
     // the marks: the list's order as one text.
     QString M_Z_ZASOBYOddDilPorPSK() const;
+    static std::span<const TSloupecPrvku<TZpusobZjZasob>> Sloupce();
 };
 
 // A clearing: a storey without trees.
 class THoliny_vxyz : public TSeznEtazi {
     KAVRA_CLASS(THoliny_vxyz, TSeznEtazi)
+public:
+    static void DescribeClass(TClassBuilder<THoliny_vxyz>& b);
+    // The storey's marks and its area, all published by TSeznEtazi.
+    static std::span<const TSloupecPrvku<THoliny_vxyz>> Sloupce();
 };
 
 // An older storey of stocking 6 or less that must meet the amelioration share.
@@ -47,6 +53,7 @@ public:
     // The management set and the compartment (4 characters each, leading
     // zeros) and the marks: the list's order as one text.
     QString HSODDDILPOR() const;
+    static std::span<const TSloupecPrvku<TMytEtZakm6>> Sloupce();
 };
 
 class TSeznDrevinHmotnMN : public TStatistikaMN {

@@ -75,6 +75,13 @@ const TCilHSDrevRadek kVychoziRadky[] = {
     {"45", "JD", 2},
 };
 
+using C = TPlochyCilHS;
+const TSloupecPrvku<C> kSloupceCilHS[] = {
+    {"nCilHS", "CilHS", TFieldType::ftString, 3, &C::nCilHS},
+    {"nNazevCilHS", nullptr, TFieldType::ftString, 0, &C::nNazevCilHS},
+    {"nPlocha", "PLOCHA", TFieldType::ftFloat, 0, &C::nPlocha},
+};
+
 const QString kTabulkaPodilu = QStringLiteral("cilHSDrev.db");
 const QString kCelkem = QStringLiteral("Celkem");
 
@@ -151,14 +158,9 @@ std::span<const TCilHSDrevRadek> VychoziCilHSDrev() { return kVychoziRadky; }
 
 KAVRA_IMPLEMENT(TPlochyCilHS, kUnit)
 
-void TPlochyCilHS::DescribeClass(TClassBuilder<TPlochyCilHS>& b)
-{
-    using T = TPlochyCilHS;
-    const TSloupecPrvku<T> sloupce[] = {{"nCilHS", nullptr, TFieldType::ftString, 0, &T::nCilHS},
-        {"nNazevCilHS", nullptr, TFieldType::ftString, 0, &T::nNazevCilHS},
-        {"nPlocha", nullptr, TFieldType::ftFloat, 0, &T::nPlocha}};
-    PublikujSloupce<T>(b, sloupce);
-}
+std::span<const TSloupecPrvku<TPlochyCilHS>> TPlochyCilHS::Sloupce() { return kSloupceCilHS; }
+
+void TPlochyCilHS::DescribeClass(TClassBuilder<TPlochyCilHS>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TPlochyCilHSDrev, kUnit)
 
@@ -200,14 +202,8 @@ TStatTabulka TPlochyCilHSpMN::Tabulka()
 {
     TStatTabulka t;
     t.label = QStringLiteral("CilHS");
-    t.fields = {{QStringLiteral("CilHS"), TFieldType::ftString, 3},
-        {QStringLiteral("PLOCHA"), TFieldType::ftFloat, 0}};
+    RadkySloupcu<TPlochyCilHS>(t, *this, TPlochyCilHS::Sloupce());
     t.primaryIndex = QStringLiteral("CilHS");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPlochyCilHS*>(Get(i))) {
-            t.rows.push_back({item->nCilHS, item->nPlocha});
-            t.rowLabels << item->GetName();
-        }
     return t;
 }
 

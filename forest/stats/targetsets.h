@@ -16,6 +16,7 @@ public:
     QString nCilHS;
     QString nNazevCilHS;
     double nPlocha = 0;  // ha
+    static std::span<const TSloupecPrvku<TPlochyCilHS>> Sloupce();
 };
 
 // A species of a target set's composition.

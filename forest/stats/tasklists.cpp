@@ -51,6 +51,7 @@ const TSloupecPrvku<U> kSloupceUkolu[] = {
     {"NNasobnost", "NASOBNOST", I, 0, &U::NNasobnost},
     {"NText", "TEXT", S, 255, &U::NText},
     {"NTypZasahu", "ZASAH", S, 12, &U::NTypZasahu},
+    {"NSpravaRevir", nullptr, S, 0, +[](const U& u) { return u.NSpravaRevir(); }},
 };
 
 using Z = TUkolyZalesneni;
@@ -77,11 +78,6 @@ const TSloupecPrvku<Z> kSloupceZalesneni[] = {
     {"NMZD", "MZD", I, 0, &Z::NMZD},
 };
 
-QString OznaceniUkolu(const TUkoly& u)
-{
-    return QStringLiteral("%1%2%3 %4 %5").arg(u.NOdd).arg(u.NDil, u.NPor, u.NPSK, u.NEtaz);
-}
-
 QString OznaceniZalesneni(const TUkolyZalesneni& z)
 {
     return QStringLiteral("%1%2%3 %4 %5 %6").arg(z.NOdd).arg(z.NDil, z.NPor, z.NPSK, z.NEtaz, z.NZAL_DR);
@@ -101,11 +97,7 @@ KAVRA_IMPLEMENT(TUkoly, kUnit)
 
 std::span<const TSloupecPrvku<TUkoly>> TUkoly::Sloupce() { return kSloupceUkolu; }
 
-void TUkoly::DescribeClass(TClassBuilder<TUkoly>& b)
-{
-    PublikujSloupce(b, Sloupce());
-    b.readOnly("NSpravaRevir", &TUkoly::NSpravaRevir).never();
-}
+void TUkoly::DescribeClass(TClassBuilder<TUkoly>& b) { PublikujSloupce(b, Sloupce()); }
 
 QString TUkoly::NSpravaRevir() const
 {
@@ -185,7 +177,7 @@ TStatTabulka TUkolyMN::Tabulka()
 {
     TStatTabulka t;
     t.label = QStringLiteral("ukolyTez");
-    RadkySloupcu<TUkoly>(t, *this, TUkoly::Sloupce(), &OznaceniUkolu, VyberPole());
+    RadkySloupcu<TUkoly>(t, *this, TUkoly::Sloupce(), nullptr, VyberPole());
     t.primaryIndex = QStringLiteral("SPRAVA;REVIR;ODD;DIL;POR;PSK;ETAZ;ID");
     return t;
 }

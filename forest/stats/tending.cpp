@@ -3,7 +3,6 @@
 
 #include "core/model/registry.h"
 #include "forest/records/areas.h"
-#include "forest/stats/itemproperties.h"
 #include "forest/unit/lesnicelek.h"
 
 namespace {
@@ -22,18 +21,40 @@ TPlanReadPlan PlanEtazi(std::initializer_list<const char*> stored)
     return plan;
 }
 
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType F = TFieldType::ftFloat;
+
+using V = TPlochyVychZasah;
+const TSloupecPrvku<V> kSloupceVychovy[] = {
+    {"nVychZasah", "VZasah", S, 30, &V::nVychZasah},
+    {"nPlocha", "PLOCHA", F, 0, &V::nPlocha},
+    {"nPlochaNaleh", "PLOCHANal", F, 0, &V::nPlochaNaleh},
+};
+
+using J = TPlochyAPocetJPRL;
+const TSloupecPrvku<J> kSloupceJPRL[] = {
+    {"nJPRL", "JPRL", S, 25, &J::nJPRL},
+    {"nPocet", "POCET", I, 0, &J::nPocet},
+    {"nPlocha", "PLOCHA", F, 0, &J::nPlocha},
+};
+
+using Z = TPlochyZAl_DRUH;
+const TSloupecPrvku<Z> kSloupceZalesneni[] = {
+    {"nZAl_DRUH", "ZAl_DRUH", S, 3, &Z::nZAl_DRUH},
+    {"nZAl_DRUH_nazev", nullptr, S, 0, &Z::nZAl_DRUH_nazev},
+    {"nPlocha", "PLOCHA", F, 0, &Z::nPlocha},
+};
+
 }  // namespace
 
 // ---- tending ---------------------------------------------------------------------------------------
 
 KAVRA_IMPLEMENT(TPlochyVychZasah, kUnit)
 
-void TPlochyVychZasah::DescribeClass(TClassBuilder<TPlochyVychZasah>& b)
-{
-    PolePrvku(b, "nVychZasah", &TPlochyVychZasah::nVychZasah);
-    PolePrvku(b, "nPlocha", &TPlochyVychZasah::nPlocha);
-    PolePrvku(b, "nPlochaNaleh", &TPlochyVychZasah::nPlochaNaleh);
-}
+std::span<const TSloupecPrvku<TPlochyVychZasah>> TPlochyVychZasah::Sloupce() { return kSloupceVychovy; }
+
+void TPlochyVychZasah::DescribeClass(TClassBuilder<TPlochyVychZasah>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TPlochyVychZasahMN, kUnit)
 
@@ -86,22 +107,20 @@ void TPlochyVychZasahMN::Pripocti(TOddeleni& compartment, const TStatusText& inf
 
 TStatTabulka TPlochyVychZasahMN::Tabulka()
 {
-    return TabulkaPolozek(*this, QStringLiteral("VychZas"),
-        {{"VZasah", TFieldType::ftString, 30, "nVychZasah"}, {"PLOCHA", TFieldType::ftFloat, 0, "nPlocha"},
-            {"PLOCHANal", TFieldType::ftFloat, 0, "nPlochaNaleh"}},
-        QString());
+    TStatTabulka t;
+    t.label = QStringLiteral("VychZas");
+    RadkySloupcu<TPlochyVychZasah>(t, *this, TPlochyVychZasah::Sloupce());
+    DesetinnaJakoText(t);
+    return t;
 }
 
 // ---- units of the spatial division ------------------------------------------------------------------
 
 KAVRA_IMPLEMENT(TPlochyAPocetJPRL, kUnit)
 
-void TPlochyAPocetJPRL::DescribeClass(TClassBuilder<TPlochyAPocetJPRL>& b)
-{
-    PolePrvku(b, "nJPRL", &TPlochyAPocetJPRL::nJPRL);
-    PolePrvku(b, "nPocet", &TPlochyAPocetJPRL::nPocet);
-    PolePrvku(b, "nPlocha", &TPlochyAPocetJPRL::nPlocha);
-}
+std::span<const TSloupecPrvku<TPlochyAPocetJPRL>> TPlochyAPocetJPRL::Sloupce() { return kSloupceJPRL; }
+
+void TPlochyAPocetJPRL::DescribeClass(TClassBuilder<TPlochyAPocetJPRL>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TPlochyAPocetJPRLMN, kUnit)
 
@@ -165,22 +184,21 @@ void TPlochyAPocetJPRLMN::Pripocti(TOddeleni& compartment, const TStatusText& in
 
 TStatTabulka TPlochyAPocetJPRLMN::Tabulka()
 {
-    return TabulkaPolozek(*this, QStringLiteral("PocJPRL"),
-        {{"JPRL", TFieldType::ftString, 25, "nJPRL"}, {"POCET", TFieldType::ftInteger, 0, "nPocet"},
-            {"PLOCHA", TFieldType::ftFloat, 0, "nPlocha"}},
-        QString(), false);
+    TStatTabulka t;
+    t.label = QStringLiteral("PocJPRL");
+    t.indexText = false;
+    RadkySloupcu<TPlochyAPocetJPRL>(t, *this, TPlochyAPocetJPRL::Sloupce());
+    DesetinnaJakoText(t);
+    return t;
 }
 
 // ---- afforestation kinds ------------------------------------------------------------------------------
 
 KAVRA_IMPLEMENT(TPlochyZAl_DRUH, kUnit)
 
-void TPlochyZAl_DRUH::DescribeClass(TClassBuilder<TPlochyZAl_DRUH>& b)
-{
-    PolePrvku(b, "nZAl_DRUH", &TPlochyZAl_DRUH::nZAl_DRUH);
-    PolePrvku(b, "nZAl_DRUH_nazev", &TPlochyZAl_DRUH::nZAl_DRUH_nazev);
-    PolePrvku(b, "nPlocha", &TPlochyZAl_DRUH::nPlocha);
-}
+std::span<const TSloupecPrvku<TPlochyZAl_DRUH>> TPlochyZAl_DRUH::Sloupce() { return kSloupceZalesneni; }
+
+void TPlochyZAl_DRUH::DescribeClass(TClassBuilder<TPlochyZAl_DRUH>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TPlochyZAl_DRUHMN, kUnit)
 
@@ -224,9 +242,12 @@ void TPlochyZAl_DRUHMN::Pripocti(TOddeleni& compartment, const TStatusText& info
 
 TStatTabulka TPlochyZAl_DRUHMN::Tabulka()
 {
-    return TabulkaPolozek(*this, QStringLiteral("Zal_DR"),
-        {{"ZAl_DRUH", TFieldType::ftString, 3, "nZAl_DRUH"}, {"PLOCHA", TFieldType::ftFloat, 0, "nPlocha"}},
-        QStringLiteral("ZAl_DRUH"));
+    TStatTabulka t;
+    t.label = QStringLiteral("Zal_DR");
+    RadkySloupcu<TPlochyZAl_DRUH>(t, *this, TPlochyZAl_DRUH::Sloupce());
+    t.primaryIndex = QStringLiteral("ZAl_DRUH");
+    DesetinnaJakoText(t);
+    return t;
 }
 
 // ---- registration -------------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 // urgent part; table "PlVychZas"), the number and area of the units of the
 // spatial division (compartments down to species rows; "PocJPRL") and the
 // planned afforestation area per kind of afforestation ("plZAl_DR").
-#include "forest/stats/statistics.h"
+#include "forest/stats/itemcolumns.h"
 
 // One tending row: "PROREZAVKA", "PROBIRKAdo40", "PROBIRKAnad40", "CELKEM".
 class TPlochyVychZasah : public TSetMemberEntity {
@@ -14,6 +14,7 @@ public:
     QString nVychZasah;
     double nPlocha = 0;       // ha
     double nPlochaNaleh = 0;  // the urgent part, ha
+    static std::span<const TSloupecPrvku<TPlochyVychZasah>> Sloupce();
 };
 
 class TPlochyVychZasahMN : public TStatistikaMN {
@@ -40,6 +41,7 @@ public:
     QString nJPRL;
     qint32 nPocet = 0;
     double nPlocha = 0;  // ha; none for the species rows
+    static std::span<const TSloupecPrvku<TPlochyAPocetJPRL>> Sloupce();
 };
 
 class TPlochyAPocetJPRLMN : public TStatistikaMN {
@@ -64,6 +66,7 @@ public:
     QString nZAl_DRUH;
     QString nZAl_DRUH_nazev;
     double nPlocha = 0;  // ha
+    static std::span<const TSloupecPrvku<TPlochyZAl_DRUH>> Sloupce();
 };
 
 class TPlochyZAl_DRUHMN : public TStatistikaMN {

@@ -3,7 +3,6 @@
 
 #include "core/model/registry.h"
 #include "forest/codes/text.h"
-#include "forest/stats/itemproperties.h"
 #include "forest/unit/lesnicelek.h"
 
 namespace {
@@ -14,6 +13,21 @@ using dx::tables::TFieldType;
 const char* const kNazvy[] = {"PlanovaneProrezavky", "PlanovaneProrezavkyNal1", "ProbirkaDo40",
     "ProbirkaDo40Nal1", "ProbirkaNad40", "ProbirkaNad40Nal1"};
 const char* const kTabulky[] = {"Pror", "ProrNal", "Do40", "Do40Nal", "Nad40", "Nad40Nal"};
+
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType F = TFieldType::ftFloat;
+
+using P = TProbirkyVEtazich;
+const TSloupecPrvku<P> kSloupce[] = {
+    {"NOdd", "ODD", I, 0, &TSeznEtazi::NOdd, nullptr, true},
+    {"NDil", "DIL", S, 1, &TSeznEtazi::NDil, nullptr, true},
+    {"NPor", "POR", S, 1, &TSeznEtazi::NPor, nullptr, true},
+    {"NPSK", "PSK", S, 15, &TSeznEtazi::NPSK, nullptr, true},
+    {"NEtaz", "ETAZ", S, 4, &TSeznEtazi::NEtaz, nullptr, true},
+    {"NPlochaProb", "PLOPROB", F, 0, &P::NPlochaProb},
+    {"NPSK_P", "PLOPSK", F, 0, &TSeznEtazi::NPSK_P, nullptr, true},
+};
 
 bool Nalehava(TEtaz* e, const char* column)
 {
@@ -35,10 +49,9 @@ const TEnumInfo& TEnumTraits<TTypProbirkyVEtazich>::info()
 
 KAVRA_IMPLEMENT(TProbirkyVEtazich, kUnit)
 
-void TProbirkyVEtazich::DescribeClass(TClassBuilder<TProbirkyVEtazich>& b)
-{
-    PolePrvku(b, "NPlochaProb", &TProbirkyVEtazich::NPlochaProb);
-}
+std::span<const TSloupecPrvku<TProbirkyVEtazich>> TProbirkyVEtazich::Sloupce() { return kSloupce; }
+
+void TProbirkyVEtazich::DescribeClass(TClassBuilder<TProbirkyVEtazich>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TProbirkyVEtazichMN, kUnit)
 
@@ -110,12 +123,12 @@ void TProbirkyVEtazichMN::Pripocti(TOddeleni& compartment, const TStatusText& in
 
 TStatTabulka TProbirkyVEtazichMN::Tabulka()
 {
-    return TabulkaPolozek(*this, NazevTabulky(TypProbirkyVEtazich),
-        {{"ODD", TFieldType::ftInteger, 0, "NOdd"}, {"DIL", TFieldType::ftString, 1, "NDil"},
-            {"POR", TFieldType::ftString, 1, "NPor"}, {"PSK", TFieldType::ftString, 15, "NPSK"},
-            {"ETAZ", TFieldType::ftString, 4, "NEtaz"}, {"PLOPROB", TFieldType::ftFloat, 0, "NPlochaProb"},
-            {"PLOPSK", TFieldType::ftFloat, 0, "NPSK_P"}},
-        QStringLiteral("ODD;DIL;POR;PSK;ETAZ"));
+    TStatTabulka t;
+    t.label = NazevTabulky(TypProbirkyVEtazich);
+    RadkySloupcu<TProbirkyVEtazich>(t, *this, TProbirkyVEtazich::Sloupce());
+    t.primaryIndex = QStringLiteral("ODD;DIL;POR;PSK;ETAZ");
+    DesetinnaJakoText(t);
+    return t;
 }
 
 void RegisterThinningListStatistics()

@@ -4,7 +4,7 @@
 // 40 years, the urgent ones, thinnings in older storeys, the urgent ones),
 // each writing its own table ("Pror", "ProrNal", "Do40", "Do40Nal",
 // "Nad40", "Nad40Nal").
-#include "forest/stats/storeylists.h"
+#include "forest/stats/itemcolumns.h"
 
 enum TTypProbirkyVEtazich : quint8 {
     PlanovaneProrezavky = 0,
@@ -24,6 +24,7 @@ class TProbirkyVEtazich : public TSeznEtazi {
 public:
     static void DescribeClass(TClassBuilder<TProbirkyVEtazich>& b);
     double NPlochaProb = 0;  // ha
+    static std::span<const TSloupecPrvku<TProbirkyVEtazich>> Sloupce();
 };
 
 class TProbirkyVEtazichMN : public TStatistikaMN {
