@@ -61,4 +61,37 @@ inline void PrintSpread(const char* what, const Spread& s)
     std::printf("%s: median %.2f (%.2f to %.2f, %d rounds)\n", what, s.median, s.low, s.high, s.rounds);
 }
 
+// Rounds of a comparison, each side first in every other round: the CPU
+// time of each side per round and their ratios (ours / peer).
+struct Rounds {
+    std::vector<double> ours, peer, ratios;
+};
+
+inline Rounds Alternate(int rounds, const std::function<void()>& ours, const std::function<void()>& peer)
+{
+    Rounds r;
+    for (int i = 0; i < rounds; ++i) {
+        double a = 0, b = 0;
+        if (i % 2) {
+            b = TimeCpuMs(peer);
+            a = TimeCpuMs(ours);
+        } else {
+            a = TimeCpuMs(ours);
+            b = TimeCpuMs(peer);
+        }
+        r.ours.push_back(a);
+        r.peer.push_back(b);
+        r.ratios.push_back(a / b);
+    }
+    return r;
+}
+
+// The figure of alternating rounds against SQLite: the ratios' spread and
+// both sides' medians.
+inline void PrintRounds(const char* what, const Rounds& r)
+{
+    PrintSpread(what, SpreadOf(r.ratios));
+    std::printf("  ours %.1f ms, SQLite %.1f ms (medians)\n", SpreadOf(r.ours).median, SpreadOf(r.peer).median);
+}
+
 } // namespace bench

@@ -1093,26 +1093,8 @@ int main(int argc, char** argv)
     }
 
     auto measure = [&](const char* what, const std::function<void()>& ours) {
-        std::vector<double> ratios, a, b;
-        for (int r = 0; r < rounds; ++r) {
-            double ta = 0, tb = 0;
-            TSums sink;
-            const auto runOurs = [&] { ta = bench::TimeCpuMs(ours); };
-            const auto runPeer = [&] { tb = bench::TimeCpuMs([&] { sink = peer.Run(); }); };
-            if (r % 2) {
-                runPeer();
-                runOurs();
-            } else {
-                runOurs();
-                runPeer();
-            }
-            a.push_back(ta);
-            b.push_back(tb);
-            ratios.push_back(ta / tb);
-        }
-        bench::PrintSpread(what, bench::SpreadOf(ratios));
-        std::printf("  ours %.1f ms, SQLite %.1f ms (medians)\n", bench::SpreadOf(a).median,
-            bench::SpreadOf(b).median);
+        TSums sink;
+        bench::PrintRounds(what, bench::Alternate(rounds, ours, [&] { sink = peer.Run(); }));
     };
     // "set": the figures of the whole set of statistics alone.
     if (!setOnly)
@@ -1139,26 +1121,8 @@ int main(int argc, char** argv)
                     set->SetInputOddeleni(nullptr);
                 }
         };
-        std::vector<double> ratios, a, b;
-        for (int r = 0; r < rounds; ++r) {
-            double ta = 0, tb = 0;
-            const auto runOurs = [&] { ta = bench::TimeCpuMs(feedAll); };
-            const auto runPeer = [&] { tb = bench::TimeCpuMs([&] { memoryPeer.Run(); }); };
-            if (r % 2) {
-                runPeer();
-                runOurs();
-            } else {
-                runOurs();
-                runPeer();
-            }
-            a.push_back(ta);
-            b.push_back(tb);
-            ratios.push_back(ta / tb);
-        }
-        bench::PrintSpread("the whole set of statistics fed the compartments in memory / SQLite statements",
-            bench::SpreadOf(ratios));
-        std::printf("  ours %.1f ms, SQLite %.1f ms (medians)\n", bench::SpreadOf(a).median,
-            bench::SpreadOf(b).median);
+        bench::PrintRounds("the whole set of statistics fed the compartments in memory / SQLite statements",
+            bench::Alternate(rounds, feedAll, [&] { memoryPeer.Run(); }));
     }
     compartments.clear();
     bool written = true;
@@ -1193,30 +1157,11 @@ int main(int argc, char** argv)
         return 1;
     }
     if (checkOnly) return 0;
-    std::vector<double> ratios, a, b;
-    for (int r = 0; r < rounds; ++r) {
-        double ta = 0, tb = 0;
-        const auto runOurs = [&] {
-            ta = bench::TimeCpuMs(
-                [&] { written = ProvedStatistiky(unit, all).size() == kAllTables && written; });
-        };
-        const auto runPeer = [&] { tb = bench::TimeCpuMs([&] { setPeer.Run(); }); };
-        if (r % 2) {
-            runPeer();
-            runOurs();
-        } else {
-            runOurs();
-            runPeer();
-        }
-        a.push_back(ta);
-        b.push_back(tb);
-        ratios.push_back(ta / tb);
-    }
-    bench::PrintSpread(
+    bench::PrintRounds(
         "the whole set of statistics as a user starts it (63 sets, 60 tables) / SQLite statements",
-        bench::SpreadOf(ratios));
-    std::printf(
-        "  ours %.1f ms, SQLite %.1f ms (medians)\n", bench::SpreadOf(a).median, bench::SpreadOf(b).median);
+        bench::Alternate(
+            rounds, [&] { written = ProvedStatistiky(unit, all).size() == kAllTables && written; },
+            [&] { setPeer.Run(); }));
     if (!written) {
         std::fprintf(stderr, "a run did not write its tables\n");
         return 1;
