@@ -5,6 +5,7 @@
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
 #include "app/mainwindow/tabmap.h"
+#include "app/mainwindow/tabowners.h"
 #include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabunitlist.h"
 #include "core/text/textutils.h"
