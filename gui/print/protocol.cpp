@@ -239,9 +239,13 @@ void TProtocol::Draw()
 
 void TProtocol::Headings()
 {
+    // The heading keeps within the boxes' width: a face wider than the
+    // designed one takes a smaller size (not below 7 points) rather than
+    // losing its ends beyond the page's edges.
+    const QString heading = U("Protokol o předání a převzetí vlastnického separátu lesní hospodářské osnovy");
     Font(14, true);
-    ft::Centered(m_c, XL, XR, T,
-        U("Protokol o předání a převzetí vlastnického separátu lesní hospodářské osnovy"));
+    while (m_c.TextWidth(heading) > XR - XL && m_c.State().fontSize > 7) m_c.SetFontSize(m_c.State().fontSize - 1);
+    ft::Centered(m_c, XL, XR, T, heading);
     Font(10, true);
     const int x = XL + pad;
     m_c.TextOut(x, (3 * y[1] + y[2]) / 4, U("Údaje o vlastníkovi lesa"));

@@ -166,6 +166,20 @@ TEST_F(Protocol, CadastralAreasShareTheForestDataBoxInEqualSteps)
     EXPECT_EQ(m_owner->Count(), childrenBefore);
 }
 
+TEST_F(Protocol, HeadingStaysWithinThePageWhateverTheFace)
+{
+    // The platform's default face (an extract printed without the form has
+    // no font name) is wider than the designed one.
+    for (const char* face : {"Arial", ""}) {
+        m_canvas.Clear();
+        KresliProtokol(m_owner, m_record.get(), m_canvas, kS1, kS2, TProtocolOptions(), S(face));
+        const TCanvasOp* heading = Op(S("Protokol o předání a převzetí vlastnického separátu lesní hospodářské osnovy"));
+        ASSERT_TRUE(heading) << face;
+        EXPECT_GE(heading->at.x(), 0) << face;
+        EXPECT_LE(heading->at.x() + heading->width, kS2) << face;
+    }
+}
+
 TEST_F(Protocol, ManagementSetsFootnoteStandsAloneWithoutSets)
 {
     Draw();
