@@ -28,8 +28,9 @@ namespace {
 
 constexpr int kColumns = 28;
 // Column widths in centimetres, columns 1 to 28.
-constexpr std::array<double, kColumns> kWidths = {0.75, 0.45, 0.45, 0.82, 0.83, 2.5, 1.5, 0.75, 0.75, 0.75,
-    0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 1.4, 1.85, 1.55};
+constexpr std::array<double, kColumns> kWidths
+    = {0.75, 0.45, 0.45, 0.82, 0.83, 2.5, 1.5, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75,
+        0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 0.75, 1.4, 1.85, 1.55};
 // Columns of the land-use codes: 8 .. 25 hold the codes 1 .. 18.
 constexpr int kFirstUse = 8;
 constexpr int kFirstOtherLand = 20;
@@ -130,8 +131,8 @@ private:
     {
         bool lastFits = true;
         const int top = m_y + m_textOff;
-        const bool above = ft::WrappedText(
-            m_c, Left(6), Right(6), lastFits, false, name, uprostred, top + m_row, top);
+        const bool above
+            = ft::WrappedText(m_c, Left(6), Right(6), lastFits, false, name, uprostred, top + m_row, top);
         return above && lastFits;
     }
     // The cadastre name in column 6: measured at 7 pt, drawn fitted from 9
@@ -142,14 +143,15 @@ private:
         const bool one = NameFitsOneRow(name);
         Font(9);
         const int top = m_y + m_textOff;
-        ft::WrappedTextFit(m_c, Left(6), Right(6), name, uprostred, true, top + (one ? m_row : 2 * m_row), top);
+        ft::WrappedTextFit(
+            m_c, Left(6), Right(6), name, uprostred, true, top + (one ? m_row : 2 * m_row), top);
         return !one;
     }
     void Category(TPorost* stand)
     {
         const int top = m_y + m_textOff;
-        ft::WrappedTextFit(m_c, Left(27), Right(27), stand->Kategorie1Mn()->KategorieVcetnePrekryvu(), uprostred,
-            true, top + m_row, top);
+        ft::WrappedTextFit(m_c, Left(27), Right(27), stand->Kategorie1Mn()->KategorieVcetnePrekryvu(),
+            uprostred, true, top + m_row, top);
     }
     void AreaRight(int col, double v, int digits = 6)
     {
@@ -163,7 +165,8 @@ private:
     bool StandFits(TPorost* stand);
     void StandBlock(TPorost* stand);
     void LandRow(TLesniPlosnyNeporostniPrvek* land, TPorost* stand, int numberCol, qint32 number, int useCol);
-    void TotalRow(TLesniSlozenyPrvek* record, TPorost* stand, const QString& dil, const QString& por, bool compartment);
+    void TotalRow(
+        TLesniSlozenyPrvek* record, TPorost* stand, const QString& dil, const QString& por, bool compartment);
 };
 
 void TAreaTable::Header(TPorost* ownerStand)

@@ -23,7 +23,10 @@ namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 // An area as the table writes it.
-QString A(const char* dotted) { return QString::fromLatin1(dotted).replace(QLatin1Char('.'), DecimalSeparator()); }
+QString A(const char* dotted)
+{
+    return QString::fromLatin1(dotted).replace(QLatin1Char('.'), DecimalSeparator());
+}
 
 constexpr int kW = 1100, kH = 780;
 constexpr std::array<double, 28> kWidths = {0.75, 0.45, 0.45, 0.82, 0.83, 2.5, 1.5, 0.75, 0.75, 0.75, 0.75,
@@ -119,8 +122,8 @@ protected:
     }
     int Count(TCanvasOp::Kind kind) const
     {
-        return int(std::count_if(
-            m_canvas.Ops().begin(), m_canvas.Ops().end(), [&](const TCanvasOp& op) { return op.kind == kind; }));
+        return int(std::count_if(m_canvas.Ops().begin(), m_canvas.Ops().end(),
+            [&](const TCanvasOp& op) { return op.kind == kind; }));
     }
 
     dx::ui::HeadlessUi m_ui;
@@ -140,9 +143,10 @@ TEST_F(AreaTable, HeaderNamesTheOwnerAndEveryColumn)
     auto has = [&](const QString& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     EXPECT_TRUE(has(AreaTableTitle()));
     EXPECT_TRUE(has(S("Číslo:  124")));
-    for (const char* t : {"Oddělení", "Dílec", "Porost", "Bezlesí a", "jiné pozemky", "Pozemky ", "mimo PUPFL ",
-             "Katastrální", "území", "Porostní", "půda", "( ha )", "PUPFL", "celkem", "Kategorie", "s překryvem",
-             "Bezlesí ( ha )", "Jiné pozemky ( ha )", "Rozčleňovací průseky", "hranicí lesa", "Další jiné pozemky"})
+    for (const char* t : {"Oddělení", "Dílec", "Porost", "Bezlesí a", "jiné pozemky", "Pozemky ",
+             "mimo PUPFL ", "Katastrální", "území", "Porostní", "půda", "( ha )", "PUPFL", "celkem",
+             "Kategorie", "s překryvem", "Bezlesí ( ha )", "Jiné pozemky ( ha )", "Rozčleňovací průseky",
+             "hranicí lesa", "Další jiné pozemky"})
         EXPECT_TRUE(has(S(t))) << t;
     // The 18 codes each centred in its own column of the code row.
     const QStringList& codes = LandUseCodes();
@@ -188,10 +192,10 @@ TEST_F(AreaTable, LandGoesToTheColumnOfItsUseCode)
 {
     TOddeleni* o = Compartment("7");
     TPorost* p = Stand(o, "a", "1");
-    NonForest(p, 1, 0.11, "rp");   // lower case: column RP
-    NonForest(p, 2, 0.12, "XX");   // none of the twelve: column DB and a message
+    NonForest(p, 1, 0.11, "rp");  // lower case: column RP
+    NonForest(p, 2, 0.12, "XX");  // none of the twelve: column DB and a message
     OtherLand(p, 3, 0.13, "VP");
-    OtherLand(p, 4, 0.14, "QQ");   // none of the six: column DJ, no message
+    OtherLand(p, 4, 0.14, "QQ");  // none of the six: column DJ, no message
     Outside(p, 5, 0.15);
     Print(o);
     struct Case {

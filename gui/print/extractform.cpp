@@ -7,8 +7,8 @@
 #include "gui/print/hospkniha.h"
 
 #include "core/model/properties.h"
-#include "forest/codes/numbers.h"
 #include "forest/catalogue/catalogueitem.h"
+#include "forest/codes/numbers.h"
 #include "forest/records/owners.h"
 #include "forest/records/records.h"
 #include "forest/unit/lesnicelek.h"
@@ -58,9 +58,15 @@ QString MemoText(const QPlainTextEdit* m)
     return MemoToMarkedText(m->toPlainText().split(QLatin1Char('\n')));
 }
 
-void SetMemo(QPlainTextEdit* m, const QString& text) { m->setPlainText(MarkedTextToMemo(text).join(QLatin1Char('\n'))); }
+void SetMemo(QPlainTextEdit* m, const QString& text)
+{
+    m->setPlainText(MarkedTextToMemo(text).join(QLatin1Char('\n')));
+}
 
-QString Prop(Tmajetky* r, const char* name) { return r ? GetPublishedPropText(r, QString::fromLatin1(name)) : QString(); }
+QString Prop(Tmajetky* r, const char* name)
+{
+    return r ? GetPublishedPropText(r, QString::fromLatin1(name)) : QString();
+}
 
 void SetProp(Tmajetky* r, const char* name, const QString& value)
 {
@@ -149,8 +155,10 @@ TFWieSep::TFWieSep(QWidget* parent) : QDialog(parent)
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
         buttons->addWidget(b);
     };
-    button(ButZobrProtAParc, "ButZobrProtAParc", "Zobr.prot.o před.vč.parcel", &TFWieSep::ButZobrProtAParcClick);
-    button(ButTiskProtAParc, "ButTiskProtAParc", "Tisk protokolu vč. parcel ", &TFWieSep::ButTiskProtAParcClick);
+    button(
+        ButZobrProtAParc, "ButZobrProtAParc", "Zobr.prot.o před.vč.parcel", &TFWieSep::ButZobrProtAParcClick);
+    button(
+        ButTiskProtAParc, "ButTiskProtAParc", "Tisk protokolu vč. parcel ", &TFWieSep::ButTiskProtAParcClick);
     button(ButZobrProt, "ButZobrProt", "Zobraz protokol o předání", &TFWieSep::ButZobrProtClick);
     button(ButTiskProt, "ButTiskProt", "Tisk protokolu o předání", &TFWieSep::ButTiskProtClick);
     button(ButTiskSep, "ButTiskSep", "Tisk separátu", &TFWieSep::ButTiskSepClick);
@@ -174,7 +182,10 @@ void TFWieSep::NactiMajitele()
 
 namespace {
 
-TpolozkaSeznamuCelku* ItemOf(TLesniCelek* unit) { return unit ? unit->PolozkaSeznamuCelkuOdkudPochazi() : nullptr; }
+TpolozkaSeznamuCelku* ItemOf(TLesniCelek* unit)
+{
+    return unit ? unit->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
+}
 
 }  // namespace
 
@@ -341,8 +352,8 @@ void TFWieSep::PlochovkaMajiteleNaTiskarnu(bool ukoncovat, const QColor& VColor)
             if (!odd) continue;
             if (!first) printer.NewPage();
             first = false;
-            TiskPlochoveTabulkyOddeleni(odd, pages, printer.Canvas(), printer.PageWidth(), printer.PageHeight(),
-                VColor, fontTisku);
+            TiskPlochoveTabulkyOddeleni(
+                odd, pages, printer.Canvas(), printer.PageWidth(), printer.PageHeight(), VColor, fontTisku);
         }
     }
     if (renamed) {
@@ -447,9 +458,10 @@ void TFWieSep::OtevryParcely(TParcelLayout& DleKoho)
     const QString code = Majetky ? Majetky->Text(Tmajetky::kMAJ_KOD_C) : QString();
     m_parcels = ReadOwnerParcels(folder, code);
     DleKoho = TParcelLayout::PodleParcel;
-    const QStringList headers = {QStringLiteral("KATUZE_KOD"), QStringLiteral("KATUZE_NAZ"), QStringLiteral("LV"),
-        QStringLiteral("PARCELA"), QStringLiteral("PARCELA_PK"), QStringLiteral("PODLOM_PK"),
-        QStringLiteral("SUBJEKT"), QStringLiteral("PODIL_CITA"), QStringLiteral("PODIL_JMEN")};
+    const QStringList headers
+        = {QStringLiteral("KATUZE_KOD"), QStringLiteral("KATUZE_NAZ"), QStringLiteral("LV"),
+            QStringLiteral("PARCELA"), QStringLiteral("PARCELA_PK"), QStringLiteral("PODLOM_PK"),
+            QStringLiteral("SUBJEKT"), QStringLiteral("PODIL_CITA"), QStringLiteral("PODIL_JMEN")};
     y->setColumnCount(int(headers.size()));
     y->setHorizontalHeaderLabels(headers);
     y->setRowCount(int(m_parcels.size()));

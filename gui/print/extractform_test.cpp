@@ -54,7 +54,8 @@ TEST_F(ExtractForm, AsksOnlyWhenThePersonsNameDiffersFromTheOwnersName)
     struct Case {
         const char* person;
         bool asked;
-    } cases[] = {{"", false}, {"   ", false}, {"Lesy Horní Ves", false}, {"Lesy Horní Ves ", true}, {"Jan Novák", true}};
+    } cases[] = {{"", false}, {"   ", false}, {"Lesy Horní Ves", false}, {"Lesy Horní Ves ", true},
+        {"Jan Novák", true}};
     for (const Case& c : cases) {
         m_ui.clear();
         m_record->SetText(Tmajetky::kJmePrijm_C, S(c.person));
@@ -64,7 +65,8 @@ TEST_F(ExtractForm, AsksOnlyWhenThePersonsNameDiffersFromTheOwnersName)
         EXPECT_EQ(Questions(), c.asked ? 1 : 0) << c.person;
         if (c.asked) {
             EXPECT_EQ(f->MemJmePrijm->toPlainText(), S(c.person));
-            EXPECT_EQ(m_ui.interactions(dx::ui::Interaction::Kind::AskTwoButton)[0].caption, S("Rozdíl v zápisech. "));
+            EXPECT_EQ(m_ui.interactions(dx::ui::Interaction::Kind::AskTwoButton)[0].caption,
+                S("Rozdíl v zápisech. "));
         }
     }
 }
@@ -99,10 +101,10 @@ TEST_F(ExtractForm, HasTheCaptionAndTheButtons)
     struct Case {
         QPushButton* button;
         const char* caption;
-    } cases[] = {{f->ButZobrProtAParc, "Zobr.prot.o před.vč.parcel"}, {f->ButTiskProtAParc, "Tisk protokolu vč. parcel "},
-        {f->ButZobrProt, "Zobraz protokol o předání"}, {f->ButTiskProt, "Tisk protokolu o předání"},
-        {f->ButTiskSep, "Tisk separátu"}, {f->ButTiskSepPlTab, "Tisk plochové tabulky"},
-        {f->ButIskSepAParc, "Tisk separátu vč.parcel"}};
+    } cases[] = {{f->ButZobrProtAParc, "Zobr.prot.o před.vč.parcel"},
+        {f->ButTiskProtAParc, "Tisk protokolu vč. parcel "}, {f->ButZobrProt, "Zobraz protokol o předání"},
+        {f->ButTiskProt, "Tisk protokolu o předání"}, {f->ButTiskSep, "Tisk separátu"},
+        {f->ButTiskSepPlTab, "Tisk plochové tabulky"}, {f->ButIskSepAParc, "Tisk separátu vč.parcel"}};
     for (const Case& c : cases) {
         ASSERT_NE(c.button, nullptr) << c.caption;
         EXPECT_EQ(c.button->text(), S(c.caption));

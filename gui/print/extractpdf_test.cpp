@@ -56,7 +56,10 @@ void WriteDbf(const QString& path, const std::vector<TDbfField>& fields, const s
 {
     QByteArray out;
     auto le16 = [&](int v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
-    auto le32 = [&](int v) { le16(v & 0xFFFF); le16((v >> 16) & 0xFFFF); };
+    auto le32 = [&](int v) {
+        le16(v & 0xFFFF);
+        le16((v >> 16) & 0xFFFF);
+    };
     int recordLength = 1;
     for (const TDbfField& f : fields) recordLength += f.length;
     out.append(char(0x03)).append(char(124)).append(char(1)).append(char(1));
@@ -150,16 +153,17 @@ TEST_F(ExtractPdf, EveryOwnerGetsThreeFilesWhoseNumbersAgreeWithTheDatabase)
         const QString tableText = canvastest::PdfText(table, 1, 999);
         EXPECT_TRUE(tableText.contains(S("Přehledné sestavení ploch a výměr")));
         EXPECT_TRUE(Simple(tableText).contains(QRegularExpression(S("Číslo: ") + code + S("\\b"))));
-        const QStringList compartments = Sql(S("select ps.ODD, round(sum(round(ps.PSK_P, 2)), 2) from ps join porost p "
-                                               "on p.ODD = ps.ODD and p.DIL = ps.DIL and p.POR = ps.POR "
-                                               "where trim(p.MAJ_KOD) = '%1' group by ps.ODD order by ps.ODD")
-                .arg(code));
+        const QStringList compartments
+            = Sql(S("select ps.ODD, round(sum(round(ps.PSK_P, 2)), 2) from ps join porost p "
+                    "on p.ODD = ps.ODD and p.DIL = ps.DIL and p.POR = ps.POR "
+                    "where trim(p.MAJ_KOD) = '%1' group by ps.ODD order by ps.ODD")
+                      .arg(code));
         ASSERT_FALSE(compartments.isEmpty());
         EXPECT_EQ(tableText.count(S("Celkem za oddělení")), compartments.size());
         for (const QString& row : compartments) {
             const QStringList f = row.split(QLatin1Char('|'));
-            EXPECT_TRUE(tableText.contains(Ha(f.value(1)))) << "compartment " << f.value(0).toStdString()
-                                                            << " stand land " << f.value(1).toStdString();
+            EXPECT_TRUE(tableText.contains(Ha(f.value(1))))
+                << "compartment " << f.value(0).toStdString() << " stand land " << f.value(1).toStdString();
         }
         EXPECT_EQ(canvastest::PdfInfoField(table, S("Page size")).contains(S("842")), true);
 
@@ -177,14 +181,16 @@ TEST_F(ExtractPdf, EveryOwnerGetsThreeFilesWhoseNumbersAgreeWithTheDatabase)
         ASSERT_TRUE(QFile::exists(protocol));
         EXPECT_EQ(canvastest::PdfInfoField(protocol, S("Pages")), S("1"));
         const QString protText = canvastest::PdfText(protocol, 1, 1);
-        EXPECT_TRUE(Simple(protText).contains(S("Protokol o předání a převzetí vlastnického separátu"))) << protText.toStdString();
+        EXPECT_TRUE(Simple(protText).contains(S("Protokol o předání a převzetí vlastnického separátu")))
+            << protText.toStdString();
         EXPECT_TRUE(Simple(protText).contains(QRegularExpression(S("Čís.maj.: ") + code + S("\\b"))));
-        const QString landSum = S("(select coalesce(sum(round(x.%2, 2)), 0) from %1 x join porost p on p.ODD = x.ODD "
-                                  "and p.DIL = x.DIL and p.POR = x.POR where trim(p.MAJ_KOD) = '%3')");
-        const QString pupfl = Sql(S("select round(%1 + %2 + %3, 2)")
-                                      .arg(landSum.arg(S("ps"), S("PSK_P"), code),
-                                          landSum.arg(S("bezlesi"), S("BZL_P"), code),
-                                          landSum.arg(S("jine_poz"), S("JP_P"), code)))
+        const QString landSum
+            = S("(select coalesce(sum(round(x.%2, 2)), 0) from %1 x join porost p on p.ODD = x.ODD "
+                "and p.DIL = x.DIL and p.POR = x.POR where trim(p.MAJ_KOD) = '%3')");
+        const QString pupfl = Sql(
+            S("select round(%1 + %2 + %3, 2)")
+                .arg(landSum.arg(S("ps"), S("PSK_P"), code), landSum.arg(S("bezlesi"), S("BZL_P"), code),
+                    landSum.arg(S("jine_poz"), S("JP_P"), code)))
                                   .value(0);
         EXPECT_TRUE(protText.contains(Ha(pupfl))) << "PUPFL " << pupfl.toStdString();
     }
@@ -222,7 +228,8 @@ TEST_F(ExtractPdf, AreaTableAloneEndsItsDocumentAndTheFormLeavesTheOwnerRecordAl
     EXPECT_TRUE(QFile::exists(m_out.filePath(S("tPloch.pdf"))));
     form->UlozTextyDoPropert();
     EXPECT_EQ(owner->Text(Tmajetky::kMAJ_NAZ_C), name);
-    EXPECT_TRUE(owner->Text(Tmajetky::kJmePrijm_C).isEmpty() || owner->Text(Tmajetky::kJmePrijm_C) != S("Někdo jiný"));
+    EXPECT_TRUE(owner->Text(Tmajetky::kJmePrijm_C).isEmpty()
+        || owner->Text(Tmajetky::kJmePrijm_C) != S("Někdo jiný"));
 }
 
 // The parcel table of the unit's common data folder, with owners 3, 31,
@@ -250,7 +257,6 @@ protected:
     }
     QTemporaryDir m_dir;
 };
-
 
 TEST_F(OwnerParcels, RowsOfTheOwnerInParcelOrderAndCodesAreValuesNotStatements)
 {

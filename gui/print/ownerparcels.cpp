@@ -73,7 +73,8 @@ std::vector<TOwnerParcel> ReadOwnerParcels(const QString& commonDataFolder, cons
     // The dBase library finds a table only by a suffix of ".dbf" or ".DBF";
     // a table kept under another spelling ("Dendrix_Parcely.dbF" as it comes
     // from Windows) is read from a copy under a name it finds.
-    const QString found = dx::paths::resolve(QDir(commonDataFolder).filePath(QString::fromLatin1(kParcelTableName)));
+    const QString found
+        = dx::paths::resolve(QDir(commonDataFolder).filePath(QString::fromLatin1(kParcelTableName)));
     QString folder = commonDataFolder;
     QString name = QString::fromLatin1(kParcelTableName);
     QTemporaryDir copy;
@@ -98,11 +99,13 @@ std::vector<TOwnerParcel> ReadOwnerParcels(const QString& commonDataFolder, cons
     TField* codeField = t.FindField(QStringLiteral("MAJ_KOD"));
     if (!codeField) {
         t.Close();
-        throw Exception(QStringLiteral("Field 'MAJ_KOD' not found in ") + QString::fromLatin1(kParcelTableName));
+        throw Exception(
+            QStringLiteral("Field 'MAJ_KOD' not found in ") + QString::fromLatin1(kParcelTableName));
     }
     const QString wanted = ownerCode.trimmed();
     bool wantedIsNumber = false;
-    const double wantedNumber = QString(wanted).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&wantedIsNumber);
+    const double wantedNumber
+        = QString(wanted).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&wantedIsNumber);
 
     struct TRow {
         TKey parcis, parpod, subjekt;

@@ -244,28 +244,29 @@ void TProtocol::Headings()
     // losing its ends beyond the page's edges.
     const QString heading = U("Protokol o předání a převzetí vlastnického separátu lesní hospodářské osnovy");
     Font(14, true);
-    while (m_c.TextWidth(heading) > XR - XL && m_c.State().fontSize > 7) m_c.SetFontSize(m_c.State().fontSize - 1);
+    while (m_c.TextWidth(heading) > XR - XL && m_c.State().fontSize > 7)
+        m_c.SetFontSize(m_c.State().fontSize - 1);
     ft::Centered(m_c, XL, XR, T, heading);
     Font(10, true);
     const int x = XL + pad;
     m_c.TextOut(x, (3 * y[1] + y[2]) / 4, U("Údaje o vlastníkovi lesa"));
-    m_c.TextOut(x, (3 * y[7] + y[8]) / 4,
-        U("Jméno a adresa osoby zplnomocněné k převzetí vlastnického separátu"));
+    m_c.TextOut(
+        x, (3 * y[7] + y[8]) / 4, U("Jméno a adresa osoby zplnomocněné k převzetí vlastnického separátu"));
     m_c.TextOut(x, (3 * y[12] + y[13]) / 4, U("Údaje o lese"));
     m_c.TextOut(x, (3 * y[17] + y[18]) / 4, U("Závazná ustanovení lesní hospodářské osnovy"));
     m_c.TextOut(x, (3 * y[19] + y[20]) / 4, U("Seznam předaných a převzatých částí vlastnického separátu"));
     ft::Centered(m_c, H1, XR, (3 * y[19] + y[20]) / 4, U("Ostatní"));
     if (m_addr) {
         Font(10);
-        m_c.TextOut(x, (3 * y[5] + y[6]) / 4, U("Adresa trvalého bydliště fyzické osoby nebo sídla právnické osoby"));
+        m_c.TextOut(
+            x, (3 * y[5] + y[6]) / 4, U("Adresa trvalého bydliště fyzické osoby nebo sídla právnické osoby"));
     }
 }
 
 void TProtocol::Footnotes()
 {
     Font(10, true);
-    const int wAuth
-        = m_c.TextWidth(U("Jméno a adresa osoby zplnomocněné k převzetí vlastnického separátu"));
+    const int wAuth = m_c.TextWidth(U("Jméno a adresa osoby zplnomocněné k převzetí vlastnického separátu"));
     const int wBinding = m_c.TextWidth(U("Závazná ustanovení lesní hospodářské osnovy"));
     const int wList = m_c.TextWidth(U("Seznam předaných a převzatých částí vlastnického separátu"));
     Font(8);
@@ -274,7 +275,8 @@ void TProtocol::Footnotes()
     const int third = m_parcels ? (3 * y[30] + B) / 4 + f : y[30] + 3 * f;
     m_c.TextOut(XL + pad, first, U("1)K tomuto protokolu je třeba přiložit plnou moc"));
     m_c.TextOut(H1 + pad, first, U("2)Nehodící se škrtněte nebo odstraňte text"));
-    m_c.TextOut(XL + pad, third, U("3)Pro hospodářské soubory:") + ValueNames(m_owner, "HS").join(QLatin1Char(',')));
+    m_c.TextOut(
+        XL + pad, third, U("3)Pro hospodářské soubory:") + ValueNames(m_owner, "HS").join(QLatin1Char(',')));
     m_c.TextOut(XL + pad + wAuth, y[7] + vpad, U("1),2)"));
     m_c.TextOut(XL + pad + wBinding, y[17] + vpad, U("2)"));
     m_c.TextOut(XL + pad + wList, y[19] + vpad, U("2)"));
@@ -324,15 +326,16 @@ void TProtocol::ParcelBlock()
     for (const TOwnerParcel& p : *m_rows) {
         QString item = QLatin1Char(' ') + p.PARCELA + QLatin1Char(' ');
         if (!p.PARCELA_PK.trimmed().isEmpty())
-            item += QStringLiteral("(PK:") + p.PARCELA_PK + QLatin1Char('/') + p.PODLOM_PK + QStringLiteral(") ");
+            item += QStringLiteral("(PK:") + p.PARCELA_PK + QLatin1Char('/') + p.PODLOM_PK
+                + QStringLiteral(") ");
         if (!P.contains(item)) P += item;
     }
     Fitted(XL + pad, XR - pad, y[2] + RoundHalfEven(h * 0.6), y[2] + 3 * h, U("Parcela: ") + P, naLevo);
     QString O = Rec(Tmajetky::kMAJ_NAZ_C) + QStringLiteral("@$&");
     for (const TOwnerParcel& p : *m_rows) {
         if (p.PODIL_CITA.trimmed().isEmpty() && p.PODIL_JMEN.trimmed().isEmpty()) continue;
-        const QString item
-            = p.SUBJEKT + QStringLiteral("    ") + p.PODIL_CITA + QLatin1Char('/') + p.PODIL_JMEN + QStringLiteral("@$&");
+        const QString item = p.SUBJEKT + QStringLiteral("    ") + p.PODIL_CITA + QLatin1Char('/')
+            + p.PODIL_JMEN + QStringLiteral("@$&");
         if (!O.contains(item)) O += item;
     }
     Fitted(XL + pad, XR - pad, y[2] + 3 * h, y[5], O, naLevo);
@@ -403,7 +406,8 @@ void TProtocol::ForestData()
         m_c.TextOut(D2 + pad, at, code);
         if (!m_parcels)
             RightAt(XR - pad, at,
-                RecordCodeText(m_owner, TCodeList::TB_KU6a, QStringLiteral("Kod"), code, QStringLiteral("POPIS")));
+                RecordCodeText(
+                    m_owner, TCodeList::TB_KU6a, QStringLiteral("Kod"), code, QStringLiteral("POPIS")));
     }
 
     TLHC* unit = m_owner ? m_owner->OwnerLHC() : nullptr;
@@ -450,7 +454,8 @@ void TProtocol::Binding()
         m_c.TextOut(XL + pad, y[18] + vpad, U("Celková výše těžeb v m3 b.k. ") + letter);
         RightAt(G1 - pad, y[18] + vpad, value);
         if (m_owner && PlochaPUPFL(m_owner) > 2.999)
-            m_c.TextOut(G1 + pad, y[18] + vpad, U("Minimální podíl melioračních a zpevňujících dřevin při obnově porostu "));
+            m_c.TextOut(G1 + pad, y[18] + vpad,
+                U("Minimální podíl melioračních a zpevňujících dřevin při obnově porostu "));
         Line(G1, y[18], G1, y[19]);
     }
 }
@@ -470,7 +475,8 @@ void TProtocol::Parts()
         m_c.TextOut(XL + pad + m_c.TextWidth(part), y[23] + (vpad / 2), U("3)"));
     }
     m_c.TextOut(H1 + pad, y[20] + vpad, U("Čís.maj.: ") + Rec(Tmajetky::kMAJ_KOD_C));
-    const QString right = m_parcels ? Rec(Tmajetky::kOSTATNI_C) : U("Čís.parcel: ") + Rec(Tmajetky::kPARCIS_C);
+    const QString right
+        = m_parcels ? Rec(Tmajetky::kOSTATNI_C) : U("Čís.parcel: ") + Rec(Tmajetky::kPARCIS_C);
     Fitted(H1 + pad, XR - pad, y[21], y[23], right, naLevo);
 }
 
@@ -479,10 +485,13 @@ void TProtocol::Closing()
     Font(9);
     const QString notice = U(
         "Poučení:(§25 odst.3 zák.č.289/1995 Sb.) Pro vlastníka lesa o výměře větší než 3 ha, který má zájem "
-        "využít osnovu pro hospodaření v lese a protokolem o převzetí ji převezme,stává se závaznou celková výše "
+        "využít osnovu pro hospodaření v lese a protokolem o převzetí ji převezme,stává se závaznou celková "
+        "výše "
         "těžeb, která je nepřekročitelná a podíl melioračních a zpevňujících dřevin při obnově porostů. Pro "
-        "vlastníka lesa o výměře do 3 ha, který osnovu protokolem převezme, se stává závaznou celková výše těžeb, "
-        "která je nepřekročitelná.Údaje LHO byly poskytnuty za podmínky vyloučení jejich komerčního využití, a to "
+        "vlastníka lesa o výměře do 3 ha, který osnovu protokolem převezme, se stává závaznou celková výše "
+        "těžeb, "
+        "která je nepřekročitelná.Údaje LHO byly poskytnuty za podmínky vyloučení jejich komerčního využití, "
+        "a to "
         "bezúplatně.");
     ft::WrappedTextFit(m_c, XL, XR, notice, naLevo, false, y[25] + vpad, y[24] + vpad);
     Normal();
@@ -501,8 +510,9 @@ void TProtocol::Closing()
     Box(XL, y[27], K1, y[28]);
     Label(XL, y[27], U("Podpis vlastníka lesa nebo zplnomocněné osoby"));
     Box(H1, y[27], XR, y[28]);
-    Label(H1, y[27], m_parcels ? U("Příjmení,jméno,titul a podpis zástupce obce")
-                               : U("Příjmení,jméno,titul a podpis zástupce ORP"));
+    Label(H1, y[27],
+        m_parcels ? U("Příjmení,jméno,titul a podpis zástupce obce")
+                  : U("Příjmení,jméno,titul a podpis zástupce ORP"));
     Fitted(H1 + pad, XR - pad, y[27] + h, y[28] - vpad, Rec(Tmajetky::kZastOU_C), naLevo);
     Box(XL, y[29], K1, y[30]);
     Label(XL, y[29], U("Razítko vlastníka lesa(u právnické osoby vždy)"));
@@ -539,13 +549,14 @@ void KresliProtokolParcely(TMajitel* owner, Tmajetky* record, TCanvas& canvas, i
 
 QString ExtractPartFileName(const QString& fileName, const QString& word)
 {
-    const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype slash
+        = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     const QString folder = fileName.left(slash + 1);
     return folder + InsertBeforeFirst(fileName.mid(slash + 1), QStringLiteral("."), word);
 }
 
-void TiskniProtokol(TMajitel* owner, Tmajetky* record, const TProtocolOptions& options, bool end,
-    const QString& fontName)
+void TiskniProtokol(
+    TMajitel* owner, Tmajetky* record, const TProtocolOptions& options, bool end, const QString& fontName)
 {
     TPrinter& printer = GetGlobalPrinter();
     if (printer.Printing()) printer.EndDoc();
@@ -603,8 +614,8 @@ QSize ScreenSize()
 
 }  // namespace
 
-void ZobrazProtokol(TMajitel* owner, Tmajetky* record, const TProtocolOptions& options, const QString& fontName,
-    QWidget* parent)
+void ZobrazProtokol(TMajitel* owner, Tmajetky* record, const TProtocolOptions& options,
+    const QString& fontName, QWidget* parent)
 {
     TFCanvOR window(parent);
     window.setWindowTitle(U("Protokol o předání"));

@@ -44,8 +44,8 @@ void KresliProtokolParcely(TMajitel* owner, Tmajetky* record, TCanvas& canvas, i
 // file name's first dot and the name is restored afterwards; otherwise the
 // document is ended when `end`. Errors of the printer object reach the
 // caller.
-void TiskniProtokol(TMajitel* owner, Tmajetky* record, const TProtocolOptions& options, bool end,
-    const QString& fontName);
+void TiskniProtokol(
+    TMajitel* owner, Tmajetky* record, const TProtocolOptions& options, bool end, const QString& fontName);
 // Prints the protocol with parcels into the printer's output file name as
 // it stands: with `end` an open document is ended first and the protocol's
 // document is ended afterwards.
@@ -54,8 +54,8 @@ void TiskniProtokolParcely(TMajitel* owner, Tmajetky* record, const TProtocolOpt
 
 // The previews: the protocol drawn onto a window's image at the screen's
 // size (times 1.1 plain, 1.5 with parcels), shown modally.
-void ZobrazProtokol(TMajitel* owner, Tmajetky* record, const TProtocolOptions& options, const QString& fontName,
-    QWidget* parent = nullptr);
+void ZobrazProtokol(TMajitel* owner, Tmajetky* record, const TProtocolOptions& options,
+    const QString& fontName, QWidget* parent = nullptr);
 void ZobrazProtokolParcely(TMajitel* owner, Tmajetky* record, const TProtocolOptions& options,
     const std::vector<TOwnerParcel>& parcels, QWidget* parent = nullptr);
 

@@ -173,7 +173,8 @@ TEST_F(Protocol, HeadingStaysWithinThePageWhateverTheFace)
     for (const char* face : {"Arial", ""}) {
         m_canvas.Clear();
         KresliProtokol(m_owner, m_record.get(), m_canvas, kS1, kS2, TProtocolOptions(), S(face));
-        const TCanvasOp* heading = Op(S("Protokol o předání a převzetí vlastnického separátu lesní hospodářské osnovy"));
+        const TCanvasOp* heading
+            = Op(S("Protokol o předání a převzetí vlastnického separátu lesní hospodářské osnovy"));
         ASSERT_TRUE(heading) << face;
         EXPECT_GE(heading->at.x(), 0) << face;
         EXPECT_LE(heading->at.x() + heading->width, kS2) << face;
