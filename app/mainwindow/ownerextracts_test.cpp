@@ -380,8 +380,8 @@ TEST_F(OwnerExtracts, NothingIsPrintedWithoutAnAnswerAFolderOrAWholeCount)
         EXPECT_EQ(m_ui.pendingAnswers(), 0);
         const QStringList zpravy = Zpravy();
         if (p.zprava) {
-            ASSERT_EQ(zpravy.size(), 1) << zpravy.join(S(" | ")).toStdString();
-            EXPECT_TRUE(zpravy[0].contains(S(p.zprava))) << zpravy[0].toStdString();
+            EXPECT_EQ(zpravy.size(), 1) << zpravy.join(S(" | ")).toStdString();
+            EXPECT_TRUE(zpravy.value(0).contains(S(p.zprava))) << zpravy.value(0).toStdString();
         } else {
             EXPECT_TRUE(zpravy.isEmpty());
         }
