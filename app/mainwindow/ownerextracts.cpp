@@ -263,8 +263,9 @@ void TSeparatyMajitelu::hromadnyTiskSeparatu()
             TiskBezFormulare(sParcelami, plochovku, knihu, protokol, sParcelami || zaviratAzPo);
             // The owner's files are complete before the next owner, and so is
             // its job on the printer unless the jobs are to be ended only after
-            // the last extract.
-            if (tiskarna.Printing() && (!koncovka.isEmpty() || !zaviratAzPo)) {
+            // the last extract. The protocol with parcels always begins a job
+            // of its own, so it never leaves one open for the next owner.
+            if (tiskarna.Printing() && (!koncovka.isEmpty() || sParcelami || !zaviratAzPo)) {
                 try {
                     tiskarna.EndDoc();
                 } catch (const std::exception& e) {

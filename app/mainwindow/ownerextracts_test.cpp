@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -209,6 +210,19 @@ protected:
         z.removeIf(
             [](const QString& t) { return t.startsWith(S("V bezlesi ")) && t.contains(S("je chybně")); });
         return z;
+    }
+    // The unit's parcel table: parcel 210/2 of the first owner, 517 of the
+    // second.
+    void ZapisParcely()
+    {
+        const QString spolecna = m_unit->adresarObecnychDatLHP();
+        ASSERT_FALSE(spolecna.isEmpty());
+        ZapisDbf(QDir(spolecna).filePath(S(kParcelTableName)),
+            {{"MAJ_KOD", 'N', 6}, {"KATUZE_KOD", 'C', 6}, {"KATUZE_NAZ", 'C', 20}, {"LV", 'C', 6},
+                {"PARCELA", 'C', 10}, {"PARCIS", 'N', 6}, {"PARPOD", 'N', 4}, {"PARCELA_PK", 'C', 10},
+                {"PODLOM_PK", 'C', 4}, {"SUBJEKT", 'C', 20}, {"PODIL_CITA", 'C', 4}, {"PODIL_JMEN", 'C', 4}},
+            {{Kod(0), "600001", "Horni Ves", "12", "210/2", "210", "2", "", "", "Novak Jan", "1", "2"},
+                {Kod(1), "600001", "Horni Ves", "40", "517", "517", "0", "", "", "Cizi", "1", "1"}});
     }
     QString Kod(int radek) const
     {
@@ -429,14 +443,7 @@ TEST(OwnerExtractFile, TheOwnerCodeNamesTheFileInTheFolder)
 TEST_F(OwnerExtracts, WithParcelsTheProtocolGoesIntoTheOwnersOwnFile)
 {
     SKIP_WITHOUT_POPPLER();
-    const QString spolecna = m_unit->adresarObecnychDatLHP();
-    ASSERT_FALSE(spolecna.isEmpty());
-    ZapisDbf(QDir(spolecna).filePath(S(kParcelTableName)),
-        {{"MAJ_KOD", 'N', 6}, {"KATUZE_KOD", 'C', 6}, {"KATUZE_NAZ", 'C', 20}, {"LV", 'C', 6},
-            {"PARCELA", 'C', 10}, {"PARCIS", 'N', 6}, {"PARPOD", 'N', 4}, {"PARCELA_PK", 'C', 10},
-            {"PODLOM_PK", 'C', 4}, {"SUBJEKT", 'C', 20}, {"PODIL_CITA", 'C', 4}, {"PODIL_JMEN", 'C', 4}},
-        {{Kod(0), "600001", "Horni Ves", "12", "210/2", "210", "2", "", "", "Novak Jan", "1", "2"},
-            {Kod(1), "600001", "Horni Ves", "40", "517", "517", "0", "", "", "Cizi", "1", "1"}});
+    ZapisParcely();
     const QString d = m_out.filePath(S("parcely"));
     ASSERT_TRUE(QDir().mkpath(d));
     TNastaveniHromadne nastaveni;
@@ -456,6 +463,46 @@ TEST_F(OwnerExtracts, WithParcelsTheProtocolGoesIntoTheOwnersOwnFile)
     EXPECT_TRUE(canvastest::PdfText(QDir(d).filePath(Kod(0) + S(".PDF")), 1, 9).contains(S("210/2")));
     EXPECT_TRUE(canvastest::PdfText(QDir(d).filePath(Kod(1) + S(".PDF")), 1, 9).contains(S("517")));
     EXPECT_FALSE(GetGlobalPrinter().Printing());
+}
+
+// Without an extension the extracts go to the printer, here a print dialog
+// that sends every job into a PDF file of its own.
+TEST_F(OwnerExtracts, OnThePrinterNoJobIsLeftOpenAndEveryProtocolWithParcelsIsPrinted)
+{
+    SKIP_WITHOUT_POPPLER();
+    ZapisParcely();
+    for (const bool zaviratAzPo : {false, true}) {
+        SCOPED_TRACE(zaviratAzPo ? "jobs ended after the last extract" : "jobs ended by the extracts");
+        const QString d = m_out.filePath(zaviratAzPo ? S("az_po") : S("hned"));
+        ASSERT_TRUE(QDir().mkpath(d));
+        int uloh = 0;
+        SetPrintDialog([&](QPrinter& tiskarna) {
+            tiskarna.setOutputFormat(QPrinter::PdfFormat);
+            tiskarna.setOutputFileName(QDir(d).filePath(S("uloha%1.PDF").arg(++uloh)));
+            return true;
+        });
+        m_ui.clear();
+        m_karta.radek = 0;
+        TNastaveniHromadne nastaveni;
+        nastaveni.pocet = S("2");
+        nastaveni.koncovka.clear();
+        nastaveni.plochovku = false;
+        nastaveni.knihu = false;
+        nastaveni.parcely = true;
+        nastaveni.zaviratAzPo = zaviratAzPo;
+        OdpovezHromadnemu(nastaveni);
+        m_prikazy.ButHromTiskClick();
+        SetPrintDialog({});
+
+        EXPECT_TRUE(m_ui.interactions(Kind::ChooseFolder).empty());
+        EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(S(" | ")).toStdString();
+        EXPECT_FALSE(GetGlobalPrinter().Printing()) << "a job was left open";
+        // One job for each owner's protocol, the last owner's too.
+        EXPECT_EQ(Soubory(d), (QStringList {S("uloha1.PDF"), S("uloha2.PDF")}));
+        OcekavejCelePdf(d);
+        EXPECT_TRUE(canvastest::PdfText(QDir(d).filePath(S("uloha1.PDF")), 1, 9).contains(S("210/2")));
+        EXPECT_TRUE(canvastest::PdfText(QDir(d).filePath(S("uloha2.PDF")), 1, 9).contains(S("517")));
+    }
 }
 
 TEST_F(OwnerExtracts, AFailedOwnerIsToldAndTheBulkPrintGoesOnWithTheNext)
