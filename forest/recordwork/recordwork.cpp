@@ -98,8 +98,8 @@ void RenameOver(const QString& from, const QString& to)
 bool SoucastTabulky(const QFileInfo& fi)
 {
     const QString s = fi.suffix().toUpper();
-    return fi.completeBaseName().compare(QFileInfo(QLatin1String(kBilance)).completeBaseName(),
-               Qt::CaseInsensitive)
+    return fi.completeBaseName().compare(
+               QFileInfo(QLatin1String(kBilance)).completeBaseName(), Qt::CaseInsensitive)
         == 0
         && (s == QLatin1String("DB") || s == QLatin1String("PX") || s == QLatin1String("MB"));
 }
@@ -159,8 +159,8 @@ std::vector<TRadekBilance> BilanceHolin(TRadekLHEvidenceMN& book)
 void ZapisBilanciHolin(const std::vector<TRadekBilance>& rows, const QString& folder)
 {
     if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
-        throw Exception(
-            QString::fromUtf8("Složka \"%1\" pro bilanci holin neexistuje.").arg(QDir::toNativeSeparators(folder)));
+        throw Exception(QString::fromUtf8("Složka \"%1\" pro bilanci holin neexistuje.")
+                            .arg(QDir::toNativeSeparators(folder)));
     QTemporaryDir temp(QDir(folder).filePath(QStringLiteral(".bilance-XXXXXX")));
     if (!temp.isValid())
         throw Exception(QString::fromUtf8("Ve složce \"%1\" nelze zapisovat: %2")

@@ -16,8 +16,8 @@ extern "C" {
 }
 
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 using namespace dx::recordwork;
 
@@ -103,9 +103,8 @@ TEST_F(RecordWork, BalanceSignsAreasAndTotalsEachCompartmentAndTheUnit)
         const char* dil;
         double plocha;
     };
-    const Expected expected[] = {
-        {"3", "a", 0.5}, {"3", "b", -0.2}, {"3", "Cel:", 0.3}, {"12", "a", 1.25}, {"12", "Cel:", 1.25},
-        {"LHC", "Cel:", 1.55}};
+    const Expected expected[] = {{"3", "a", 0.5}, {"3", "b", -0.2}, {"3", "Cel:", 0.3}, {"12", "a", 1.25},
+        {"12", "Cel:", 1.25}, {"LHC", "Cel:", 1.55}};
     ASSERT_EQ(rows.size(), std::size(expected));
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].ODD, QLatin1String(expected[i].odd)) << i;
@@ -181,7 +180,8 @@ TEST_F(RecordWork, BalanceTableHasItsFieldsAndRowsAsAnIndependentReaderSeesThem)
     // a code that is no number stays empty.
     EXPECT_DOUBLE_EQ(rows[0].at(QStringLiteral("MAJ_KOD")).toDouble(), 12.5);
     // (An empty number field reads as 0 in pxlib.)
-    EXPECT_TRUE(rows[1].count(QStringLiteral("MAJ_KOD")) == 0 || rows[1].at(QStringLiteral("MAJ_KOD")).toDouble() == 0);
+    EXPECT_TRUE(rows[1].count(QStringLiteral("MAJ_KOD")) == 0
+        || rows[1].at(QStringLiteral("MAJ_KOD")).toDouble() == 0);
     EXPECT_EQ(rows[0].at(QStringLiteral("Poznamka")).toString(), QStringLiteral("O'Neil \"x\"; --"));
     EXPECT_DOUBLE_EQ(rows[1].at(QStringLiteral("Plocha")).toDouble(), -0.2);
     EXPECT_EQ(rows[1].at(QStringLiteral("PrirustekHoliny")).toLongLong(), -1);
@@ -274,7 +274,8 @@ TEST_F(RecordWork, SortingByEachOrderAndNotAgainInTheSameOrder)
     EXPECT_TRUE(Setrid(book, EvDlePSK));
     EXPECT_EQ(Keys(book, "ODD"), (QStringList {"2", "5", "7"}));
     EXPECT_EQ(book.Druhtrideni, EvDlePSK);
-    for (TtrideniEvidence o : {EvDlePSK, EvDleDatumu, EvDleCasuZadani}) EXPECT_EQ(TrideniZTextu(TextTrideni(o)), o);
+    for (TtrideniEvidence o : {EvDlePSK, EvDleDatumu, EvDleCasuZadani})
+        EXPECT_EQ(TrideniZTextu(TextTrideni(o)), o);
     EXPECT_FALSE(TrideniZTextu(QStringLiteral("jinak")).has_value());
 }
 
@@ -293,7 +294,8 @@ TEST_F(RecordWork, WholeNumbersKeepTheirDecimalPoint)
         {QVariant(), std::nullopt},
         {QVariant(1e12), std::nullopt},
     };
-    for (const auto& [value, expected] : cases) EXPECT_EQ(CeleCislo(value), expected) << value.toString().toStdString();
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(CeleCislo(value), expected) << value.toString().toStdString();
 }
 
 }  // namespace
