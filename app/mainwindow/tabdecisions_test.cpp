@@ -258,3 +258,71 @@ TEST_F(DecisionTabs, CodesNamingNoRecordArePutBackAndTheRowStays)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DecisionTabs, DecisionAddedWithThePickerMovesToItsPlaceWhenItsCodesChange)
+{
+    TFVyrWie& w = ShowWithDocuments({{"R", 6, "zz"}}, false);
+    QTest::mouseClick(Decisions().Tlacitko("ButEdRozhod"), Qt::LeftButton);
+    ASSERT_FALSE(Rows()->PouzeCteni());
+    onModal([](QWidget* modal) {
+        auto* picker = dynamic_cast<TFVybRozh*>(modal);
+        ASSERT_NE(picker, nullptr);
+        picker->StGrmTypRozhod->SetLRow(4);  // "O" 3
+        picker->ButVyb()->click();
+    });
+    QTest::mouseClick(Decisions().Tlacitko("ButPridRozh"), Qt::LeftButton);
+    ASSERT_EQ(Rows()->Count(), 2);
+    // The new row of the current stand group comes before the row of group "zz".
+    EXPECT_EQ(SetTypes(), (QStringList {"O3", "R6"}));
+    TStringGridMuj* g = w.StGrmRadRozhod;
+    EXPECT_EQ(g->LCol(), g->ColDleProperty(QStringLiteral("CisJedn")));
+
+    // The row of "zz" given the current group's codes (which exist) moves
+    // after the new row and is not put back.
+    bool allow = true;
+    g->OnSelectCell(0, 2, allow);
+    g->SetLRow(2);
+    auto* row = dynamic_cast<TRadekRozhodnuti*>(g->RowElement(2));
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->JedinecnyTyp(), QStringLiteral("R6"));
+    row->m_texts.Set(TRadekRozhodnuti::kPSK, m_psk);
+    m_ui.clear();
+    allow = true;
+    g->OnSelectCell(0, 1, allow);
+    EXPECT_FALSE(allow);
+    EXPECT_TRUE(Messages().isEmpty()) << qPrintable(Messages().join('|'));
+    EXPECT_EQ(row->m_texts.Get(TRadekRozhodnuti::kPSK), m_psk);
+    EXPECT_EQ(SetTypes(), (QStringList {"O3", "R6"}));
+
+    // Leaving the grid saves the rows.
+    g->OnExit();
+    std::unique_ptr<TLesniMnozina> back(
+        LoadSharedMnozina(QDir(m_shared).filePath(QStringLiteral("Rozhodnu.KVR"))));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Count(), 2);
+}
+
+TEST_F(DecisionTabs, SortingTheDocumentsSavesThemInKeyOrderAndKeepsThemReadOnly)
+{
+    TFVyrWie& w = ShowWithDocuments({{"R", 6, "zz"}, {"P", 9, "aa"}, {"O", 3, nullptr}});
+    ASSERT_TRUE(Rows()->PouzeCteni());
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabSNastav));
+    PrvekOkna<QPushButton>(w, "ButSetrDok")->click();
+    EXPECT_TRUE(Rows()->PouzeCteni());
+    QStringList keys;
+    for (int i = 0; i < Rows()->Count(); ++i) keys << Rows()->At(i)->OddDilPorPskMinus();
+    QStringList sorted = keys;
+    sorted.sort();
+    EXPECT_EQ(keys, sorted);
+    std::unique_ptr<TLesniMnozina> back(
+        LoadSharedMnozina(QDir(m_shared).filePath(QStringLiteral("Rozhodnu.KVR"))));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dynamic_cast<TRadekRozhodnuti*>(back->Get(i))->OddDilPorPskMinus(), keys[i]) << i;
+    EXPECT_TRUE(m_ui.pleaseWaitText().isEmpty());
+}
+
+}  // namespace

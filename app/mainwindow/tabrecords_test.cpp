@@ -363,3 +363,21 @@ TEST_F(RecordsTab, BalanceButtonWritesTheTableBesideTheRecords)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordsTab, UnitKeepingNoRecordsLeavesTheGridsAsTheyAre)
+{
+    TFVyrWie& w = ShowWithRecords({{3, "T"}});
+    ASSERT_EQ(w.StGrmEvidVse->RowCount(), 2);
+    w.PolozkaSeznamuCelkuMN->At(0)->LHEvidence_SC = false;
+    Tab().prezobrEvidenci();
+    EXPECT_EQ(w.StGrmEvidVse->RowCount(), 2);
+    // The commands do nothing without the records.
+    m_ui.clear();
+    Click("Button9");
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(m_shared).filePath(QStringLiteral("BilancHol.db"))));
+}
+
+}  // namespace
