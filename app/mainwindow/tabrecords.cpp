@@ -282,7 +282,7 @@ void TKartaEvidence::prezobrEvidenci()
 void TKartaEvidence::EvidenciPrezobraz()
 {
     TRadekLHEvidenceMN* kniha = Kniha();
-    const bool pouzeCteni = !kniha || kniha->PouzeCteni();
+    const bool pouzeCteni = !kniha || kniha->PouzeCteni() || !EditaceZapnuta();
     for (int i = 0; i < 5; ++i) {
         TStringGridMuj* g = Grid(i);
         if (!g) continue;
@@ -369,8 +369,11 @@ void TKartaEvidence::Vstup()
 
 void TKartaEvidence::Uloz()
 {
+    // Saved only while the user edits the records: a book made empty for a
+    // unit without a records file is writable, and is not written (nor its
+    // share lock taken) by merely looking at the tab.
     TRadekLHEvidenceMN* kniha = Kniha();
-    if (!kniha || kniha->PouzeCteni()) return;
+    if (!kniha || kniha->PouzeCteni() || !EditaceZapnuta()) return;
     Kontext().Zaznamy().celek->UlozRadekLHEvidence();
 }
 

@@ -381,3 +381,28 @@ TEST_F(RecordsTab, UnitKeepingNoRecordsLeavesTheGridsAsTheyAre)
 }
 
 }  // namespace
+
+namespace {
+
+// A unit without a records file gets an empty book that could be written;
+// looking at the tab and leaving it writes no file and takes no lock.
+TEST_F(RecordsTab, LookingAtTheTabOfAUnitWithoutRecordsWritesNothing)
+{
+    CopySampleUnit();
+    TFVyrWie& w = Show();
+    SelectItem(QStringLiteral(DX_SAMPLE_UNIT).toInt());
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShOddDilPor));
+    m_shared = Path("shared");
+    QDir().mkpath(m_shared);
+    w.LesniCelek->SetAdresarSpolecnychPomDat(m_shared);
+    w.PolozkaSeznamuCelkuMN->At(0)->LHEvidence_SC = true;
+    w.LesniCelek->NactiRadekLHEvidence();
+    w.PageControl1->SetPageVisible(w.TabSEvidence, true);
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabSEvidence));
+    EXPECT_FALSE(w.StGrmEvidVse->Editing());
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabSNastav));
+    EXPECT_TRUE(QDir(m_shared).entryList(QDir::Files).isEmpty())
+        << qPrintable(QDir(m_shared).entryList().join('|'));
+}
+
+}  // namespace
