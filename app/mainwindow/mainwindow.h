@@ -204,6 +204,12 @@ public:
         const QString& vybPor, const QString& vybPsk, const QString& vybEt);
     void NastaveniExistujeOddDilPorPSK(const QString& vybOdd, const QString& vybDil, const QString& vybPor,
         const QString& vybPsk, QString& chyba);
+    void NastavPodleKodu(const QString& odd, const QString& dil, const QString& por, const QString& psk,
+        const QString& etaz) override;
+    QString ChybaKodu(
+        const QString& odd, const QString& dil, const QString& por, const QString& psk) override;
+    void SeznamSeZmenil() override { SeznamLHCSeZmenil = true; }
+    void UkazKartu(const QString& name, bool shown) override;
 
     // ---- widgets ------------------------------------------------------------------
     TPageControl* PageControl1 = nullptr;
