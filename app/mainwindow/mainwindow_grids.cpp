@@ -13,6 +13,7 @@
 #include "app/mainwindow/recordnav.h"
 #include "app/mainwindow/spinbutton.h"
 #include "app/mainwindow/tabmap.h"
+#include "app/mainwindow/tabowners.h"
 #include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabunitlist.h"
 
@@ -928,6 +929,12 @@ void TFVyrWie::NastavCbMaps() { m_kartaMapy->NastavCbMaps(); }
 void TFVyrWie::prezobrEvidenci() { }
 void TFVyrWie::DokumentyPrezobraz() { }
 void TFVyrWie::StGrmRadRozhodPrezobraz() { }
-void TFVyrWie::stGrmOdbLHPrezobraz() { }
-void TFVyrWie::stGrmMajetkyPrezobraz() { }
+void TFVyrWie::stGrmOdbLHPrezobraz()
+{
+    if (TKartaOLH* olh = KartaOLH()) olh->stGrmOdbLHPrezobraz();
+}
+void TFVyrWie::stGrmMajetkyPrezobraz()
+{
+    if (TKartaMajitele* majitele = KartaMajitelu()) majitele->stGrmMajetkyPrezobraz();
+}
 void TFVyrWie::upravLabRozhod() { }
