@@ -310,10 +310,11 @@ void TKartaMajitele::UlozMajetky()
     TmajetkyMN* majetky = Majetky();
     const QString soubor = SouborMajetku();
     // Only the owners loaded for this unit go to its file: a set that was
-    // never loaded would write over the owners kept there.
+    // never loaded (or the empty one of a unit of the QVT database) would
+    // write over the owners kept there.
     TpolozkaSeznamuCelku* item = Celek() ? Celek()->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
-    const bool nacteny
-        = item && ElementHandle(item) == m_polozkaMajetku && ElementHandle(majetky) == m_majetky;
+    const bool nacteny = item && ElementHandle(item) == m_polozkaMajetku
+        && ElementHandle(majetky) == m_majetky && Celek()->TypDatLHP() != OraQVT;
     if (majetky && nacteny && !soubor.isEmpty()) {
         majetky->SetAdresaKavru(soubor);
         majetky->UlozDoKavruPodleAdresy(3);

@@ -159,6 +159,21 @@ TEST_F(OwnersTabTest, EnteringTheTabLoadsTheOwnersKeptInTheSharedFolder)
     EXPECT_EQ(Owners()->AdresaKavru(), OwnersFile());
 }
 
+// A unit of the QVT Oracle database shows no owners and reads no file.
+TEST_F(OwnersTabTest, AUnitOfTheOracleDatabaseHasNoOwners)
+{
+    StoreOwners({"1-10-Adam", "1-20-Bára"});
+    ConnectBare(OraQVT);
+    BuildTree();
+    m_window->PreZobraz();
+    Tab().NactiMajetkyPokudNeodpovidaji();
+    EXPECT_EQ(Owners()->Count(), 0);
+    EXPECT_EQ(Tab().TextPoctu(), QStringLiteral("0"));
+    // Nothing is written over the kept owners either.
+    Tab().UlozMajetky();
+    EXPECT_EQ(StoredOwners(), (QStringList {"10 Adam", "20 Bára"}));
+}
+
 // A stand whose owner is not among the owners selects none: neither the
 // nearest owner nor the last one stands in for it. An owner found by the
 // code, or the nearest one by the stand's owner name, is selected.
