@@ -14,6 +14,7 @@
 #include "app/mainwindow/spinbutton.h"
 #include "app/mainwindow/tabdecisions.h"
 #include "app/mainwindow/tabmap.h"
+#include "app/mainwindow/tabowners.h"
 #include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabrecords.h"
 #include "app/mainwindow/tabunitlist.h"
@@ -943,8 +944,14 @@ void TFVyrWie::StGrmRadRozhodPrezobraz()
     if (auto* karta = dynamic_cast<TKartaRozhodnuti*>(Karta(QStringLiteral("TabSRozh"))))
         karta->StGrmRadRozhodPrezobraz();
 }
-void TFVyrWie::stGrmOdbLHPrezobraz() { }
-void TFVyrWie::stGrmMajetkyPrezobraz() { }
+void TFVyrWie::stGrmOdbLHPrezobraz()
+{
+    if (TKartaOLH* olh = KartaOLH()) olh->stGrmOdbLHPrezobraz();
+}
+void TFVyrWie::stGrmMajetkyPrezobraz()
+{
+    if (TKartaMajitele* majitele = KartaMajitelu()) majitele->stGrmMajetkyPrezobraz();
+}
 void TFVyrWie::upravLabRozhod()
 {
     if (!LesniCelek || LabelPSK->isHidden()) {

@@ -335,8 +335,12 @@ void TFVyrWie::ukonciForm()
     if (LesniCelek) {
         krok(QStringLiteral(" a11"), [this] {
             if (stGrmMajetky) stGrmMajetky->DoExitPublic();
+            if (TKartaMajitele* majitele = KartaMajitelu()) majitele->UlozMajetky();
         });
-        krok(QStringLiteral(" a14"), [] {});
+        krok(QStringLiteral(" a14"), [this] {
+            if (TKartaOLH* olh = KartaOLH(); olh && olh->Grid() && !olh->Grid()->PouzeCteni())
+                olh->UlozOdbLh();
+        });
     }
 
     const bool ulozit
