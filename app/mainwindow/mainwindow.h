@@ -206,6 +206,8 @@ public:
         const QString& odd, const QString& dil, const QString& por, const QString& psk) override;
     void SeznamSeZmenil() override { SeznamLHCSeZmenil = true; }
     void UkazKartu(const QString& name, bool shown) override;
+    void NastavPrezobrazovani(bool ano) override { masPrezobrazovat = ano; }
+    void OdpojPoleVlastnikaLHC() override;
 
     // ---- widgets ------------------------------------------------------------------
     TPageControl* PageControl1 = nullptr;

@@ -929,6 +929,11 @@ void TFVyrWie::OdpojZobrazeniCelku()
 // ---- routines of later tabs ------------------------------------------------------------------
 
 void TFVyrWie::NastavCbMaps() { m_kartaMapy->NastavCbMaps(); }
+void TFVyrWie::OdpojPoleVlastnikaLHC()
+{
+    for (const char* name : {"OwnerLHC_KOD", "OwnerLHC_NAZ"})
+        if (TStringGridMujJednoPole* pole = FieldGrid(QLatin1String(name))) pole->SetObLesPrvek(nullptr);
+}
 void TFVyrWie::prezobrEvidenci()
 {
     if (auto* karta = dynamic_cast<TKartaEvidence*>(Karta(QStringLiteral("TabSEvidence"))))

@@ -114,4 +114,10 @@ public:
     virtual void SeznamSeZmenil() { }
     // Shows or hides the tab of that object name ("TabSMajit" ...).
     virtual void UkazKartu(const QString& name, bool shown) { (void)name, (void)shown; }
+    // Whether the window's refresh runs (off while a modal form of a tab
+    // works on the records).
+    virtual void NastavPrezobrazovani(bool ano) { (void)ano; }
+    // The record header's fields of the owner's unit code and name let go
+    // of their record (before an owner's stands are loaded anew).
+    virtual void OdpojPoleVlastnikaLHC() { }
 };

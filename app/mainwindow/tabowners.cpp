@@ -1,5 +1,7 @@
 #include "app/mainwindow/tabowners.h"
 
+#include "app/mainwindow/ownerextracts.h"
+
 #include "core/text/textutils.h"
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/element/sidefiles.h"
@@ -59,6 +61,7 @@ const TRadekRozlozeni kMajitele[] = {
     {Tlacitko, "Button10", "PanelMajit", "Vl. nad 3 ha do xls", {123, 403, 113, 22}},
     {Tlacitko, "Button17", "PanelMajit", "Vl. do 3 ha do DBF", {8, 428, 113, 22}},
     {Tlacitko, "Button18", "PanelMajit", "Vl. do 3 ha do xls", {123, 428, 113, 22}},
+    {Tlacitko, "ButSep", "PanelMajit", "Separát", {8, 450, 228, 22}},
     {Editace, "EdPocetMajit", "PanelMajit", "", {8, 475, 228, 22}, kJenCteni, "Počet majitelů"},
     {Tlacitko, "ButSvet", "PanelMajit", "Svět", {8, 502, 60, 22}, kSkryty},
 };
@@ -119,7 +122,7 @@ TKartaMajitele::TKartaMajitele(TKontextKarty& k, QWidget* parent) : TKarta(k, "T
         memo->setReadOnly(true);
         memo->setGeometry(72, 502, 164, 44);
     }
-    const std::pair<const char*, void (TKartaMajitele::*)()> prikazy[] = {
+    const std::pair<const char*, std::function<void(TKartaMajitele&)>> prikazy[] = {
         {"ButTrid", &TKartaMajitele::ButTridClick},
         {"ButMajPodr", &TKartaMajitele::ButMajPodrClick},
         {"ButPridMaj", &TKartaMajitele::ButPridMajClick},
@@ -132,12 +135,15 @@ TKartaMajitele::TKartaMajitele(TKontextKarty& k, QWidget* parent) : TKarta(k, "T
         {"ButZTbSepMaj", &TKartaMajitele::ButZTbSepMajClick},
         {"ButVl3Ha", &TKartaMajitele::ButVl3HaClick},
         {"Button17", &TKartaMajitele::Button17Click},
+        {"ButSep", [](TKartaMajitele& k) { k.Separaty().ButSepClick(); }},
+        {"ButHromTisk", [](TKartaMajitele& k) { k.Separaty().ButHromTiskClick(); }},
+        {"ButZeSoub", [](TKartaMajitele& k) { k.Separaty().ButZeSoubClick(); }},
     };
     for (const auto& [jmeno, obsluha] : prikazy)
         if (auto* b = Najdi<QPushButton>(jmeno))
             connect(b, &QPushButton::clicked, this, [this, obsluha = obsluha] {
                 try {
-                    (this->*obsluha)();
+                    obsluha(*this);
                 } catch (const std::exception& e) {
                     dx::ui::ui().message(ExceptionText(e), dx::ui::MessageKind::Error);
                 }

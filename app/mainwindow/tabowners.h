@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QModelIndex;
@@ -21,6 +22,8 @@ class TLesniCelek;
 class Tmajetky;
 class TmajetkyMN;
 class TStringGridMuj;
+class TKontextSeparatu;
+class TSeparatyMajitelu;
 struct TNavyseniTezby;
 
 // Where a step through an owner's stands goes.
@@ -44,6 +47,7 @@ bool ZadejNavyseniDialogem(TNavyseniTezby& n);
 class TKartaMajitele : public TKarta {
 public:
     TKartaMajitele(TKontextKarty& k, QWidget* parent);
+    ~TKartaMajitele() override;
     void PrivazZaznamy(const TAktualniZaznamy& z) override;
     // The owners' edit in progress is applied; when the selected owner is
     // not the current stand's, the forest position moves to its first
@@ -120,6 +124,9 @@ public:
     void ButZTbSepMajClick();
     void ButVl3HaClick();
     void Button17Click();
+    // The owner extracts ("Separát", "Hromadný tisk", "Ze souboru";
+    // tabowners_extract.cpp).
+    TSeparatyMajitelu& Separaty();
 
     // ---- the grid's handlers ----
     void StringGrid1SelectCell(int col, int row, bool& canSelect);
@@ -140,6 +147,7 @@ public:
     std::function<bool(TNavyseniTezby&)> ZadejNavyseni;
 
 private:
+    friend class TSeparatyKarty;
     // The owners' shared file; empty without a unit.
     QString SouborMajetku() const;
     // The code typed over the one before: checked, and the owner placed.
@@ -161,6 +169,8 @@ private:
     quint32 m_sadaKodu = 0;        // the set m_potvrzene was taken of
     std::vector<quint32> m_zmeny;  // owners edited, not yet checked
     bool m_sledujeModel = false;
+    std::unique_ptr<TKontextSeparatu> m_kontextSeparatu;
+    std::unique_ptr<TSeparatyMajitelu> m_separaty;
 };
 
 // The forest managers ("OLH").

@@ -613,3 +613,24 @@ TEST_F(OwnersTabTest, ForestManagersAreEditedAndKept)
 }
 
 }  // namespace
+
+// The extract commands sit on the tab's buttons: with a single owner each
+// of them only says that extracts need two, and prints nothing.
+TEST_F(OwnersTabTest, ExtractButtonsNeedTwoOwners)
+{
+    StoreOwners({"1-10-Adam"});
+    ShowOwnersTab();
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
+    for (const char* name : {"ButSep", "ButHromTisk", "ButZeSoub"}) {
+        SCOPED_TRACE(name);
+        QPushButton* b = Button(name);
+        ASSERT_NE(b, nullptr);
+        const qsizetype before = Messages().size();
+        b->click();
+        QApplication::processEvents();
+        ASSERT_EQ(Messages().size(), before + 1);
+        EXPECT_EQ(
+            Messages().last(), QStringLiteral("Se separáty nelze pracovat pokud je v LHC jediný vlastník."));
+    }
+    EXPECT_EQ(Button("ButSep")->text(), QStringLiteral("Separát"));
+}
