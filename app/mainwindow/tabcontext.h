@@ -95,4 +95,23 @@ public:
     // a walk frees the compartments it read); the next refresh binds them
     // again.
     virtual void OdpojZobrazeniCelku() = 0;
+    // Moves the window's current records to those of the codes (the
+    // compartment's number as text, then the sub-compartment, stand, stand
+    // group and storey designations), as far as they exist.
+    virtual void NastavPodleKodu(
+        const QString& odd, const QString& dil, const QString& por, const QString& psk, const QString& etaz)
+    {
+        (void)odd, (void)dil, (void)por, (void)psk, (void)etaz;
+    }
+    // Why the codes name no compartment, sub-compartment, stand or stand
+    // group of the unit; empty when they all exist.
+    virtual QString ChybaKodu(const QString& odd, const QString& dil, const QString& por, const QString& psk)
+    {
+        (void)odd, (void)dil, (void)por, (void)psk;
+        return {};
+    }
+    // Marks the unit list changed (the shutdown offers to save it).
+    virtual void SeznamSeZmenil() { }
+    // Shows or hides the tab of that object name ("TabSMajit" ...).
+    virtual void UkazKartu(const QString& name, bool shown) { (void)name, (void)shown; }
 };
