@@ -23,45 +23,94 @@ constexpr double kZadnaPlocha = 0.0001;
 
 using dx::tables::TFieldType;
 
-// The volume fields VEK_ST1 ... VEK_ST17 and Celkem after Drevina.
-std::vector<TStatPole> PoleKubiku()
-{
-    std::vector<TStatPole> fields {{QStringLiteral("Drevina"), TFieldType::ftString, 5}};
-    for (int i = 1; i <= kPosledniTrida; ++i)
-        fields.push_back({QStringLiteral("VEK_ST%1").arg(i), TFieldType::ftFloat, 0});
-    fields.push_back({QStringLiteral("Celkem"), TFieldType::ftFloat, 0});
-    return fields;
-}
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType F = TFieldType::ftFloat;
 
-std::vector<QVariant> RadekKubiku(
-    const QString& drevina, const std::array<qint32, kPosledniTrida + 1>& kubiky)
+// The sum of the volumes of every class.
+qint64 SoucetKubiku(const std::array<qint32, kPosledniTrida + 1>& kubiky)
 {
-    std::vector<QVariant> row {drevina};
     qint64 sum = 0;
-    for (int i = 1; i <= kPosledniTrida; ++i) {
-        row.push_back(double(kubiky[size_t(i)]));
-        sum += kubiky[size_t(i)];
-    }
-    row.push_back(double(sum));
-    return row;
-}
-
-// The volumes of an item published as VEK_ST1 ... VEK_ST17.
-template <class T, auto Member> void PublishKubiky(TClassBuilder<T>& b)
-{
-    for (int i = 1; i <= kPosledniTrida; ++i)
-        b.prop(
-             QStringLiteral("VEK_ST%1").arg(i), [i](T* t) { return (t->*Member)[size_t(i)]; },
-             [i](T* t, qint32 v) { (t->*Member)[size_t(i)] = v; })
-            .never();
+    for (int i = 1; i <= kPosledniTrida; ++i) sum += kubiky[size_t(i)];
+    return sum;
 }
 
 qint32 Soucet(const std::array<qint32, kPosledniTrida + 1>& kubiky)
 {
-    qint64 sum = 0;
-    for (int i = 1; i <= kPosledniTrida; ++i) sum += kubiky[size_t(i)];
-    return qint32(std::clamp<qint64>(sum, INT32_MIN, INT32_MAX));
+    return qint32(std::clamp<qint64>(SoucetKubiku(kubiky), INT32_MIN, INT32_MAX));
 }
+
+using V = TPlochyVEK_ST;
+const TSloupecPrvku<V> kSloupceTrid[] = {
+    {"nVEK_ST", "VEK_ST", I, 0, &V::nVEK_ST},
+    {"nPlocha1", "PLOCHA", F, 0, &V::nPlocha1},
+    {"NormalniPlocha", "NORPLOCH", F, 0, &V::NormalniPlocha},
+    {"PodilKNormalite", "PODKNOR", F, 0, &V::PodilKNormalite},
+    {"PrumVyska", nullptr, F, 0, &V::PrumVyska},
+    {"PrumBonita", nullptr, F, 0, &V::PrumBonita},
+    {"plochaProVysku", nullptr, F, 0, &V::plochaProVysku},
+};
+
+using O = TPlochyObmytObnDoba;
+const TSloupecPrvku<O> kSloupceObdobi[] = {
+    {"nObmyti", "OBMYTI", I, 0, &O::nObmyti},
+    {"nObnDoba", "OBN_DOBA", I, 0, &O::nObnDoba},
+    {"nPlocha", "PLOCHA", F, 0, &O::nPlocha},
+    {"ObmytObnDoba", nullptr, I, 0, +[](const O& o) { return o.ObmytObnDoba(); }},
+};
+
+// The volumes of the classes are the properties VEK_ST1 ... VEK_ST17, the
+// sum of them is written whole (the property celkem stops at the limits of
+// a 32-bit integer).
+using KV = TKubikyVEK_STdrev;
+const TSloupecPrvku<KV> kSloupceZasob[] = {
+    {"nDrev", "Drevina", S, 5, &KV::nDrev},
+    {"VEK_ST1", "VEK_ST1", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 1>()},
+    {"VEK_ST2", "VEK_ST2", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 2>()},
+    {"VEK_ST3", "VEK_ST3", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 3>()},
+    {"VEK_ST4", "VEK_ST4", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 4>()},
+    {"VEK_ST5", "VEK_ST5", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 5>()},
+    {"VEK_ST6", "VEK_ST6", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 6>()},
+    {"VEK_ST7", "VEK_ST7", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 7>()},
+    {"VEK_ST8", "VEK_ST8", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 8>()},
+    {"VEK_ST9", "VEK_ST9", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 9>()},
+    {"VEK_ST10", "VEK_ST10", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 10>()},
+    {"VEK_ST11", "VEK_ST11", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 11>()},
+    {"VEK_ST12", "VEK_ST12", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 12>()},
+    {"VEK_ST13", "VEK_ST13", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 13>()},
+    {"VEK_ST14", "VEK_ST14", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 14>()},
+    {"VEK_ST15", "VEK_ST15", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 15>()},
+    {"VEK_ST16", "VEK_ST16", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 16>()},
+    {"VEK_ST17", "VEK_ST17", F, 0, PrvekPole<&KV::nVEK_ST_kubiky, 17>()},
+    {"celkem", nullptr, I, 0, +[](const KV& k) { return k.celkem(); }},
+    {nullptr, "Celkem", F, 0, {},
+        [](const KV& k, int) { return QVariant(double(SoucetKubiku(k.nVEK_ST_kubiky))); }},
+};
+
+// The dry volumes by age as the growing stock by class.
+using KS = TKubikySousi;
+const TSloupecPrvku<KS> kSloupceSousi[] = {
+    {"FdrevinaKub", "Drevina", S, 5, &KS::FdrevinaKub},
+    {"VEK_ST1", "VEK_ST1", F, 0, PrvekPole<&KS::Kub, 1>()},
+    {"VEK_ST2", "VEK_ST2", F, 0, PrvekPole<&KS::Kub, 2>()},
+    {"VEK_ST3", "VEK_ST3", F, 0, PrvekPole<&KS::Kub, 3>()},
+    {"VEK_ST4", "VEK_ST4", F, 0, PrvekPole<&KS::Kub, 4>()},
+    {"VEK_ST5", "VEK_ST5", F, 0, PrvekPole<&KS::Kub, 5>()},
+    {"VEK_ST6", "VEK_ST6", F, 0, PrvekPole<&KS::Kub, 6>()},
+    {"VEK_ST7", "VEK_ST7", F, 0, PrvekPole<&KS::Kub, 7>()},
+    {"VEK_ST8", "VEK_ST8", F, 0, PrvekPole<&KS::Kub, 8>()},
+    {"VEK_ST9", "VEK_ST9", F, 0, PrvekPole<&KS::Kub, 9>()},
+    {"VEK_ST10", "VEK_ST10", F, 0, PrvekPole<&KS::Kub, 10>()},
+    {"VEK_ST11", "VEK_ST11", F, 0, PrvekPole<&KS::Kub, 11>()},
+    {"VEK_ST12", "VEK_ST12", F, 0, PrvekPole<&KS::Kub, 12>()},
+    {"VEK_ST13", "VEK_ST13", F, 0, PrvekPole<&KS::Kub, 13>()},
+    {"VEK_ST14", "VEK_ST14", F, 0, PrvekPole<&KS::Kub, 14>()},
+    {"VEK_ST15", "VEK_ST15", F, 0, PrvekPole<&KS::Kub, 15>()},
+    {"VEK_ST16", "VEK_ST16", F, 0, PrvekPole<&KS::Kub, 16>()},
+    {"VEK_ST17", "VEK_ST17", F, 0, PrvekPole<&KS::Kub, 17>()},
+    {"nCelkem", nullptr, I, 0, +[](const KS& k) { return k.nCelkem(); }},
+    {nullptr, "Celkem", F, 0, {}, [](const KS& k, int) { return QVariant(double(SoucetKubiku(k.Kub))); }},
+};
 
 }  // namespace
 
@@ -72,34 +121,9 @@ int IndexVekuSousi(int vek) { return vek < 0 ? 1 : std::min(vek / 10 + 1, kPosle
 
 KAVRA_IMPLEMENT(TPlochyVEK_ST, kUnit)
 
-void TPlochyVEK_ST::DescribeClass(TClassBuilder<TPlochyVEK_ST>& b)
-{
-    using T = TPlochyVEK_ST;
-    b.prop(
-         "nVEK_ST", [](T* t) { return t->nVEK_ST; }, [](T* t, qint32 v) { t->nVEK_ST = v; })
-        .never();
-    b.prop(
-         "nPlocha1", [](T* t) { return t->nPlocha1; }, [](T* t, double v) { t->nPlocha1 = v; })
-        .never();
-    b.prop(
-         "NormalniPlocha", [](T* t) { return t->NormalniPlocha; },
-         [](T* t, double v) { t->NormalniPlocha = v; })
-        .never();
-    b.prop(
-         "PodilKNormalite", [](T* t) { return t->PodilKNormalite; },
-         [](T* t, double v) { t->PodilKNormalite = v; })
-        .never();
-    b.prop(
-         "PrumVyska", [](T* t) { return t->PrumVyska; }, [](T* t, double v) { t->PrumVyska = v; })
-        .never();
-    b.prop(
-         "PrumBonita", [](T* t) { return t->PrumBonita; }, [](T* t, double v) { t->PrumBonita = v; })
-        .never();
-    b.prop(
-         "plochaProVysku", [](T* t) { return t->plochaProVysku; },
-         [](T* t, double v) { t->plochaProVysku = v; })
-        .never();
-}
+std::span<const TSloupecPrvku<TPlochyVEK_ST>> TPlochyVEK_ST::Sloupce() { return kSloupceTrid; }
+
+void TPlochyVEK_ST::DescribeClass(TClassBuilder<TPlochyVEK_ST>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TPlochyVEK_STMN, kUnit)
 
@@ -147,16 +171,8 @@ TStatTabulka TPlochyVEK_STMN::Tabulka()
 {
     TStatTabulka t;
     t.label = QStringLiteral("PlVek");
-    t.fields = {{QStringLiteral("VEK_ST"), TFieldType::ftInteger, 0},
-        {QStringLiteral("PLOCHA"), TFieldType::ftFloat, 0},
-        {QStringLiteral("NORPLOCH"), TFieldType::ftFloat, 0},
-        {QStringLiteral("PODKNOR"), TFieldType::ftFloat, 0}};
+    RadkySloupcu<TPlochyVEK_ST>(t, *this, TPlochyVEK_ST::Sloupce());
     t.primaryIndex = QStringLiteral("VEK_ST");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPlochyVEK_ST*>(Get(i))) {
-            t.rows.push_back({item->nVEK_ST, item->nPlocha1, item->NormalniPlocha, item->PodilKNormalite});
-            t.rowLabels << item->GetName();
-        }
     return t;
 }
 
@@ -164,19 +180,11 @@ TStatTabulka TPlochyVEK_STMN::Tabulka()
 
 KAVRA_IMPLEMENT(TPlochyObmytObnDoba, kUnit)
 
+std::span<const TSloupecPrvku<TPlochyObmytObnDoba>> TPlochyObmytObnDoba::Sloupce() { return kSloupceObdobi; }
+
 void TPlochyObmytObnDoba::DescribeClass(TClassBuilder<TPlochyObmytObnDoba>& b)
 {
-    using T = TPlochyObmytObnDoba;
-    b.prop(
-         "nObmyti", [](T* t) { return t->nObmyti; }, [](T* t, qint32 v) { t->nObmyti = v; })
-        .never();
-    b.prop(
-         "nObnDoba", [](T* t) { return t->nObnDoba; }, [](T* t, qint32 v) { t->nObnDoba = v; })
-        .never();
-    b.prop(
-         "nPlocha", [](T* t) { return t->nPlocha; }, [](T* t, double v) { t->nPlocha = v; })
-        .never();
-    b.readOnly("ObmytObnDoba", &T::ObmytObnDoba).never();
+    PublikujSloupce(b, Sloupce());
 }
 
 KAVRA_IMPLEMENT(TPlochyObmytObnDobaMN, kUnit)
@@ -207,14 +215,7 @@ TStatTabulka TPlochyObmytObnDobaMN::Tabulka()
     setridPodlePropertyLongInt(QStringLiteral("ObmytObnDoba"), true);
     TStatTabulka t;
     t.label = QStringLiteral("ObmObnD");
-    t.fields = {{QStringLiteral("OBMYTI"), TFieldType::ftInteger, 0},
-        {QStringLiteral("OBN_DOBA"), TFieldType::ftInteger, 0},
-        {QStringLiteral("PLOCHA"), TFieldType::ftFloat, 0}};
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPlochyObmytObnDoba*>(Get(i))) {
-            t.rows.push_back({item->nObmyti, item->nObnDoba, item->nPlocha});
-            t.rowLabels << item->GetName();
-        }
+    RadkySloupcu<TPlochyObmytObnDoba>(t, *this, TPlochyObmytObnDoba::Sloupce());
     return t;
 }
 
@@ -278,15 +279,9 @@ void TPlochyObmytObnDobaMN::DoplnNormalituDoPlochyVEK_ST(TPlochyVEK_STMN* VPloch
 
 KAVRA_IMPLEMENT(TKubikyVEK_STdrev, kUnit)
 
-void TKubikyVEK_STdrev::DescribeClass(TClassBuilder<TKubikyVEK_STdrev>& b)
-{
-    using T = TKubikyVEK_STdrev;
-    b.prop(
-         "nDrev", [](T* t) { return t->nDrev; }, [](T* t, const QString& v) { t->nDrev = v; })
-        .never();
-    PublishKubiky<T, &T::nVEK_ST_kubiky>(b);
-    b.readOnly("celkem", &T::celkem).never();
-}
+std::span<const TSloupecPrvku<TKubikyVEK_STdrev>> TKubikyVEK_STdrev::Sloupce() { return kSloupceZasob; }
+
+void TKubikyVEK_STdrev::DescribeClass(TClassBuilder<TKubikyVEK_STdrev>& b) { PublikujSloupce(b, Sloupce()); }
 
 qint32 TKubikyVEK_STdrev::celkem() const { return Soucet(nVEK_ST_kubiky); }
 
@@ -325,12 +320,7 @@ TStatTabulka TKubikyVEK_STdrevMN::Tabulka()
     t.label = QStringLiteral("PlVekDr");
     t.labelEnd = QStringLiteral("PlVekDrev");
     t.indexText = false;
-    t.fields = PoleKubiku();
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TKubikyVEK_STdrev*>(Get(i))) {
-            t.rows.push_back(RadekKubiku(item->nDrev, item->nVEK_ST_kubiky));
-            t.rowLabels << item->GetName();
-        }
+    RadkySloupcu<TKubikyVEK_STdrev>(t, *this, TKubikyVEK_STdrev::Sloupce());
     return t;
 }
 
@@ -338,16 +328,9 @@ TStatTabulka TKubikyVEK_STdrevMN::Tabulka()
 
 KAVRA_IMPLEMENT(TKubikySousi, kUnit)
 
-void TKubikySousi::DescribeClass(TClassBuilder<TKubikySousi>& b)
-{
-    using T = TKubikySousi;
-    b.prop(
-         "FdrevinaKub", [](T* t) { return t->FdrevinaKub; },
-         [](T* t, const QString& v) { t->FdrevinaKub = v; })
-        .never();
-    PublishKubiky<T, &T::Kub>(b);
-    b.readOnly("nCelkem", &T::nCelkem).never();
-}
+std::span<const TSloupecPrvku<TKubikySousi>> TKubikySousi::Sloupce() { return kSloupceSousi; }
+
+void TKubikySousi::DescribeClass(TClassBuilder<TKubikySousi>& b) { PublikujSloupce(b, Sloupce()); }
 
 qint32 TKubikySousi::nCelkem() const { return Soucet(Kub); }
 
@@ -386,12 +369,7 @@ TStatTabulka TKubikySousiMN::Tabulka()
     TStatTabulka t;
     t.label = QStringLiteral("KubSous");
     t.indexText = false;
-    t.fields = PoleKubiku();
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TKubikySousi*>(Get(i))) {
-            t.rows.push_back(RadekKubiku(item->FdrevinaKub, item->Kub));
-            t.rowLabels << item->GetName();
-        }
+    RadkySloupcu<TKubikySousi>(t, *this, TKubikySousi::Sloupce());
     return t;
 }
 

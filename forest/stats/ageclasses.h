@@ -10,7 +10,7 @@
 // An age class is ten years wide (class 1: ages 1 to 10) and is the
 // storey's VekovyStupen; age 0 is class 0, which none of the age-class
 // statistics counts.
-#include "forest/stats/statistics.h"
+#include "forest/stats/itemcolumns.h"
 
 #include <array>
 
@@ -26,6 +26,7 @@ class TPlochyVEK_ST : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyVEK_ST, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyVEK_ST>& b);
+    static std::span<const TSloupecPrvku<TPlochyVEK_ST>> Sloupce();
     qint32 nVEK_ST = 0;
     double nPlocha1 = 0;         // storey areas, ha
     double NormalniPlocha = 0;   // ha
@@ -54,6 +55,7 @@ class TPlochyObmytObnDoba : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyObmytObnDoba, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyObmytObnDoba>& b);
+    static std::span<const TSloupecPrvku<TPlochyObmytObnDoba>> Sloupce();
     qint32 nObmyti = 0;
     qint32 nObnDoba = 0;
     double nPlocha = 0;
@@ -90,6 +92,7 @@ class TKubikyVEK_STdrev : public TSetMemberEntity {
     KAVRA_CLASS(TKubikyVEK_STdrev, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TKubikyVEK_STdrev>& b);
+    static std::span<const TSloupecPrvku<TKubikyVEK_STdrev>> Sloupce();
     QString nDrev;
     // Index 1 to 17 (0 unused): classes 1 to 16, and class 17 with every
     // older one.
@@ -113,6 +116,7 @@ class TKubikySousi : public TSetMemberEntity {
     KAVRA_CLASS(TKubikySousi, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TKubikySousi>& b);
+    static std::span<const TSloupecPrvku<TKubikySousi>> Sloupce();
     QString FdrevinaKub;
     // Index 1 to 17 (0 unused): ages 0-9 at 1, 10-19 at 2, ... 160 and
     // more at 17.

@@ -26,29 +26,113 @@ qint32 RoundEven(double v) { return qint32(std::nearbyint(v)); }
 
 const char* const kPasma[kImisniPasma] = {"0", "01", "1", "2", "3a", "3b", "4a", "4b"};
 
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType F = TFieldType::ftFloat;
+
+// The peeled area and stock of every age class are the properties Plocha1,
+// Zasoba1 ... Zasoba17; the table has a row for each age class with
+// peeling: the class, its stock and its area.
+using L = TPlochyDR_Loupani;
+const TSloupecPrvku<L> kSloupceLoupani[] = {
+    {"nDR_ZKR", "DR_ZKR", S, 3, &L::nDR_ZKR},
+    {nullptr, "VEK_ST", I, 0, {}, [](const L&, int trida) { return QVariant(trida); }},
+    {nullptr, "ZASOBA", I, 0, {}, [](const L& l, int trida) { return QVariant(l.zasoba[size_t(trida)]); }},
+    {nullptr, "PLOCHA", F, 0, {}, [](const L& l, int trida) { return QVariant(l.plocha[size_t(trida)]); }},
+    {"Plocha1", nullptr, F, 0, PrvekPole<&L::plocha, 1>()},
+    {"Zasoba1", nullptr, I, 0, PrvekPole<&L::zasoba, 1>()},
+    {"Plocha2", nullptr, F, 0, PrvekPole<&L::plocha, 2>()},
+    {"Zasoba2", nullptr, I, 0, PrvekPole<&L::zasoba, 2>()},
+    {"Plocha3", nullptr, F, 0, PrvekPole<&L::plocha, 3>()},
+    {"Zasoba3", nullptr, I, 0, PrvekPole<&L::zasoba, 3>()},
+    {"Plocha4", nullptr, F, 0, PrvekPole<&L::plocha, 4>()},
+    {"Zasoba4", nullptr, I, 0, PrvekPole<&L::zasoba, 4>()},
+    {"Plocha5", nullptr, F, 0, PrvekPole<&L::plocha, 5>()},
+    {"Zasoba5", nullptr, I, 0, PrvekPole<&L::zasoba, 5>()},
+    {"Plocha6", nullptr, F, 0, PrvekPole<&L::plocha, 6>()},
+    {"Zasoba6", nullptr, I, 0, PrvekPole<&L::zasoba, 6>()},
+    {"Plocha7", nullptr, F, 0, PrvekPole<&L::plocha, 7>()},
+    {"Zasoba7", nullptr, I, 0, PrvekPole<&L::zasoba, 7>()},
+    {"Plocha8", nullptr, F, 0, PrvekPole<&L::plocha, 8>()},
+    {"Zasoba8", nullptr, I, 0, PrvekPole<&L::zasoba, 8>()},
+    {"Plocha9", nullptr, F, 0, PrvekPole<&L::plocha, 9>()},
+    {"Zasoba9", nullptr, I, 0, PrvekPole<&L::zasoba, 9>()},
+    {"Plocha10", nullptr, F, 0, PrvekPole<&L::plocha, 10>()},
+    {"Zasoba10", nullptr, I, 0, PrvekPole<&L::zasoba, 10>()},
+    {"Plocha11", nullptr, F, 0, PrvekPole<&L::plocha, 11>()},
+    {"Zasoba11", nullptr, I, 0, PrvekPole<&L::zasoba, 11>()},
+    {"Plocha12", nullptr, F, 0, PrvekPole<&L::plocha, 12>()},
+    {"Zasoba12", nullptr, I, 0, PrvekPole<&L::zasoba, 12>()},
+    {"Plocha13", nullptr, F, 0, PrvekPole<&L::plocha, 13>()},
+    {"Zasoba13", nullptr, I, 0, PrvekPole<&L::zasoba, 13>()},
+    {"Plocha14", nullptr, F, 0, PrvekPole<&L::plocha, 14>()},
+    {"Zasoba14", nullptr, I, 0, PrvekPole<&L::zasoba, 14>()},
+    {"Plocha15", nullptr, F, 0, PrvekPole<&L::plocha, 15>()},
+    {"Zasoba15", nullptr, I, 0, PrvekPole<&L::zasoba, 15>()},
+    {"Plocha16", nullptr, F, 0, PrvekPole<&L::plocha, 16>()},
+    {"Zasoba16", nullptr, I, 0, PrvekPole<&L::zasoba, 16>()},
+    {"Plocha17", nullptr, F, 0, PrvekPole<&L::plocha, 17>()},
+    {"Zasoba17", nullptr, I, 0, PrvekPole<&L::zasoba, 17>()},
+};
+
+// The area and stock of every damage zone are the properties nPlocha0,
+// nZasoba0 ... nZasoba4b (in the order of kPasma); the table has the stock
+// and the area of every zone but 0.
+using M = TPlochyDR_IMISE;
+const TSloupecPrvku<M> kSloupceImisi[] = {
+    {"nPAS_OHR", "PAS_OHR", S, 2, &M::nPAS_OHR},
+    {"nDR_ZKR", "DR_ZKR", S, 3, &M::nDR_ZKR},
+    {"nPlocha0", nullptr, F, 0, PrvekPole<&M::nPlocha, 0>()},
+    {"nZasoba0", nullptr, I, 0, PrvekPole<&M::nZasoba, 0>()},
+    {"nPlocha01", nullptr, F, 0, PrvekPole<&M::nPlocha, 1>()},
+    {"nZasoba01", "ZASOBA01", I, 0, PrvekPole<&M::nZasoba, 1>()},
+    {"nPlocha01", "PLOCHA01", F, 0, PrvekPole<&M::nPlocha, 1>(), nullptr, true},
+    {"nPlocha1", nullptr, F, 0, PrvekPole<&M::nPlocha, 2>()},
+    {"nZasoba1", "ZASOBA1", I, 0, PrvekPole<&M::nZasoba, 2>()},
+    {"nPlocha1", "PLOCHA1", F, 0, PrvekPole<&M::nPlocha, 2>(), nullptr, true},
+    {"nPlocha2", nullptr, F, 0, PrvekPole<&M::nPlocha, 3>()},
+    {"nZasoba2", "ZASOBA2", I, 0, PrvekPole<&M::nZasoba, 3>()},
+    {"nPlocha2", "PLOCHA2", F, 0, PrvekPole<&M::nPlocha, 3>(), nullptr, true},
+    {"nPlocha3a", nullptr, F, 0, PrvekPole<&M::nPlocha, 4>()},
+    {"nZasoba3a", "ZASOBA3a", I, 0, PrvekPole<&M::nZasoba, 4>()},
+    {"nPlocha3a", "PLOCHA3a", F, 0, PrvekPole<&M::nPlocha, 4>(), nullptr, true},
+    {"nPlocha3b", nullptr, F, 0, PrvekPole<&M::nPlocha, 5>()},
+    {"nZasoba3b", "ZASOBA3b", I, 0, PrvekPole<&M::nZasoba, 5>()},
+    {"nPlocha3b", "PLOCHA3b", F, 0, PrvekPole<&M::nPlocha, 5>(), nullptr, true},
+    {"nPlocha4a", nullptr, F, 0, PrvekPole<&M::nPlocha, 6>()},
+    {"nZasoba4a", "ZASOBA4a", I, 0, PrvekPole<&M::nZasoba, 6>()},
+    {"nPlocha4a", "PLOCHA4a", F, 0, PrvekPole<&M::nPlocha, 6>(), nullptr, true},
+    {"nPlocha4b", nullptr, F, 0, PrvekPole<&M::nPlocha, 7>()},
+    {"nZasoba4b", "ZASOBA4b", I, 0, PrvekPole<&M::nZasoba, 7>()},
+    {"nPlocha4b", "PLOCHA4b", F, 0, PrvekPole<&M::nPlocha, 7>(), nullptr, true},
+    {"PlochaZaPasmo", nullptr, F, 0, &M::PlochaZaPasmo},
+};
+
+// The manager's licence is written before the name, the land of the plan
+// before the stand land.
+using O = TPlochyOLH;
+const TSloupecPrvku<O> kSloupceOLH[] = {
+    {"Kod", "Kod", S, 10, &O::Kod},
+    {"POPIS", "POPIS", S, 20, &O::POPIS},
+    {"OLH", nullptr, S, 0, &O::OLH},
+    {"OLH_LIC", "OLH_LIC", S, 30, &O::OLH_LIC},
+    {"OLH", "OLH", S, 80, &O::OLH, nullptr, true},
+    {"OLH_ID", "OLH_ID", S, 10, &O::OLH_ID},
+    {"OLH_PRAV_TIT", "OLH_PRAV_TIT", S, 10, &O::OLH_PRAV_TIT},
+    {"PorostniPuda", nullptr, F, 0, &O::PorostniPuda},
+    {"PlochaPUPFL", "PUPFL", F, 0, &O::PlochaPUPFL},
+    {"PorostniPuda", "PorPuda", F, 0, &O::PorostniPuda, nullptr, true},
+};
+
 }  // namespace
 
 // ---- bark peeling ---------------------------------------------------------------------------------
 
 KAVRA_IMPLEMENT(TPlochyDR_Loupani, kUnit)
 
-void TPlochyDR_Loupani::DescribeClass(TClassBuilder<TPlochyDR_Loupani>& b)
-{
-    using T = TPlochyDR_Loupani;
-    b.prop(
-         "nDR_ZKR", [](T* t) { return t->nDR_ZKR; }, [](T* t, const QString& v) { t->nDR_ZKR = v; })
-        .never();
-    for (int i = 1; i <= kTridyLoupani; ++i) {
-        b.prop(
-             QStringLiteral("Plocha%1").arg(i), [i](T* t) { return t->plocha[size_t(i)]; },
-             [i](T* t, double v) { t->plocha[size_t(i)] = v; })
-            .never();
-        b.prop(
-             QStringLiteral("Zasoba%1").arg(i), [i](T* t) { return t->zasoba[size_t(i)]; },
-             [i](T* t, qint32 v) { t->zasoba[size_t(i)] = v; })
-            .never();
-    }
-}
+std::span<const TSloupecPrvku<TPlochyDR_Loupani>> TPlochyDR_Loupani::Sloupce() { return kSloupceLoupani; }
+
+void TPlochyDR_Loupani::DescribeClass(TClassBuilder<TPlochyDR_Loupani>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TPlochyDR_LoupaniMN, kUnit)
 
@@ -100,16 +184,14 @@ TStatTabulka TPlochyDR_LoupaniMN::Tabulka()
 {
     TStatTabulka t;
     t.label = QStringLiteral("Loupani");
-    t.fields = {{QStringLiteral("DR_ZKR"), TFieldType::ftString, 3},
-        {QStringLiteral("VEK_ST"), TFieldType::ftInteger, 0},
-        {QStringLiteral("ZASOBA"), TFieldType::ftInteger, 0},
-        {QStringLiteral("PLOCHA"), TFieldType::ftFloat, 0}};
+    const std::span<const TSloupecPrvku<TPlochyDR_Loupani>> sloupce = TPlochyDR_Loupani::Sloupce();
+    t.fields = PoleSloupcu(sloupce);
     t.primaryIndex = QStringLiteral("DR_ZKR;VEK_ST");
     for (int i = 0; i < Count(); ++i)
         if (auto* item = dynamic_cast<TPlochyDR_Loupani*>(Get(i)))
             for (int j = 1; j <= kTridyLoupani; ++j)
                 if (item->zasoba[size_t(j)] > 0 || item->plocha[size_t(j)] > 0.001) {
-                    t.rows.push_back({item->nDR_ZKR, j, item->zasoba[size_t(j)], item->plocha[size_t(j)]});
+                    t.rows.push_back(RadekSloupcu(sloupce, *item, j));
                     t.rowLabels << item->nDR_ZKR + QLatin1Char(' ') + QString::number(j);
                 }
     return t;
@@ -128,29 +210,9 @@ int TPlochyDR_IMISE::IndexPasma(const QString& imise)
     return -1;
 }
 
-void TPlochyDR_IMISE::DescribeClass(TClassBuilder<TPlochyDR_IMISE>& b)
-{
-    using T = TPlochyDR_IMISE;
-    b.prop(
-         "nPAS_OHR", [](T* t) { return t->nPAS_OHR; }, [](T* t, const QString& v) { t->nPAS_OHR = v; })
-        .never();
-    b.prop(
-         "nDR_ZKR", [](T* t) { return t->nDR_ZKR; }, [](T* t, const QString& v) { t->nDR_ZKR = v; })
-        .never();
-    for (int i = 0; i < kImisniPasma; ++i) {
-        b.prop(
-             QStringLiteral("nPlocha") + QLatin1String(kPasma[i]),
-             [i](T* t) { return t->nPlocha[size_t(i)]; }, [i](T* t, double v) { t->nPlocha[size_t(i)] = v; })
-            .never();
-        b.prop(
-             QStringLiteral("nZasoba") + QLatin1String(kPasma[i]),
-             [i](T* t) { return t->nZasoba[size_t(i)]; }, [i](T* t, qint32 v) { t->nZasoba[size_t(i)] = v; })
-            .never();
-    }
-    b.prop(
-         "PlochaZaPasmo", [](T* t) { return t->PlochaZaPasmo; }, [](T* t, double v) { t->PlochaZaPasmo = v; })
-        .never();
-}
+std::span<const TSloupecPrvku<TPlochyDR_IMISE>> TPlochyDR_IMISE::Sloupce() { return kSloupceImisi; }
+
+void TPlochyDR_IMISE::DescribeClass(TClassBuilder<TPlochyDR_IMISE>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TPlochyDR_ImiseMN, kUnit)
 
@@ -221,23 +283,10 @@ TStatTabulka TPlochyDR_ImiseMN::Tabulka()
     TStatTabulka t;
     t.label = QStringLiteral("imiseDr");
     t.labelOpen = QStringLiteral("ImiseDr");
-    t.fields = {{QStringLiteral("PAS_OHR"), TFieldType::ftString, 2},
-        {QStringLiteral("DR_ZKR"), TFieldType::ftString, 3}};
-    for (int i = 1; i < kImisniPasma; ++i) {
-        t.fields.push_back({QStringLiteral("ZASOBA") + QLatin1String(kPasma[i]), TFieldType::ftInteger, 0});
-        t.fields.push_back({QStringLiteral("PLOCHA") + QLatin1String(kPasma[i]), TFieldType::ftFloat, 0});
-    }
+    RadkySloupcu<TPlochyDR_IMISE>(
+        t, *this, TPlochyDR_IMISE::Sloupce(),
+        +[](const TPlochyDR_IMISE& item) { return item.nPAS_OHR + QLatin1Char(' ') + item.nDR_ZKR; });
     t.primaryIndex = QStringLiteral("PAS_OHR;DR_ZKR");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPlochyDR_IMISE*>(Get(i))) {
-            std::vector<QVariant> row {item->nPAS_OHR, item->nDR_ZKR};
-            for (int z = 1; z < kImisniPasma; ++z) {
-                row.push_back(item->nZasoba[size_t(z)]);
-                row.push_back(item->nPlocha[size_t(z)]);
-            }
-            t.rows.push_back(row);
-            t.rowLabels << item->nPAS_OHR + QLatin1Char(' ') + item->nDR_ZKR;
-        }
     return t;
 }
 
@@ -245,27 +294,9 @@ TStatTabulka TPlochyDR_ImiseMN::Tabulka()
 
 KAVRA_IMPLEMENT(TPlochyOLH, kUnit)
 
-void TPlochyOLH::DescribeClass(TClassBuilder<TPlochyOLH>& b)
-{
-    using T = TPlochyOLH;
-#define DX_TEXT(name)                                                                                        \
-    b.prop(                                                                                                  \
-         #name, [](T* t) { return t->name; }, [](T* t, const QString& v) { t->name = v; })                   \
-        .never();
-    DX_TEXT(Kod)
-    DX_TEXT(POPIS)
-    DX_TEXT(OLH)
-    DX_TEXT(OLH_LIC)
-    DX_TEXT(OLH_ID)
-    DX_TEXT(OLH_PRAV_TIT)
-#undef DX_TEXT
-    b.prop(
-         "PorostniPuda", [](T* t) { return t->PorostniPuda; }, [](T* t, double v) { t->PorostniPuda = v; })
-        .never();
-    b.prop(
-         "PlochaPUPFL", [](T* t) { return t->PlochaPUPFL; }, [](T* t, double v) { t->PlochaPUPFL = v; })
-        .never();
-}
+std::span<const TSloupecPrvku<TPlochyOLH>> TPlochyOLH::Sloupce() { return kSloupceOLH; }
+
+void TPlochyOLH::DescribeClass(TClassBuilder<TPlochyOLH>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TPlochyOLHMN, kUnit)
 
@@ -315,19 +346,9 @@ TStatTabulka TPlochyOLHMN::Tabulka()
 {
     TStatTabulka t;
     t.label = QStringLiteral("PlochyOLH");
-    auto text = [](const char* name, int width) {
-        return TStatPole {QLatin1String(name), TFieldType::ftString, width};
-    };
-    t.fields = {text("Kod", 10), text("POPIS", 20), text("OLH_LIC", 30), text("OLH", 80), text("OLH_ID", 10),
-        text("OLH_PRAV_TIT", 10), {QStringLiteral("PUPFL"), TFieldType::ftFloat, 0},
-        {QStringLiteral("PorPuda"), TFieldType::ftFloat, 0}};
+    RadkySloupcu<TPlochyOLH>(
+        t, *this, TPlochyOLH::Sloupce(), +[](const TPlochyOLH& item) { return item.Kod; });
     t.primaryIndex = QStringLiteral("Kod");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPlochyOLH*>(Get(i))) {
-            t.rows.push_back({item->Kod, item->POPIS, item->OLH_LIC, item->OLH, item->OLH_ID,
-                item->OLH_PRAV_TIT, item->PlochaPUPFL, item->PorostniPuda});
-            t.rowLabels << item->Kod;
-        }
     return t;
 }
 

@@ -3,7 +3,7 @@
 // "Loupani"), species areas and stock per pollution threat zone of the
 // stand and damage zone of the species (TPlochyDR_ImiseMN, "PlDrImise") and
 // land per forest manager of the stands (TPlochyOLHMN, "PlochyOLH").
-#include "forest/stats/statistics.h"
+#include "forest/stats/itemcolumns.h"
 
 #include <array>
 
@@ -14,6 +14,7 @@ class TPlochyDR_Loupani : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyDR_Loupani, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyDR_Loupani>& b);
+    static std::span<const TSloupecPrvku<TPlochyDR_Loupani>> Sloupce();
     QString nDR_ZKR;
     // Index 1 to 17 (0 unused).
     std::array<double, kTridyLoupani + 1> plocha {};
@@ -38,6 +39,7 @@ class TPlochyDR_IMISE : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyDR_IMISE, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyDR_IMISE>& b);
+    static std::span<const TSloupecPrvku<TPlochyDR_IMISE>> Sloupce();
     QString nPAS_OHR;
     QString nDR_ZKR;
     std::array<double, kImisniPasma> nPlocha {};
@@ -65,6 +67,7 @@ class TPlochyOLH : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyOLH, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyOLH>& b);
+    static std::span<const TSloupecPrvku<TPlochyOLH>> Sloupce();
     QString Kod, POPIS, OLH, OLH_LIC, OLH_ID, OLH_PRAV_TIT;
     double PorostniPuda = 0;
     double PlochaPUPFL = 0;

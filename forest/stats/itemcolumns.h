@@ -11,25 +11,57 @@
 #include "forest/stats/storeylists.h"
 #include "platform/errors/exception.h"
 
+#include <array>
 #include <span>
 #include <type_traits>
 #include <variant>
 
+// One element of an array member of an item (values the item keeps per
+// class or zone in one array), as a column's source: read and written as a
+// member is. Made by PrvekPole.
+template <class T, class V> struct TPrvekPole {
+    const V& (*cti)(const T& item) = nullptr;
+    V& (*pis)(T& item) = nullptr;
+};
+
+namespace dx::stats::detail {
+template <class M> struct TClenPole;
+template <class C, class V, size_t N> struct TClenPole<std::array<V, N> C::*> {
+    using Trida = C;
+    using Hodnota = V;
+    static constexpr size_t Delka = N;
+};
+}  // namespace dx::stats::detail
+
+// The element I of the array member Pole (&T::member, a std::array).
+template <auto Pole, size_t I> constexpr auto PrvekPole()
+{
+    using Clen = dx::stats::detail::TClenPole<decltype(Pole)>;
+    using C = typename Clen::Trida;
+    using V = typename Clen::Hodnota;
+    static_assert(I < Clen::Delka, "the array has no such element");
+    return TPrvekPole<C, V> {
+        [](const C& t) -> const V& { return (t.*Pole)[I]; }, [](C& t) -> V& { return (t.*Pole)[I]; }};
+}
+
 template <class T> struct TSloupecPrvku {
-    using TZdroj = std::variant<std::monostate, qint32 T::*, double T::*, QString T::*, qint32 (*)(const T&),
-        double (*)(const T&), QString (*)(const T&)>;
+    using TZdroj = std::variant<std::monostate, qint32 T::*, double T::*, QString T::*, bool T::*,
+        TPrvekPole<T, qint32>, TPrvekPole<T, double>, qint32 (*)(const T&), double (*)(const T&),
+        QString (*)(const T&)>;
     // The published property; none: the column is a field of the table only.
     const char* vlastnost = nullptr;
     // The field of the result table; none: the property is not written.
     const char* pole = nullptr;
     dx::tables::TFieldType typ = dx::tables::TFieldType::ftString;
     int sirka = 0;
-    // Where the value comes from: a member (read and written by scripts)
-    // or a function of the item (read only); none: the value below.
+    // Where the value comes from: a member or an element of an array member
+    // (read and written by scripts) or a function of the item (read only);
+    // none: the value below.
     TZdroj zdroj {};
-    // A value worked out of the item and its position in the set (from 0),
-    // for a field without a property; an invalid value leaves the field
-    // blank.
+    // A value worked out of the item and its position in the set (from 0;
+    // for a set that writes several rows of an item, the number the set
+    // gives the row), for a field without a property; an invalid value
+    // leaves the field blank.
     QVariant (*hodnota)(const T& item, int index) = nullptr;
     // The property is published already, by a base class or by an entry
     // above it in the table (where the fields go in another order than the
@@ -39,18 +71,29 @@ template <class T> struct TSloupecPrvku {
 
 namespace dx::stats::detail {
 
+// Whether Z is a source of values of type V: a member, an element of an
+// array member or a function of the item.
+template <class T, class Z, class V>
+constexpr bool ZdrojDruhu
+    = std::is_same_v<Z, V T::*> || std::is_same_v<Z, TPrvekPole<T, V>> || std::is_same_v<Z, V (*)(const T&)>;
+
+template <class Z> constexpr bool JePrvekPole = false;
+template <class T, class V> constexpr bool JePrvekPole<TPrvekPole<T, V>> = true;
+
 // The kind of property a column's source publishes (tkUnknown: none).
 template <class T> TTypeKind DruhZdroje(const typename TSloupecPrvku<T>::TZdroj& zdroj)
 {
     return std::visit(
         [](auto z) -> TTypeKind {
             using Z = decltype(z);
-            if constexpr (std::is_same_v<Z, qint32 T::*> || std::is_same_v<Z, qint32 (*)(const T&)>)
+            if constexpr (ZdrojDruhu<T, Z, qint32>)
                 return tkInteger;
-            else if constexpr (std::is_same_v<Z, double T::*> || std::is_same_v<Z, double (*)(const T&)>)
+            else if constexpr (ZdrojDruhu<T, Z, double>)
                 return tkFloat;
-            else if constexpr (std::is_same_v<Z, QString T::*> || std::is_same_v<Z, QString (*)(const T&)>)
+            else if constexpr (ZdrojDruhu<T, Z, QString>)
                 return tkUString;
+            else if constexpr (std::is_same_v<Z, bool T::*>)
+                return tkEnumeration;  // a Boolean
             else
                 return tkUnknown;
         },
@@ -107,6 +150,18 @@ template <class T> void PublikujSloupce(TClassBuilder<T>& b, std::span<const TSl
                     b.prop(
                          name, [z](T* t) { return t->*z; }, [z](T* t, const QString& v) { t->*z = v; })
                         .never();
+                else if constexpr (std::is_same_v<Z, bool T::*>)
+                    b.prop(
+                         name, [z](T* t) { return t->*z; }, [z](T* t, bool v) { t->*z = v; })
+                        .never();
+                else if constexpr (std::is_same_v<Z, TPrvekPole<T, qint32>>)
+                    b.prop(
+                         name, [z](T* t) { return z.cti(*t); }, [z](T* t, qint32 v) { z.pis(*t) = v; })
+                        .never();
+                else if constexpr (std::is_same_v<Z, TPrvekPole<T, double>>)
+                    b.prop(
+                         name, [z](T* t) { return z.cti(*t); }, [z](T* t, double v) { z.pis(*t) = v; })
+                        .never();
                 else if constexpr (!std::is_same_v<Z, std::monostate>)
                     b.readOnly(name, [z](T* t) { return z(*t); }).never();
             },
@@ -128,13 +183,15 @@ std::vector<TStatPole> PoleSloupcu(std::span<const TSloupecPrvku<T>> sloupce, TV
     return fields;
 }
 
-// The row of an item at its position in the set: one value per field, of
-// the field's type (an integer written to a float field is its exact
-// value); a blank value stays blank.
+// The row of an item at its position in the set (or at the number the set
+// gives one of the item's rows): one value per field, of the field's type
+// (an integer written to a float field is its exact value); a blank value
+// stays blank.
 template <class T>
 std::vector<QVariant> RadekSloupcu(
     std::span<const TSloupecPrvku<T>> sloupce, const T& item, int index, TVyberPole vyber = nullptr)
 {
+    using dx::stats::detail::JePrvekPole;
     using dx::tables::TFieldType;
     std::vector<QVariant> row;
     for (const TSloupecPrvku<T>& s : sloupce) {
@@ -146,6 +203,8 @@ std::vector<QVariant> RadekSloupcu(
                     return s.hodnota ? s.hodnota(item, index) : QVariant();
                 else if constexpr (std::is_member_object_pointer_v<Z>)
                     return QVariant(item.*z);
+                else if constexpr (JePrvekPole<Z>)
+                    return QVariant(z.cti(item));
                 else
                     return QVariant(z(item));
             },

@@ -29,6 +29,17 @@ public:
     static std::span<const TSloupecPrvku<TPokusnaSuma>> Sloupce();
 };
 
+// An item keeping values per class in arrays, and a Boolean.
+class TPokusnePole : public TSetMemberEntity {
+    KAVRA_CLASS(TPokusnePole, TOwnerEntity)
+public:
+    static void DescribeClass(TClassBuilder<TPokusnePole>& b);
+    bool NZnacka = false;
+    std::array<double, 3> plocha {};
+    std::array<qint32, 3> zasoba {};
+    static std::span<const TSloupecPrvku<TPokusnePole>> Sloupce();
+};
+
 using P = TPokusnyPrvek;
 using TSloupce = std::vector<TSloupecPrvku<P>>;
 
@@ -59,6 +70,18 @@ const TSloupecPrvku<TPokusnaSuma> kSloupceSumy[] = {
     {"NPlocha", "PLOCHA", F, 0, &TPokusnaSuma::NPlocha},
 };
 
+// The properties in the order Znacka, Plocha1, Zasoba1, Zasoba2; the
+// fields the other way round, and a field of the row's number.
+using A = TPokusnePole;
+const TSloupecPrvku<A> kSloupcePole[] = {
+    {"NZnacka", nullptr, S, 0, &A::NZnacka},
+    {"Plocha1", nullptr, F, 0, PrvekPole<&A::plocha, 1>()},
+    {"Zasoba1", "ZASOBA1", I, 0, PrvekPole<&A::zasoba, 1>()},
+    {"Plocha1", "PLOCHA1", F, 0, PrvekPole<&A::plocha, 1>(), nullptr, true},
+    {"Zasoba2", "ZASOBA2", F, 0, PrvekPole<&A::zasoba, 2>()},
+    {nullptr, "TRIDA", I, 0, {}, [](const A&, int trida) { return QVariant(trida); }},
+};
+
 }  // namespace
 
 KAVRA_IMPLEMENT(TPokusnyPrvek, "Statistics")
@@ -68,6 +91,10 @@ std::span<const TSloupecPrvku<TPokusnyPrvek>> TPokusnyPrvek::Sloupce() { return 
 KAVRA_IMPLEMENT(TPokusnaSuma, "Statistics")
 void TPokusnaSuma::DescribeClass(TClassBuilder<TPokusnaSuma>& b) { PublikujSloupce(b, Sloupce()); }
 std::span<const TSloupecPrvku<TPokusnaSuma>> TPokusnaSuma::Sloupce() { return kSloupceSumy; }
+
+KAVRA_IMPLEMENT(TPokusnePole, "Statistics")
+void TPokusnePole::DescribeClass(TClassBuilder<TPokusnePole>& b) { PublikujSloupce(b, Sloupce()); }
+std::span<const TSloupecPrvku<TPokusnePole>> TPokusnePole::Sloupce() { return kSloupcePole; }
 
 namespace {
 
@@ -269,6 +296,59 @@ TEST(ItemColumns, FloatsAsTheirTextGivesThemKeepFifteenDigits)
     }
     // A blank value stays blank.
     EXPECT_FALSE(t.rows.back()[0].isValid());
+}
+
+TEST(ItemColumns, ArrayElementsAndBooleansAreMembersOfTheirKind)
+{
+    const TClassInfo& ci = TPokusnePole::StaticClass();
+    const struct {
+        const char* vlastnost;
+        TTypeKind druh;
+    } cases[]
+        = {{"NZnacka", tkEnumeration}, {"Plocha1", tkFloat}, {"Zasoba1", tkInteger}, {"Zasoba2", tkInteger}};
+    ASSERT_EQ(size_t(ci.PropCount() - A::Inherited::StaticClass().PropCount()), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TPropInfo& p = ci.props[size_t(A::Inherited::StaticClass().PropCount()) + i];
+        EXPECT_EQ(p.name, QLatin1String(cases[i].vlastnost));
+        EXPECT_EQ(p.kind, cases[i].druh) << cases[i].vlastnost;
+        EXPECT_TRUE(p.CanRead() && p.CanWrite()) << cases[i].vlastnost;
+        EXPECT_EQ(p.stored, TStoredRule::Never) << cases[i].vlastnost;
+    }
+
+    // Each property reads and writes its own element, none of its neighbours.
+    TPokusnePole a;
+    a.plocha = {1.5, 2.5, 3.5};
+    a.zasoba = {10, 20, 30};
+    EXPECT_EQ(a.GetPropertyFloatByName(QStringLiteral("Plocha1")), 2.5);
+    EXPECT_EQ(a.GetPropertyLongIntByName(QStringLiteral("Zasoba2")), 30);
+    a.SetPropertyFloatByName(QStringLiteral("Plocha1"), 7.25);
+    a.SetPropertyLongIntByName(QStringLiteral("Zasoba1"), 21);
+    a.SetPropertyBooleanByName(QStringLiteral("NZnacka"), true);
+    EXPECT_EQ(a.plocha, (std::array<double, 3> {1.5, 7.25, 3.5}));
+    EXPECT_EQ(a.zasoba, (std::array<qint32, 3> {10, 21, 30}));
+    EXPECT_TRUE(a.NZnacka);
+    EXPECT_TRUE(a.GetPropertyBooleanByName(QStringLiteral("NZnacka")));
+
+    // The row takes the elements in the fields' order and types.
+    const std::vector<TStatPole> fields = PoleSloupcu(TPokusnePole::Sloupce());
+    const std::vector<QVariant> row = RadekSloupcu(TPokusnePole::Sloupce(), a, 4);
+    ASSERT_EQ(fields.size(), 4u);
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_EQ(fields[0].name, QStringLiteral("ZASOBA1"));
+    EXPECT_EQ(row[0], QVariant(21));
+    EXPECT_EQ(fields[1].name, QStringLiteral("PLOCHA1"));
+    EXPECT_EQ(row[1], QVariant(7.25));
+    EXPECT_EQ(row[2].typeId(), int(QMetaType::Double));
+    EXPECT_EQ(row[2], QVariant(30.0));
+    EXPECT_EQ(row[3], QVariant(4));
+
+    // An element of another kind does not stand for a property published above.
+    TClassInfo other;
+    other.name = QStringLiteral("TPokusnePole");
+    TClassBuilder<A> b(other, &A::Inherited::StaticClass());
+    const TSloupecPrvku<A> jinyDruh[] = {{"Plocha1", nullptr, F, 0, PrvekPole<&A::plocha, 1>()},
+        {"Plocha1", "PLOCHA1", I, 0, PrvekPole<&A::zasoba, 1>(), nullptr, true}};
+    EXPECT_THROW(PublikujSloupce<A>(b, jinyDruh), Exception);
 }
 
 }  // namespace

@@ -38,37 +38,56 @@ TPlanReadPlan PlanOchrany()
     return plan;
 }
 
-template <class T> void PopisPlochy(TClassBuilder<T>& b)
-{
-    b.prop(
-         "porPuda", [](T* t) { return t->porPuda; }, [](T* t, double v) { t->porPuda = v; })
-        .never();
-    b.prop(
-         "Bzl_Pl", [](T* t) { return t->Bzl_Pl; }, [](T* t, double v) { t->Bzl_Pl = v; })
-        .never();
-    b.prop(
-         "Jine_Pl", [](T* t) { return t->Jine_Pl; }, [](T* t, double v) { t->Jine_Pl = v; })
-        .never();
-    b.prop(
-         "Ost_PL", [](T* t) { return t->Ost_PL; }, [](T* t, double v) { t->Ost_PL = v; })
-        .never();
-}
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType F = TFieldType::ftFloat;
 
-template <class T> void PopisOchrany(TClassBuilder<T>& b)
-{
-    b.prop(
-         "OchrPrir", [](T* t) { return t->OchrPrir; }, [](T* t, const QString& v) { t->OchrPrir = v; })
-        .never();
-    b.prop(
-         "SpecOchr", [](T* t) { return t->SpecOchr; }, [](T* t, qint32 v) { t->SpecOchr = v; })
-        .never();
-    b.prop(
-         "OchrJmeno", [](T* t) { return t->OchrJmeno; }, [](T* t, const QString& v) { t->OchrJmeno = v; })
-        .never();
-    b.prop(
-         "Zona", [](T* t) { return t->Zona; }, [](T* t, const QString& v) { t->Zona = v; })
-        .never();
-}
+using U = TPlochyOchrPrir;
+const TSloupecPrvku<U> kSloupceJednotky[] = {
+    {"OchrPrir", "OchrPrir", S, 6, &U::OchrPrir},
+    {"SpecOchr", "SpecOchr", I, 0, &U::SpecOchr},
+    {"OchrJmeno", "OchrJmeno", S, 255, &U::OchrJmeno},
+    {"Zona", "Zona", S, 4, &U::Zona},
+    {"porPuda", "porPuda", F, 0, &U::porPuda},
+    {"Bzl_Pl", "Bzl_Pl", F, 0, &U::Bzl_Pl},
+    {"Jine_Pl", "Jine_Pl", F, 0, &U::Jine_Pl},
+    {"Ost_PL", "Ost_PL", F, 0, &U::Ost_PL},
+    {"OchrPrir_SpecOchr_Zona", nullptr, S, 0, +[](const U& u) { return u.OchrPrir_SpecOchr_Zona(); }},
+};
+
+using C = TDilPorPSK;
+const TSloupecPrvku<C> kSloupceCasti[] = {
+    {"Dil", nullptr, S, 0, &C::Dil},
+    {"Por", nullptr, S, 0, &C::Por},
+    {"Psk", nullptr, S, 0, &C::Psk},
+    {"DilPor", nullptr, S, 0, +[](const C& c) { return c.DilPor(); }},
+};
+
+// The parts of the compartment are published after the compartment and
+// written before the areas.
+using K = TSkupinyOchrPrir;
+const TSloupecPrvku<K> kSloupceOddeleni[] = {
+    {"OchrPrir", "OchrPrir", S, 6, &K::OchrPrir},
+    {"SpecOchr", "SpecOchr", I, 0, &K::SpecOchr},
+    {"OchrJmeno", "OchrJmeno", S, 255, &K::OchrJmeno},
+    {"Zona", "Zona", S, 4, &K::Zona},
+    {"OrgUR1Och", "OrgUr1", S, 4, &K::OrgUR1Och},
+    {"OrgUR2Och", "OrgUr2", S, 4, &K::OrgUR2Och},
+    {"OrgUR3Och", "OrgUr3", S, 4, &K::OrgUR3Och},
+    {"OrgUR1OchNazev", "OrU1Naz", S, 50, &K::OrgUR1OchNazev},
+    {"OrgUR2OchNazev", "OrU2Naz", S, 50, &K::OrgUR2OchNazev},
+    {"OrgUR3OchNazev", "OrU3Naz", S, 50, &K::OrgUR3OchNazev},
+    {"ZkrDilPorPSK", nullptr, S, 0, &K::ZkrDilPorPSK},
+    {"OddOch", "ODD", I, 0, &K::OddOch},
+    {"ZkrDilPorPSK", "DilPorPsk", S, 255, &K::ZkrDilPorPSK, nullptr, true},
+    {"porPuda", "porPuda", F, 0, &K::porPuda},
+    {"Bzl_Pl", "Bzl_Pl", F, 0, &K::Bzl_Pl},
+    {"Jine_Pl", "Jine_Pl", F, 0, &K::Jine_Pl},
+    {"Ost_PL", "Ost_PL", F, 0, &K::Ost_PL},
+    {"OrgUROchNazvy", nullptr, S, 0, +[](const K& k) { return k.OrgUROchNazvy(); }},
+    {"OchrPrir_SpecOchr_Zona_Orgur_ODD", nullptr, S, 0,
+        +[](const K& k) { return k.OchrPrir_SpecOchr_Zona_Orgur_ODD(); }},
+};
 
 bool StejnaKategorie(const QString& a, const QString& b)
 {
@@ -126,12 +145,9 @@ double* PlochaDleTridy(TLesniPlosnyPrvek* e, double& porPuda, double& bzl, doubl
 
 KAVRA_IMPLEMENT(TPlochyOchrPrir, kUnit)
 
-void TPlochyOchrPrir::DescribeClass(TClassBuilder<TPlochyOchrPrir>& b)
-{
-    PopisOchrany(b);
-    PopisPlochy(b);
-    b.readOnly("OchrPrir_SpecOchr_Zona", &TPlochyOchrPrir::OchrPrir_SpecOchr_Zona).never();
-}
+std::span<const TSloupecPrvku<TPlochyOchrPrir>> TPlochyOchrPrir::Sloupce() { return kSloupceJednotky; }
+
+void TPlochyOchrPrir::DescribeClass(TClassBuilder<TPlochyOchrPrir>& b) { PublikujSloupce(b, Sloupce()); }
 
 QString TPlochyOchrPrir::OchrPrir_SpecOchr_Zona() const
 {
@@ -226,20 +242,9 @@ TStatTabulka TPlochyOchrPrirMN::Tabulka()
     TStatTabulka t;
     t.label = QStringLiteral("PlOchrPrir");
     t.indexText = false;
-    t.fields = {{QStringLiteral("OchrPrir"), TFieldType::ftString, 6},
-        {QStringLiteral("SpecOchr"), TFieldType::ftInteger, 0},
-        {QStringLiteral("OchrJmeno"), TFieldType::ftString, 255},
-        {QStringLiteral("Zona"), TFieldType::ftString, 4},
-        {QStringLiteral("porPuda"), TFieldType::ftFloat, 0},
-        {QStringLiteral("Bzl_Pl"), TFieldType::ftFloat, 0},
-        {QStringLiteral("Jine_Pl"), TFieldType::ftFloat, 0},
-        {QStringLiteral("Ost_PL"), TFieldType::ftFloat, 0}};
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPlochyOchrPrir*>(Get(i))) {
-            t.rows.push_back({item->OchrPrir, item->SpecOchr, item->OchrJmeno, item->Zona, item->porPuda,
-                item->Bzl_Pl, item->Jine_Pl, item->Ost_PL});
-            t.rowLabels << item->OchrPrir_SpecOchr_Zona();
-        }
+    RadkySloupcu<TPlochyOchrPrir>(
+        t, *this, TPlochyOchrPrir::Sloupce(),
+        +[](const TPlochyOchrPrir& item) { return item.OchrPrir_SpecOchr_Zona(); });
     return t;
 }
 
@@ -247,20 +252,9 @@ TStatTabulka TPlochyOchrPrirMN::Tabulka()
 
 KAVRA_IMPLEMENT(TDilPorPSK, kUnit)
 
-void TDilPorPSK::DescribeClass(TClassBuilder<TDilPorPSK>& b)
-{
-    using T = TDilPorPSK;
-    b.prop(
-         "Dil", [](T* t) { return t->Dil; }, [](T* t, const QString& v) { t->Dil = v; })
-        .never();
-    b.prop(
-         "Por", [](T* t) { return t->Por; }, [](T* t, const QString& v) { t->Por = v; })
-        .never();
-    b.prop(
-         "Psk", [](T* t) { return t->Psk; }, [](T* t, const QString& v) { t->Psk = v; })
-        .never();
-    b.readOnly("DilPor", &T::DilPor).never();
-}
+std::span<const TSloupecPrvku<TDilPorPSK>> TDilPorPSK::Sloupce() { return kSloupceCasti; }
+
+void TDilPorPSK::DescribeClass(TClassBuilder<TDilPorPSK>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TDilPorPskMN, kUnit)
 
@@ -278,29 +272,13 @@ TSkupinyOchrPrir::TSkupinyOchrPrir()
     AddElement(m_casti);
 }
 
+std::span<const TSloupecPrvku<TSkupinyOchrPrir>> TSkupinyOchrPrir::Sloupce() { return kSloupceOddeleni; }
+
 void TSkupinyOchrPrir::DescribeClass(TClassBuilder<TSkupinyOchrPrir>& b)
 {
-    using T = TSkupinyOchrPrir;
-    PopisOchrany(b);
-#define DX_TEXT(name)                                                                                        \
-    b.prop(                                                                                                  \
-         #name, [](T* t) { return t->name; }, [](T* t, const QString& v) { t->name = v; })                   \
-        .never();
-    DX_TEXT(OrgUR1Och)
-    DX_TEXT(OrgUR2Och)
-    DX_TEXT(OrgUR3Och)
-    DX_TEXT(OrgUR1OchNazev)
-    DX_TEXT(OrgUR2OchNazev)
-    DX_TEXT(OrgUR3OchNazev)
-    DX_TEXT(ZkrDilPorPSK)
-#undef DX_TEXT
-    b.prop(
-         "OddOch", [](T* t) { return t->OddOch; }, [](T* t, qint32 v) { t->OddOch = v; })
-        .never();
-    PopisPlochy(b);
-    b.readOnly("DilPorPskMN", &T::DilPorPskMN).never();
-    b.readOnly("OrgUROchNazvy", &T::OrgUROchNazvy).never();
-    b.readOnly("OchrPrir_SpecOchr_Zona_Orgur_ODD", &T::OchrPrir_SpecOchr_Zona_Orgur_ODD).never();
+    PublikujSloupce(b, Sloupce());
+    // The item's set of the parts is no column.
+    b.readOnly("DilPorPskMN", &TSkupinyOchrPrir::DilPorPskMN).never();
 }
 
 QString TSkupinyOchrPrir::OrgUROchNazvy() const
@@ -504,23 +482,9 @@ TStatTabulka TSkupinyOchrPrirMN::Tabulka()
     TStatTabulka t;
     t.label = QStringLiteral("PlOchrPrir");
     t.indexText = false;
-    auto text = [](const char* name, int width) {
-        return TStatPole {QLatin1String(name), TFieldType::ftString, width};
-    };
-    auto number = [](const char* name, TFieldType type) { return TStatPole {QLatin1String(name), type, 0}; };
-    t.fields = {text("OchrPrir", 6), number("SpecOchr", TFieldType::ftInteger), text("OchrJmeno", 255),
-        text("Zona", 4), text("OrgUr1", 4), text("OrgUr2", 4), text("OrgUr3", 4), text("OrU1Naz", 50),
-        text("OrU2Naz", 50), text("OrU3Naz", 50), number("ODD", TFieldType::ftInteger),
-        text("DilPorPsk", 255), number("porPuda", TFieldType::ftFloat), number("Bzl_Pl", TFieldType::ftFloat),
-        number("Jine_Pl", TFieldType::ftFloat), number("Ost_PL", TFieldType::ftFloat)};
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TSkupinyOchrPrir*>(Get(i))) {
-            t.rows.push_back({item->OchrPrir, item->SpecOchr, item->OchrJmeno, item->Zona, item->OrgUR1Och,
-                item->OrgUR2Och, item->OrgUR3Och, item->OrgUR1OchNazev, item->OrgUR2OchNazev,
-                item->OrgUR3OchNazev, item->OddOch, item->ZkrDilPorPSK, item->porPuda, item->Bzl_Pl,
-                item->Jine_Pl, item->Ost_PL});
-            t.rowLabels << item->OchrPrir_SpecOchr_Zona_Orgur_ODD();
-        }
+    RadkySloupcu<TSkupinyOchrPrir>(
+        t, *this, TSkupinyOchrPrir::Sloupce(),
+        +[](const TSkupinyOchrPrir& item) { return item.OchrPrir_SpecOchr_Zona_Orgur_ODD(); });
     return t;
 }
 

@@ -13,7 +13,7 @@
 // special status of the stand. Both sets find their items by the whole key
 // (kind, code, zone and, per compartment, the levels and the compartment),
 // not by name.
-#include "forest/stats/statistics.h"
+#include "forest/stats/itemcolumns.h"
 
 #include <memory>
 #include <vector>
@@ -49,6 +49,7 @@ class TPlochyOchrPrir : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyOchrPrir, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyOchrPrir>& b);
+    static std::span<const TSloupecPrvku<TPlochyOchrPrir>> Sloupce();
     QString OchrPrir;
     qint32 SpecOchr = 0;
     QString OchrJmeno;
@@ -92,6 +93,7 @@ class TDilPorPSK : public TSetMemberEntity {
     KAVRA_CLASS(TDilPorPSK, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TDilPorPSK>& b);
+    static std::span<const TSloupecPrvku<TDilPorPSK>> Sloupce();
     QString Dil;
     QString Por;
     QString Psk;  // the stand-group mark, or the number of the other record
@@ -109,6 +111,7 @@ class TSkupinyOchrPrir : public TSetMemberEntity {
 public:
     TSkupinyOchrPrir();
     static void DescribeClass(TClassBuilder<TSkupinyOchrPrir>& b);
+    static std::span<const TSloupecPrvku<TSkupinyOchrPrir>> Sloupce();
     QString OchrPrir;
     qint32 SpecOchr = 0;
     QString OchrJmeno;

@@ -18,13 +18,45 @@ QString Text(TElement* e, const char* property)
     return e->GetPropertyStringByName(QLatin1String(property));
 }
 
-template <class T, class Cls> void Popis(TClassBuilder<Cls>& b, const char* name, T Cls::*member)
-{
-    b.prop(
-         QLatin1String(name), [member](Cls* t) { return t->*member; },
-         [member](Cls* t, T v) { t->*member = v; })
-        .never();
-}
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType F = TFieldType::ftFloat;
+
+using G = TPlochyORP_FenKlas;
+const TSloupecPrvku<G> kSloupceTrid[] = {
+    {"nORP", "ORP", I, 0, &G::nORP},
+    {"nORP_Nazev", nullptr, S, 0, &G::nORP_Nazev},
+    {"nDR_ZKR", "DR_ZKR", S, 3, &G::nDR_ZKR},
+    {"nLES_OBL", "LES_OBL", S, 3, &G::nLES_OBL},
+    {"nLES_OBL_Nazev", nullptr, S, 0, &G::nLES_OBL_Nazev},
+    {"nPlochaA", "PLOCHAA", F, 0, &G::nPlochaA},
+    {"nPlochaB", "PLOCHAB", F, 0, &G::nPlochaB},
+    {"ORP_LES_OBL", nullptr, S, 0, +[](const G& g) { return g.ORP_LES_OBL(); }},
+};
+
+using P = TPlochyORP_KatParKod;
+const TSloupecPrvku<P> kSloupceParcel[] = {
+    {"nORP", "ORP", I, 0, &P::nORP},
+    {"nORP_Nazev", nullptr, S, 0, &P::nORP_Nazev},
+    {"nPlocha11", "PLOCHA11", F, 0, &P::nPlocha11},
+    {"nPlocha12", "PLOCHA12", F, 0, &P::nPlocha12},
+    {"nPlocha13", "PLOCHA13", F, 0, &P::nPlocha13},
+    {"nPlocha14", "PLOCHA14", F, 0, &P::nPlocha14},
+    {"nPlochaJC", "PLOCHAJC", F, 0, &P::nPlochaJC},
+};
+
+using D = TPlochyORP_SK_BzlJpOst;
+const TSloupecPrvku<D> kSloupceDruhu[] = {
+    {"nORP", "ORP", I, 0, &D::nORP},
+    {"nORP_Nazev", nullptr, S, 0, &D::nORP_Nazev},
+    {"nPlochaSkup", "PLOCHSKU", F, 0, &D::nPlochaSkup},
+    {"nPlochaBzl", "PLOCHBZL", F, 0, &D::nPlochaBzl},
+    {"nPlochaJP", "PLOCHJP", F, 0, &D::nPlochaJP},
+    {"nPlochaOst", "PLOCHOST", F, 0, &D::nPlochaOst},
+};
+
+// The rows of the offices' sums are named by the office.
+template <class T> QString Urad(const T& item) { return QString::number(item.nORP); }
 
 // Calls f(TPorost*, TLesniPlosnyPrvek*) for the stand groups, then the
 // non-forest land, the other land and (when withOther) the other areas of
@@ -67,17 +99,11 @@ qint32 UradPrvku(TLesniPlosnyPrvek* prvek) { return qint32(Text(prvek, "LES_URAD
 
 KAVRA_IMPLEMENT(TPlochyORP_FenKlas, kUnit)
 
+std::span<const TSloupecPrvku<TPlochyORP_FenKlas>> TPlochyORP_FenKlas::Sloupce() { return kSloupceTrid; }
+
 void TPlochyORP_FenKlas::DescribeClass(TClassBuilder<TPlochyORP_FenKlas>& b)
 {
-    using T = TPlochyORP_FenKlas;
-    Popis(b, "nORP", &T::nORP);
-    Popis(b, "nORP_Nazev", &T::nORP_Nazev);
-    Popis(b, "nDR_ZKR", &T::nDR_ZKR);
-    Popis(b, "nLES_OBL", &T::nLES_OBL);
-    Popis(b, "nLES_OBL_Nazev", &T::nLES_OBL_Nazev);
-    Popis(b, "nPlochaA", &T::nPlochaA);
-    Popis(b, "nPlochaB", &T::nPlochaB);
-    b.readOnly("ORP_LES_OBL", &T::ORP_LES_OBL).never();
+    PublikujSloupce(b, Sloupce());
 }
 
 QString TPlochyORP_FenKlas::ORP_LES_OBL() const
@@ -137,17 +163,8 @@ TStatTabulka TPlochyORP_FenKlasMN::Tabulka()
     t.label = QStringLiteral("OrpFenKl");
     t.labelMiddle = QStringLiteral("OrpGenKl");
     t.labelEnd = QStringLiteral("OrpGenKl");
-    t.fields = {{QStringLiteral("ORP"), TFieldType::ftInteger, 0},
-        {QStringLiteral("DR_ZKR"), TFieldType::ftString, 3},
-        {QStringLiteral("LES_OBL"), TFieldType::ftString, 3},
-        {QStringLiteral("PLOCHAA"), TFieldType::ftFloat, 0},
-        {QStringLiteral("PLOCHAB"), TFieldType::ftFloat, 0}};
+    RadkySloupcu<TPlochyORP_FenKlas>(t, *this, TPlochyORP_FenKlas::Sloupce());
     t.primaryIndex = QStringLiteral("ORP;DR_ZKR;LES_OBL");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPlochyORP_FenKlas*>(Get(i))) {
-            t.rows.push_back({item->nORP, item->nDR_ZKR, item->nLES_OBL, item->nPlochaA, item->nPlochaB});
-            t.rowLabels << item->GetName();
-        }
     return t;
 }
 
@@ -155,16 +172,14 @@ TStatTabulka TPlochyORP_FenKlasMN::Tabulka()
 
 KAVRA_IMPLEMENT(TPlochyORP_KatParKod, kUnit)
 
+std::span<const TSloupecPrvku<TPlochyORP_KatParKod>> TPlochyORP_KatParKod::Sloupce()
+{
+    return kSloupceParcel;
+}
+
 void TPlochyORP_KatParKod::DescribeClass(TClassBuilder<TPlochyORP_KatParKod>& b)
 {
-    using T = TPlochyORP_KatParKod;
-    Popis(b, "nORP", &T::nORP);
-    Popis(b, "nORP_Nazev", &T::nORP_Nazev);
-    Popis(b, "nPlocha11", &T::nPlocha11);
-    Popis(b, "nPlocha12", &T::nPlocha12);
-    Popis(b, "nPlocha13", &T::nPlocha13);
-    Popis(b, "nPlocha14", &T::nPlocha14);
-    Popis(b, "nPlochaJC", &T::nPlochaJC);
+    PublikujSloupce(b, Sloupce());
 }
 
 KAVRA_IMPLEMENT(TPlochyORP_KatParKodMN, kUnit)
@@ -212,16 +227,9 @@ TStatTabulka TPlochyORP_KatParKodMN::Tabulka()
 {
     TStatTabulka t;
     t.label = QStringLiteral("ORPKatPar");
-    t.fields = {{QStringLiteral("ORP"), TFieldType::ftInteger, 0}};
-    for (const char* f : {"PLOCHA11", "PLOCHA12", "PLOCHA13", "PLOCHA14", "PLOCHAJC"})
-        t.fields.push_back({QLatin1String(f), TFieldType::ftFloat, 0});
+    RadkySloupcu<TPlochyORP_KatParKod>(
+        t, *this, TPlochyORP_KatParKod::Sloupce(), &Urad<TPlochyORP_KatParKod>);
     t.primaryIndex = QStringLiteral("ORP");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPlochyORP_KatParKod*>(Get(i))) {
-            t.rows.push_back({item->nORP, item->nPlocha11, item->nPlocha12, item->nPlocha13, item->nPlocha14,
-                item->nPlochaJC});
-            t.rowLabels << QString::number(item->nORP);
-        }
     return t;
 }
 
@@ -229,15 +237,14 @@ TStatTabulka TPlochyORP_KatParKodMN::Tabulka()
 
 KAVRA_IMPLEMENT(TPlochyORP_SK_BzlJpOst, kUnit)
 
+std::span<const TSloupecPrvku<TPlochyORP_SK_BzlJpOst>> TPlochyORP_SK_BzlJpOst::Sloupce()
+{
+    return kSloupceDruhu;
+}
+
 void TPlochyORP_SK_BzlJpOst::DescribeClass(TClassBuilder<TPlochyORP_SK_BzlJpOst>& b)
 {
-    using T = TPlochyORP_SK_BzlJpOst;
-    Popis(b, "nORP", &T::nORP);
-    Popis(b, "nORP_Nazev", &T::nORP_Nazev);
-    Popis(b, "nPlochaSkup", &T::nPlochaSkup);
-    Popis(b, "nPlochaBzl", &T::nPlochaBzl);
-    Popis(b, "nPlochaJP", &T::nPlochaJP);
-    Popis(b, "nPlochaOst", &T::nPlochaOst);
+    PublikujSloupce(b, Sloupce());
 }
 
 KAVRA_IMPLEMENT(TPlochyORP_SK_BzlJpOstMN, kUnit)
@@ -277,15 +284,8 @@ TStatTabulka TPlochyORP_SK_BzlJpOstMN::Tabulka()
     TStatTabulka t;
     t.label = QStringLiteral("OrpPlo");
     t.indexText = false;
-    t.fields = {{QStringLiteral("ORP"), TFieldType::ftInteger, 0}};
-    for (const char* f : {"PLOCHSKU", "PLOCHBZL", "PLOCHJP", "PLOCHOST"})
-        t.fields.push_back({QLatin1String(f), TFieldType::ftFloat, 0});
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPlochyORP_SK_BzlJpOst*>(Get(i))) {
-            t.rows.push_back(
-                {item->nORP, item->nPlochaSkup, item->nPlochaBzl, item->nPlochaJP, item->nPlochaOst});
-            t.rowLabels << QString::number(item->nORP);
-        }
+    RadkySloupcu<TPlochyORP_SK_BzlJpOst>(
+        t, *this, TPlochyORP_SK_BzlJpOst::Sloupce(), &Urad<TPlochyORP_SK_BzlJpOst>);
     return t;
 }
 

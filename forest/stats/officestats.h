@@ -5,12 +5,13 @@
 // (TPlochyORP_FenKlasMN, table "ORPFenKl"), all land by parcel kind
 // (TPlochyORP_KatParKodMN, "KatParKod") and stand groups, non-forest land,
 // other land and other areas (TPlochyORP_SK_BzlJpOstMN, "SkBzlJpOst").
-#include "forest/stats/statistics.h"
+#include "forest/stats/itemcolumns.h"
 
 class TPlochyORP_FenKlas : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyORP_FenKlas, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyORP_FenKlas>& b);
+    static std::span<const TSloupecPrvku<TPlochyORP_FenKlas>> Sloupce();
     qint32 nORP = 0;
     QString nORP_Nazev;
     QString nDR_ZKR;
@@ -37,6 +38,7 @@ class TPlochyORP_KatParKod : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyORP_KatParKod, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyORP_KatParKod>& b);
+    static std::span<const TSloupecPrvku<TPlochyORP_KatParKod>> Sloupce();
     qint32 nORP = 0;
     QString nORP_Nazev;
     double nPlocha11 = 0, nPlocha12 = 0, nPlocha13 = 0, nPlocha14 = 0, nPlochaJC = 0;
@@ -57,6 +59,7 @@ class TPlochyORP_SK_BzlJpOst : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyORP_SK_BzlJpOst, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyORP_SK_BzlJpOst>& b);
+    static std::span<const TSloupecPrvku<TPlochyORP_SK_BzlJpOst>> Sloupce();
     qint32 nORP = 0;
     QString nORP_Nazev;
     double nPlochaSkup = 0, nPlochaBzl = 0, nPlochaJP = 0, nPlochaOst = 0;

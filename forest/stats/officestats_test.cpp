@@ -119,6 +119,29 @@ TEST_F(OfficeStatistics, GeneticClassesBySpeciesAndRegion)
     EXPECT_EQ(sm->ORP_LES_OBL(), QStringLiteral("000031010010"));
     EXPECT_EQ(sm->GetName(), QStringLiteral("ORP_FenKlas ------3101SM ") + QStringLiteral("--10"));
     EXPECT_DOUBLE_EQ(dynamic_cast<TPlochyORP_FenKlas*>(set.Get(1))->nPlochaA, 0.4);
+
+    // The table: a row per office, species and region (in key order), with
+    // the area of either class.
+    QTemporaryDir dir;
+    const TCilTabulky cil {dir.path(), QStringLiteral("ORPFenKl.db")};
+    const TReadTable t = ReadResultTable(set.DoTabulky(&cil));
+    ASSERT_TRUE(t.ok);
+    EXPECT_EQ(t.fields, (QStringList {"ORP", "DR_ZKR", "LES_OBL", "PLOCHAA", "PLOCHAB"}));
+    EXPECT_EQ(t.types, (QList<char> {'I', 'A', 'A', 'F', 'F'}));
+    EXPECT_EQ(t.primaryKeys, 3);
+    ASSERT_EQ(t.rows.size(), 2u);
+    const struct {
+        const char* drevina;
+        double a, b;
+    } rows[] = {{"JD", 0.4, 0.0}, {"SM", 2.0, 1.0}};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(t.At(i, QStringLiteral("ORP")).toInt(), 3101) << i;
+        EXPECT_EQ(t.At(i, QStringLiteral("DR_ZKR")).toString().trimmed(), QLatin1String(rows[i].drevina))
+            << i;
+        EXPECT_EQ(t.At(i, QStringLiteral("LES_OBL")).toString(), QStringLiteral("10")) << i;
+        EXPECT_DOUBLE_EQ(t.At(i, QStringLiteral("PLOCHAA")).toDouble(), rows[i].a) << i;
+        EXPECT_DOUBLE_EQ(t.At(i, QStringLiteral("PLOCHAB")).toDouble(), rows[i].b) << i;
+    }
 }
 
 }  // namespace

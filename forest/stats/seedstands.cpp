@@ -17,6 +17,41 @@ namespace {
 
 const char* const kUnit = "Statistics";
 
+using dx::tables::TFieldType;
+
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType F = TFieldType::ftFloat;
+
+using U = TUznanePorosty;
+const TSloupecPrvku<U> kSloupce[] = {
+    {"Drevina", nullptr, S, 0, &U::Drevina},
+    {"oblastProvenience", nullptr, S, 0, &U::oblastProvenience},
+    {"vyskovePasmo", nullptr, S, 0, &U::vyskovePasmo},
+    {"vek", nullptr, I, 0, &U::vek},
+    {"bonita", nullptr, I, 0, &U::bonita},
+    {"Zakm", nullptr, I, 0, &U::Zakm},
+    {"Zast", nullptr, I, 0, &U::Zast},
+    {"poradoveCisloPorostu", nullptr, I, 0, &U::poradoveCisloPorostu},
+    {"Oddeleni", nullptr, I, 0, &U::Oddeleni},
+    {"Dilec", nullptr, S, 0, &U::Dilec},
+    {"Porost", nullptr, S, 0, &U::Porost},
+    {"PorostniSkupina", nullptr, S, 0, &U::PorostniSkupina},
+    {"NoveOznaceniPorSkupiny", nullptr, S, 0, &U::NoveOznaceniPorSkupiny},
+    {"StareOznaceniPorSkupiny", nullptr, S, 0, &U::StareOznaceniPorSkupiny},
+    {"PlochaSkupiny", nullptr, F, 0, &U::PlochaSkupiny},
+    {"PlochaDreviny", nullptr, F, 0, &U::PlochaDreviny},
+    {"FenotypTrida", nullptr, S, 0, &U::FenotypTrida},
+    {"EvidCisloUznaneJednotky", nullptr, S, 0, &U::EvidCisloUznaneJednotky},
+    {"PopisBonVekZakmZast", nullptr, S, 0, &U::PopisBonVekZakmZast},
+    {"PopisZast", nullptr, S, 0, &U::PopisZast},
+    {"PuvodPorostu", nullptr, I, 0, &U::PuvodPorostu},
+    {"OchranLhuta", nullptr, S, 0, &U::OchranLhuta},
+    {"NavrhOmezMytTez", nullptr, I, 0, &U::NavrhOmezMytTez},
+    {"Poznamka", nullptr, S, 0, &U::Poznamka},
+    {"Kraj", nullptr, I, 0, &U::Kraj},
+};
+
 // Rounds half to even.
 qint32 RoundEven(double v) { return qint32(std::nearbyint(v)); }
 
@@ -24,50 +59,9 @@ qint32 RoundEven(double v) { return qint32(std::nearbyint(v)); }
 
 KAVRA_IMPLEMENT(TUznanePorosty, kUnit)
 
-void TUznanePorosty::DescribeClass(TClassBuilder<TUznanePorosty>& b)
-{
-    using T = TUznanePorosty;
-#define DX_TEXT(name)                                                                                        \
-    b.prop(                                                                                                  \
-         #name, [](T* t) { return t->name; }, [](T* t, const QString& v) { t->name = v; })                   \
-        .never();
-#define DX_INT(name)                                                                                         \
-    b.prop(                                                                                                  \
-         #name, [](T* t) { return t->name; }, [](T* t, qint32 v) { t->name = v; })                           \
-        .never();
-#define DX_FLOAT(name)                                                                                       \
-    b.prop(                                                                                                  \
-         #name, [](T* t) { return t->name; }, [](T* t, double v) { t->name = v; })                           \
-        .never();
-    DX_TEXT(Drevina)
-    DX_TEXT(oblastProvenience)
-    DX_TEXT(vyskovePasmo)
-    DX_INT(vek)
-    DX_INT(bonita)
-    DX_INT(Zakm)
-    DX_INT(Zast)
-    DX_INT(poradoveCisloPorostu)
-    DX_INT(Oddeleni)
-    DX_TEXT(Dilec)
-    DX_TEXT(Porost)
-    DX_TEXT(PorostniSkupina)
-    DX_TEXT(NoveOznaceniPorSkupiny)
-    DX_TEXT(StareOznaceniPorSkupiny)
-    DX_FLOAT(PlochaSkupiny)
-    DX_FLOAT(PlochaDreviny)
-    DX_TEXT(FenotypTrida)
-    DX_TEXT(EvidCisloUznaneJednotky)
-    DX_TEXT(PopisBonVekZakmZast)
-    DX_TEXT(PopisZast)
-    DX_INT(PuvodPorostu)
-    DX_TEXT(OchranLhuta)
-    DX_INT(NavrhOmezMytTez)
-    DX_TEXT(Poznamka)
-    DX_INT(Kraj)
-#undef DX_TEXT
-#undef DX_INT
-#undef DX_FLOAT
-}
+std::span<const TSloupecPrvku<TUznanePorosty>> TUznanePorosty::Sloupce() { return kSloupce; }
+
+void TUznanePorosty::DescribeClass(TClassBuilder<TUznanePorosty>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TUznanePorostyMN, kUnit)
 

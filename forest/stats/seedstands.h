@@ -3,12 +3,14 @@
 // source of reproductive material, with what the register of recognised
 // units asks for (TUznanePorostyMN). The items are appended, never looked
 // up; the set writes no table (the seed-stand reports read the items).
-#include "forest/stats/statistics.h"
+#include "forest/stats/itemcolumns.h"
 
 class TUznanePorosty : public TSetMemberEntity {
     KAVRA_CLASS(TUznanePorosty, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TUznanePorosty>& b);
+    // The properties the reports read; the set writes no table.
+    static std::span<const TSloupecPrvku<TUznanePorosty>> Sloupce();
     QString Drevina;
     QString oblastProvenience;
     QString vyskovePasmo;

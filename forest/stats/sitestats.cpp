@@ -16,22 +16,51 @@ const char* const kUnit = "Statistics";
 
 using dx::tables::TFieldType;
 
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType F = TFieldType::ftFloat;
+
 QString Text(TElement* e, const char* property)
 {
     return e->GetPropertyStringByName(QLatin1String(property));
 }
 
-template <class T> void PopisPlochy(TClassBuilder<T>& b)
-{
-    b.prop(
-         "nPlocha", [](T* t) { return t->nPlocha; }, [](T* t, double v) { t->nPlocha = v; })
-        .never();
-}
+// The type is published before the category and written after it.
+using LT = TPlochyLesnichTypu;
+const TSloupecPrvku<LT> kSloupceTypu[] = {
+    {"nLT", nullptr, S, 0, &LT::nLT},
+    {"nCHS", "CHS", S, 10, &LT::nCHS},
+    {"nLT", "LT", S, 10, &LT::nLT, nullptr, true},
+    {"nPlocha", "PLOCHA", F, 0, &LT::nPlocha},
+    {"nSLT", nullptr, S, 0, +[](const LT& t) { return t.nSLT(); }},
+    {"CHS_LT", nullptr, S, 0, +[](const LT& t) { return t.CHS_LT(); }},
+};
 
-#define DX_TEXT(T, name)                                                                                     \
-    b.prop(                                                                                                  \
-         #name, [](T* t) { return t->name; }, [](T* t, const QString& v) { t->name = v; })                   \
-        .never();
+using K = TPlochyLesnichTypuKelmarek;
+const TSloupecPrvku<K> kSloupceTabulkyTypu[] = {
+    {"nLT", "LT", S, 5, &K::nLT},
+    {"nNazevLT", "NazevLT", S, 60, &K::nNazevLT},
+    {"nEkologickaRada", "EkolRada", S, 20, &K::nEkologickaRada},
+    {"nPlocha", "PLOCHA", F, 0, &K::nPlocha},
+};
+
+using R = TPlochyTrofickychRad;
+const TSloupecPrvku<R> kSloupceRad[] = {
+    {"nTrofickaRada", "TROF_RAD", S, 45, &R::nTrofickaRada},
+    {"nPlocha", "PLOCHA", F, 0, &R::nPlocha},
+};
+
+using V = TPlochyLvs;
+const TSloupecPrvku<V> kSloupceStupnu[] = {
+    {"nLvs", "LVS", S, 3, &V::nLvs},
+    {"nPlocha", "PLOCHA", F, 0, &V::nPlocha},
+};
+
+using O = TPlochyPLO;
+const TSloupecPrvku<O> kSloupceOblasti[] = {
+    {"nPLO", "PLO", S, 3, &O::nPLO},
+    {"nPLO_nazev", "PLO_nazev", S, 40, &O::nPLO_nazev},
+    {"nPlocha", "PLOCHA", F, 0, &O::nPlocha},
+};
 
 // The stand groups' forest type, site series, zone and area; the stand's
 // region.
@@ -49,14 +78,11 @@ TPlanReadPlan PlanSkupin()
 
 KAVRA_IMPLEMENT(TPlochyLesnichTypu, kUnit)
 
+std::span<const TSloupecPrvku<TPlochyLesnichTypu>> TPlochyLesnichTypu::Sloupce() { return kSloupceTypu; }
+
 void TPlochyLesnichTypu::DescribeClass(TClassBuilder<TPlochyLesnichTypu>& b)
 {
-    using T = TPlochyLesnichTypu;
-    DX_TEXT(T, nLT)
-    DX_TEXT(T, nCHS)
-    PopisPlochy(b);
-    b.readOnly("nSLT", &T::nSLT).never();
-    b.readOnly("CHS_LT", &T::CHS_LT).never();
+    PublikujSloupce(b, Sloupce());
 }
 
 QString TPlochyLesnichTypu::CHS_LT() const { return PadLeft(nCHS, 3, QLatin1Char('-')) + nLT; }
@@ -114,14 +140,10 @@ TStatTabulka TPlochyLesnichTypuMN::Tabulka()
 {
     TStatTabulka t;
     t.label = QStringLiteral("CHS_LT");
-    t.fields = {{QStringLiteral("CHS"), TFieldType::ftString, 10},
-        {QStringLiteral("LT"), TFieldType::ftString, 10}, {QStringLiteral("PLOCHA"), TFieldType::ftFloat, 0}};
+    RadkySloupcu<TPlochyLesnichTypu>(
+        t, *this, TPlochyLesnichTypu::Sloupce(),
+        +[](const TPlochyLesnichTypu& item) { return item.CHS_LT(); });
     t.primaryIndex = QStringLiteral("CHS;LT");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPlochyLesnichTypu*>(Get(i))) {
-            t.rows.push_back({item->nCHS, item->nLT, item->nPlocha});
-            t.rowLabels << item->CHS_LT();
-        }
     return t;
 }
 
@@ -161,13 +183,14 @@ const std::vector<TRadekSLT>& TabulkaSLT()
 
 KAVRA_IMPLEMENT(TPlochyLesnichTypuKelmarek, kUnit)
 
+std::span<const TSloupecPrvku<TPlochyLesnichTypuKelmarek>> TPlochyLesnichTypuKelmarek::Sloupce()
+{
+    return kSloupceTabulkyTypu;
+}
+
 void TPlochyLesnichTypuKelmarek::DescribeClass(TClassBuilder<TPlochyLesnichTypuKelmarek>& b)
 {
-    using T = TPlochyLesnichTypuKelmarek;
-    DX_TEXT(T, nLT)
-    DX_TEXT(T, nNazevLT)
-    DX_TEXT(T, nEkologickaRada)
-    PopisPlochy(b);
+    PublikujSloupce(b, Sloupce());
 }
 
 KAVRA_IMPLEMENT(TPlochyLesnichTypuKelmarekMN, kUnit)
@@ -247,14 +270,14 @@ TStatTabulka TPlochyLesnichTypuKelmarekMN::Tabulka()
     t.label = QStringLiteral("LT_LT");
     t.labelEnd = QStringLiteral("LT");
     t.indexText = false;
-    t.fields = {{QStringLiteral("LT"), TFieldType::ftString, 5},
-        {QStringLiteral("NazevLT"), TFieldType::ftString, 60},
-        {QStringLiteral("EkolRada"), TFieldType::ftString, 20},
-        {QStringLiteral("PLOCHA"), TFieldType::ftFloat, 0}};
+    // The built-in types the unit has no area of are left out.
+    const std::span<const TSloupecPrvku<TPlochyLesnichTypuKelmarek>> sloupce
+        = TPlochyLesnichTypuKelmarek::Sloupce();
+    t.fields = PoleSloupcu(sloupce);
     for (int i = 0; i < Count(); ++i)
         if (auto* item = dynamic_cast<TPlochyLesnichTypuKelmarek*>(Get(i)))
             if (item->nPlocha > 0.0001) {
-                t.rows.push_back({item->nLT, item->nNazevLT, item->nEkologickaRada, item->nPlocha});
+                t.rows.push_back(RadekSloupcu(sloupce, *item, i));
                 t.rowLabels << item->nLT;
             }
     return t;
@@ -282,11 +305,11 @@ const TRada kRady[] = {
 
 KAVRA_IMPLEMENT(TPlochyTrofickychRad, kUnit)
 
+std::span<const TSloupecPrvku<TPlochyTrofickychRad>> TPlochyTrofickychRad::Sloupce() { return kSloupceRad; }
+
 void TPlochyTrofickychRad::DescribeClass(TClassBuilder<TPlochyTrofickychRad>& b)
 {
-    using T = TPlochyTrofickychRad;
-    DX_TEXT(T, nTrofickaRada)
-    PopisPlochy(b);
+    PublikujSloupce(b, Sloupce());
 }
 
 KAVRA_IMPLEMENT(TPlochyTrofickychRadMN, kUnit)
@@ -352,13 +375,7 @@ TStatTabulka TPlochyTrofickychRadMN::Tabulka()
     t.labelMiddle = QStringLiteral("TROF");
     t.labelEnd = QStringLiteral("TROF");
     t.indexText = false;
-    t.fields = {{QStringLiteral("TROF_RAD"), TFieldType::ftString, 45},
-        {QStringLiteral("PLOCHA"), TFieldType::ftFloat, 0}};
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPlochyTrofickychRad*>(Get(i))) {
-            t.rows.push_back({item->nTrofickaRada, item->nPlocha});
-            t.rowLabels << item->GetName();
-        }
+    RadkySloupcu<TPlochyTrofickychRad>(t, *this, TPlochyTrofickychRad::Sloupce());
     return t;
 }
 
@@ -366,12 +383,9 @@ TStatTabulka TPlochyTrofickychRadMN::Tabulka()
 
 KAVRA_IMPLEMENT(TPlochyLvs, kUnit)
 
-void TPlochyLvs::DescribeClass(TClassBuilder<TPlochyLvs>& b)
-{
-    using T = TPlochyLvs;
-    DX_TEXT(T, nLvs)
-    PopisPlochy(b);
-}
+std::span<const TSloupecPrvku<TPlochyLvs>> TPlochyLvs::Sloupce() { return kSloupceStupnu; }
+
+void TPlochyLvs::DescribeClass(TClassBuilder<TPlochyLvs>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TPlochyLvsMN, kUnit)
 
@@ -399,26 +413,17 @@ TStatTabulka TPlochyLvsMN::Tabulka()
 {
     TStatTabulka t;
     t.label = QStringLiteral("LVS");
-    t.fields = {
-        {QStringLiteral("LVS"), TFieldType::ftString, 3}, {QStringLiteral("PLOCHA"), TFieldType::ftFloat, 0}};
+    RadkySloupcu<TPlochyLvs>(
+        t, *this, TPlochyLvs::Sloupce(), +[](const TPlochyLvs& item) { return item.nLvs; });
     t.primaryIndex = QStringLiteral("LVS");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPlochyLvs*>(Get(i))) {
-            t.rows.push_back({item->nLvs, item->nPlocha});
-            t.rowLabels << item->nLvs;
-        }
     return t;
 }
 
 KAVRA_IMPLEMENT(TPlochyPLO, kUnit)
 
-void TPlochyPLO::DescribeClass(TClassBuilder<TPlochyPLO>& b)
-{
-    using T = TPlochyPLO;
-    DX_TEXT(T, nPLO)
-    DX_TEXT(T, nPLO_nazev)
-    PopisPlochy(b);
-}
+std::span<const TSloupecPrvku<TPlochyPLO>> TPlochyPLO::Sloupce() { return kSloupceOblasti; }
+
+void TPlochyPLO::DescribeClass(TClassBuilder<TPlochyPLO>& b) { PublikujSloupce(b, Sloupce()); }
 
 KAVRA_IMPLEMENT(TPlochyPLOMN, kUnit)
 
@@ -447,15 +452,9 @@ TStatTabulka TPlochyPLOMN::Tabulka()
 {
     TStatTabulka t;
     t.label = QStringLiteral("PLO");
-    t.fields = {{QStringLiteral("PLO"), TFieldType::ftString, 3},
-        {QStringLiteral("PLO_nazev"), TFieldType::ftString, 40},
-        {QStringLiteral("PLOCHA"), TFieldType::ftFloat, 0}};
+    RadkySloupcu<TPlochyPLO>(
+        t, *this, TPlochyPLO::Sloupce(), +[](const TPlochyPLO& item) { return item.nPLO; });
     t.primaryIndex = QStringLiteral("PLO");
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TPlochyPLO*>(Get(i))) {
-            t.rows.push_back({item->nPLO, item->nPLO_nazev, item->nPlocha});
-            t.rowLabels << item->nPLO;
-        }
     return t;
 }
 

@@ -6,7 +6,7 @@
 // series (TPlochyLesnichTypuKelmarekMN, "LT_LT"), by trophic series
 // (TPlochyTrofickychRadMN, "TROF"), by vegetation zone (TPlochyLvsMN,
 // "Lvs") and by natural forest region (TPlochyPLOMN, "PLO").
-#include "forest/stats/statistics.h"
+#include "forest/stats/itemcolumns.h"
 
 // Calls f(TPorost*, TPorostniSkupina*) for every live stand group of the
 // compartment, each set in its order.
@@ -31,6 +31,7 @@ class TPlochyLesnichTypu : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyLesnichTypu, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyLesnichTypu>& b);
+    static std::span<const TSloupecPrvku<TPlochyLesnichTypu>> Sloupce();
     QString nLT;
     QString nCHS;
     double nPlocha = 0;
@@ -58,6 +59,7 @@ class TPlochyLesnichTypuKelmarek : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyLesnichTypuKelmarek, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyLesnichTypuKelmarek>& b);
+    static std::span<const TSloupecPrvku<TPlochyLesnichTypuKelmarek>> Sloupce();
     QString nLT;
     QString nNazevLT;
     QString nEkologickaRada;
@@ -97,6 +99,7 @@ class TPlochyTrofickychRad : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyTrofickychRad, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyTrofickychRad>& b);
+    static std::span<const TSloupecPrvku<TPlochyTrofickychRad>> Sloupce();
     QString nTrofickaRada;
     double nPlocha = 0;
 };
@@ -122,6 +125,7 @@ class TPlochyLvs : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyLvs, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyLvs>& b);
+    static std::span<const TSloupecPrvku<TPlochyLvs>> Sloupce();
     QString nLvs;
     double nPlocha = 0;
 };
@@ -141,6 +145,7 @@ class TPlochyPLO : public TSetMemberEntity {
     KAVRA_CLASS(TPlochyPLO, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TPlochyPLO>& b);
+    static std::span<const TSloupecPrvku<TPlochyPLO>> Sloupce();
     QString nPLO;
     QString nPLO_nazev;
     double nPlocha = 0;

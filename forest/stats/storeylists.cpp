@@ -5,6 +5,7 @@
 #include "forest/records/areas.h"
 #include "forest/records/codetexts.h"
 #include "forest/records/siteindex.h"
+#include "forest/stats/itemcolumns.h"
 #include "forest/unit/lesnicelek.h"
 
 namespace {
@@ -12,19 +13,57 @@ namespace {
 const char* const kUnit = "Statistics";
 using dx::tables::TFieldType;
 
-// The fields every age-stage table starts with.
-std::vector<TStatPole> PoleOznaceni()
-{
-    return {{QStringLiteral("ODD"), TFieldType::ftInteger, 0},
-        {QStringLiteral("DIL"), TFieldType::ftString, 1}, {QStringLiteral("POR"), TFieldType::ftString, 1},
-        {QStringLiteral("PSK"), TFieldType::ftString, 15}, {QStringLiteral("ETAZ"), TFieldType::ftString, 4},
-        {QStringLiteral("ID"), TFieldType::ftInteger, 0}};
-}
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType I = TFieldType::ftInteger;
+constexpr TFieldType F = TFieldType::ftFloat;
 
-std::vector<QVariant> RadekOznaceni(const TSeznEtazi& item, int id)
-{
-    return {item.NOdd, item.NDil, item.NPor, item.NPSK, item.NEtaz, id};
-}
+using E = TSeznEtazi;
+const TSloupecPrvku<E> kSloupceEtazi[] = {
+    {"NOdd", nullptr, I, 0, &E::NOdd},
+    {"NDil", nullptr, S, 0, &E::NDil},
+    {"NPor", nullptr, S, 0, &E::NPor},
+    {"NPSK", nullptr, S, 0, &E::NPSK},
+    {"NEtaz", nullptr, S, 0, &E::NEtaz},
+    {"NPSK_P", nullptr, F, 0, &E::NPSK_P},
+    {"NEtaz_PS1", nullptr, F, 0, &E::NEtaz_PS1},
+    {"NEtaz_PP1", nullptr, F, 0, &E::NEtaz_PP1},
+    {"NStareOzn", nullptr, S, 0, &E::NStareOzn},
+    {"NVek", nullptr, I, 0, &E::NVek},
+};
+
+// Every age-stage table starts with the storey's marks and the item's
+// position in the list.
+using V = TViceEtazStup1;
+const TSloupecPrvku<V> kSloupceStupnu[] = {
+    {"NOdd", "ODD", I, 0, &E::NOdd, nullptr, true},
+    {"NDil", "DIL", S, 1, &E::NDil, nullptr, true},
+    {"NPor", "POR", S, 1, &E::NPor, nullptr, true},
+    {"NPSK", "PSK", S, 15, &E::NPSK, nullptr, true},
+    {"NEtaz", "ETAZ", S, 4, &E::NEtaz, nullptr, true},
+    {nullptr, "ID", I, 0, {}, [](const V&, int index) { return QVariant(index); }},
+    {"NPSK_P", "PSK_P", F, 0, &E::NPSK_P, nullptr, true},
+    {"NEtaz_PS1", "ETAZ_PS", F, 0, &E::NEtaz_PS1, nullptr, true},
+    {"NStareOzn", "STARE_OZN", S, 12, &E::NStareOzn, nullptr, true},
+};
+
+using D = TEtazStup1Drev;
+const TSloupecPrvku<D> kSloupceDrevin[] = {
+    {"NOdd", "ODD", I, 0, &E::NOdd, nullptr, true},
+    {"NDil", "DIL", S, 1, &E::NDil, nullptr, true},
+    {"NPor", "POR", S, 1, &E::NPor, nullptr, true},
+    {"NPSK", "PSK", S, 15, &E::NPSK, nullptr, true},
+    {"NEtaz", "ETAZ", S, 4, &E::NEtaz, nullptr, true},
+    {nullptr, "ID", I, 0, {}, [](const D&, int index) { return QVariant(index); }},
+    {"tisknoutVse", nullptr, S, 0, &D::tisknoutVse},
+    {"NVek", "VEK", I, 0, &E::NVek, nullptr, true},
+    {"StZakm", "ZAKM", I, 0, &D::StZakm},
+    {"NPSK_P", "PSK_P", F, 0, &E::NPSK_P, nullptr, true},
+    {"NEtaz_PS1", "ETAZ_PS", F, 0, &E::NEtaz_PS1, nullptr, true},
+    {"NStareOzn", "STARE_OZN", S, 12, &E::NStareOzn, nullptr, true},
+    {"StDrev", "DREV", S, 4, &D::StDrev},
+    {"StZast", "ZAST", I, 0, &D::StZast},
+    {"StVyska", "VYSKA", I, 0, &D::StVyska},
+};
 
 const QString kKlic = QStringLiteral("ODD;DIL;POR;PSK;ETAZ;ID");
 
@@ -34,40 +73,9 @@ const QString kKlic = QStringLiteral("ODD;DIL;POR;PSK;ETAZ;ID");
 
 KAVRA_IMPLEMENT(TSeznEtazi, kUnit)
 
-void TSeznEtazi::DescribeClass(TClassBuilder<TSeznEtazi>& b)
-{
-    using T = TSeznEtazi;
-    b.prop(
-         "NOdd", [](T* t) { return t->NOdd; }, [](T* t, qint32 v) { t->NOdd = v; })
-        .never();
-    b.prop(
-         "NDil", [](T* t) { return t->NDil; }, [](T* t, const QString& v) { t->NDil = v; })
-        .never();
-    b.prop(
-         "NPor", [](T* t) { return t->NPor; }, [](T* t, const QString& v) { t->NPor = v; })
-        .never();
-    b.prop(
-         "NPSK", [](T* t) { return t->NPSK; }, [](T* t, const QString& v) { t->NPSK = v; })
-        .never();
-    b.prop(
-         "NEtaz", [](T* t) { return t->NEtaz; }, [](T* t, const QString& v) { t->NEtaz = v; })
-        .never();
-    b.prop(
-         "NPSK_P", [](T* t) { return t->NPSK_P; }, [](T* t, double v) { t->NPSK_P = v; })
-        .never();
-    b.prop(
-         "NEtaz_PS1", [](T* t) { return t->NEtaz_PS1; }, [](T* t, double v) { t->NEtaz_PS1 = v; })
-        .never();
-    b.prop(
-         "NEtaz_PP1", [](T* t) { return t->NEtaz_PP1; }, [](T* t, double v) { t->NEtaz_PP1 = v; })
-        .never();
-    b.prop(
-         "NStareOzn", [](T* t) { return t->NStareOzn; }, [](T* t, const QString& v) { t->NStareOzn = v; })
-        .never();
-    b.prop(
-         "NVek", [](T* t) { return t->NVek; }, [](T* t, qint32 v) { t->NVek = v; })
-        .never();
-}
+std::span<const TSloupecPrvku<TSeznEtazi>> TSeznEtazi::Sloupce() { return kSloupceEtazi; }
+
+void TSeznEtazi::DescribeClass(TClassBuilder<TSeznEtazi>& b) { PublikujSloupce(b, Sloupce()); }
 
 void TSeznEtazi::NastavOznaceni(const TPolohaEtaze& at)
 {
@@ -80,27 +88,16 @@ void TSeznEtazi::NastavOznaceni(const TPolohaEtaze& at)
 }
 
 KAVRA_IMPLEMENT(TViceEtazStup1, kUnit)
+
+std::span<const TSloupecPrvku<TViceEtazStup1>> TViceEtazStup1::Sloupce() { return kSloupceStupnu; }
+
+void TViceEtazStup1::DescribeClass(TClassBuilder<TViceEtazStup1>& b) { PublikujSloupce(b, Sloupce()); }
+
 KAVRA_IMPLEMENT(TEtazStup1Drev, kUnit)
 
-void TEtazStup1Drev::DescribeClass(TClassBuilder<TEtazStup1Drev>& b)
-{
-    using T = TEtazStup1Drev;
-    b.prop(
-         "tisknoutVse", [](T* t) { return t->tisknoutVse; }, [](T* t, bool v) { t->tisknoutVse = v; })
-        .never();
-    b.prop(
-         "StZakm", [](T* t) { return t->StZakm; }, [](T* t, qint32 v) { t->StZakm = v; })
-        .never();
-    b.prop(
-         "StDrev", [](T* t) { return t->StDrev; }, [](T* t, const QString& v) { t->StDrev = v; })
-        .never();
-    b.prop(
-         "StZast", [](T* t) { return t->StZast; }, [](T* t, qint32 v) { t->StZast = v; })
-        .never();
-    b.prop(
-         "StVyska", [](T* t) { return t->StVyska; }, [](T* t, qint32 v) { t->StVyska = v; })
-        .never();
-}
+std::span<const TSloupecPrvku<TEtazStup1Drev>> TEtazStup1Drev::Sloupce() { return kSloupceDrevin; }
+
+void TEtazStup1Drev::DescribeClass(TClassBuilder<TEtazStup1Drev>& b) { PublikujSloupce(b, Sloupce()); }
 
 // ---- the age-stage lists ----------------------------------------------------------------------------
 
@@ -151,20 +148,8 @@ TStatTabulka TViceEtazStupMN::Tabulka()
 {
     TStatTabulka t;
     t.label = QStringLiteral("VicEtSt1");
-    t.fields = PoleOznaceni();
-    t.fields.push_back({QStringLiteral("PSK_P"), TFieldType::ftFloat, 0});
-    t.fields.push_back({QStringLiteral("ETAZ_PS"), TFieldType::ftFloat, 0});
-    t.fields.push_back({QStringLiteral("STARE_OZN"), TFieldType::ftString, 12});
+    RadkySloupcu<TViceEtazStup1>(t, *this, TViceEtazStup1::Sloupce());
     t.primaryIndex = kKlic;
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TSeznEtazi*>(Get(i))) {
-            std::vector<QVariant> row = RadekOznaceni(*item, i);
-            row.insert(row.end(), {item->NPSK_P, item->NEtaz_PS1, item->NStareOzn});
-            t.rows.push_back(std::move(row));
-            t.rowLabels << QStringLiteral("%1%2%3 %4 %5")
-                               .arg(item->NOdd)
-                               .arg(item->NDil, item->NPor, item->NPSK, item->NEtaz);
-        }
     return t;
 }
 
@@ -219,28 +204,10 @@ TStatTabulka TEtazStup1DrevMN::Tabulka()
 {
     TStatTabulka t;
     t.label = QStringLiteral("EtSt1Dr");
-    t.fields = PoleOznaceni();
-    t.fields.insert(t.fields.end(),
-        {{QStringLiteral("VEK"), TFieldType::ftInteger, 0},
-            {QStringLiteral("ZAKM"), TFieldType::ftInteger, 0},
-            {QStringLiteral("PSK_P"), TFieldType::ftFloat, 0},
-            {QStringLiteral("ETAZ_PS"), TFieldType::ftFloat, 0},
-            {QStringLiteral("STARE_OZN"), TFieldType::ftString, 12},
-            {QStringLiteral("DREV"), TFieldType::ftString, 4},
-            {QStringLiteral("ZAST"), TFieldType::ftInteger, 0},
-            {QStringLiteral("VYSKA"), TFieldType::ftInteger, 0}});
+    RadkySloupcu<TEtazStup1Drev>(
+        t, *this, TEtazStup1Drev::Sloupce(),
+        +[](const TEtazStup1Drev& item) { return OznaceniPrvku(item) + QLatin1Char(' ') + item.StDrev; });
     t.primaryIndex = kKlic;
-    for (int i = 0; i < Count(); ++i)
-        if (auto* item = dynamic_cast<TEtazStup1Drev*>(Get(i))) {
-            std::vector<QVariant> row = RadekOznaceni(*item, i);
-            row.insert(row.end(),
-                {item->NVek, item->StZakm, item->NPSK_P, item->NEtaz_PS1, item->NStareOzn, item->StDrev,
-                    item->StZast, item->StVyska});
-            t.rows.push_back(std::move(row));
-            t.rowLabels << QStringLiteral("%1%2%3 %4 %5 %6")
-                               .arg(item->NOdd)
-                               .arg(item->NDil, item->NPor, item->NPSK, item->NEtaz, item->StDrev);
-        }
     return t;
 }
 

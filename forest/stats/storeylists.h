@@ -6,11 +6,18 @@
 // shared list item TSeznEtazi.
 #include "forest/stats/statistics.h"
 
+#include <span>
+
+template <class T> struct TSloupecPrvku;
+
 // A storey of a list.
 class TSeznEtazi : public TSetMemberEntity {
     KAVRA_CLASS(TSeznEtazi, TOwnerEntity)
 public:
     static void DescribeClass(TClassBuilder<TSeznEtazi>& b);
+    // The storey's properties; the lists made of it write them in their
+    // own tables.
+    static std::span<const TSloupecPrvku<TSeznEtazi>> Sloupce();
     qint32 NOdd = 0;
     QString NDil;
     QString NPor;
@@ -25,8 +32,12 @@ public:
     void NastavOznaceni(const TPolohaEtaze& at);
 };
 
+// A storey of the age-stage lists.
 class TViceEtazStup1 : public TSeznEtazi {
     KAVRA_CLASS(TViceEtazStup1, TSeznEtazi)
+public:
+    static void DescribeClass(TClassBuilder<TViceEtazStup1>& b);
+    static std::span<const TSloupecPrvku<TViceEtazStup1>> Sloupce();
 };
 
 // A species of a storey of stage 1.
@@ -34,6 +45,7 @@ class TEtazStup1Drev : public TSeznEtazi {
     KAVRA_CLASS(TEtazStup1Drev, TSeznEtazi)
 public:
     static void DescribeClass(TClassBuilder<TEtazStup1Drev>& b);
+    static std::span<const TSloupecPrvku<TEtazStup1Drev>> Sloupce();
     bool tisknoutVse = false;  // the storey's first species
     qint32 StZakm = 0;
     QString StDrev;
