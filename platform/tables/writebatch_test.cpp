@@ -21,6 +21,7 @@ extern "C" {
 #include <shapefil.h>
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -666,6 +667,26 @@ TEST(WriteBatch, DbaseTablesKeepTheirRecordNumbers)
     second->First();
     EXPECT_TRUE(second->GotoBookmark(f));
     EXPECT_EQ(second->FieldByName("KOD").AsString(), "F");
+}
+
+// Before its first change of a table in a batch, a dataset reads what
+// another program wrote to the file since it read it, so that the commit
+// does not write its older rows over them; later changes in the batch need
+// not look at the file again.
+TEST(WriteBatch, AWriteInABatchFirstReadsWhatAnotherProgramWrote)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    writeUnit(dir);
+    auto navrh = openTable(dir, "NAVRH.DB");
+    // Another program adds a row.
+    fixtures::writeParadox(dir + "/NAVRH.DB", kNavrhColumns,
+        {{1, "1a", "prvni"}, {2, "1b", "druhy"}, {3, "2a", "treti"}, {4, "2b", "jejich"}}, 1250, 1);
+    TWriteBatch batch(dir);
+    insertNavrh(*navrh, 9, "9", "devaty");
+    insertNavrh(*navrh, 10, "10", "desaty");
+    batch.Commit();
+    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int> {1, 2, 3, 4, 9, 10}));
 }
 
 // Posting many rows into a large table in a batch costs one write of the
