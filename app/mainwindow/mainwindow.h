@@ -66,7 +66,9 @@ class TComboBoxMujName;
 class TComboBoxMujOdd;
 class TFSpPracuj;
 class TKartaDotaz;
+class TKartaMajitele;
 class TKartaMapa;
+class TKartaOLH;
 class TKartaSeznamCelku;
 class TKartaVysledekDotazu;
 class TNavigaceZaznamu;
@@ -115,6 +117,10 @@ public:
     TKartaVysledekDotazu* KartaVysledku() const { return m_kartaVysledku; }
     // The map tab with the map component.
     TKartaMapa* KartaMapy() const { return m_kartaMapy; }
+    // The owners' and the forest managers' tabs (the owners' loading and
+    // matching are the owners tab's).
+    TKartaMajitele* KartaMajitelu() const;
+    TKartaOLH* KartaOLH() const;
 
     // ---- state of the window -----------------------------------------------------
     TLesniCelek* LesniCelek = nullptr;                        // the connected unit (owned); none
@@ -182,16 +188,6 @@ public:
     void PripojLesniCelek() override;
     // Shows the header's selectors and buttons as the tab needs them.
     void NastavHlavickuDleKarty(QWidget* page);
-    // Loads the connected unit's owners when those loaded belong to another
-    // entry of the unit list (or to no unit): none for a unit of the QVT
-    // Oracle database, else the owners with their stands built from the
-    // forest data.
-    void NactiMajetkyPokudNeodpovidaji();
-    // Makes the owner of the current stand the owners' current one (by the
-    // nearest code or name in their order, then by the code without
-    // blanks) and the current stand that owner's current stand entry; a
-    // matching owner without that stand is told.
-    void NajdiAktualniPrvekMajetkuPokudNeodpovida();
 
     // ---- the management book (mainwindow_print.cpp) ---------------------------------
     // The commands, which the header's buttons, the map tab's print menu
@@ -204,6 +200,14 @@ public:
         const QString& vybPor, const QString& vybPsk, const QString& vybEt);
     void NastaveniExistujeOddDilPorPSK(const QString& vybOdd, const QString& vybDil, const QString& vybPor,
         const QString& vybPsk, QString& chyba);
+    void NastavPodleKodu(const QString& odd, const QString& dil, const QString& por, const QString& psk,
+        const QString& etaz) override;
+    QString ChybaKodu(
+        const QString& odd, const QString& dil, const QString& por, const QString& psk) override;
+    void SeznamSeZmenil() override { SeznamLHCSeZmenil = true; }
+    void UkazKartu(const QString& name, bool shown) override;
+    void NastavPrezobrazovani(bool ano) override { masPrezobrazovat = ano; }
+    void OdpojPoleVlastnikaLHC() override;
 
     // ---- widgets ------------------------------------------------------------------
     TPageControl* PageControl1 = nullptr;
@@ -296,9 +300,6 @@ private:
     // ---- members of the life cycle (mainwindow_life.cpp) ----
     void PripojUdalosti();
     QString m_krokUkonceni;
-    // The unit-list entry and the owner set of the owners loaded last
-    // (reference numbers).
-    quint32 m_polozkaMajetku = 0, m_majetky = 0;
     bool m_uklizeno = false;
     bool m_checkD4 = false;
     // ---- members of the tabs and connecting (mainwindow_tabs.cpp) ----

@@ -12,8 +12,11 @@
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/recordnav.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabdecisions.h"
 #include "app/mainwindow/tabmap.h"
+#include "app/mainwindow/tabowners.h"
 #include "app/mainwindow/tabquery.h"
+#include "app/mainwindow/tabrecords.h"
 #include "app/mainwindow/tabunitlist.h"
 
 #include "forest/catalogue/catalogueitem.h"
@@ -21,6 +24,7 @@
 #include "forest/flat/queryeval.h"
 #include "forest/records/decisions.h"
 #include "forest/records/owners.h"
+#include "forest/records/recordbook.h"
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
 #include "forest/stats/unitcatalogue.h"
@@ -925,9 +929,49 @@ void TFVyrWie::OdpojZobrazeniCelku()
 // ---- routines of later tabs ------------------------------------------------------------------
 
 void TFVyrWie::NastavCbMaps() { m_kartaMapy->NastavCbMaps(); }
-void TFVyrWie::prezobrEvidenci() { }
-void TFVyrWie::DokumentyPrezobraz() { }
-void TFVyrWie::StGrmRadRozhodPrezobraz() { }
-void TFVyrWie::stGrmOdbLHPrezobraz() { }
-void TFVyrWie::stGrmMajetkyPrezobraz() { }
-void TFVyrWie::upravLabRozhod() { }
+void TFVyrWie::OdpojPoleVlastnikaLHC()
+{
+    for (const char* name : {"OwnerLHC_KOD", "OwnerLHC_NAZ"})
+        if (TStringGridMujJednoPole* pole = FieldGrid(QLatin1String(name))) pole->SetObLesPrvek(nullptr);
+}
+void TFVyrWie::prezobrEvidenci()
+{
+    if (auto* karta = dynamic_cast<TKartaEvidence*>(Karta(QStringLiteral("TabSEvidence"))))
+        karta->prezobrEvidenci();
+}
+void TFVyrWie::DokumentyPrezobraz()
+{
+    if (auto* karta = dynamic_cast<TKartaDokumenty*>(Karta(QStringLiteral("TabSDokumenty"))))
+        karta->DokumentyPrezobraz();
+}
+void TFVyrWie::StGrmRadRozhodPrezobraz()
+{
+    if (auto* karta = dynamic_cast<TKartaRozhodnuti*>(Karta(QStringLiteral("TabSRozh"))))
+        karta->StGrmRadRozhodPrezobraz();
+}
+void TFVyrWie::stGrmOdbLHPrezobraz()
+{
+    if (TKartaOLH* olh = KartaOLH()) olh->stGrmOdbLHPrezobraz();
+}
+void TFVyrWie::stGrmMajetkyPrezobraz()
+{
+    if (TKartaMajitele* majitele = KartaMajitelu()) majitele->stGrmMajetkyPrezobraz();
+}
+void TFVyrWie::upravLabRozhod()
+{
+    if (!LesniCelek || LabelPSK->isHidden()) {
+        LabRozhod->hide();
+        return;
+    }
+    const TAktualniZaznamy z = Zaznamy();
+    auto text = [](TObecnyLesniPrvek* e, const char* p) {
+        return e ? e->GetPropertyStringByName(QLatin1String(p)) : QString();
+    };
+    const QString key
+        = FormRecordBookKey(z.oddeleni ? z.oddeleni->GetPropertyIntByName(QStringLiteral("ODD")) : 0,
+            text(z.dilec, "DIL"), text(z.porost, "POR"), text(z.skupina, "PSK"), QString(), QLatin1Char('-'));
+    const QString caption = TextLabeluRozhodnuti(LesniCelek->RadekRozhodnutiMN(), key,
+        PolozkaSeznamuCelkuMN && PolozkaSeznamuCelkuMN->MistoRozhodnutiDokumenty);
+    if (!caption.isEmpty()) LabRozhod->setText(caption);
+    LabRozhod->setVisible(!caption.isEmpty());
+}

@@ -12,6 +12,7 @@
 #include "app/mainwindow/recordnav.h"
 #include "app/mainwindow/spinbutton.h"
 #include "app/mainwindow/tabmap.h"
+#include "app/mainwindow/tabowners.h"
 #include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabs.h"
 #include "app/mainwindow/tabunitlist.h"
@@ -55,6 +56,12 @@ TFVyrWie::TFVyrWie(QWidget* parent) : QMainWindow(parent)
 }
 
 QWidget* TFVyrWie::Kontejner(const QString& name) const { return m_kontejnery.value(name); }
+
+TKartaMajitele* TFVyrWie::KartaMajitelu() const
+{
+    return dynamic_cast<TKartaMajitele*>(Karta(QStringLiteral("TabSMajit")));
+}
+TKartaOLH* TFVyrWie::KartaOLH() const { return dynamic_cast<TKartaOLH*>(Karta(QStringLiteral("TabSOLH"))); }
 
 TKarta* TFVyrWie::Karta(const QString& name) const
 {
@@ -233,9 +240,24 @@ void TFVyrWie::VytvorRozlozeni()
     // unit with several owners; the owners loaded and the current stand's
     // owner made current; the query result's table.
     m_kartaMapy->JeKartaMajiteluViditelna = [this] { return PageControl1->PageVisible(TabSMajit); };
-    m_kartaMapy->NactiMajetkyPokudNeodpovidaji = [this] { NactiMajetkyPokudNeodpovidaji(); };
-    m_kartaMapy->NajdiAktualniPrvekMajetkuPokudNeodpovida
-        = [this] { NajdiAktualniPrvekMajetkuPokudNeodpovida(); };
+    if (TKartaMajitele* majitele = KartaMajitelu()) {
+        m_kartaMapy->NactiMajetkyPokudNeodpovidaji
+            = [majitele] { majitele->NactiMajetkyPokudNeodpovidaji(); };
+        m_kartaMapy->NajdiAktualniPrvekMajetkuPokudNeodpovida
+            = [majitele] { majitele->NajdiAktualniPrvekMajetkuPokudNeodpovida(); };
+        // The owners tab's search values live in dvx.ini with the window's
+        // settings; the header's owner stepping runs on the owners tab.
+        majitele->Hledani = [this] { return THledaniMajitele {hlStr1, hlProperta1, hlStr2, hlProperta2}; };
+        majitele->UlozHledani = [this](const THledaniMajitele& h) {
+            hlStr1 = h.hlStr1;
+            hlProperta1 = h.hlProperta1;
+            hlStr2 = h.hlStr2;
+            hlProperta2 = h.hlProperta2;
+        };
+        majitele->MistoPlochyVymera = [this] { return mistoPlochyVymera; };
+        connect(ButHledMajDal, &QPushButton::clicked, majitele, &TKartaMajitele::ButHledMajDalClick);
+        connect(ButHledMajPredch, &QPushButton::clicked, majitele, &TKartaMajitele::ButHledMajPredchClick);
+    }
     m_kartaMapy->TabulkaVysledkuDotazu = [this]() -> QString {
         TKolonkaDotazuMN* dotaz = m_kartaDotazu->Dotaz();
         if (!LesniCelek || !dotaz) return QString();

@@ -5,6 +5,7 @@
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
 #include "app/mainwindow/tabmap.h"
+#include "app/mainwindow/tabowners.h"
 #include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabunitlist.h"
 #include "core/text/textutils.h"
@@ -334,8 +335,12 @@ void TFVyrWie::ukonciForm()
     if (LesniCelek) {
         krok(QStringLiteral(" a11"), [this] {
             if (stGrmMajetky) stGrmMajetky->DoExitPublic();
+            if (TKartaMajitele* majitele = KartaMajitelu()) majitele->UlozMajetky();
         });
-        krok(QStringLiteral(" a14"), [] {});
+        krok(QStringLiteral(" a14"), [this] {
+            if (TKartaOLH* olh = KartaOLH(); olh && olh->Grid() && !olh->Grid()->PouzeCteni())
+                olh->UlozOdbLh();
+        });
     }
 
     const bool ulozit

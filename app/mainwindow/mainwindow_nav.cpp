@@ -3,6 +3,7 @@
 // edited) and the levels below it.
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/mainwindow_settings.h"
+#include "app/mainwindow/pagecontrol.h"
 #include "core/text/textutils.h"
 #include "forest/records/records.h"
 #include "forest/unit/lesnicelek.h"
@@ -145,4 +146,22 @@ void TFVyrWie::NastaveniExistujeOddDilPorPSK(const QString& vybOdd, const QStrin
     }
     if (!por->PorostniSkupinaMN()->HodnotaPropertyExistuje(QStringLiteral("PSK"), vybPsk))
         chyba = NeniVDatech(QStringLiteral("Porostní skupina"), vybPsk);
+}
+
+void TFVyrWie::NastavPodleKodu(
+    const QString& odd, const QString& dil, const QString& por, const QString& psk, const QString& etaz)
+{
+    NastavPodleVybranychOddDilPorPSKEt(odd, dil, por, psk, etaz);
+}
+
+QString TFVyrWie::ChybaKodu(const QString& odd, const QString& dil, const QString& por, const QString& psk)
+{
+    QString chyba;
+    NastaveniExistujeOddDilPorPSK(odd, dil, por, psk, chyba);
+    return chyba;
+}
+
+void TFVyrWie::UkazKartu(const QString& name, bool shown)
+{
+    if (QWidget* page = Karta(name); page && PageControl1) PageControl1->SetPageVisible(page, shown);
 }

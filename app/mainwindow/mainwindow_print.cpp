@@ -191,6 +191,20 @@ private:
 
 void Pumpuj() { QCoreApplication::processEvents(); }
 
+// The progress window of a long print that the user may stop, closed
+// however the print ends.
+class TPrubehTisku {
+public:
+    TPrubehTisku(const QString& titulek, int kroku)
+    {
+        dx::ui::ui().progressStart(titulek, 0, kroku);
+        dx::ui::ui().progressAllowCancel();
+    }
+    ~TPrubehTisku() { dx::ui::ui().progressEnd(); }
+    TPrubehTisku(const TPrubehTisku&) = delete;
+    TPrubehTisku& operator=(const TPrubehTisku&) = delete;
+};
+
 void OznamChybu(const std::exception& e)
 {
     dx::ui::ui().message(ExceptionText(e), dx::ui::MessageKind::Warning);
@@ -441,16 +455,23 @@ void TTiskKnihy::ButHromTiskPSKClick(QLineEdit* prubeh)
     const QStringList oddeleni = seznam ? *seznam : QStringList();
 
     int zapsano = 0;
+    bool zastaveno = false;
     try {
         const TDlouhyPrikaz ramec(m_kontext);
         const TVystupDoSouboru soubor;
+        // The progress by compartments; the user may stop between stand groups.
+        const TPrubehTisku prubehOken(
+            QString::fromUtf8("Hromadný tisk porostních skupin do PDF"), int(oddeleni.size()));
         // Nothing shown may keep a record of a compartment the walk frees.
         m_kontext.OdpojZobrazeniCelku();
         TPodrzeneOddeleni podrzene(*celek);
         const QString font = m_kontext.NastaveniTisku().font;
         // Each compartment read becomes the current one in turn, so its
         // records find the unit's code lists.
+        int krok = 0;
         for (const QString& cislo : oddeleni) {
+            if (zastaveno) break;
+            dx::ui::ui().progressPosition(krok++);
             podrzene.UvolniProchazene();
             TOddeleni* odd = celek->OddeleniDleCisla1(DigitsToIntSafe(cislo));
             if (!odd) continue;  // reported by the unit; the others go on
@@ -468,6 +489,10 @@ void TTiskKnihy::ButHromTiskPSKClick(QLineEdit* prubeh)
                     for (int s = 0; s < skupiny->Count(); ++s) {
                         auto* skupina = dynamic_cast<TPorostniSkupina*>(skupiny->Get(s));
                         if (!skupina) continue;
+                        if (dx::ui::ui().progressCancelled()) {
+                            zastaveno = true;
+                            break;
+                        }
                         const QString oznaceni = skupina->CeleOznaceniKratce();
                         GetGlobalPrinter().FileName = SouborHromadnehoTisku(adresar, lhcKod, oznaceni);
                         TTiskovaUloha uloha(NazevTiskuKnihy(lhcKod, oznaceni));
@@ -481,7 +506,9 @@ void TTiskKnihy::ButHromTiskPSKClick(QLineEdit* prubeh)
                         uloha.Ukonci();
                         ++zapsano;
                     }
+                    if (zastaveno) break;
                 }
+                if (zastaveno) break;
             }
         }
     } catch (const std::exception& e) {
@@ -489,6 +516,11 @@ void TTiskKnihy::ButHromTiskPSKClick(QLineEdit* prubeh)
                 + QStringLiteral("\nDo té doby zapsáno: %1 v adresáři %2.")
                       .arg(PocetSouboruPdf(zapsano), adresar),
             dx::ui::MessageKind::Warning);
+        return;
+    }
+    if (zastaveno) {
+        dx::ui::ui().message(QString::fromUtf8("Tisk zastaven. Vytištěno: %1 v adresáři %2.")
+                                 .arg(PocetSouboruPdf(zapsano), adresar));
         return;
     }
     dx::ui::ui().message(

@@ -691,3 +691,43 @@ TEST_F(BookPrintTest, CompartmentArrowsGoOnFromWhereBookAndMapEnded)
     m_window->SpinButOdd->DownButton()->click();
     EXPECT_EQ(shown(), list[1].trimmed().toInt());
 }
+
+// The bulk print shows its progress by compartments and stops between
+// stand groups when the user says so: what was written stays, and the
+// window comes back as after a whole print.
+TEST_F(BookPrintTest, BulkPrintShowsProgressAndStopsBetweenStandGroups)
+{
+    Sqlite3(LitePlan(),
+        QStringLiteral(
+            "delete from Oddeleni where ODD not in (select ODD from Oddeleni order by ODD limit 3)"));
+    ConnectSample();
+    TOddeleni* compartment = Lhc()->OddeleniKdyzJe();
+    // The stop comes once the progress has moved on from the first compartment.
+    m_ui.setCancelAfterPositions(2);
+    m_ui.queueInput(m_pdfs);
+    HromadnyTisk()->click();
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages().first().startsWith(QStringLiteral("Tisk zastaven. Vytištěno: ")))
+        << qPrintable(Messages().first());
+    const int written = int(QDir(m_pdfs).entryList(QDir::Files).size());
+    EXPECT_GT(written, 0);
+    EXPECT_TRUE(Messages().first().contains(PocetSouboruPdf(written)));
+    EXPECT_EQ(m_ui.interactions(Interaction::Kind::ProgressStart).size(), 1u);
+    EXPECT_EQ(m_ui.interactions(Interaction::Kind::ProgressAllowCancel).size(), 1u);
+    EXPECT_EQ(m_ui.interactions(Interaction::Kind::ProgressEnd).size(), 1u);
+    EXPECT_FALSE(m_ui.progressActive());
+    EXPECT_TRUE(GetGlobalPrinter().FileName.isEmpty());
+    ExpectPrinterIdle();
+    EXPECT_EQ(Lhc()->OddeleniKdyzJe(), compartment);
+
+    // Not stopped, it writes more.
+    m_ui.clear();
+    m_ui.setCancelAfterPositions(-1);
+    QDir(m_pdfs).removeRecursively();
+    QDir().mkpath(m_pdfs);
+    m_ui.queueInput(m_pdfs);
+    HromadnyTisk()->click();
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages().first().startsWith(QStringLiteral("Vytištěno: ")));
+    EXPECT_GT(int(QDir(m_pdfs).entryList(QDir::Files).size()), written);
+}

@@ -4,6 +4,7 @@
 #include "app/mainwindow/mainwindow_settings.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabowners.h"
 #include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabunitlist.h"
 #include "core/text/textutils.h"
@@ -153,6 +154,11 @@ void TFVyrWie::PripojLesniCelek()
         }
         celek->nactiPrvniOddeleni();
         MarkEntryModesOfHeldCompartment(celek);
+        // The forest managers kept beside the unit's shared data.
+        if (TKartaOLH* olh = KartaOLH())
+            if (const QString slozka = item->AdresarSpolecnychPomDat().trimmed();
+                !slozka.isEmpty() && QFileInfo::exists(QDir(slozka).filePath(QStringLiteral("OLH.KVR"))))
+                olh->NactiOdbLH();
     } catch (...) {
         // A unit that could not be read is not kept half loaded: the next
         // attempt starts anew.
@@ -202,84 +208,4 @@ void TFVyrWie::PageControl1Change()
     for (TKarta* karta : m_karty) karta->PoZmeneKarty();
     NastavHlavickuDleKarty(page);
     if (auto* karta = dynamic_cast<TKarta*>(page)) karta->Vstup();
-}
-
-// ---------------------------------------------------------------- the owners
-
-void TFVyrWie::NactiMajetkyPokudNeodpovidaji()
-{
-    TpolozkaSeznamuCelku* item = LesniCelek ? LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
-    if (!item) return;
-    TCiselKavra* kavra = LesniCelek->CiselKavra();
-    // The set is kept while it is the one loaded for this entry.
-    if (ElementHandle(item) == m_polozkaMajetku && ElementHandle(kavra->majetkyMN()) == m_majetky) return;
-    m_polozkaMajetku = ElementHandle(item);
-    if (LesniCelek->TypDatLHP() == OraQVT) {
-        TmajetkyMN* old = kavra->majetkyMN();
-        kavra->SetmajetkyMN(new TmajetkyMN());
-        kavra->FreeElement(old);
-    } else {
-        // The owners with their stands, from the forest data.
-        try {
-            LesniCelek->NactiSeznamMajitelu();
-        } catch (const std::exception& e) {
-            dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
-        }
-    }
-    m_majetky = ElementHandle(kavra->majetkyMN());
-}
-
-void TFVyrWie::NajdiAktualniPrvekMajetkuPokudNeodpovida()
-{
-    if (!LesniCelek) return;
-    TmajetkyMN* majetky = LesniCelek->CiselKavra()->majetkyMN();
-    TPorost* porost = LesniCelek->LHC()->PorostVzdy();
-    if (!majetky || majetky->Count() == 0 || !porost) return;
-    const QString kod = porost->GetPropertyStringByName(QStringLiteral("MAJ_KOD"));
-    const QString nazev = porost->GetPropertyStringByName(QStringLiteral("MAJ_NAZ"));
-    auto text = [](TElement* e, quint16 cell) {
-        auto* m = dynamic_cast<Tmajetky*>(e);
-        return m ? m->Text(cell) : QString();
-    };
-    auto bezMezer = [](QString t) { return t.remove(QLatin1Char(' ')); };
-    TElement* aktualni = majetky->AktualniPrvek();
-    if (aktualni && text(aktualni, Tmajetky::kMAJ_NAZ_C) == nazev
-        && text(aktualni, Tmajetky::kMAJ_KOD_C) == kod)
-        return;
-    // The nearest owner in the set's order.
-    aktualni = majetky->TridenoPodle != QLatin1String("MAJ_NAZ")
-        ? majetky->GetNejblizsiPrvekPodleSetridenePropertyString(
-            QStringLiteral("MAJ_KOD_C0"), PadMajKod15(kod))
-        : majetky->GetNejblizsiPrvekPodleSetridenePropertyString(QStringLiteral("MAJ_NAZ_C"), nazev);
-    majetky->SetAktualniPrvek(aktualni);
-    // Another code: the first owner of the stand's code, else the last one.
-    if (bezMezer(text(aktualni, Tmajetky::kMAJ_KOD_C)) != bezMezer(kod)) {
-        for (int i = 0; i < majetky->Count(); ++i) {
-            aktualni = majetky->Get(i);
-            if (bezMezer(text(aktualni, Tmajetky::kMAJ_KOD_C)) == bezMezer(kod)) break;
-        }
-        majetky->SetAktualniPrvek(aktualni);
-    }
-    auto* majetek = dynamic_cast<Tmajetky*>(aktualni);
-    if (!majetek
-        || (majetek->Text(Tmajetky::kMAJ_NAZ_C) != nazev && majetek->Text(Tmajetky::kMAJ_KOD_C) != kod))
-        return;
-    TMajPoPorostechMN* porosty = majetek->MajPoPorostechMN();
-    if (porosty->Count() == 0) return;
-    const TAktualniZaznamy z = Zaznamy();
-    const qint32 odd = z.oddeleni ? z.oddeleni->GetPropertyIntByName(QStringLiteral("ODD")) : 0;
-    const QString dil = z.dilec ? z.dilec->GetPropertyStringByName(QStringLiteral("DIL")) : QString();
-    const QString por = porost->GetPropertyStringByName(QStringLiteral("POR"));
-    TElement* zaznam = nullptr;
-    for (int i = 0; i < porosty->Count(); ++i)
-        if (auto* p = dynamic_cast<TMajPoPorostech*>(porosty->Get(i));
-            p && p->m_c.FODD == odd && p->DIL() == dil && p->POR() == por)
-            zaznam = p;
-    if (zaznam) {
-        porosty->SetAktualniPrvek(zaznam);
-        return;
-    }
-    dx::ui::ui().message(QStringLiteral("V majiteli \"") + majetek->Text(Tmajetky::kMAJ_KOD_C)
-        + QStringLiteral("\"") + majetek->Text(Tmajetky::kMAJ_NAZ_C)
-        + QStringLiteral("\" nebyl nalezen aktuální porost nebo drevina. \"\""));
 }

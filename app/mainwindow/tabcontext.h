@@ -95,4 +95,29 @@ public:
     // a walk frees the compartments it read); the next refresh binds them
     // again.
     virtual void OdpojZobrazeniCelku() = 0;
+    // Moves the window's current records to those of the codes (the
+    // compartment's number as text, then the sub-compartment, stand, stand
+    // group and storey designations), as far as they exist.
+    virtual void NastavPodleKodu(
+        const QString& odd, const QString& dil, const QString& por, const QString& psk, const QString& etaz)
+    {
+        (void)odd, (void)dil, (void)por, (void)psk, (void)etaz;
+    }
+    // Why the codes name no compartment, sub-compartment, stand or stand
+    // group of the unit; empty when they all exist.
+    virtual QString ChybaKodu(const QString& odd, const QString& dil, const QString& por, const QString& psk)
+    {
+        (void)odd, (void)dil, (void)por, (void)psk;
+        return {};
+    }
+    // Marks the unit list changed (the shutdown offers to save it).
+    virtual void SeznamSeZmenil() { }
+    // Shows or hides the tab of that object name ("TabSMajit" ...).
+    virtual void UkazKartu(const QString& name, bool shown) { (void)name, (void)shown; }
+    // Whether the window's refresh runs (off while a modal form of a tab
+    // works on the records).
+    virtual void NastavPrezobrazovani(bool ano) { (void)ano; }
+    // The record header's fields of the owner's unit code and name let go
+    // of their record (before an owner's stands are loaded anew).
+    virtual void OdpojPoleVlastnikaLHC() { }
 };

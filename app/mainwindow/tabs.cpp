@@ -1,7 +1,11 @@
 #include "app/mainwindow/tabs.h"
 
+#include "app/mainwindow/tabdecisions.h"
 #include "app/mainwindow/tabmap.h"
+#include "app/mainwindow/tabowners.h"
 #include "app/mainwindow/tabquery.h"
+#include "app/mainwindow/tabrecords.h"
+#include "app/mainwindow/tabsettings.h"
 #include "app/mainwindow/tabunitlist.h"
 
 #include "core/text/textutils.h"
@@ -161,105 +165,6 @@ const TRadekRozlozeni kBezlesi[] = {
     {Skupina, "GroupBZL", "", "Bezlesí", {0, 276, 1330, 272}, kVyplnuje},
 };
 
-// "Majitelé": the grid and the commands of the owners, one under the other.
-const TRadekRozlozeni kMajitele[] = {
-    {Skupina, "GroupMAJIT", "", "Majitelé", {0, 0, 1080, 550}, kVyplnuje},
-    {Panel, "PanelMajit", "", "", {1085, 0, 245, 550}},
-    {Popis, "", "PanelMajit", "Editace", {8, 8, 0, 0}},
-    {Popis, "LabPovZak", "PanelMajit", "zakázána", {70, 8, 0, 0}},
-    {Tlacitko, "ButVseTlac", "PanelMajit", "Editaci povolit", {8, 30, 228, 27}},
-    {Tlacitko, "ButTrid", "PanelMajit", "Třídit dle jména", {8, 61, 228, 27}},
-    {Tlacitko, "ButHromTisk", "PanelMajit", "Hromadný tisk", {8, 92, 228, 27}},
-    {Tlacitko, "ButVyp", "PanelMajit", "Výpočet", {8, 123, 228, 27}},
-    {Tlacitko, "ButDoDbf", "PanelMajit", "Do DBF ", {8, 154, 228, 27}},
-    {Tlacitko, "ButZeSoub", "PanelMajit", "Ze souboru", {8, 185, 228, 27}},
-    {Tlacitko, "ButDoXls", "PanelMajit", "Do Xls", {8, 216, 228, 27}},
-    {Tlacitko, "ButZeXls", "PanelMajit", "Ze Xls", {8, 247, 228, 27}},
-    {Tlacitko, "ButUberMaj", "PanelMajit", "Uber majitele", {8, 278, 228, 27}},
-    {Tlacitko, "ButPridMaj", "PanelMajit", "Přidej majitele", {8, 309, 228, 27}},
-    {Tlacitko, "ButZTbSepMaj", "PanelMajit", "Z TbSepMaj", {8, 340, 228, 27}, 0, nullptr, nullptr, nullptr,
-        "Import z tabulky TbSepMaj.DB"},
-    {Tlacitko, "ButDoSepMaj", "PanelMajit", "Do TbSepMaj", {8, 371, 228, 27}, 0, nullptr, nullptr, nullptr,
-        "Export do tabulek TbSepMaj.DB a TbMajPor.db"},
-    {Editace, "EdPocetMajit", "PanelMajit", "", {8, 422, 228, 22}, kJenCteni, "Počet majitelů"},
-};
-
-// "OLH".
-const TRadekRozlozeni kOLH[] = {
-    {Skupina, "GroupOdbLH", "", "Odborní lesní hospodáři", {0, 0, 1080, 550}, kVyplnuje},
-};
-
-// "Dokumenty": one page per kind of document.
-const TRadekRozlozeni kDokumenty[] = {
-    {Stranky, "PagConDokum", "", "", {0, 24, 1330, 528}},
-    {Popis, "Label14", "", "nic", {8, 4, 0, 0}},
-    {Stranka, "TabSPuvRozh", "PagConDokum", "Vše", {}},
-    {Skupina, "GroupDokumVse", "TabSPuvRozh", "Rozhodnutí,povolení,ostatní - dohromady", {},
-        kVRozvrhu | kVyplnuje},
-    {Stranka, "TabS2Rozhod", "PagConDokum", "Rozhodnutí", {}},
-    {Skupina, "GroupDokumRozhod", "TabS2Rozhod", "Rozhodnutí", {}, kVRozvrhu | kVyplnuje},
-    {Stranka, "TabS2Povol", "PagConDokum", "Povolení", {}},
-    {Skupina, "GroupDokumPovol", "TabS2Povol", "Povolení", {}, kVRozvrhu | kVyplnuje},
-    {Stranka, "TabS2Ostat", "PagConDokum", "Ostatní", {}},
-    {Skupina, "GroupDokumOst", "TabS2Ostat", "Ostatní", {}, kVRozvrhu | kVyplnuje},
-};
-
-// "Rozhodnutí".
-const TRadekRozlozeni kRozhodnuti[] = {
-    {Skupina, "GroupRozhod", "", "Rozhodnutí", {0, 0, 1330, 550}, kVyplnuje},
-};
-
-// "Les.hosp.evid.": one page per kind of record.
-const TRadekRozlozeni kEvidence[] = {
-    {Stranky, "PagConLHEvid", "", "", {0, 0, 1330, 552}},
-    {Stranka, "TabSEvidVse", "PagConLHEvid", "Vše", {}},
-    {Skupina, "GroupEvidVse", "TabSEvidVse", "Vše", {}, kVRozvrhu | kVyplnuje},
-    {Stranka, "TabSEvidTez", "PagConLHEvid", "Těžba", {}},
-    {Skupina, "GroupEvidTez", "TabSEvidTez", "Těžba", {}, kVRozvrhu | kVyplnuje},
-    {Stranka, "TabSEvidZal", "PagConLHEvid", "Zalesnění", {}},
-    {Skupina, "GroupEvidZal", "TabSEvidZal", "Zalesnění", {}, kVRozvrhu | kVyplnuje},
-    {Stranka, "TabSEvidPror", "PagConLHEvid", "Prořezávky", {}},
-    {Skupina, "GroupEvidPror", "TabSEvidPror", "Prořezávky", {}, kVRozvrhu | kVyplnuje},
-    {Stranka, "TabSEvidOst", "PagConLHEvid", "Ostatní", {}},
-    {Skupina, "GroupEvidOst", "TabSEvidOst", "Ostatní", {}, kVRozvrhu | kVyplnuje},
-};
-
-// "Nastavení": the unit's and the program's settings.
-const char kTiskNetisk[] = "Tisknout|Netisknout";
-const TRadekRozlozeni kNastaveni[] = {
-    {Editace, "EdVirtualScale", "", "", {8, 24, 120, 22}, 0, "Měřítko pro značky a popisy mapy", nullptr,
-        "5000"},
-    {Vyber, "CbTiskSep", "", "", {8, 70, 160, 22}, 0,
-        "Tisknout v protokolu o předání tabulku  PSČ, obec, Č.Domu", "podle dat|tisknout|netisknout",
-        "Podle dat"},
-    {Vyber, "CbRamcSmer", "", "", {8, 116, 160, 22}, 0,
-        "Tisknout v protokolu předání rámcových směrnic hospodaření", kTiskNetisk},
-    {Vyber, "CbVychDo40", "", "", {8, 162, 160, 22}, 0,
-        "Tisknout v protokolu o předání závaznou výchovu do 40 let", kTiskNetisk},
-    {Vyber, "CbColor", "", "", {8, 208, 160, 22}, 0,
-        "Barva v tisku protokulu o předání plochové tabulce a hosp. knize", "žlutá|zelená|bílá|šedá", "bílá"},
-    {Zaskrtnuti, "CheckOsnovy", "", "Pracovat s více majiteli - obvykle osnovy", {8, 240, 400, 20}},
-    {Zaskrtnuti, "CheckLHEvidence", "", "Vést lesní hospodářskou evidenci", {8, 264, 400, 20}},
-    {Editace, "EdLHC_KOD_P0110", "", "", {8, 306, 120, 22}, 0, "LHC_KOD v P0110"},
-    {Vyber, "CbOdkor", "", "", {8, 352, 120, 22}, 0, "Odkorňovat před zobrazením", "VYBRAT|ANO|NE|",
-        "Vybrat"},
-    {Vyber, "CbOdkorXML", "", "", {8, 398, 120, 22}, 0, "Považovat data v XML za okorněná:", "ANO|NE|",
-        "ANO"},
-    {Zaskrtnuti, "CheckCeleLHC", "", "Načítat celé LHC naráz", {8, 430, 300, 20}, kNeaktivni | kSkryty},
-    {Zaskrtnuti, "CheckNactiVrstev", "", "Načti vrstevnice", {8, 454, 300, 20}, kNeaktivni | kSkryty},
-    {Editace, "EdFontTisku", "", "", {500, 24, 160, 22}, 0, "Jméno fontu"},
-    {Popis, "", "", "Měřítka pro zobrazení knihy:  ", {500, 54, 0, 0}},
-    {Editace, "EdMerZobrKnihyX", "", "", {500, 88, 60, 22}, 0, "Šířka X:  "},
-    {Editace, "EdMerZobrKnihyY", "", "", {580, 88, 60, 22}, 0, "Výška Y:  "},
-    {Tlacitko, "ButZmenPalet", "", "Změň paletu", {500, 120, 160, 27}},
-    {Editace, "EditKontrolni", "", "", {500, 156, 160, 22}, 0, nullptr, nullptr, "EditKontrolni"},
-    {Tlacitko, "ButRozhDokum", "", "Místo rozhodnutí dokumenty", {500, 190, 220, 27}},
-    {Editace, "EdAdrSQL", "", "", {500, 246, 500, 22}, 0, "Adresa souboru SQL pro mojí mapu"},
-    // The bulk print, its progress beside it.
-    {Tlacitko, "ButHromTiskPSK", "", "Hromadný tisk porostních skupin do PDF", {500, 290, 280, 27}},
-    {Editace, "EdHromTisk", "", "", {790, 292, 160, 22}, kJenCteni},
-};
-
 double Cislo(TEtaz* etaz, const char* property)
 {
     return etaz ? etaz->GetPropertyFloatByName(QLatin1String(property)) : 0.0;
@@ -346,140 +251,6 @@ public:
     TKartaBezlesi(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSJpBzl", kBezlesi, parent) { }
 };
 
-class TKartaOLH : public TKarta {
-public:
-    TKartaOLH(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSOLH", kOLH, parent) { }
-};
-
-class TKartaDokumenty : public TKarta {
-public:
-    TKartaDokumenty(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSDokumenty", kDokumenty, parent) { }
-    // The grid of the documents' page shown; none.
-    TStringGridMuj* PagConDokumActivePage() const
-    {
-        auto* pages = Najdi<QTabWidget>("PagConDokum");
-        QWidget* page = pages ? pages->currentWidget() : nullptr;
-        if (!page) return nullptr;
-        const std::pair<const char*, const char*> grids[]
-            = {{"TabSPuvRozh", "StGrmDokumVse"}, {"TabS2Rozhod", "StGrmDokumRozhod"},
-                {"TabS2Povol", "StGrmDokumPovol"}, {"TabS2Ostat", "StGrmDokumOst"}};
-        for (const auto& [pageName, gridName] : grids)
-            if (page->objectName() == QLatin1String(pageName)) return Najdi<TStringGridMuj>(gridName);
-        return nullptr;
-    }
-    bool Opust() override
-    {
-        TStringGridMuj* grid = PagConDokumActivePage();
-        if (!grid || !grid->VybiraloSe() || grid->LRow() < 1) return true;
-        grid->DoExitPublic();
-        // Moving to the decision row's stand group comes with the decisions
-        // tab; the window is repainted.
-        Kontext().Repaint();
-        return true;
-    }
-    void Vstup() override
-    {
-        if (TStringGridMuj* grid = PagConDokumActivePage()) {
-            grid->setFocus();
-            grid->SetVybiraloSe(false);
-        }
-        // The unit's decision rows come with the decisions tab.
-        if (auto* label = Najdi<QLabel>("Label14")) label->setText(QStringLiteral("nic"));
-        Kontext().PreZobraz();
-    }
-};
-
-class TKartaRozhodnuti : public TKarta {
-public:
-    TKartaRozhodnuti(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSRozh", kRozhodnuti, parent) { }
-    bool Opust() override
-    {
-        if (auto* grid = Najdi<TStringGridMuj>("StGrmRadRozhod"); grid && grid->LRow() > 0) {
-            grid->DoExitPublic();
-            Kontext().Repaint();
-        }
-        return true;
-    }
-    void Vstup() override
-    {
-        auto* grid = Najdi<TStringGridMuj>("StGrmRadRozhod");
-        if (grid) grid->SetVybiraloSe(false);
-        Kontext().PreZobraz();
-        if (grid) grid->setFocus();
-    }
-};
-
-class TKartaEvidence : public TKarta {
-public:
-    TKartaEvidence(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSEvidence", kEvidence, parent) { }
-    void Vstup() override { Kontext().PreZobraz(); }
-};
-
-// The unit's settings: its list item's print options, bark, scale and
-// switches.
-class TKartaNastaveni : public TKarta {
-public:
-    TKartaNastaveni(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSNastav", kNastaveni, parent) { }
-    // The unit's settings, held by several tabs, are shown on entering the
-    // tab and kept when it is left.
-    bool Opust() override
-    {
-        Kontext().UlozNastaveniCelku();
-        return true;
-    }
-    void Vstup() override { Kontext().ZobrazNastaveniCelku(); }
-    void NastaveniTisku(TNastaveniTisku& n) const override
-    {
-        if (auto* e = Najdi<QLineEdit>("EdFontTisku")) n.font = e->text();
-        if (auto* e = Najdi<QLineEdit>("EdMerZobrKnihyX")) n.meritkoX = e->text();
-        if (auto* e = Najdi<QLineEdit>("EdMerZobrKnihyY")) n.meritkoY = e->text();
-    }
-    void ZobrazNastaveni(const TpolozkaSeznamuCelku& item) override
-    {
-        auto text = [this](const char* box, const QString& value) {
-            if (auto* b = Najdi<QComboBox>(box)) b->setCurrentText(value);
-        };
-        text("CbVychDo40", PrintOptionText(item.VychDo40_SC));
-        text("CbRamcSmer", PrintOptionText(item.RamcSmern_SC));
-        text("CbTiskSep", PrintOptionText(item.AdresaNeniSoucastiJmena_SC));
-        text("CbColor", item.ColorStr_SC());
-        text("CbOdkor", item.Odkornene_SC1);
-        auto check = [this](const char* box, bool value) {
-            if (auto* b = Najdi<QCheckBox>(box)) b->setChecked(value);
-        };
-        check("CheckCeleLHC", item.NacitatMapuCelLHC_SC);
-        check("CheckNactiVrstev", item.NacitatVrstevnice_SC);
-        check("CheckOsnovy", item.Osnovy_SC);
-        check("CheckLHEvidence", item.LHEvidence_SC);
-        if (auto* e = Najdi<QLineEdit>("EdVirtualScale")) e->setText(QString::number(item.VirtualScale_SC));
-        if (auto* e = Najdi<QLineEdit>("EdLHC_KOD_P0110")) e->setText(QString::number(item.LHC_KOD_P0110_SC));
-    }
-    void UlozNastaveni(TpolozkaSeznamuCelku& item) const override
-    {
-        auto check = [this](const char* box, bool& value) {
-            if (auto* b = Najdi<QCheckBox>(box)) value = b->isChecked();
-        };
-        check("CheckCeleLHC", item.NacitatMapuCelLHC_SC);
-        check("CheckNactiVrstev", item.NacitatVrstevnice_SC);
-        check("CheckOsnovy", item.Osnovy_SC);
-        check("CheckLHEvidence", item.LHEvidence_SC);
-        if (auto* e = Najdi<QLineEdit>("EdVirtualScale")) item.VirtualScale_SC = DigitsToIntSafe(e->text());
-        if (auto* e = Najdi<QLineEdit>("EdLHC_KOD_P0110")) item.LHC_KOD_P0110_SC = DigitsToIntSafe(e->text());
-        if (auto* b = Najdi<QComboBox>("CbOdkor")) item.Odkornene_SC1 = b->currentText();
-        // The print options as the boxes show them (a box without a choice
-        // leaves its option alone).
-        auto volba = [this](const char* box, TAnoNeRozhodniSeSam& option) {
-            auto* b = Najdi<QComboBox>(box);
-            if (b && !b->currentText().isEmpty()) option = PrintOptionFromText(b->currentText());
-        };
-        volba("CbVychDo40", item.VychDo40_SC);
-        volba("CbRamcSmer", item.RamcSmern_SC);
-        volba("CbTiskSep", item.AdresaNeniSoucastiJmena_SC);
-        auto* barva = Najdi<QComboBox>("CbColor");
-        if (barva && !barva->currentText().isEmpty()) item.SetColorStr_SC(barva->currentText());
-    }
-};
-
 template <class K> TKarta* Vytvor(TKontextKarty& k, QWidget* parent) { return new K(k, parent); }
 
 constexpr TZobrazeniHlavicky H = skryto, S = zobrazeno, O = dleMajitelu;
@@ -503,65 +274,6 @@ const TPopisKarty kKarty[] = {
 };
 
 }  // namespace
-
-// ---- the owners ------------------------------------------------------------------------------
-
-TKartaMajitele::TKartaMajitele(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSMajit", kMajitele, parent)
-{
-}
-
-// The sort button says the other order than the owners' present one.
-void TKartaMajitele::PrivazZaznamy(const TAktualniZaznamy& z)
-{
-    TKarta::PrivazZaznamy(z);
-    TmajetkyMN* majetky = z.celek ? z.celek->CiselKavra()->majetkyMN() : nullptr;
-    if (auto* trid = Najdi<QPushButton>("ButTrid"))
-        trid->setText(majetky && majetky->TridenoPodle == QLatin1String("MAJ_NAZ")
-                ? QStringLiteral("Třídit dle čísla")
-                : QStringLiteral("Třídit dle jména"));
-}
-
-bool TKartaMajitele::Opust()
-{
-    if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky")) grid->DoExitPublic();
-    Kontext().PreZobraz();
-    Kontext().UkazHlavickuCelku();
-    return true;
-}
-
-void TKartaMajitele::PoZmeneKarty()
-{
-    if (auto* panel = Najdi<QWidget>("PanelMajit")) panel->hide();
-}
-
-void TKartaMajitele::Vstup()
-{
-    if (auto* panel = Najdi<QWidget>("PanelMajit")) panel->show();
-    Kontext().PreZobraz();
-    if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky")) grid->setFocus();
-}
-
-void TKartaMajitele::NastavEditaci(bool editace)
-{
-    if (auto* vse = Najdi<QPushButton>("ButVseTlac")) {
-        vse->setText(editace ? QStringLiteral("Editaci zakázat") : QStringLiteral("Editaci povolit"));
-        vse->setToolTip(editace
-                ? QStringLiteral("Pokud zakážete editaci, nebudou se majetky ukládat při opuštění karty "
-                                 "Majitelé. Zmizí prodleva.")
-                : QStringLiteral("Pokud povolíte editaci, budou se majetky ukládat při opuštění karty "
-                                 "majitelé, vznikne tam prodleva."));
-    }
-    for (const char* name : {"ButHromTisk", "ButVyp", "ButDoDbf", "ButZeSoub", "ButDoXls", "ButZeXls",
-             "ButUberMaj", "ButPridMaj"})
-        if (auto* b = Najdi<QPushButton>(name)) b->setVisible(editace);
-    if (!editace)
-        for (const char* name : {"ButZTbSepMaj", "ButDoSepMaj"})
-            if (auto* b = Najdi<QPushButton>(name)) b->hide();
-    if (auto* label = Najdi<QLabel>("LabPovZak"))
-        label->setText(editace ? QStringLiteral("povolena") : QStringLiteral("zakázána"));
-    if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky"); grid && !editace)
-        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-}
 
 std::span<const TPopisKarty> PopisyKaret() { return kKarty; }
 

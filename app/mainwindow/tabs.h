@@ -96,23 +96,6 @@ private:
     TVazbyZaznamu m_vazby;
 };
 
-// The owners ("Majitele"): their grid and commands.
-class TKartaMajitele : public TKarta {
-public:
-    TKartaMajitele(TKontextKarty& k, QWidget* parent);
-    void PrivazZaznamy(const TAktualniZaznamy& z) override;
-    // The owners' edit in progress is kept; the header's selectors, which
-    // the tab hides, come back.
-    bool Opust() override;
-    // The owners' commands show only on the tab.
-    void PoZmeneKarty() override;
-    void Vstup() override;
-    // Whether the owners may be edited (the program's setting at start):
-    // the editing switch offers the other, the commands that change owners
-    // show only then, and the grid takes no edits otherwise.
-    void NastavEditaci(bool editace);
-};
-
 // What of the record header a tab shows: each level's selector (its label,
 // spin button, selector and field), the book's commands and the search of
 // an owner's stands, each hidden, shown, or shown when the unit works with

@@ -472,6 +472,7 @@ std::vector<quint32> TStringGridMuj::RowsOfSet() const
         TElement* e = set->Get(i);
         auto* fe = dynamic_cast<TObecnyLesniPrvek*>(e);
         if (m_selektivni && !(fe && fe->Selekt())) continue;
+        if (FiltrRadku && !FiltrRadku(e)) continue;
         rows.push_back(ElementHandle(e));
     }
     return rows;

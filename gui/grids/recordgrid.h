@@ -100,6 +100,11 @@ public:
     void SetMenitRowHeights(bool v);
     bool SelektivniZobrazeni() const { return m_selektivni; }
     void SetSelektivniZobrazeni(bool v);
+    // When set, only the records it accepts are rows (besides the selective
+    // display): a grid showing one kind of a set's records keeps its rows
+    // whatever the records' selection flags, which other grids of the same
+    // set change. Takes effect at the next refill.
+    std::function<bool(TElement*)> FiltrRadku;
     QFont TitleFont() const { return m_titleFont; }
     void SetTitleFont(const QFont& f);
     QColor TitleColor() const { return m_titleColor; }

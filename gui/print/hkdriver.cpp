@@ -205,7 +205,7 @@ void PrintHospKnihaPage(TPorost* stand, TLesniCelek* unit, const QString& psk, c
     c.opt = ReadHKOptions(*unit);
     c.printColour = c.opt.BarvaTisku;
     if (page == -99) {
-        c.pageNumber = c.opt.Cislovat_od_strany;
+        c.pageNumber = target.firstPageNumber != 0 ? target.firstPageNumber : c.opt.Cislovat_od_strany;
         c.onlyPage = c.opt.Tisknout_jen_stranu;
         c.pageSideMode = c.opt.RezimStran;
     } else {

@@ -27,6 +27,10 @@ struct THKTarget {
     bool standPerPage = false;
     bool noPageFeed = false;  // the caller feeds the pages itself
     int screenHeight = 0;     // preview: the page height of the screen
+    // Not 0: the pages are numbered from this number in place of the
+    // options' Cislovat_od_strany (an owner's extract numbers its book from
+    // 2 without writing that into the unit's PHS.ini).
+    int firstPageNumber = 0;
 };
 
 // Prints the stand's pages with the numbering and page selection of the

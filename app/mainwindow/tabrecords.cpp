@@ -1,0 +1,580 @@
+#include "app/mainwindow/tabrecords.h"
+
+#include "forest/catalogue/catalogueitem.h"
+#include "forest/element/sidefiles.h"
+#include "forest/records/records.h"
+#include "forest/recordwork/recordwork.h"
+#include "forest/storage/sourcechooser.h"
+#include "forest/unit/lesnicelek.h"
+#include "gui/codepickers/codepickers.h"
+#include "gui/grids/recordgrid.h"
+#include "platform/tables/tables.h"
+#include "platform/ui/userinteraction.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTime>
+
+#include <functional>
+
+using namespace dx::recordwork;
+
+namespace {
+
+using enum TDruhPrvku;
+
+const char kNeniRadek[] = "V tabulce není vyplněn žádný řádek evidence.";
+
+// "Les.hosp.evid.": one page per kind of record, the balance, the queries
+// and the reports; the order and the commands below.
+const TRadekRozlozeni kEvidence[] = {
+    {Stranky, "PagConLHEvid", "", "", {0, 0, 1330, 506}},
+    {Stranka, "TabSEvVse", "PagConLHEvid", "Evidcence - vše", {}},
+    {Skupina, "GroupEvidVse", "TabSEvVse", "Evidence - vše", {}, kVRozvrhu | kVyplnuje},
+    {Stranka, "TabSEvTez", "PagConLHEvid", "Těžby", {}},
+    {Skupina, "GroupEvidTez", "TabSEvTez", "Těžby", {}, kVRozvrhu | kVyplnuje},
+    {Stranka, "TabSEvZales", "PagConLHEvid", "Zalesnění", {}},
+    {Skupina, "GroupEvidZal", "TabSEvZales", "Zalesnění", {}, kVRozvrhu | kVyplnuje},
+    {Stranka, "TabSEvPror", "PagConLHEvid", "Prořezávky", {}},
+    {Skupina, "GroupEvidPror", "TabSEvPror", "Prořezávky", {}, kVRozvrhu | kVyplnuje},
+    {Stranka, "TabSEvOst", "PagConLHEvid", "Ostatní", {}},
+    {Skupina, "GroupEvidOst", "TabSEvOst", "Ostatní", {}, kVRozvrhu | kVyplnuje},
+    {Stranka, "TabSProBil", "PagConLHEvid", "Bilance holin", {}},
+    {Skupina, "GroupBilHol", "TabSProBil", "", {}, kVRozvrhu},
+    {Stranka, "TabSDotazy", "PagConLHEvid", "Dotazy", {}},
+    {Stranka, "TabSSestWord", "PagConLHEvid", "Sestavy", {}},
+    {Vyber, "CbTridEvid", "", "", {8, 520, 170, 22}, 0, nullptr,
+        "dle rozdělení lesa|dle datumu provedení|dle času zadání", "dle rozdělení lesa"},
+    {Tlacitko, "ButEdLhEdit", "", "Povolit editaci evidence ", {186, 518, 170, 27}},
+    {Tlacitko, "ButUberLHEvid", "", "Uber řádek evidence", {362, 518, 150, 27}, kSkryty},
+    {Tlacitko, "ButKopirujLHEvid", "", "ButKopirujLHEvid", {518, 518, 130, 27}, kSkryty},
+    {Tlacitko, "ButPridLHEdleCis", "", "Přidej řádek evidence dle číselniku", {654, 518, 230, 27}, kSkryty},
+    {Tlacitko, "ButPripSoub", "", "Připoj další soubor evidence", {890, 518, 200, 27}},
+    {Tlacitko, "Button9", "", "Bilnace holin - aktualizace", {1096, 518, 190, 27}},
+    {Tlacitko, "Button11", "", "Button11", {1290, 518, 36, 27}, kSkryty},
+};
+
+// The grids with their group boxes, pages and kind letters.
+struct TGridEvidence {
+    const char* grid;
+    const char* stranka;
+    const char* druh;  // empty: all rows
+};
+const TGridEvidence kGridy[] = {
+    {"StGrmEvidVse", "TabSEvVse", ""},
+    {"StGrmEvidTez", "TabSEvTez", "T"},
+    {"StGrmEvidZal", "TabSEvZales", "Z"},
+    {"StGrmEvidPror", "TabSEvPror", "P"},
+    {"StGrmEvidOst", "TabSEvOst", "O"},
+};
+
+struct TSloupecEvidence {
+    const char* property;
+    int sirka;
+    const char* nadpis;  // UTF-8
+    TPoziceTisku pozice;
+};
+constexpr TPoziceTisku C = uprostred;
+constexpr TPoziceTisku L = naLevo;
+const TSloupecEvidence kSloupce[] = {
+    {"ODD", 56, "Oddě-@$&lení", C},
+    {"DIL", 21, "Dí-@$&lec", C},
+    {"POR", 21, "Po-@$&rost", C},
+    {"PSK", 56, "Porostní@$&skupina", C},
+    {"ETAZ", 28, "Etáž", C},
+    {"MAJ_KOD", 49, "Kód@$&majetku", C},
+    {"MAJ_DRUH", 49, "Druh@$&majetku", C},
+    {"CisloDokladu", 49, "Cislo@$&Dokladu", C},
+    {"DruhUkonu", 35, "Druh@$&úkonu", C},
+    {"DruhPohybu", 49, "Druh@$&Pohybu", C},
+    {"Vykon", 49, "Vykon@$&", C},
+    {"PodVykon", 49, "Pod@$&vykon", C},
+    {"Rok", 49, "Rok@$&", C},
+    {"Mesic", 49, "Měsíc@$&", C},
+    {"Den", 49, "Den@$&", C},
+    {"Drevina", 49, "Dřevina@$&", C},
+    {"JeMZD", 49, "melior.@$&dřev.", C},
+    {"Plocha", 49, "Plocha@$&", C},
+    {"Mnozstvi", 49, "Množství@$&", C},
+    {"Poznamka", 203, "Poznámka:", L},
+    {"NazevCinnosti", 84, "Název@$&činnosti", L},
+    {"PrirustekHoliny", 70, "Přírůstek@$&holiny", C},
+    {"Srafa", 70, "Šrafa@$&pro mapu", C},
+};
+
+// Hides every column, then shows those of the table in its order.
+void NastavSloupceEvidence(TStringGridMuj* g)
+{
+    TVlastnostiSloupcuMN* d = g->VlastnostiSloupcuMN();
+    if (!d) return;
+    for (int i = 0; i < d->Count(); ++i)
+        if (TVlastnostiSloupcu* c = d->At(i)) c->FViditelny = false;
+    std::vector<TElement*> order;
+    for (const TSloupecEvidence& s : kSloupce) {
+        for (int i = 0; i < d->Count(); ++i) {
+            TVlastnostiSloupcu* c = d->At(i);
+            if (!c || c->FNazevProperty.compare(QLatin1String(s.property), Qt::CaseInsensitive) != 0)
+                continue;
+            c->FViditelny = true;
+            c->FSirka = s.sirka;
+            c->FNadpis = QString::fromUtf8(s.nadpis);
+            c->FPoziceTisku = s.pozice;
+            order.push_back(c);
+            break;
+        }
+    }
+    // The shown columns in the table's order, the hidden ones after them.
+    for (int i = 0; i < d->Count(); ++i)
+        if (TVlastnostiSloupcu* c = d->At(i); c && !c->FViditelny) order.push_back(c);
+    if (int(order.size()) == d->Count()) d->PreradPrvky(order);
+}
+
+// A command's failure is told, not let out of the event handler.
+void Prikaz(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
+    }
+}
+
+QString Oznaceni(TObecnyLesniPrvek* e, const char* property)
+{
+    return e ? e->GetPropertyStringByName(QLatin1String(property)) : QString();
+}
+
+}  // namespace
+
+TKartaEvidence::TKartaEvidence(TKontextKarty& k, QWidget* parent)
+    : TKarta(k, "TabSEvidence", kEvidence, parent), m_prazdna(std::make_unique<TRadekLHEvidenceMN>())
+{
+    const std::pair<const char*, void (TKartaEvidence::*)()> buttons[] = {
+        {"ButEdLhEdit", &TKartaEvidence::ButEdLhEditClick},
+        {"ButPridLHEdleCis", &TKartaEvidence::ButPridLHEdleCisClick},
+        {"ButUberLHEvid", &TKartaEvidence::ButUberLHEvidClick},
+        {"ButKopirujLHEvid", &TKartaEvidence::ButKopirujLHEvidClick},
+        {"ButPripSoub", &TKartaEvidence::ButPripSoubClick},
+        {"Button9", &TKartaEvidence::Button9Click},
+    };
+    for (const auto& [name, handler] : buttons)
+        if (QPushButton* button = Tlacitko(name))
+            connect(button, &QPushButton::clicked, this,
+                [this, handler] { Prikaz([&] { (this->*handler)(); }); });
+    if (QComboBox* box = CbTridEvid())
+        connect(box, &QComboBox::textActivated, this, [this] { Prikaz([this] { CbTridEvidChange(); }); });
+    if (auto* pages = Najdi<QTabWidget>("PagConLHEvid"))
+        connect(
+            pages, &QTabWidget::currentChanged, this, [this] { Prikaz([this] { PagConLHEvidChange(); }); });
+}
+
+TKartaEvidence::~TKartaEvidence()
+{
+    // The grids may outlive the tab's empty set for a moment: they let go of it.
+    for (int i = 0; i < 5; ++i)
+        if (TStringGridMuj* g = Grid(i); g && g->ObLesMN() == m_prazdna.get()) g->SetObLesMN(nullptr);
+}
+
+QPushButton* TKartaEvidence::Tlacitko(const char* name) const { return Najdi<QPushButton>(name); }
+QComboBox* TKartaEvidence::CbTridEvid() const { return Najdi<QComboBox>("CbTridEvid"); }
+TStringGridMuj* TKartaEvidence::Grid(int i) const
+{
+    return i >= 0 && i < 5 ? Najdi<TStringGridMuj>(kGridy[i].grid) : nullptr;
+}
+
+TRadekLHEvidenceMN* TKartaEvidence::Kniha() const
+{
+    TLesniCelek* celek = Kontext().Zaznamy().celek;
+    TpolozkaSeznamuCelku* item = celek ? celek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
+    if (!item || !item->LHEvidence_SC) return nullptr;
+    return celek->RadekLHEvidenceMN();
+}
+
+bool TKartaEvidence::PripravGridy()
+{
+    if (m_gridyPripraveny) return true;
+    for (int i = 0; i < 5; ++i)
+        if (!Grid(i)) return false;  // the window has not made them yet
+    for (int i = 0; i < 5; ++i) {
+        TStringGridMuj* g = Grid(i);
+        QFont osm = g->font();
+        osm.setPointSize(8);
+        g->setFont(osm);
+        g->SetPrvniRadaHeigth(30);
+        g->SetZobrazeniGridu(vybranePole);
+        g->SetObLesMN(m_prazdna.get());
+        g->SetMenitRowHeights(true);
+        if (i > 0) {
+            const QString druh = QLatin1String(kGridy[i].druh);
+            g->FiltrRadku = [druh](TElement* e) {
+                return e && e->GetPropertyStringByName(QStringLiteral("DruhUkonu")) == druh;
+            };
+        }
+        g->NastavGrid();
+        NastavSloupceEvidence(g);
+        g->PripravZobrazeniGridu();
+        g->MnozinuDoGridu();
+    }
+    m_gridyPripraveny = true;
+    return true;
+}
+
+bool TKartaEvidence::EditaceZapnuta() const
+{
+    QPushButton* b = Tlacitko("ButUberLHEvid");
+    return b && !b->isHidden();
+}
+
+TStringGridMuj* TKartaEvidence::PagConLHEvidActivePage() const
+{
+    auto* pages = Najdi<QTabWidget>("PagConLHEvid");
+    QWidget* page = pages ? pages->currentWidget() : nullptr;
+    if (!page) return nullptr;
+    for (int i = 0; i < 5; ++i)
+        if (page->objectName() == QLatin1String(kGridy[i].stranka)) return Grid(i);
+    return nullptr;
+}
+
+QString TKartaEvidence::DruhStranky() const
+{
+    TStringGridMuj* g = PagConLHEvidActivePage();
+    for (int i = 1; i < 5; ++i)
+        if (g && g == Grid(i)) return QLatin1String(kGridy[i].druh);
+    return {};
+}
+
+void TKartaEvidence::OdpojZaznamy()
+{
+    TKarta::OdpojZaznamy();
+    if (!PripravGridy()) return;
+    for (int i = 0; i < 5; ++i) {
+        Grid(i)->SetObLesMN(m_prazdna.get());
+        Grid(i)->MnozinuDoGridu();
+    }
+}
+
+void TKartaEvidence::prezobrEvidenci()
+{
+    if (!PripravGridy()) return;
+    TRadekLHEvidenceMN* kniha = Kniha();
+    if (!kniha) return;
+    TStringGridMuj* vse = Grid(0);
+    vse->SetObLesMN(kniha);
+    vse->MnozinuDoGridu();
+    if (QComboBox* box = CbTridEvid()) {
+        const QSignalBlocker blocker(box);
+        box->setCurrentText(TextTrideni(kniha->Druhtrideni));
+    }
+    // Each kind grid shows the rows of its kind.
+    for (int i = 1; i < 5; ++i) {
+        TStringGridMuj* g = Grid(i);
+        g->SetObLesMN(kniha);
+        g->MnozinuDoGridu();
+    }
+    EvidenciPrezobraz();
+}
+
+void TKartaEvidence::EvidenciPrezobraz()
+{
+    TRadekLHEvidenceMN* kniha = Kniha();
+    const bool pouzeCteni = !kniha || kniha->PouzeCteni() || !EditaceZapnuta();
+    for (int i = 0; i < 5; ++i) {
+        TStringGridMuj* g = Grid(i);
+        if (!g) continue;
+        const bool radky = g->RowCount() > 1;
+        g->SetZobrazeniGridu(radky ? vybranePole : nic);
+        g->SetEditing(radky && !pouzeCteni);
+    }
+}
+
+void TKartaEvidence::EvidenciZGridu()
+{
+    if (!PripravGridy()) return;
+    for (int i = 0; i < 5; ++i) Grid(i)->MnozinuZGridu();
+}
+
+void TKartaEvidence::nastavAktualniLHEvidence()
+{
+    TRadekLHEvidenceMN* kniha = Kniha();
+    if (!kniha) return;
+    // The current position, read without making a record for a level that
+    // has none (its designation is then empty).
+    const TAktualniZaznamy z = Kontext().Zaznamy();
+    const qint32 odd = z.oddeleni ? z.oddeleni->GetPropertyIntByName(QStringLiteral("ODD")) : 0;
+    const QString key = FormRecordBookKey(odd, Oznaceni(z.dilec, "DIL"), Oznaceni(z.porost, "POR"),
+        Oznaceni(z.skupina, "PSK"), Oznaceni(z.etaz, "ETAZ"), QLatin1Char('-'));
+    int i = kniha->GetIndexNejblizsihoPrvkuPodleSetridenePropertyString(
+        QStringLiteral("OddDilPorPskEtMinus"), key);
+    const QString druh = DruhStranky();
+    if (!druh.isEmpty()) {
+        i = kniha->GetNejblizsiPredchazejiciIndexHledaneHodnoty(QStringLiteral("DruhUkonu"), druh, i);
+        if (i >= 0 && i < kniha->Count()
+            && kniha->Get(i)->GetPropertyStringByName(QStringLiteral("DruhUkonu")) != druh)
+            i = -1;
+    }
+    kniha->SetAktualniPrvek(i >= 0 && i < kniha->Count() ? kniha->Get(i) : nullptr);
+    if (!druh.isEmpty())
+        for (int r = 0; r < kniha->Count(); ++r)
+            if (TRadekLHEvidence* row = kniha->At(r))
+                row->SetSelekt(row->GetPropertyStringByName(QStringLiteral("DruhUkonu")) == druh);
+}
+
+void TKartaEvidence::nastavOddDilPorPSKEtDlePagConLHEvid()
+{
+    TStringGridMuj* g = PagConLHEvidActivePage();
+    if (!g || !g->VybiraloSe() || g->LRow() < 1) return;
+    g->DoExitPublic();
+    auto* row = dynamic_cast<TRadekLHEvidence*>(g->RowElement(g->LRow()));
+    if (!row) return;
+    Kontext().NastavPodleKodu(QString::number(row->m_c.FODD), Oznaceni(row, "DIL"), Oznaceni(row, "POR"),
+        Oznaceni(row, "PSK"), Oznaceni(row, "ETAZ"));
+    Kontext().Repaint();
+}
+
+void TKartaEvidence::PagConLHEvidChanging()
+{
+    nastavOddDilPorPSKEtDlePagConLHEvid();
+    Kontext().PreZobraz();
+}
+
+void TKartaEvidence::PagConLHEvidChange()
+{
+    TStringGridMuj* g = PagConLHEvidActivePage();
+    if (!g) return;
+    g->SetVybiraloSe(false);
+    if (g->RowCount() > 1 && isVisible()) g->setFocus();
+    nastavAktualniLHEvidence();
+    prezobrEvidenci();
+    g->prekresli();
+}
+
+bool TKartaEvidence::Opust()
+{
+    nastavOddDilPorPSKEtDlePagConLHEvid();
+    if (TStringGridMuj* g = PagConLHEvidActivePage(); g && g->RowCount() > 1) g->CellDoPropert();
+    Uloz();
+    return true;
+}
+
+void TKartaEvidence::Vstup()
+{
+    nastavAktualniLHEvidence();
+    Kontext().PreZobraz();
+}
+
+void TKartaEvidence::Uloz()
+{
+    // Saved only while the user edits the records: a book made empty for a
+    // unit without a records file is writable, and is not written (nor its
+    // share lock taken) by merely looking at the tab.
+    TRadekLHEvidenceMN* kniha = Kniha();
+    if (!kniha || kniha->PouzeCteni() || !EditaceZapnuta()) return;
+    Kontext().Zaznamy().celek->UlozRadekLHEvidence();
+}
+
+void TKartaEvidence::DokonciEditace()
+{
+    if (!PripravGridy()) return;
+    if (DruhStranky().isEmpty()) {
+        if (Grid(0)->RowCount() > 1) Grid(0)->CellDoPropert();
+        return;
+    }
+    for (int i = 1; i < 5; ++i)
+        if (Grid(i)->RowCount() > 1) Grid(i)->CellDoPropert();
+}
+
+// ---- the commands --------------------------------------------------------------------
+
+void TKartaEvidence::ButEdLhEditClick()
+{
+    TRadekLHEvidenceMN* kniha = Kniha();
+    QPushButton* edit = Tlacitko("ButEdLhEdit");
+    if (!kniha || !edit || !PripravGridy()) return;
+    int krok = 1;
+    try {
+        kniha->SetAktualniPrvek(nullptr);
+        edit->hide();
+        QApplication::processEvents();
+        if (EditaceZapnuta()) {
+            krok = 2;
+            if (TStringGridMuj* g = PagConLHEvidActivePage(); g && g->RowCount() > 1) g->CellDoPropert();
+            Uloz();
+            edit->setText(QStringLiteral("Editaci LHE povolit"));
+            edit->setToolTip(
+                QString::fromUtf8("Pokud povolíte editaci, bude se LHE ukládat při opuštění karty "
+                                  "\"Les.hosp.evid.\", vznikne tam prodleva."));
+            for (const char* b : {"ButUberLHEvid", "ButPridLHEdleCis", "ButKopirujLHEvid"})
+                Tlacitko(b)->hide();
+            for (int i = 0; i < 5; ++i) Grid(i)->SetPouzeCteni(true);
+        } else {
+            krok = 3;
+            for (int i = 0; i < 5; ++i) Grid(i)->SetPouzeCteni(false);
+            if (!kniha->PouzeCteni()) {
+                edit->setText(QStringLiteral("Editaci LHE zakázat"));
+                edit->setToolTip(
+                    QString::fromUtf8("Pokud zakážete editaci, nebudou se LHE ukládat při opuštění "
+                                      "karty \"Les.hosp.evid.\". Zmizí prodleva."));
+                for (const char* b : {"ButUberLHEvid", "ButPridLHEdleCis", "ButKopirujLHEvid"})
+                    Tlacitko(b)->show();
+                krok = 4;
+                EvidenciZGridu();
+                // The rows as the file has them now, writable.
+                TLesniCelek* celek = Kontext().Zaznamy().celek;
+                celek->NactiRadekLHEvidence();
+                krok = 5;
+                prezobrEvidenci();
+                for (int i = 0; i < 5; ++i) Grid(i)->SetPouzeCteni(false);
+                Kontext().PreZobraz();
+            }
+        }
+    } catch (const std::exception&) {
+        dx::ui::ui().message(QStringLiteral("Pozor ") + QString::number(krok), dx::ui::MessageKind::Error);
+    }
+    EvidenciPrezobraz();
+    edit->show();
+    QApplication::processEvents();
+}
+
+void TKartaEvidence::ButPridLHEdleCisClick()
+{
+    TRadekLHEvidenceMN* kniha = Kniha();
+    if (!kniha) return;
+    DokonciEditace();
+    auto* tabulka = dynamic_cast<dx::tables::TTable*>(kniha->ciselVykonPodVykon.DataSet());
+    if (!tabulka) {
+        dx::ui::ui().message(QString::fromUtf8("Číselník výkonů evidence (CisEvid.DB) nebyl nalezen."),
+            dx::ui::MessageKind::Warning);
+        return;
+    }
+    TFVybLHEvid picker(this);
+    picker.Table1()->SetDatabaseName(tabulka->DatabaseName());
+    picker.Table1()->SetTableName(tabulka->TableName());
+    picker.Table1()->Open();
+    picker.exec();
+    if (!picker.vybrat) return;
+    // The numbers of the code row as they are: a decimal point is never
+    // dropped, a sign never lost.
+    const dx::tables::TTable* t = picker.Table1();
+    const std::optional<qint32> vykon = CeleCislo(t->FieldByName(QStringLiteral("Vykon")).Value());
+    const std::optional<qint32> podVykon = CeleCislo(t->FieldByName(QStringLiteral("PodVykon")).Value());
+    const std::optional<qint32> prirHol = CeleCislo(t->FieldByName(QStringLiteral("PrirHol")).Value());
+    if (!vykon || !podVykon || !prirHol) {
+        dx::ui::ui().message(
+            QString::fromUtf8("Řádek číselníku nemá celá čísla výkonu, podvýkonu a přírůstku "
+                              "holiny; řádek evidence nebyl přidán."),
+            dx::ui::MessageKind::Warning);
+        return;
+    }
+    const TAktualniZaznamy z = Kontext().Zaznamy();
+    auto* row = new TRadekLHEvidence();
+    row->m_c.FODD = z.oddeleni ? z.oddeleni->GetPropertyIntByName(QStringLiteral("ODD")) : 0;
+    row->Texts().Set(TRadek_FDIL, Oznaceni(z.dilec, "DIL"));
+    row->Texts().Set(TRadek_FPOR, Oznaceni(z.porost, "POR"));
+    if (z.porost && z.porost->PorostniSkupinaMN()->Count() > 0 && z.skupina) {
+        row->Texts().Set(TRadek_FPSK, Oznaceni(z.skupina, "PSK"));
+        if (z.skupina->EtazMN()->Count() > 0 && z.etaz)
+            row->Texts().Set(TRadek_FETAZ, Oznaceni(z.etaz, "ETAZ"));
+    }
+    if (z.porost) {
+        row->Texts().Set(TRadek_FMAJ_KOD, Oznaceni(z.porost, "MAJ_KOD"));
+        row->m_c.FMAJ_DRUH = z.porost->GetPropertyIntByName(QStringLiteral("MAJ_DRUH"));
+    }
+    const QString druh = DruhStranky();
+    row->Texts().Set(TRadek_FDruhUkonu, druh.isEmpty() ? QStringLiteral(" ") : druh);
+    row->m_c.FVykon = *vykon;
+    row->m_c.FPodVykon = *podVykon;
+    row->m_c.FPrirustekHoliny = *prirHol;
+    const QDate dnes = QDate::currentDate();
+    const QTime ted = QTime::currentTime();
+    row->m_c.FRok = row->m_c.FRokZadani = dnes.year();
+    row->m_c.FMesic = row->m_c.FMesicZadani = dnes.month();
+    row->m_c.FDen = row->m_c.FDenZadani = dnes.day();
+    row->m_c.FZadaniHodina = ted.hour();
+    row->m_c.FZadaniMinuta = ted.minute();
+    row->m_c.FZadaniVterina = ted.second();
+    row->SetName(kniha->JmenoProKlic(QString::number(kniha->Count() + 1)));
+    while (kniha->FindElementName(row->GetName())) row->SetName(row->GetName() + QLatin1Char('_'));
+    VlozDleTrideni(*kniha, row);
+    Kontext().PreZobraz();
+}
+
+void TKartaEvidence::ButUberLHEvidClick()
+{
+    TStringGridMuj* g = PagConLHEvidActivePage();
+    if (!g || !Kniha()) return;
+    if (g->RowCount() <= 1 || g->LRow() < 1) {
+        dx::ui::ui().message(QString::fromUtf8(kNeniRadek));
+        return;
+    }
+    auto* row = dynamic_cast<TRadekLHEvidence*>(g->RowElement(g->LRow()));
+    if (!row) return;
+    if (!dx::ui::ui().askYesNo(QString::fromUtf8("Mám opravdu smazat řádek evidence :\n")
+                + row->OddDilPorPskEt() + QStringLiteral("\n"),
+            QStringLiteral("Dotaz:")))
+        return;
+    g->SmazRadek();
+    Kontext().PreZobraz();
+    Uloz();
+}
+
+void TKartaEvidence::ButKopirujLHEvidClick()
+{
+    TStringGridMuj* g = PagConLHEvidActivePage();
+    if (!g || !Kniha()) return;
+    if (g->RowCount() <= 1 || g->LRow() < 1) {
+        dx::ui::ui().message(QString::fromUtf8(kNeniRadek));
+        return;
+    }
+    g->ZkopirujRadek();
+    g->prekresli();
+    Uloz();
+}
+
+void TKartaEvidence::CbTridEvidChange()
+{
+    TRadekLHEvidenceMN* kniha = Kniha();
+    QComboBox* box = CbTridEvid();
+    if (!kniha || !box) return;
+    const std::optional<TtrideniEvidence> order = TrideniZTextu(box->currentText());
+    if (!order) return;
+    const bool pouzeCteni = kniha->PouzeCteni();
+    EvidenciZGridu();
+    Setrid(*kniha, *order);
+    if (kniha->PouzeCteni() != pouzeCteni)
+        for (int i = 0; i < 5; ++i) Grid(i)->SetPouzeCteni(pouzeCteni);
+    prezobrEvidenci();
+    Kontext().Repaint();
+}
+
+void TKartaEvidence::ButPripSoubClick()
+{
+    TRadekLHEvidenceMN* kniha = Kniha();
+    if (!kniha) return;
+    const QString path = dx::sources::AskFilePath(QStringLiteral("C:\\"),
+        QStringLiteral("Najdi přihrávaný soubor evidence"), QStringLiteral("*.kvr"), 0);
+    dx::ui::ui().message(path);
+    if (path == QLatin1String(dx::sources::kNicSeNevybralo)) return;
+    std::unique_ptr<TLesniMnozina> loaded(LoadSharedMnozina(path));
+    auto* radky = dynamic_cast<TRadekLHEvidenceMN*>(loaded.get());
+    if (!radky) {
+        dx::ui::ui().message(QString::fromUtf8("Soubor \"%1\" neobsahuje řádky evidence.").arg(path),
+            dx::ui::MessageKind::Warning);
+        return;
+    }
+    radky->SetName(QStringLiteral("Nacteny"));
+    PripojRadky(*kniha, *radky);
+    Kontext().PreZobraz();
+}
+
+void TKartaEvidence::Button9Click()
+{
+    TRadekLHEvidenceMN* kniha = Kniha();
+    if (!kniha) return;
+    ZapisBilanciHolin(BilanceHolin(*kniha), Kontext().Zaznamy().celek->AdresarSpolecnychPomDat());
+    dx::ui::ui().message(QStringLiteral("Aktualizace bilance holin provedena"));
+}

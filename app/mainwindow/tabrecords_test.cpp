@@ -1,0 +1,408 @@
+// The forest-records tab over a copy of the sample unit with a small
+// records file and activity code table of its own: the five grids, the
+// edit switch and what leaving the tab saves, rows added by an activity
+// code, removed, copied, sorted and merged from another file, and the
+// clear-cut balance table read back by pxlib.
+#include "app/mainwindow/mainwindow_logic_fixture_test.h"
+#include "app/mainwindow/tabrecords.h"
+#include "app/mainwindow/widgetbyname_test.h"
+
+#include "forest/element/sidefiles.h"
+#include "forest/records/recordbook.h"
+#include "forest/recordwork/recordwork.h"
+#include "forest/unit/lesnicelek.h"
+#include "gui/codepickers/codepickers.h"
+#include "platform/tables/tables.h"
+#include "platform/ui_widgets/modal_test.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+extern "C" {
+#include <paradox.h>
+}
+
+using dx::tables::TFieldDef;
+using dx::tables::TFieldType;
+using dx::tables::TTable;
+using dx::ui::test::onModal;
+
+namespace {
+
+struct Radek {
+    qint32 odd;
+    const char* druh;  // DruhUkonu
+    qint32 prirustek = 0;
+    double plocha = 0;
+    qint32 vterina = 0;  // second of entry
+    const char* poznamka = "";
+};
+
+class RecordsTab : public MainWindowTest {
+protected:
+    QString m_shared;  // the unit's shared auxiliary folder
+
+    // The window on the sample unit keeping forest records, connected, the
+    // records file holding the rows and the activity code table its rows.
+    TFVyrWie& ShowWithRecords(const std::vector<Radek>& rows)
+    {
+        CopySampleUnit();
+        TFVyrWie& w = Show();
+        SelectItem(QStringLiteral(DX_SAMPLE_UNIT).toInt());
+        EXPECT_TRUE(w.PageControl1->ChangePage(w.TabShOddDilPor));
+        // The unit's shared files in a folder of the test.
+        m_shared = Path("shared");
+        QDir().mkpath(m_shared);
+        w.LesniCelek->SetAdresarSpolecnychPomDat(m_shared);
+        w.PolozkaSeznamuCelkuMN->At(0)->LHEvidence_SC = true;
+        WriteBook(QDir(m_shared).filePath(QStringLiteral("LHEvidence.KVR")), rows);
+        WriteCodes();
+        w.LesniCelek->NactiRadekLHEvidence();
+        w.PageControl1->SetPageVisible(w.TabSEvidence, true);
+        EXPECT_TRUE(w.PageControl1->ChangePage(w.TabSEvidence));
+        return w;
+    }
+    static void WriteBook(const QString& path, const std::vector<Radek>& rows)
+    {
+        TRadekLHEvidenceMN book;
+        for (const Radek& r : rows) {
+            book.SetNovyPrvekVzdy(QStringLiteral("r%1").arg(book.Count() + 1));
+            auto* row = dynamic_cast<TRadekLHEvidence*>(book.AktualniPrvek());
+            ASSERT_NE(row, nullptr);
+            row->m_c.FODD = r.odd;
+            row->Texts().Set(TRadek_FDIL, QStringLiteral("1"));
+            row->Texts().Set(TRadek_FPOR, QStringLiteral("a"));
+            row->Texts().Set(TRadek_FDruhUkonu, QString::fromUtf8(r.druh));
+            row->Texts().Set(TRadek_FPoznamka, QString::fromUtf8(r.poznamka));
+            row->m_c.FPrirustekHoliny = r.prirustek;
+            row->m_c.FPlocha = r.plocha;
+            row->m_c.FRokZadani = 2024;
+            row->m_c.FZadaniVterina = r.vterina;
+        }
+        book.SetAdresaKavru(path);
+        ASSERT_TRUE(book.UlozDoKavruPodleAdresy(0));
+    }
+    // The activity code table: a felling that opens a clear-cut (its numbers
+    // stored as decimals), an afforestation that closes one, and a row
+    // whose activity is no whole number.
+    void WriteCodes()
+    {
+        TTable t;
+        t.SetDatabaseName(m_shared);
+        t.SetTableName(QStringLiteral("CisEvid.DB"));
+        t.SetFieldDefs({{QStringLiteral("Kod"), TFieldType::ftInteger},
+            {QStringLiteral("POPIS"), TFieldType::ftString, 40},
+            {QStringLiteral("SRAFA"), TFieldType::ftString, 10},
+            {QStringLiteral("Vykon"), TFieldType::ftFloat}, {QStringLiteral("PodVykon"), TFieldType::ftFloat},
+            {QStringLiteral("PrirHol"), TFieldType::ftFloat}});
+        t.CreateTable();
+        t.Open();
+        const std::tuple<int, const char*, double, double, double> rows[]
+            = {{12003, "těžba holá", 12.0, 3.0, 1.0}, {21000, "zalesnění", 21.0, 0.0, -1.0},
+                {0, "chyba", 12.5, 0.0, 0.0}};
+        for (const auto& [kod, popis, vykon, pod, prir] : rows) {
+            t.Append();
+            t.FieldByName(QStringLiteral("Kod")).SetValue(kod);
+            t.FieldByName(QStringLiteral("POPIS")).SetValue(QString::fromUtf8(popis));
+            t.FieldByName(QStringLiteral("Vykon")).SetValue(vykon);
+            t.FieldByName(QStringLiteral("PodVykon")).SetValue(pod);
+            t.FieldByName(QStringLiteral("PrirHol")).SetValue(prir);
+            t.Post();
+        }
+        t.Close();
+    }
+    TKartaEvidence& Tab()
+    {
+        return *dynamic_cast<TKartaEvidence*>(m_w->Karta(QStringLiteral("TabSEvidence")));
+    }
+    TRadekLHEvidenceMN* Book() { return m_w->LesniCelek->RadekLHEvidenceMN(); }
+    QTabWidget* Pages() { return PrvekOkna<QTabWidget>(*m_w, "PagConLHEvid"); }
+    void Page(const char* name) { Pages()->setCurrentWidget(PrvekOkna<QWidget>(*m_w, name)); }
+    void Click(const char* button) { QTest::mouseClick(Tab().Tlacitko(button), Qt::LeftButton); }
+    // A column of the grid's rows.
+    static QStringList Column(TStringGridMuj* g, const char* property)
+    {
+        QStringList out;
+        for (int r = 1; r < g->RowCount(); ++r)
+            out << g->RowElement(r)->GetPropertyStringByName(QLatin1String(property));
+        return out;
+    }
+    QStringList BookColumn(const char* property)
+    {
+        QStringList out;
+        for (int i = 0; i < Book()->Count(); ++i)
+            out << Book()->Get(i)->GetPropertyStringByName(QLatin1String(property));
+        return out;
+    }
+    QByteArray FileBytes(const QString& name)
+    {
+        QFile f(QDir(m_shared).filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Chooses the code table row of that code in the picker once it is open.
+    static void ChooseCode(int kod)
+    {
+        onModal([kod](QWidget* modal) {
+            auto* picker = dynamic_cast<TFVybLHEvid*>(modal);
+            ASSERT_NE(picker, nullptr);
+            ASSERT_TRUE(picker->Table1()->Locate(QStringLiteral("Kod"), {kod}));
+            picker->ButVyb()->click();
+        });
+    }
+};
+
+TEST_F(RecordsTab, GridsShowAllRowsAndEachKindWithTheirColumns)
+{
+    TFVyrWie& w = ShowWithRecords({{3, "T"}, {5, "Z"}, {7, " "}, {9, "T"}});
+    EXPECT_TRUE(w.PageControl1->PageVisible(w.TabSEvidence));
+    EXPECT_EQ(Column(w.StGrmEvidVse, "ODD"), (QStringList {"3", "5", "7", "9"}));
+    EXPECT_EQ(Column(w.StGrmEvidTez, "ODD"), (QStringList {"3", "9"}));
+    EXPECT_EQ(Column(w.StGrmEvidZal, "ODD"), QStringList {"5"});
+    EXPECT_EQ(w.StGrmEvidPror->RowCount(), 1);  // a row added on "all rows" is of no kind
+    EXPECT_EQ(w.StGrmEvidPror->ZobrazeniGridu(), nic);
+    // After a refresh each kind grid still holds its own rows.
+    w.PreZobraz();
+    EXPECT_EQ(Column(w.StGrmEvidZal, "ODD"), QStringList {"5"});
+    EXPECT_EQ(Column(w.StGrmEvidTez, "ODD"), (QStringList {"3", "9"}));
+
+    const QStringList expected = {"ODD", "DIL", "POR", "PSK", "ETAZ", "MAJ_KOD", "MAJ_DRUH", "CisloDokladu",
+        "DruhUkonu", "DruhPohybu", "Vykon", "PodVykon", "Rok", "Mesic", "Den", "Drevina", "JeMZD", "Plocha",
+        "Mnozstvi", "Poznamka", "NazevCinnosti", "PrirustekHoliny", "Srafa"};
+    QStringList shown;
+    for (int c = 0; c < w.StGrmEvidVse->ColCount(); ++c)
+        if (TVlastnostiSloupcu* d = w.StGrmEvidVse->ColumnDescriptor(c)) shown << d->FNazevProperty;
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(Tab().CbTridEvid()->currentText(), QStringLiteral("dle rozdělení lesa"));
+    EXPECT_EQ(Pages()->tabText(0), QStringLiteral("Evidcence - vše"));
+}
+
+TEST_F(RecordsTab, EditSwitchReloadsAndLeavingTheTabSavesOnlyWhileEditing)
+{
+    TFVyrWie& w = ShowWithRecords({{3, "T"}, {5, "Z"}});
+    const QByteArray before = FileBytes(QStringLiteral("LHEvidence.KVR"));
+    EXPECT_TRUE(Book()->PouzeCteni());
+    EXPECT_FALSE(Shown(Tab().Tlacitko("ButUberLHEvid")));
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabSNastav));
+    EXPECT_EQ(FileBytes(QStringLiteral("LHEvidence.KVR")), before);  // nothing written while read-only
+
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabSEvidence));
+    Click("ButEdLhEdit");
+    EXPECT_EQ(Tab().Tlacitko("ButEdLhEdit")->text(), QStringLiteral("Editaci LHE zakázat"));
+    for (const char* b : {"ButUberLHEvid", "ButPridLHEdleCis", "ButKopirujLHEvid"})
+        EXPECT_TRUE(Shown(Tab().Tlacitko(b))) << b;
+    ASSERT_FALSE(Book()->PouzeCteni());
+    EXPECT_TRUE(w.StGrmEvidVse->Editing());
+
+    // A note typed into the first row's cell, as a person does.
+    TStringGridMuj* g = w.StGrmEvidVse;
+    const int col = g->ColDleProperty(QStringLiteral("Poznamka"));
+    ASSERT_GT(col, -1);
+    g->setFocus();
+    g->SetLRow(1);
+    g->SetLCol(col);
+    // The first key opens the cell's editor, the rest go into it.
+    QTest::keyClick(g, Qt::Key_N);
+    auto* editor = g->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("ova O'Neil"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabSNastav));
+    std::unique_ptr<TLesniMnozina> back(
+        LoadSharedMnozina(QDir(m_shared).filePath(QStringLiteral("LHEvidence.KVR"))));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->Count(), 2);
+    EXPECT_EQ(
+        back->Get(0)->GetPropertyStringByName(QStringLiteral("Poznamka")), QStringLiteral("nova O'Neil"));
+
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabSEvidence));
+    Click("ButEdLhEdit");
+    EXPECT_EQ(Tab().Tlacitko("ButEdLhEdit")->text(), QStringLiteral("Editaci LHE povolit"));
+    EXPECT_FALSE(Shown(Tab().Tlacitko("ButUberLHEvid")));
+    EXPECT_TRUE(Book()->PouzeCteni());
+}
+
+TEST_F(RecordsTab, RowAddedByActivityCodeKeepsSignAndDecimalPointOfItsNumbers)
+{
+    TFVyrWie& w = ShowWithRecords({{1, "T"}});
+    Click("ButEdLhEdit");
+    Page("TabSEvZales");
+    ChooseCode(21000);
+    Click("ButPridLHEdleCis");
+    ASSERT_EQ(Book()->Count(), 2);
+    auto* row = dynamic_cast<TRadekLHEvidence*>(Book()->AktualniPrvek());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->m_c.FVykon, 21);
+    EXPECT_EQ(row->m_c.FPodVykon, 0);
+    EXPECT_EQ(row->m_c.FPrirustekHoliny, -1);  // the sign is kept
+    EXPECT_EQ(row->GetPropertyStringByName(QStringLiteral("DruhUkonu")), QStringLiteral("Z"));
+    EXPECT_EQ(row->m_c.FRok, QDate::currentDate().year());
+    EXPECT_EQ(Column(w.StGrmEvidZal, "Vykon"), QStringList {"21"});
+    EXPECT_EQ(row->GetPropertyStringByName(QStringLiteral("NazevCinnosti")), QString::fromUtf8("zalesnění"));
+
+    // A code row whose activity is 12.5 adds nothing (not activity 125).
+    m_ui.clear();
+    ChooseCode(0);
+    Click("ButPridLHEdleCis");
+    EXPECT_EQ(Book()->Count(), 2);
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].contains(QStringLiteral("nebyl přidán")));
+
+    // Leaving the picker adds nothing either.
+    onModal([](QWidget* modal) { dynamic_cast<TFVybLHEvid*>(modal)->ButEsc()->click(); });
+    Click("ButPridLHEdleCis");
+    EXPECT_EQ(Book()->Count(), 2);
+}
+
+TEST_F(RecordsTab, RemovingAndCopyingRowsAskAndSave)
+{
+    TFVyrWie& w = ShowWithRecords({{1, "T"}, {2, "Z"}, {3, "T"}});
+    Click("ButEdLhEdit");
+    Page("TabSEvTez");
+    TStringGridMuj* g = w.StGrmEvidTez;
+    ASSERT_EQ(Column(g, "ODD"), (QStringList {"1", "3"}));
+    g->SetLRow(2);
+    m_ui.queueYesNo(false);
+    Click("ButUberLHEvid");
+    EXPECT_EQ(Book()->Count(), 3);
+    g->SetLRow(2);
+    m_ui.queueYesNo(true);
+    Click("ButUberLHEvid");
+    EXPECT_EQ(BookColumn("ODD"), (QStringList {"1", "2"}));
+    std::unique_ptr<TLesniMnozina> back(
+        LoadSharedMnozina(QDir(m_shared).filePath(QStringLiteral("LHEvidence.KVR"))));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Count(), 2);
+
+    Page("TabSEvVse");
+    w.StGrmEvidVse->SetLRow(2);
+    Click("ButKopirujLHEvid");
+    EXPECT_EQ(BookColumn("ODD"), (QStringList {"1", "2", "2"}));
+
+    // Nothing to remove: told, nothing asked.
+    Page("TabSEvPror");
+    m_ui.clear();
+    Click("ButUberLHEvid");
+    Click("ButKopirujLHEvid");
+    EXPECT_EQ(Messages(),
+        (QStringList {QString::fromUtf8("V tabulce není vyplněn žádný řádek evidence."),
+            QString::fromUtf8("V tabulce není vyplněn žádný řádek evidence.")}));
+}
+
+TEST_F(RecordsTab, SortingByEntryTimeAndMergingAnotherFileKeepTheirOrder)
+{
+    ShowWithRecords({{5, "T", 0, 0, 30}, {2, "T", 0, 0, 10}, {9, "O", 0, 0, 20}});
+    Tab().CbTridEvid()->setCurrentText(QString::fromUtf8("dle času zadání"));
+    Tab().CbTridEvidChange();
+    EXPECT_EQ(BookColumn("ODD"), (QStringList {"2", "9", "5"}));
+    EXPECT_EQ(Book()->Druhtrideni, EvDleCasuZadani);
+
+    // Another records file with rows in an order of their own, its path
+    // with a quote in it.
+    const QString other = Path("jiná 'evidence'.kvr");
+    WriteBook(other, {{40, "T"}, {11, "Z"}, {33, "O"}, {12, "P"}, {41, "T"}});
+    m_ui.queueInput(other);
+    Click("ButPripSoub");
+    EXPECT_EQ(BookColumn("ODD"), (QStringList {"2", "9", "5", "40", "11", "33", "12", "41"}));
+    EXPECT_EQ(Book()->AktualniPrvek(), Book()->Get(7));
+    QSet<QString> names;
+    for (int i = 0; i < Book()->Count(); ++i) names.insert(Book()->Get(i)->GetName().toUpper());
+    EXPECT_EQ(names.size(), 8);
+
+    // Leaving the file dialog merges nothing.
+    m_ui.queueInput(std::nullopt);
+    Click("ButPripSoub");
+    EXPECT_EQ(Book()->Count(), 8);
+}
+
+// The rows of the table by pxlib alone: ODD, DIL and Plocha of each.
+QStringList PxBalance(const QString& path)
+{
+    QStringList out;
+    pxdoc_t* px = PX_new();
+    if (PX_open_file(px, QFile::encodeName(path).constData()) < 0) {
+        PX_delete(px);
+        ADD_FAILURE() << "pxlib cannot open " << path.toStdString();
+        return out;
+    }
+    pxfield_t* f = PX_get_fields(px);
+    const int n = PX_get_num_fields(px);
+    for (int r = 0; r < PX_get_num_records(px); ++r) {
+        pxval_t** vals = PX_retrieve_record(px, r);
+        QString odd, dil, plocha;
+        for (int i = 0; i < n; ++i) {
+            pxval_t* v = vals[i];
+            const QString name = QString::fromLatin1(f[i].px_fname);
+            if (!v->isnull && f[i].px_ftype == pxfAlpha) {
+                const QString t = QString::fromLatin1(v->value.str.val, int(v->value.str.len));
+                if (name == QLatin1String("ODD")) odd = t;
+                if (name == QLatin1String("DIL")) dil = t;
+                px->free(px, v->value.str.val);
+            } else if (!v->isnull && name == QLatin1String("Plocha")) {
+                plocha = QString::number(v->value.dval, 'f', 2);
+            }
+            px->free(px, v);
+        }
+        px->free(px, vals);
+        out << odd + QLatin1Char('|') + dil + QLatin1Char('|') + plocha;
+    }
+    PX_close(px);
+    PX_delete(px);
+    return out;
+}
+
+TEST_F(RecordsTab, BalanceButtonWritesTheTableBesideTheRecords)
+{
+    ShowWithRecords({{4, "T", 1, 0.5}, {4, "Z", -1, 0.2}, {6, "O", 0, 3}});
+    m_ui.clear();
+    Click("Button9");
+    EXPECT_EQ(Messages(), QStringList {QStringLiteral("Aktualizace bilance holin provedena")});
+    EXPECT_EQ(PxBalance(QDir(m_shared).filePath(QStringLiteral("BilancHol.db"))),
+        (QStringList {"4|1|0.50", "4|1|-0.20", "4|Cel:|0.30", "6|Cel:|0.00", "LHC|Cel:|0.30"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecordsTab, UnitKeepingNoRecordsLeavesTheGridsAsTheyAre)
+{
+    TFVyrWie& w = ShowWithRecords({{3, "T"}});
+    ASSERT_EQ(w.StGrmEvidVse->RowCount(), 2);
+    w.PolozkaSeznamuCelkuMN->At(0)->LHEvidence_SC = false;
+    Tab().prezobrEvidenci();
+    EXPECT_EQ(w.StGrmEvidVse->RowCount(), 2);
+    // The commands do nothing without the records.
+    m_ui.clear();
+    Click("Button9");
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(m_shared).filePath(QStringLiteral("BilancHol.db"))));
+}
+
+}  // namespace
+
+namespace {
+
+// A unit without a records file gets an empty book that could be written;
+// looking at the tab and leaving it writes no file and takes no lock.
+TEST_F(RecordsTab, LookingAtTheTabOfAUnitWithoutRecordsWritesNothing)
+{
+    CopySampleUnit();
+    TFVyrWie& w = Show();
+    SelectItem(QStringLiteral(DX_SAMPLE_UNIT).toInt());
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShOddDilPor));
+    m_shared = Path("shared");
+    QDir().mkpath(m_shared);
+    w.LesniCelek->SetAdresarSpolecnychPomDat(m_shared);
+    w.PolozkaSeznamuCelkuMN->At(0)->LHEvidence_SC = true;
+    w.LesniCelek->NactiRadekLHEvidence();
+    w.PageControl1->SetPageVisible(w.TabSEvidence, true);
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabSEvidence));
+    EXPECT_FALSE(w.StGrmEvidVse->Editing());
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabSNastav));
+    EXPECT_TRUE(QDir(m_shared).entryList(QDir::Files).isEmpty())
+        << qPrintable(QDir(m_shared).entryList().join('|'));
+}
+
+}  // namespace
