@@ -360,14 +360,16 @@ public:
     }
 
     // Before a write: re-reads rows another dataset or process wrote, so
-    // that the write does not overwrite them. Returns the row of the given
-    // id and values after that, or nullptr when it is gone or changed.
-    Row* refreshBeforeWrite(qint64 id, const std::vector<QVariant>& values)
+    // that the write does not overwrite them. Takes a stored row; returns
+    // it when nothing was read, else the row of its id and values after
+    // the reading, or nullptr when that is gone or changed.
+    Row* refreshBeforeWrite(Row* row)
     {
-        Row* r = findById(id);
-        if (!q->DoSourceChanged(true)) return r;
+        if (!q->DoSourceChanged(true)) return row;
+        const qint64 id = row->id;
+        const std::vector<QVariant> values = row->allValues();
         reload();
-        r = findById(id);
+        Row* r = findById(id);
         return r && r->allValues() == values ? r : nullptr;
     }
 
@@ -802,8 +804,15 @@ public:
         return true;
     }
 
-    qint64 positionOf(const Row* row) const
+    // The row's position in order when it lies in the range, else -1.
+    // hint is where the caller knows the row to be in order (a row placed
+    // or found there just now): then the answer costs no search. Any hint
+    // gives the same answer.
+    qint64 positionOf(const Row* row, qint64 hint = -1) const
     {
+        // Every row is in order once, so a row at the hint is nowhere else.
+        if (hint >= 0 && hint < qint64(order.size()) && order[size_t(hint)] == row)
+            return hint >= rangeLo && hint < rangeHi ? hint : -1;
         for (qint64 i = rangeLo; i < rangeHi; ++i)
             if (order[i] == row) return i;
         return -1;
@@ -1044,20 +1053,25 @@ public:
     // After one row was posted (added to the store, or changed): moves just
     // that row to its place in the order, which is otherwise in order (a
     // full sort for each of many posts into a large table costs far more
-    // than the post).
-    void reorderOne(Row* changed, qint64 fallback)
+    // than the post). inserted: the row is new, in no place of the order
+    // yet. A row appended after the last one in the order, or edited in
+    // place, is placed without a search: a table of 100,000 rows is filled
+    // in linear time.
+    void reorderOne(Row* changed, qint64 fallback, bool inserted)
     {
         // The changed row is mostly the current one, and mostly still in its
         // place (its key kept): then the order of 100,000 rows is neither
         // searched nor moved.
-        auto at = pos >= 0 && pos < qint64(order.size()) && order[size_t(pos)] == changed
-            ? order.begin() + pos
-            : std::find(order.begin(), order.end(), changed);
+        auto at = order.end();
+        if (!inserted)
+            at = pos >= 0 && pos < qint64(order.size()) && order[size_t(pos)] == changed
+                ? order.begin() + pos
+                : std::find(order.begin(), order.end(), changed);
         if (at != order.end() && order.size() == store.size()
             && (at == order.begin() || rowLess(*(at - 1), changed))
             && (at + 1 == order.end() || rowLess(changed, *(at + 1)))) {
             rowsVersion = NextRowsVersion();
-            placeAfterChange(changed, fallback);
+            placeAfterChange(changed, fallback, at - order.begin());
             return;
         }
         if (at != order.end()) order.erase(at);
@@ -1066,10 +1080,14 @@ public:
             return;
         }
         rowsVersion = NextRowsVersion();
-        order.insert(std::upper_bound(order.begin(), order.end(), changed,
-                         [this](const Row* a, const Row* b) { return rowLess(a, b); }),
-            changed);
-        placeAfterChange(changed, fallback);
+        // Rows mostly come in the order's own order (appended with growing
+        // keys or ids): after the last row, found with one comparison.
+        const auto place = order.empty() || rowLess(order.back(), changed)
+            ? order.end()
+            : std::upper_bound(order.begin(), order.end(), changed,
+                [this](const Row* a, const Row* b) { return rowLess(a, b); });
+        const qint64 placed = order.insert(place, changed) - order.begin();
+        placeAfterChange(changed, fallback, placed);
     }
 
     // Puts one row, new or changed, at its place in the order, keeping the
@@ -1123,10 +1141,13 @@ public:
         }
     }
 
-    void placeAfterChange(const Row* current, qint64 fallback)
+    // Recomputes the range and puts the cursor on the given row, or at
+    // position fallback when it is not visible; hint is where the row is in
+    // order when the caller knows it (see positionOf).
+    void placeAfterChange(const Row* current, qint64 fallback, qint64 hint = -1)
     {
         computeRange();
-        const qint64 p = current ? positionOf(current) : -1;
+        const qint64 p = current ? positionOf(current, hint) : -1;
         if (p >= 0) {
             pos = p;
             eof = bof = false;
@@ -1783,9 +1804,7 @@ void TDataSet::Post()
     // first, so that the write keeps them; the edited row must still be
     // there as it was read.
     if (d->state == TDataSetState::dsEdit) {
-        const qint64 id = d->editRow->id;
-        const std::vector<QVariant> old = d->editRow->allValues();
-        Row* again = d->refreshBeforeWrite(id, old);
+        Row* again = d->refreshBeforeWrite(d->editRow);
         if (!again) {
             Cancel();
             fail(QStringLiteral("The record was changed or deleted by another user; "
@@ -1839,7 +1858,7 @@ void TDataSet::Post()
         }
         d->state = TDataSetState::dsBrowse;
         d->editRow = nullptr;
-        d->reorderOne(r, oldPos);
+        d->reorderOne(r, oldPos, false);
     } else {
         auto row = std::make_unique<Row>();
         row->values = d->editBuffer;
@@ -1852,7 +1871,7 @@ void TDataSet::Post()
             throw;
         }
         d->state = TDataSetState::dsBrowse;
-        d->reorderOne(r, oldPos);
+        d->reorderOne(r, oldPos, true);
     }
     d->editBuffer.clear();
     assert(d->invariantsHold());
@@ -1873,9 +1892,9 @@ void TDataSet::Delete()
     d->fire(TDataSetEvent::BeforeDelete);
     Row* r = d->currentRow();
     if (!r) fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    r = d->refreshBeforeWrite(r->id, r->allValues());
+    r = d->refreshBeforeWrite(r);
     if (!r) fail(QStringLiteral("The record was changed or deleted by another user"));
-    d->pos = d->positionOf(r);
+    d->pos = d->positionOf(r, d->pos);
     const qint64 p = d->pos;
     const bool wasLast = p == d->rangeHi - 1;
     auto it = std::find_if(d->store.begin(), d->store.end(), [r](const auto& u) { return u.get() == r; });
@@ -1888,8 +1907,10 @@ void TDataSet::Delete()
         d->reorder(r, p);
         throw;
     }
-    // The order loses just that row.
-    auto at = std::find(d->order.begin(), d->order.end(), owned.get());
+    // The order loses just that row (mostly found where the cursor is).
+    auto at = p >= 0 && d->order[size_t(p)] == owned.get()
+        ? d->order.begin() + p
+        : std::find(d->order.begin(), d->order.end(), owned.get());
     if (at != d->order.end() && d->order.size() == d->store.size() + 1) {
         d->order.erase(at);
         d->rowsVersion = NextRowsVersion();

@@ -11,8 +11,15 @@
 
 #include <shapefil.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace dx::tables::detail {
@@ -91,6 +98,183 @@ bool writeDbaseValues(DBFHandle h, int r, const std::vector<TFieldDef>& fields, 
     }
     return ok;
 }
+
+// ---- A table file written in memory -------------------------------------------
+
+// shapelib writes a record at a time and seeks the file before each: through
+// stdio every record costs a flush and two system calls. A commit writes the
+// whole table, so shapelib is given the table's bytes in memory instead (its
+// file hooks), and they go to the file in one checked write at the end.
+// shapelib reads and writes exactly the bytes it would through a file.
+class MemoryDbf {
+public:
+    // The bytes of the table at `from`, to be written to `to`. The hooks
+    // open `to` as these bytes, and any other name (the code page file
+    // beside it) as that file, for reading only.
+    MemoryDbf(const QString& from, const QString& to) : m_to(QFile::encodeName(to))
+    {
+        QFile f(from);
+        if (!f.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("Cannot read '%1': %2").arg(from, f.errorString()));
+        const QByteArray all = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            fail(QStringLiteral("Cannot read '%1': %2").arg(from, f.errorString()));
+        m_mode = modeOf(from);
+        m_image.bytes.assign(all.begin(), all.end());
+        SASetupDefaultHooks(&m_hooks);
+        m_hooks.FOpen = hookOpen;
+        m_hooks.FRead = hookRead;
+        m_hooks.FWrite = hookWrite;
+        m_hooks.FSeek = hookSeek;
+        m_hooks.FTell = hookTell;
+        m_hooks.FFlush = hookFlush;
+        m_hooks.FClose = hookClose;
+    }
+
+    // A handle on the bytes for reading and writing; nullptr when shapelib
+    // refuses them. DBFClose ends it.
+    DBFHandle open()
+    {
+        t_current = this;
+        DBFHandle h = DBFOpenLL(m_to.constData(), "rb+", &m_hooks);
+        t_current = nullptr;
+        return h;
+    }
+
+    // Makes room for that many records at once (the bytes would otherwise
+    // grow record by record).
+    void reserveRecords(qint64 records)
+    {
+        const std::vector<char>& b = m_image.bytes;
+        if (b.size() < 12 || records <= 0) return;
+        const auto u16 = [&](size_t at) { return size_t(quint8(b[at])) | (size_t(quint8(b[at + 1])) << 8); };
+        m_image.bytes.reserve(u16(8) + size_t(records) * u16(10) + 1);
+    }
+
+    // Writes the bytes to their file, made anew with the permissions of the
+    // table they were read from; throws on any failure.
+    void save() const
+    {
+        const QString to = QFile::decodeName(m_to);
+        const auto failed = [&](int err) {
+            fail(QStringLiteral("Cannot write '%1': %2").arg(to, QString::fromLocal8Bit(std::strerror(err))));
+        };
+        const int fd = ::open(m_to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) failed(errno);
+        const std::vector<char>& bytes = m_image.bytes;
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const int err = n < 0 ? errno : ENOSPC;
+                ::close(fd);
+                failed(err);
+            }
+            done += size_t(n);
+        }
+        if (::fchmod(fd, m_mode) != 0) {
+            const int err = errno;
+            ::close(fd);
+            failed(err);
+        }
+        if (::close(fd) != 0) failed(errno);
+    }
+
+private:
+    struct File {
+        std::vector<char> bytes;
+        size_t at = 0;
+        bool image = false;  // the table's bytes, kept when shapelib closes them
+    };
+
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat st { };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? mode_t(st.st_mode & 0777) : 0644;
+    }
+
+    // The hooks take no context: DBFOpenLL opens the bytes of the MemoryDbf
+    // whose open runs on this thread.
+    static thread_local MemoryDbf* t_current;
+    static File* file(SAFile f) { return reinterpret_cast<File*>(f); }
+
+    static SAFile hookOpen(const char* name, const char* access)
+    {
+        MemoryDbf* self = t_current;
+        if (!self) return nullptr;
+        if (self->m_to == name) {
+            self->m_image.at = 0;
+            return reinterpret_cast<SAFile>(&self->m_image);
+        }
+        if (std::strpbrk(access, "+wa")) return nullptr;
+        QFile f(QFile::decodeName(name));
+        if (!f.open(QIODevice::ReadOnly)) return nullptr;
+        auto other = std::make_unique<File>();
+        const QByteArray all = f.readAll();
+        other->bytes.assign(all.begin(), all.end());
+        return reinterpret_cast<SAFile>(other.release());
+    }
+
+    // As fread: the whole items that were there; the bytes of a last
+    // partial one are copied too.
+    static SAOffset hookRead(void* p, SAOffset size, SAOffset count, SAFile handle)
+    {
+        File* f = file(handle);
+        if (size == 0 || count == 0) return 0;
+        const size_t want = size_t(size) * size_t(count);
+        const size_t have = f->at < f->bytes.size() ? f->bytes.size() - f->at : 0;
+        const size_t n = std::min(want, have);
+        if (n > 0) std::memcpy(p, f->bytes.data() + f->at, n);
+        f->at += n;
+        return SAOffset(n / size_t(size));
+    }
+
+    // As fwrite: past the end the file grows, a gap reading as zeros.
+    static SAOffset hookWrite(void* p, SAOffset size, SAOffset count, SAFile handle)
+    {
+        File* f = file(handle);
+        const size_t n = size_t(size) * size_t(count);
+        if (n == 0) return 0;
+        if (f->at + n > f->bytes.size()) f->bytes.resize(f->at + n, 0);
+        std::memcpy(f->bytes.data() + f->at, p, n);
+        f->at += n;
+        return count;
+    }
+
+    static SAOffset hookSeek(SAFile handle, SAOffset offset, int whence)
+    {
+        File* f = file(handle);
+        switch (whence) {
+        case SEEK_SET:
+            f->at = size_t(offset);
+            return 0;
+        case SEEK_CUR:
+            f->at += size_t(offset);
+            return 0;
+        case SEEK_END:
+            f->at = f->bytes.size() + size_t(offset);
+            return 0;
+        default:
+            return SAOffset(-1);
+        }
+    }
+
+    static SAOffset hookTell(SAFile handle) { return SAOffset(file(handle)->at); }
+    static int hookFlush(SAFile) { return 0; }
+    static int hookClose(SAFile handle)
+    {
+        File* f = file(handle);
+        if (!f->image) delete f;
+        return 0;
+    }
+
+    QByteArray m_to;
+    mode_t m_mode = 0644;
+    File m_image {{}, 0, true};
+    SAHooks m_hooks {};
+};
+
+thread_local MemoryDbf* MemoryDbf::t_current = nullptr;
 
 // ---- The back end -----------------------------------------------------------
 
@@ -277,13 +461,16 @@ public:
     {
         std::vector<std::pair<QString, QString>> out;
         const QString staged = stagingDir + QLatin1Char('/') + prefix + QStringLiteral(".DBF");
-        if (!QFile::copy(m_path, staged)) fail(QStringLiteral("Cannot write '%1'").arg(staged));
-        DBFHandle h = DBFOpen(QFile::encodeName(staged).constData(), "rb+");
+        // The table's bytes are changed in memory and written to the staged
+        // file once.
+        MemoryDbf image(m_path, staged);
+        DBFHandle h = image.open();
         if (!h) fail(QStringLiteral("Cannot write '%1'").arg(staged));
         std::map<qint64, const Row*> latest;
         for (const Row* r : rows()) latest[r->id] = r;
         const qint64 onDisk = DBFGetRecordCount(h);
         const qint64 last = std::max(onDisk, m_nextRecord - 1);
+        image.reserveRecords(last);
         bool ok = true;
         for (qint64 id = 1; id <= last && ok; ++id) {
             const int r = int(id - 1);
@@ -301,6 +488,7 @@ public:
         }
         DBFClose(h);
         if (!ok) fail(QStringLiteral("Cannot write '%1'").arg(staged));
+        image.save();
         out.emplace_back(m_path, staged);
         return out;
     }

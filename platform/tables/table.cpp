@@ -30,6 +30,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -162,9 +163,27 @@ void TableFile::markChangedInMemory()
     seenGeneration = ++shared->generation;
 }
 
+void TableFile::lookUpBatch() const
+{
+    // The number is read before the look-up: a change in between makes
+    // the next call look again.
+    const quint64 now = batchesVersion();
+    if (now == m_batchesSeen) return;
+    m_batch = canonicalDir.isEmpty() ? nullptr : batchCovering(canonicalDir, fileName);
+    m_pending = batchedFile(m_batch, canonicalPath);
+    m_batchesSeen = now;
+}
+
 WriteBatchState* TableFile::batch() const
 {
-    return canonicalDir.isEmpty() ? nullptr : batchCovering(canonicalDir, fileName);
+    lookUpBatch();
+    return m_batch;
+}
+
+BatchedFile* TableFile::pendingInBatch() const
+{
+    lookUpBatch();
+    return m_pending;
 }
 
 QString TableFile::siblingPath(const QString& suffix) const
@@ -175,17 +194,23 @@ QString TableFile::siblingPath(const QString& suffix) const
 
 // ---- A table file in a write batch -------------------------------------------
 
+quint64 TableBatchFile::nextBatchFileSerial()
+{
+    static std::atomic<quint64> last {0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 TableBatchFile* TableBatchFile::find(const TableFile& file)
 {
-    WriteBatchState* batch = file.batch();
-    return batch ? static_cast<TableBatchFile*>(batchedFile(batch, file.canonicalPath)) : nullptr;
+    return static_cast<TableBatchFile*>(file.pendingInBatch());
 }
 
 TableBatchFile& TableBatchFile::make(
     WriteBatchState* batch, const TableFile& file, const TableBackend& backend)
 {
-    if (auto* existing = static_cast<TableBatchFile*>(batchedFile(batch, file.canonicalPath)))
-        return *existing;
+    BatchedFile* existing
+        = batch == file.batch() ? file.pendingInBatch() : batchedFile(batch, file.canonicalPath);
+    if (existing) return *static_cast<TableBatchFile*>(existing);
     std::unique_ptr<TableBatchFile> made = backend.newBatchFile();
     made->m_shared = file.shared;
     made->m_path = file.path;
@@ -269,6 +294,9 @@ struct TTable::Impl {
     detail::TableFile file;
     std::unique_ptr<detail::TableBackend> backend;
     int lockFd = -1;
+    // The serial of the file's pending state in a write batch for which the
+    // table was found modifiable (0: none).
+    mutable quint64 modifiableInBatch = 0;
 
     // The dataset's rows, for the back end and the write batch.
     struct Rows final : detail::TableRows {
@@ -444,6 +472,11 @@ bool TTable::DoSourceChanged(bool beforeWrite) const
     if (file.shared && file.shared->generation.load(std::memory_order_relaxed) != file.seenGeneration)
         return true;
     if (!beforeWrite) return false;
+    // While a write batch holds changes of the file, the table's rows are
+    // the batch's (a re-read copies them from there), not the file's: the
+    // file is looked at before the first change in the batch, not before
+    // every row.
+    if (file.pendingInBatch()) return false;
     const detail::FileStamp now = detail::fileStamp(file.path);
     if (now == file.seenStamp) return false;
     // Written by this process since: unchanged when that write held the
@@ -470,8 +503,17 @@ void TTable::DoFlush()
 
 bool TTable::DoCanModify() const
 {
-    if (t->readOnly || !t->backend || !t->backend->canModify()) return false;
-    return detail::fileWritable(t->file.path);
+    if (t->readOnly || !t->backend) return false;
+    // In a write batch the file is written once, by the commit: once the
+    // table was found modifiable with changes of the file in the batch, the
+    // file's and the folder's permissions are not looked at again for every
+    // row appended. A commit that cannot write what was made read-only
+    // meanwhile fails and leaves everything as it was.
+    const detail::TableBatchFile* pending = detail::TableBatchFile::find(t->file);
+    if (pending && pending->serial() == t->modifiableInBatch) return true;
+    const bool can = t->backend->canModify() && detail::fileWritable(t->file.path);
+    if (can && pending) t->modifiableInBatch = pending->serial();
+    return can;
 }
 
 QString TTable::OpenPassword() const { return t->backend ? t->backend->password() : QString(); }

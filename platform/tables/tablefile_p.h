@@ -79,9 +79,19 @@ struct TableFile {
     void markChangedInMemory();
     // The active write batch covering the file, or nullptr.
     WriteBatchState* batch() const;
+    // The file's pending state in that batch, or nullptr. Both are looked
+    // up again only after a batch began or ended or a file got its pending
+    // state (every row posted in a batch asks).
+    BatchedFile* pendingInBatch() const;
     // The file beside the table with the same base name and this suffix
     // (".PX"), found case-insensitively.
     QString siblingPath(const QString& suffix) const;
+
+private:
+    void lookUpBatch() const;
+    mutable quint64 m_batchesSeen = 0;  // batchesVersion() at the last look-up, 0 before one
+    mutable WriteBatchState* m_batch = nullptr;
+    mutable BatchedFile* m_pending = nullptr;
 };
 
 // The rows of the dataset that has the file open.
@@ -159,6 +169,8 @@ public:
     // The state of the file in the batch covering it; nullptr without a
     // batch or before the first change in it.
     static TableBatchFile* find(const TableFile& file);
+    // A number no other pending state of this process has had.
+    quint64 serial() const { return m_serial; }
     // The same, made on the first change.
     static TableBatchFile& make(WriteBatchState* batch, const TableFile& file, const TableBackend& backend);
 
@@ -187,6 +199,9 @@ protected:
 private:
     const TableRows* m_owner = nullptr;
     std::vector<DataRow> m_kept;
+    quint64 m_serial = nextBatchFileSerial();
+
+    static quint64 nextBatchFileSerial();
 };
 
 }  // namespace dx::tables::detail

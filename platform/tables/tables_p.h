@@ -84,6 +84,11 @@ struct WriteBatchState;
 // The active batch that covers a table file (canonical folder and file
 // name), or nullptr when none does or the file is one of its immediate ones.
 WriteBatchState* batchCovering(const QString& canonicalDir, const QString& fileName);
+// A number that changes whenever a batch begins or ends or a file gets its
+// pending state in one (never given twice in the process): what
+// batchCovering and batchedFile answered stays their answer while it is
+// the same.
+quint64 batchesVersion();
 // The pending state of a file in the batch (canonical path); nullptr when
 // the batch has none yet.
 BatchedFile* batchedFile(WriteBatchState* batch, const QString& canonicalPath);

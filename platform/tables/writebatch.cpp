@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -55,6 +56,10 @@ struct WriteBatchState {
 namespace {
 
 std::mutex g_registryMutex;
+// Raised after every change of what batchCovering and batchedFile answer.
+std::atomic<quint64> g_batchesVersion {1};
+
+void batchesChanged() { g_batchesVersion.fetch_add(1, std::memory_order_acq_rel); }
 std::map<QString, WriteBatchState*>& registry()
 {
     static std::map<QString, WriteBatchState*> batches;
@@ -534,6 +539,8 @@ bool recover(const QString& dir)
 
 }  // namespace
 
+quint64 batchesVersion() { return g_batchesVersion.load(std::memory_order_acquire); }
+
 WriteBatchState* batchCovering(const QString& canonicalDir, const QString& fileName)
 {
     std::lock_guard<std::mutex> lock(g_registryMutex);
@@ -568,6 +575,7 @@ BatchedFile& addBatchedFile(
     assert(QFileInfo(canonicalPath).path() == batch->dir);
     assert(batchCovering(batch->dir, QFileInfo(canonicalPath).fileName()) == batch);
     batch->files.emplace_back(canonicalPath, std::move(file));
+    batchesChanged();
     return *batch->files.back().second;
 }
 
@@ -617,6 +625,7 @@ TWriteBatch::TWriteBatch(const QString& folder, const QStringList& immediate)
         assert(!detail::registry().count(dir));  // rule 1
         detail::registry()[dir] = &m_state->batch;
     }
+    detail::batchesChanged();
     m_state->active = true;
 }
 
@@ -640,6 +649,7 @@ void endBatch(detail::WriteBatchState& batch, bool committed)
     }
     std::vector<std::pair<QString, std::unique_ptr<detail::BatchedFile>>> files = std::move(batch.files);
     batch.files.clear();
+    detail::batchesChanged();
     for (auto& entry : files) {
         if (committed)
             entry.second->committed();

@@ -21,6 +21,7 @@ extern "C" {
 #include <shapefil.h>
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -666,6 +667,96 @@ TEST(WriteBatch, DbaseTablesKeepTheirRecordNumbers)
     second->First();
     EXPECT_TRUE(second->GotoBookmark(f));
     EXPECT_EQ(second->FieldByName("KOD").AsString(), "F");
+}
+
+// A commit writes a dBase table as the same changes written at once,
+// record by record, leave it: byte for byte (but the header's date of the
+// last change). The commit hands shapelib the table's bytes in memory; a
+// fault there (a record out of place, a header not updated, a missing end
+// mark) shows as a difference.
+TEST(WriteBatch, ACommittedDbaseTableHoldsTheBytesOfTheSameChangesWrittenAtOnce)
+{
+    const std::vector<Column> columns
+        = {{"KOD", 'C', 8}, {"POCET", 'N', 9}, {"PLOCHA", 'N', 12, 3}, {"DATUM", 'D', 8}, {"OK", 'L', 1}};
+    const fixtures::Rows rows = {{"A", 1, 1.5, QDate(2020, 1, 2), true},
+        {QString::fromUtf8("Žďár"), 2, 0.25, QDate(1999, 12, 31), false},
+        {"C", 3, QVariant(), QVariant(), true}};
+    const auto append = [](TTable& t, int i) {
+        t.Append();
+        t.FieldByName("KOD").SetAsString(i % 5 ? QString::fromUtf8("č%1").arg(i) : QString());
+        if (i % 7) t.FieldByName("POCET").SetAsInteger(i * 37 - 500);
+        t.FieldByName("PLOCHA").SetAsFloat(i / 8.0);
+        if (i % 3) t.FieldByName("DATUM").SetValue(QDate(2000, 1, 1).addDays(i));
+        t.FieldByName("OK").SetAsBoolean(i % 2);
+        t.Post();
+    };
+    struct Scenario {
+        const char* what;
+        std::function<void(TTable&)> change;
+    };
+    const std::vector<Scenario> scenarios = {
+        {"an edit, a delete and many rows appended",
+            [&](TTable& t) {
+                ASSERT_TRUE(t.Locate("POCET", {2}));
+                t.Edit();
+                t.FieldByName("KOD").SetAsString("B2");
+                t.FieldByName("PLOCHA").Clear();
+                t.Post();
+                ASSERT_TRUE(t.Locate("POCET", {1}));
+                t.Delete();
+                for (int i = 0; i < 300; ++i) append(t, i);
+            }},
+        {"emptied and filled again",
+            [&](TTable& t) {
+                t.EmptyTable();
+                for (int i = 0; i < 4; ++i) append(t, i);
+            }},
+        {"nothing but rows appended", [&](TTable& t) { append(t, 1); }},
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.what);
+        QTemporaryDir tmp;
+        QByteArray bytes[2];
+        for (int batched = 0; batched < 2; ++batched) {
+            const QString dir = tmp.path() + (batched ? "/batch" : "/atonce");
+            QDir().mkpath(dir);
+            fixtures::writeDbase(dir + "/T.dbf", columns, rows, "CP1250", "1250");
+            auto t = openTable(dir, "T.dbf");
+            std::unique_ptr<TWriteBatch> batch;
+            if (batched) batch = std::make_unique<TWriteBatch>(dir);
+            scenario.change(*t);
+            if (testing::Test::HasFatalFailure()) return;
+            if (batch) batch->Commit();
+            t->Close();
+            QFile f(dir + "/T.dbf");
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            bytes[batched] = f.readAll();
+            ASSERT_GT(bytes[batched].size(), 4);
+            bytes[batched].replace(1, 3, "\0\0\0", 3);  // the date of the last change
+        }
+        EXPECT_EQ(bytes[1].size(), bytes[0].size());
+        EXPECT_TRUE(bytes[1] == bytes[0]) << "the committed table differs from the one written at once";
+    }
+}
+
+// Before its first change of a table in a batch, a dataset reads what
+// another program wrote to the file since it read it, so that the commit
+// does not write its older rows over them; later changes in the batch need
+// not look at the file again.
+TEST(WriteBatch, AWriteInABatchFirstReadsWhatAnotherProgramWrote)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    writeUnit(dir);
+    auto navrh = openTable(dir, "NAVRH.DB");
+    // Another program adds a row.
+    fixtures::writeParadox(dir + "/NAVRH.DB", kNavrhColumns,
+        {{1, "1a", "prvni"}, {2, "1b", "druhy"}, {3, "2a", "treti"}, {4, "2b", "jejich"}}, 1250, 1);
+    TWriteBatch batch(dir);
+    insertNavrh(*navrh, 9, "9", "devaty");
+    insertNavrh(*navrh, 10, "10", "desaty");
+    batch.Commit();
+    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int> {1, 2, 3, 4, 9, 10}));
 }
 
 // Posting many rows into a large table in a batch costs one write of the
