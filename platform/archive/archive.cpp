@@ -9,8 +9,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace dx::archive {
@@ -335,7 +340,8 @@ QList<TMemoryEntry> ReadArchiveEntries(const QString& zipFile, const TMemoryLimi
     if (!f.open(QIODevice::ReadOnly))
         throw EArchiveError(QStringLiteral("Archiv %1 nelze otevřít: %2").arg(zipFile, f.errorString()));
     if (f.size() > limits.maxTotalBytes)
-        throw EArchiveError(QStringLiteral("Archiv %1 je příliš velký (%2 bajtů).").arg(zipFile).arg(f.size()));
+        throw EArchiveError(
+            QStringLiteral("Archiv %1 je příliš velký (%2 bajtů).").arg(zipFile).arg(f.size()));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw EArchiveError(QStringLiteral("Archiv %1 nelze přečíst: %2").arg(zipFile, f.errorString()));
@@ -347,7 +353,8 @@ QList<TMemoryEntry> ReadArchiveBytes(const QByteArray& zip, const QString& name,
     zip_error_t error;
     zip_error_init(&error);
     TSourceHandle source(zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error));
-    if (!source) throw EArchiveError(QStringLiteral("Archiv %1 nelze otevřít: %2").arg(name, ErrorText(&error)));
+    if (!source)
+        throw EArchiveError(QStringLiteral("Archiv %1 nelze otevřít: %2").arg(name, ErrorText(&error)));
     TZipHandle za(zip_open_from_source(source.get(), ZIP_RDONLY, &error));
     if (!za) throw EArchiveError(QStringLiteral("Archiv %1 nelze otevřít: %2").arg(name, ErrorText(&error)));
     source.release();  // the archive owns its source now
@@ -397,14 +404,16 @@ QList<TMemoryEntry> ReadArchiveBytes(const QByteArray& zip, const QString& name,
         if (seen.contains(path.toLower()))
             throw damaged(QStringLiteral("položka „%1“ je v archivu dvakrát").arg(entry));
         seen.insert(path.toLower());
-        const qint64 size = st.size > zip_uint64_t(limits.maxEntryBytes) ? limits.maxEntryBytes + 1 : qint64(st.size);
+        const qint64 size
+            = st.size > zip_uint64_t(limits.maxEntryBytes) ? limits.maxEntryBytes + 1 : qint64(st.size);
         if (size > limits.maxEntryBytes)
             throw EArchiveError(QStringLiteral("Položka „%1“ archivu %2 je příliš velká.").arg(entry, name));
         // A deflated entry cannot grow by much more than a thousand times;
         // one that claims to is a bomb or damaged.
         if (size > (1 << 20) && qint64(st.comp_size) * limits.maxRatio < size)
             throw EArchiveError(
-                QStringLiteral("Položka „%1“ archivu %2 se rozbaluje na nepřiměřenou velikost.").arg(entry, name));
+                QStringLiteral("Položka „%1“ archivu %2 se rozbaluje na nepřiměřenou velikost.")
+                    .arg(entry, name));
         total += size;
         if (total > limits.maxTotalBytes)
             throw EArchiveError(QStringLiteral("Archiv %1 se rozbaluje na příliš mnoho dat.").arg(name));
@@ -429,10 +438,12 @@ QList<TMemoryEntry> ReadArchiveBytes(const QByteArray& zip, const QString& name,
                     QStringLiteral("Položku „%1“ archivu %2 nelze přečíst: %3")
                         .arg(item.name, name, QString::fromLocal8Bit(zip_file_strerror(in.get()))));
             if (n == 0) break;
-            if (done >= item.size) throw damaged(QStringLiteral("položka „%1“ je delší, než uvádí").arg(item.name));
+            if (done >= item.size)
+                throw damaged(QStringLiteral("položka „%1“ je delší, než uvádí").arg(item.name));
             done += n;
         }
-        if (done != item.size) throw damaged(QStringLiteral("položka „%1“ je kratší, než uvádí").arg(item.name));
+        if (done != item.size)
+            throw damaged(QStringLiteral("položka „%1“ je kratší, než uvádí").arg(item.name));
         entries.append({item.name, bytes});
     }
     return entries;
@@ -446,9 +457,51 @@ void WriteArchiveEntries(const QString& zipFile, const QList<TMemoryEntry>& entr
     } catch (const EArchiveError& e) {
         throw EArchiveError(QStringLiteral("Archiv %1 nelze zapsat: %2").arg(zipFile, e.Message()));
     }
-    QSaveFile out(zipFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw EArchiveError(QStringLiteral("Archiv %1 nelze zapsat: %2").arg(zipFile, out.errorString()));
+    WriteFileAtomically(zipFile, bytes);
+}
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    const auto failed = [&](const QString& why) {
+        return EArchiveError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, why));
+    };
+    const auto errnoText = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    if (info.isDir()) throw failed(QStringLiteral("je to složka"));
+    QByteArray name = QFile::encodeName(
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) throw failed(errnoText());
+    bool done = false;
+    struct TCleanup {
+        int fd;
+        const QByteArray& name;
+        bool& done;
+        bool closed = false;
+        ~TCleanup()
+        {
+            if (!closed) ::close(fd);
+            if (!done) ::unlink(name.constData());
+        }
+    } cleanup {fd, name, done};
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) throw failed(errnoText());
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw failed(n < 0 ? errnoText() : QStringLiteral("zápis se zastavil"));
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0) throw failed(errnoText());
+    cleanup.closed = true;
+    if (::close(fd) != 0) throw failed(errnoText());
+    if (::rename(name.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+        throw failed(errnoText());
+    done = true;
 }
 
 QByteArray ArchiveBytes(const QList<TMemoryEntry>& entries, bool compress)
@@ -471,8 +524,8 @@ QByteArray ArchiveBytes(const QList<TMemoryEntry>& entries, bool compress)
         }
         zip_error_fini(&error);
         const auto failed = [&](zip_t* z) {
-            return EArchiveError(
-                QStringLiteral("Archiv %1 nelze zapsat: %2").arg(zipFile, QString::fromLocal8Bit(zip_strerror(z))));
+            return EArchiveError(QStringLiteral("Archiv %1 nelze zapsat: %2")
+                                     .arg(zipFile, QString::fromLocal8Bit(zip_strerror(z))));
         };
         for (const TMemoryEntry& entry : entries) {
             if (SafeEntryPath(entry.name).isEmpty() || entry.name.endsWith(QLatin1Char('/')))
@@ -481,12 +534,14 @@ QByteArray ArchiveBytes(const QList<TMemoryEntry>& entries, bool compress)
             zip_source_t* source
                 = zip_source_buffer(za.get(), entry.bytes.constData(), zip_uint64_t(entry.bytes.size()), 0);
             if (!source) throw failed(za.get());
-            const zip_int64_t index = zip_file_add(za.get(), entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+            const zip_int64_t index
+                = zip_file_add(za.get(), entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
             if (index < 0) {
                 zip_source_free(source);
                 throw failed(za.get());
             }
-            if (zip_set_file_compression(za.get(), zip_uint64_t(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0)
+            if (zip_set_file_compression(
+                    za.get(), zip_uint64_t(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0)
                 != 0)
                 throw failed(za.get());
         }

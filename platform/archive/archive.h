@@ -80,6 +80,12 @@ QList<TMemoryEntry> ReadArchiveBytes(
 // zipFile as it was and no new file under its name. Entry names are checked
 // with SafeEntryPath. Throws EArchiveError.
 void WriteArchiveEntries(const QString& zipFile, const QList<TMemoryEntry>& entries, bool compress = true);
+// Writes bytes as the whole file path: into a new file beside it, every
+// write checked and the file synced, then renamed over path (a link at path
+// is replaced, never written through). A failure leaves an existing file as
+// it was and nothing beside it. Throws EArchiveError.
+void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
 // The bytes of such an archive.
 QByteArray ArchiveBytes(const QList<TMemoryEntry>& entries, bool compress = true);
 

@@ -26,7 +26,8 @@ QString OfficeProgram()
 
 QString NoOfficeProgramText()
 {
-    return QStringLiteral("Není nainstalován kancelářský program (LibreOffice): dokument nelze zobrazit ani vytisknout.");
+    return QStringLiteral(
+        "Není nainstalován kancelářský program (LibreOffice): dokument nelze zobrazit ani vytisknout.");
 }
 
 namespace {
@@ -49,7 +50,8 @@ TOfficeResult Run(const QStringList& arguments, int timeoutMs)
     // The program and whatever it starts form a process group of their own,
     // which is ended as a whole when it does not answer.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    QStringList args {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+    QStringList args {
+        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck")};
     args += arguments;
     process.start(program, args);
@@ -62,7 +64,8 @@ TOfficeResult Run(const QStringList& arguments, int timeoutMs)
         if (group > 0) ::kill(-pid_t(group), SIGKILL);
         process.kill();
         process.waitForFinished(5000);
-        result.message = QStringLiteral("Kancelářský program neodpověděl do %1 s a byl ukončen.").arg(timeoutMs / 1000);
+        result.message
+            = QStringLiteral("Kancelářský program neodpověděl do %1 s a byl ukončen.").arg(timeoutMs / 1000);
         return result;
     }
     // Helpers it may have left behind go with it.
@@ -86,13 +89,14 @@ TOfficeResult ConvertToPdf(const QString& document, const QString& outFolder, in
     if (!in.isFile()) return {false, QString(), QStringLiteral("Dokument %1 neexistuje.").arg(document)};
     const QString pdf = QDir(outFolder).filePath(in.completeBaseName() + QStringLiteral(".pdf"));
     QFile::remove(pdf);
-    TOfficeResult result = Run({QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                                   outFolder, in.absoluteFilePath()},
+    TOfficeResult result = Run({QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                   QStringLiteral("--outdir"), outFolder, in.absoluteFilePath()},
         timeoutMs);
     if (!result.ok) return result;
     if (!QFileInfo(pdf).isFile() || QFileInfo(pdf).size() == 0) {
         result.ok = false;
-        result.message = QStringLiteral("Kancelářský program nevytvořil soubor %1: %2").arg(pdf, result.message);
+        result.message
+            = QStringLiteral("Kancelářský program nevytvořil soubor %1: %2").arg(pdf, result.message);
         return result;
     }
     result.output = pdf;
@@ -101,7 +105,8 @@ TOfficeResult ConvertToPdf(const QString& document, const QString& outFolder, in
 
 TOfficeResult PrintDocument(const QString& document, int timeoutMs)
 {
-    if (!QFileInfo(document).isFile()) return {false, QString(), QStringLiteral("Dokument %1 neexistuje.").arg(document)};
+    if (!QFileInfo(document).isFile())
+        return {false, QString(), QStringLiteral("Dokument %1 neexistuje.").arg(document)};
     return Run({QStringLiteral("-p"), QFileInfo(document).absoluteFilePath()}, timeoutMs);
 }
 
@@ -112,7 +117,8 @@ bool ShowDocument(const QString& document)
         ui::ui().message(NoOfficeProgramText(), ui::MessageKind::Warning);
         return false;
     }
-    if (!QProcess::startDetached(program, {QStringLiteral("--view"), QFileInfo(document).absoluteFilePath()})) {
+    if (!QProcess::startDetached(
+            program, {QStringLiteral("--view"), QFileInfo(document).absoluteFilePath()})) {
         ui::ui().message(QStringLiteral("Kancelářský program nelze spustit."), ui::MessageKind::Error);
         return false;
     }

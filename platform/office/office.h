@@ -17,7 +17,7 @@ QString NoOfficeProgramText();
 
 struct TOfficeResult {
     bool ok = false;
-    QString output;  // the file written
+    QString output;   // the file written
     QString message;  // why it failed
 };
 

@@ -110,8 +110,8 @@ struct TReference {
 
 // Copies formula, handing every reference to edit: its answer replaces the
 // reference's text (the sheet before it stays), no answer keeps it.
-QString RewriteReferences(
-    const QString& formula, const std::function<std::optional<QString>(const TReference&)>& edit, bool* changed)
+QString RewriteReferences(const QString& formula,
+    const std::function<std::optional<QString>(const TReference&)>& edit, bool* changed)
 {
     QString out;
     out.reserve(formula.size() + 8);
@@ -364,8 +364,9 @@ QString MoveFormulaRows(const QString& formula, const QString& ownSheet, const T
             (swapped ? b : a).row = r1;
             (swapped ? a : b).row = r2;
             if (ref.kind == TReference::Rows)
-                return (a.absRow ? QStringLiteral("$") : QString()) + QString::number(a.row) + QLatin1Char(':')
-                    + (b.absRow ? QStringLiteral("$") : QString()) + QString::number(b.row);
+                return (a.absRow ? QStringLiteral("$") : QString()) + QString::number(a.row)
+                    + QLatin1Char(':') + (b.absRow ? QStringLiteral("$") : QString())
+                    + QString::number(b.row);
             return CornerName(a) + QLatin1Char(':') + CornerName(b);
         },
         changed);
@@ -392,7 +393,8 @@ QString TranslateFormula(const QString& formula, int rowOffset, int columnOffset
     const auto shift = [&](TCorner& c, bool rows, bool columns) {
         if (rows && !c.absRow) c.row += rowOffset;
         if (columns && !c.absColumn) c.column += columnOffset;
-        return (!rows || (c.row >= 1 && c.row <= kMaxRow)) && (!columns || (c.column >= 1 && c.column <= kMaxColumn));
+        return (!rows || (c.row >= 1 && c.row <= kMaxRow))
+            && (!columns || (c.column >= 1 && c.column <= kMaxColumn));
     };
     return RewriteReferences(
         formula,
@@ -407,12 +409,14 @@ QString TranslateFormula(const QString& formula, int rowOffset, int columnOffset
                 return CornerName(a) + QLatin1Char(':') + CornerName(b);
             case TReference::Rows:
                 if (!shift(a, true, false) || !shift(b, true, false)) return kRefError;
-                return (a.absRow ? QStringLiteral("$") : QString()) + QString::number(a.row) + QLatin1Char(':')
-                    + (b.absRow ? QStringLiteral("$") : QString()) + QString::number(b.row);
+                return (a.absRow ? QStringLiteral("$") : QString()) + QString::number(a.row)
+                    + QLatin1Char(':') + (b.absRow ? QStringLiteral("$") : QString())
+                    + QString::number(b.row);
             case TReference::Columns:
                 if (!shift(a, false, true) || !shift(b, false, true)) return kRefError;
-                return (a.absColumn ? QStringLiteral("$") : QString()) + ColumnName(a.column) + QLatin1Char(':')
-                    + (b.absColumn ? QStringLiteral("$") : QString()) + ColumnName(b.column);
+                return (a.absColumn ? QStringLiteral("$") : QString()) + ColumnName(a.column)
+                    + QLatin1Char(':') + (b.absColumn ? QStringLiteral("$") : QString())
+                    + ColumnName(b.column);
             }
             return std::nullopt;
         },
@@ -443,7 +447,8 @@ bool ParseR1C1Part(const QString& f, qsizetype& i, QChar letter, int& value, boo
     }
     const qsizetype digits = i;
     qint64 v = 0;
-    while (i < f.size() && f[i].isDigit() && f[i].unicode() < 128 && v <= kMaxRow) v = v * 10 + (f[i++].unicode() - u'0');
+    while (i < f.size() && f[i].isDigit() && f[i].unicode() < 128 && v <= kMaxRow)
+        v = v * 10 + (f[i++].unicode() - u'0');
     if (i > digits) {
         absolute = true;
         value = int(v);

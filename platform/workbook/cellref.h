@@ -55,7 +55,8 @@ bool MoveRowSpan(int& row1, int& row2, const TRowMove& move);
 // workbook-defined name); a sheet is matched without regard to letter
 // case. A reference to a deleted cell becomes "#REF!". changed tells
 // whether the text changed.
-QString MoveFormulaRows(const QString& formula, const QString& ownSheet, const TRowMove& move, bool* changed = nullptr);
+QString MoveFormulaRows(
+    const QString& formula, const QString& ownSheet, const TRowMove& move, bool* changed = nullptr);
 // A list of ranges separated by blanks ("A1:B2 D5") after the move; the
 // ranges deleted whole are left out.
 QString MoveRangeList(const QString& ranges, const TRowMove& move);

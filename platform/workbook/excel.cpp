@@ -47,7 +47,10 @@ QString NormalizedPath(const QString& path)
     return p;
 }
 
-void NamePosition(const QString& name, int& row, int& column) { ExcelFindName(ExcelWorkbook, name, row, column); }
+void NamePosition(const QString& name, int& row, int& column)
+{
+    ExcelFindName(ExcelWorkbook, name, row, column);
+}
 
 }  // namespace
 
@@ -113,12 +116,12 @@ void ExcelPasteRows(const TExcelBook& book, const QString& sheet, int row)
     if (!g_clipboard.book) throw EWorkbookError(QStringLiteral("Schránka je prázdná."));
     if (g_clipboard.book != book.book)
         throw EWorkbookError(QStringLiteral("Řádky lze vložit jen do sešitu, ze kterého byly zkopírovány."));
-    target.copyBlock(g_clipboard.sheet, {g_clipboard.row1, 1, g_clipboard.row2, kMaxColumn}, Sheet(book, sheet), row,
-        1, true);
+    target.copyBlock(g_clipboard.sheet, {g_clipboard.row1, 1, g_clipboard.row2, kMaxColumn},
+        Sheet(book, sheet), row, 1, true);
 }
 
-void ExcelCopyRange(const TExcelBook& source, const QString& sourceSheet, int srow1, int scol1, int srow2, int scol2,
-    const TExcelBook& destination, const QString& destSheet, int drow, int dcol)
+void ExcelCopyRange(const TExcelBook& source, const QString& sourceSheet, int srow1, int scol1, int srow2,
+    int scol2, const TExcelBook& destination, const QString& destSheet, int drow, int dcol)
 {
     const int s = Sheet(source, sourceSheet);
     try {
@@ -126,8 +129,8 @@ void ExcelCopyRange(const TExcelBook& source, const QString& sourceSheet, int sr
         if (source.book != destination.book)
             throw EWorkbookError(QStringLiteral("Kopírovat lze jen v rámci jednoho sešitu."));
         Book(source).copyBlock(s,
-            {std::min(srow1, srow2), std::min(scol1, scol2), std::max(srow1, srow2), std::max(scol1, scol2)}, d, drow,
-            dcol, false);
+            {std::min(srow1, srow2), std::min(scol1, scol2), std::max(srow1, srow2), std::max(scol1, scol2)},
+            d, drow, dcol, false);
     } catch (const EWorkbookError&) {
         ui::ui().message(QStringLiteral("  srow1=%1  scol1=%2  srow2=%3  scol2=%4  drow=%5  dcol=%6")
                              .arg(srow1)
@@ -140,7 +143,10 @@ void ExcelCopyRange(const TExcelBook& source, const QString& sourceSheet, int sr
     }
 }
 
-void ExcelRegisterMacro(const QString& name, TExcelMacro macro) { Macros().insert(name.toLower(), std::move(macro)); }
+void ExcelRegisterMacro(const QString& name, TExcelMacro macro)
+{
+    Macros().insert(name.toLower(), std::move(macro));
+}
 
 void ExcelRunMacro(const TExcelApp& app, const QString& macroName)
 {
@@ -225,7 +231,8 @@ void ExcelReadCellText(int row, int column, QString& text)
     ExcelReadCellTextFromSheet(row, column, ExcelWorkbook, text, kReportSheet);
 }
 
-void ExcelReadCellTextFromSheet(int row, int column, const TExcelBook& book, QString& text, const QString& sheet)
+void ExcelReadCellTextFromSheet(
+    int row, int column, const TExcelBook& book, QString& text, const QString& sheet)
 {
     // The given workbook is current for this call only: the previous one is
     // current again afterwards, also when the read fails.
@@ -237,7 +244,8 @@ void ExcelReadCellTextFromSheet(int row, int column, const TExcelBook& book, QSt
     text = Book(ExcelWorkbook).cellText(Sheet(ExcelWorkbook, sheet), row, column);
 }
 
-void ExcelWriteTextToSheet(int row, int column, const TExcelBook& book, const QString& sheet, const QString& text)
+void ExcelWriteTextToSheet(
+    int row, int column, const TExcelBook& book, const QString& sheet, const QString& text)
 {
     struct TRestore {
         TExcelBook previous = ExcelWorkbook;
@@ -293,7 +301,10 @@ void ExcelBottomBorderAtName(const QString& name, int rowOffset, int columnOffse
     ExcelBottomBorderAt(row + rowOffset, column + columnOffset, weight, count);
 }
 
-void ExcelMergeCellsOnList(int r1, int c1, int r2, int c2) { ExcelMergeCells(ExcelWorkbook, kReportSheet, r1, c1, r2, c2); }
+void ExcelMergeCellsOnList(int r1, int c1, int r2, int c2)
+{
+    ExcelMergeCells(ExcelWorkbook, kReportSheet, r1, c1, r2, c2);
+}
 
 void ExcelDeleteRowsTracked(int r1, int r2, int& rowShift)
 {
@@ -304,7 +315,8 @@ void ExcelDeleteRowsTracked(int r1, int r2, int& rowShift)
 void ExcelCopyBlock(int srow1, int scol1, int srow2, int scol2, int drow, int dcol)
 {
     try {
-        ExcelCopyRange(ExcelWorkbook, kReportSheet, srow1, scol1, srow2, scol2, ExcelWorkbook, kReportSheet, drow, dcol);
+        ExcelCopyRange(
+            ExcelWorkbook, kReportSheet, srow1, scol1, srow2, scol2, ExcelWorkbook, kReportSheet, drow, dcol);
     } catch (const Exception&) {
         ui::ui().message(QStringLiteral("chyba v kopirujVExceluZem"), ui::MessageKind::Error);
     }
@@ -332,20 +344,22 @@ void ExcelCopyRowsMeasured(int r1, int r2, int destRow, double& height, bool cop
 
 void ExcelPageBreakAt(int row, int column)
 {
-    if (column < 1 || column > kMaxColumn) throw EWorkbookError(QStringLiteral("Sloupec %1 neexistuje.").arg(column));
+    if (column < 1 || column > kMaxColumn)
+        throw EWorkbookError(QStringLiteral("Sloupec %1 neexistuje.").arg(column));
     Book(ExcelWorkbook).addRowBreak(Sheet(ExcelWorkbook, kReportSheet), row);
 }
 
-void ExcelSetCharactersFont(
-    int row, int column, int first, int length, const QString& fontName, double size, const QString& fontStyle)
+void ExcelSetCharactersFont(int row, int column, int first, int length, const QString& fontName, double size,
+    const QString& fontStyle)
 {
     const QString style = fontStyle.toLower();
     TFontSpec font;
     font.name = fontName;
     font.size = size;
-    font.bold = style.contains(QLatin1String("tučn")) || style.contains(QLatin1String("bold"));
-    font.italic = style.contains(QLatin1String("kurzív")) || style.contains(QLatin1String("italic"));
-    Book(ExcelWorkbook).setCharactersFont(Sheet(ExcelWorkbook, kReportSheet), row, column, first, length, font);
+    font.bold = style.contains(u"tučn") || style.contains(QLatin1String("bold"));
+    font.italic = style.contains(u"kurzív") || style.contains(QLatin1String("italic"));
+    Book(ExcelWorkbook)
+        .setCharactersFont(Sheet(ExcelWorkbook, kReportSheet), row, column, first, length, font);
 }
 
 int ExcelFindHeaderColumn(const QString& caption)
@@ -424,8 +438,8 @@ void ExcelConnectNewWorkbook(const QString& templateFileName)
 {
     try {
         if (templateFileName.isEmpty())
-            g_connected = std::shared_ptr<TWorkbook>(
-                TWorkbook::FromBytes(archive::ArchiveBytes(BuildWorkbookParts(QString())), QStringLiteral("Sešit1")));
+            g_connected = std::shared_ptr<TWorkbook>(TWorkbook::FromBytes(
+                archive::ArchiveBytes(BuildWorkbookParts(QString())), QStringLiteral("Sešit1")));
         else
             g_connected = std::shared_ptr<TWorkbook>(TWorkbook::Open(NormalizedPath(templateFileName)));
     } catch (const Exception& e) {

@@ -95,8 +95,10 @@ void ExcelWriteCellFormula(int row, int column, const QString& text);
 void ExcelWriteCellFormulaNumber(int row, int column, double value);
 void ExcelReadCellText(int row, int column, QString& text);
 // The current workbook is the given one for the call only, whatever happens.
-void ExcelReadCellTextFromSheet(int row, int column, const TExcelBook& book, QString& text, const QString& sheet);
-void ExcelWriteTextToSheet(int row, int column, const TExcelBook& book, const QString& sheet, const QString& text);
+void ExcelReadCellTextFromSheet(
+    int row, int column, const TExcelBook& book, QString& text, const QString& sheet);
+void ExcelWriteTextToSheet(
+    int row, int column, const TExcelBook& book, const QString& sheet, const QString& text);
 void ExcelWriteTextAtNameCell(const QString& name, const QString& text);
 void ExcelWriteTextAtName(const QString& name, int rowOffset, int columnOffset, const QString& text);
 void ExcelWriteNumberAtName(const QString& name, int rowOffset, int columnOffset, double value);

@@ -28,7 +28,8 @@ bool ReportOpen(const QString& templatePath, const QString& dataFolder, bool clo
         ExcelSaveToVypocty(dataFolder, QStringLiteral("zzz"));
         return true;
     } catch (const Exception&) {
-        ui::ui().message(QStringLiteral("Sestavy nebudou uloženy v XLS. Nepodařilo se navázat spojení sExcelem"),
+        ui::ui().message(
+            QStringLiteral("Sestavy nebudou uloženy v XLS. Nepodařilo se navázat spojení sExcelem"),
             ui::MessageKind::Error);
         return false;
     }
@@ -53,7 +54,8 @@ bool ReportFinalSave(const QString& dataFolder, const QString& outputName)
         ExcelSaveCurrentWorkbookAs(path);
         return true;
     } catch (const Exception&) {
-        ui::ui().message(QStringLiteral("Nepodařilo se uložení do souboru ** ") + path, ui::MessageKind::Error);
+        ui::ui().message(
+            QStringLiteral("Nepodařilo se uložení do souboru ** ") + path, ui::MessageKind::Error);
         return false;
     }
 }

@@ -47,12 +47,12 @@ const QStringList kWorkbookOrder = {QStringLiteral("fileVersion"), QStringLitera
     QStringLiteral("webPublishObjects"), QStringLiteral("extLst")};
 const QStringList kStylesOrder = {QStringLiteral("numFmts"), QStringLiteral("fonts"), QStringLiteral("fills"),
     QStringLiteral("borders"), QStringLiteral("cellStyleXfs"), QStringLiteral("cellXfs"),
-    QStringLiteral("cellStyles"), QStringLiteral("dxfs"), QStringLiteral("tableStyles"), QStringLiteral("colors"),
-    QStringLiteral("extLst")};
+    QStringLiteral("cellStyles"), QStringLiteral("dxfs"), QStringLiteral("tableStyles"),
+    QStringLiteral("colors"), QStringLiteral("extLst")};
 // Children of a sheet whose ranges and formulas follow moved rows.
-const QStringList kRangedChildren = {QStringLiteral("conditionalFormatting"), QStringLiteral("dataValidations"),
-    QStringLiteral("hyperlinks"), QStringLiteral("autoFilter"), QStringLiteral("protectedRanges"),
-    QStringLiteral("ignoredErrors")};
+const QStringList kRangedChildren = {QStringLiteral("conditionalFormatting"),
+    QStringLiteral("dataValidations"), QStringLiteral("hyperlinks"), QStringLiteral("autoFilter"),
+    QStringLiteral("protectedRanges"), QStringLiteral("ignoredErrors")};
 
 [[noreturn]] void Damaged(const QString& what, const QString& why)
 {
@@ -97,8 +97,8 @@ std::vector<TRelationship> ReadRelationships(const QByteArray& bytes, const QStr
     ParseXmlDoc(bytes, part, [&](QXmlStreamReader& r, const QString&, qint64) {
         if (r.name() == QLatin1String("Relationship")) {
             const QXmlStreamAttributes a = r.attributes();
-            rels.push_back({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
-                a.value(QLatin1String("Target")).toString(),
+            rels.push_back({a.value(QLatin1String("Id")).toString(),
+                a.value(QLatin1String("Type")).toString(), a.value(QLatin1String("Target")).toString(),
                 a.value(QLatin1String("TargetMode")) == QLatin1String("External")});
         }
         return false;
@@ -110,10 +110,14 @@ std::vector<TRelationship> ReadRelationships(const QByteArray& bytes, const QStr
 QString BorderStyleName(int weight)
 {
     switch (weight) {
-    case 1: return QStringLiteral("hair");
-    case -4138: return QStringLiteral("medium");
-    case 4: return QStringLiteral("thick");
-    default: return QStringLiteral("thin");
+    case 1:
+        return QStringLiteral("hair");
+    case -4138:
+        return QStringLiteral("medium");
+    case 4:
+        return QStringLiteral("thick");
+    default:
+        return QStringLiteral("thin");
     }
 }
 
@@ -239,16 +243,19 @@ struct TWorkbook::TPrivate {
     static void checkCell(int row, int column)
     {
         if (row < 1 || row > kMaxRow || column < 1 || column > kMaxColumn)
-            throw EWorkbookError(QStringLiteral("Buňka na řádku %1 ve sloupci %2 neexistuje.").arg(row).arg(column));
+            throw EWorkbookError(
+                QStringLiteral("Buňka na řádku %1 ve sloupci %2 neexistuje.").arg(row).arg(column));
     }
     TRow* findRow(TSheetData& s, int row)
     {
-        auto it = std::lower_bound(s.rows.begin(), s.rows.end(), row, [](const TRow& r, int v) { return r.row < v; });
+        auto it = std::lower_bound(
+            s.rows.begin(), s.rows.end(), row, [](const TRow& r, int v) { return r.row < v; });
         return it != s.rows.end() && it->row == row ? &*it : nullptr;
     }
     TRow& touchRow(TSheetData& s, int row)
     {
-        auto it = std::lower_bound(s.rows.begin(), s.rows.end(), row, [](const TRow& r, int v) { return r.row < v; });
+        auto it = std::lower_bound(
+            s.rows.begin(), s.rows.end(), row, [](const TRow& r, int v) { return r.row < v; });
         if (it != s.rows.end() && it->row == row) return *it;
         TRow r;
         r.row = row;
@@ -354,7 +361,8 @@ std::unique_ptr<TWorkbook> TWorkbook::FromBytes(
 void TWorkbook::TPrivate::load()
 {
     const QString what = q->m_fileName;
-    if (!entry(QStringLiteral("[Content_Types].xml"))) Damaged(what, QStringLiteral("chybí [Content_Types].xml"));
+    if (!entry(QStringLiteral("[Content_Types].xml")))
+        Damaged(what, QStringLiteral("chybí [Content_Types].xml"));
     const archive::TMemoryEntry* root = entry(QStringLiteral("_rels/.rels"));
     if (!root) Damaged(what, QStringLiteral("chybí _rels/.rels"));
     for (const TRelationship& r : ReadRelationships(root->bytes, root->name))
@@ -367,8 +375,8 @@ void TWorkbook::TPrivate::load()
             while (r.readNextStartElement()) {
                 if (r.name() == QLatin1String("sheet")) {
                     const QXmlStreamAttributes a = r.attributes();
-                    sheetRefs.push_back(
-                        {a.value(QLatin1String("name")).toString(), a.value(kRelsNs, QLatin1String("id")).toString()});
+                    sheetRefs.push_back({a.value(QLatin1String("name")).toString(),
+                        a.value(kRelsNs, QLatin1String("id")).toString()});
                 }
                 r.skipCurrentElement();
             }
@@ -383,7 +391,8 @@ void TWorkbook::TPrivate::load()
                     bool ok = false;
                     const int local = a.value(QLatin1String("localSheetId")).toInt(&ok);
                     n.localSheet = ok ? local : -1;
-                    n.attributes = AttributesText(r, {QStringLiteral("name"), QStringLiteral("localSheetId")});
+                    n.attributes
+                        = AttributesText(r, {QStringLiteral("name"), QStringLiteral("localSheetId")});
                     n.text = r.readElementText(QXmlStreamReader::SkipChildElements);
                     q->m_names.push_back(n);
                 } else {
@@ -484,7 +493,8 @@ void TWorkbook::TPrivate::loadStrings(const QByteArray& bytes)
             --depth;
         }
     }
-    if (sst.texts.size() != sst.items.size()) Damaged(q->m_fileName, QStringLiteral("sdílené texty nesouhlasí"));
+    if (sst.texts.size() != sst.items.size())
+        Damaged(q->m_fileName, QStringLiteral("sdílené texty nesouhlasí"));
     for (size_t i = 0; i < sst.items.size(); ++i) {
         // Only plain texts are shared with new cells; rich ones keep their runs.
         if (!sst.items[i].contains(QLatin1String("<r>")) && !sst.items[i].contains(QLatin1String(":r>"))
@@ -528,7 +538,8 @@ void TWorkbook::TPrivate::loadSheet(TSheetData& s, const QByteArray& bytes)
             while (r.readNextStartElement()) {
                 if (r.name() == QLatin1String("mergeCell")) {
                     TRange range;
-                    if (ParseRange(r.attributes().value(QLatin1String("ref")), range)) s.merges.push_back(range);
+                    if (ParseRange(r.attributes().value(QLatin1String("ref")), range))
+                        s.merges.push_back(range);
                 }
                 r.skipCurrentElement();
             }
@@ -590,9 +601,9 @@ void TWorkbook::TPrivate::loadSheet(TSheetData& s, const QByteArray& bytes)
                     if (!ok || c.style < 0) c.style = -1;
                 }
                 const QString type = a.value(QLatin1String("t")).toString();
-                const bool knownType = type.isEmpty() || type == QLatin1String("n") || type == QLatin1String("s")
-                    || type == QLatin1String("b") || type == QLatin1String("e") || type == QLatin1String("str")
-                    || type == QLatin1String("inlineStr");
+                const bool knownType = type.isEmpty() || type == QLatin1String("n")
+                    || type == QLatin1String("s") || type == QLatin1String("b") || type == QLatin1String("e")
+                    || type == QLatin1String("str") || type == QLatin1String("inlineStr");
                 QStringList leave {QStringLiteral("r"), QStringLiteral("s")};
                 if (knownType) leave << QStringLiteral("t");
                 c.otherAttributes = AttributesText(r, leave);
@@ -611,8 +622,10 @@ void TWorkbook::TPrivate::loadSheet(TSheetData& s, const QByteArray& bytes)
                         const int si = fa.value(QLatin1String("si")).toInt(&siOk);
                         if (ft == QLatin1String("array")) f.ref = fa.value(QLatin1String("ref")).toString();
                         f.attributes = AttributesText(r,
-                            {QStringLiteral("t"), QStringLiteral("ref"), QStringLiteral("si"), QStringLiteral("ca")});
-                        if (ft == QLatin1String("array")) f.attributes.prepend(QStringLiteral(" t=\"array\""));
+                            {QStringLiteral("t"), QStringLiteral("ref"), QStringLiteral("si"),
+                                QStringLiteral("ca")});
+                        if (ft == QLatin1String("array"))
+                            f.attributes.prepend(QStringLiteral(" t=\"array\""));
                         f.text = r.readElementText(QXmlStreamReader::SkipChildElements);
                         if (ft == QLatin1String("shared") && siOk) {
                             if (!f.text.isEmpty()) {
@@ -620,7 +633,8 @@ void TWorkbook::TPrivate::loadSheet(TSheetData& s, const QByteArray& bytes)
                                 sharedAt.insert(si, QPoint(c.column, row.row));
                             } else if (shared.contains(si)) {
                                 const QPoint at = sharedAt.value(si);
-                                f.text = TranslateFormula(shared.value(si).second, row.row - at.y(), c.column - at.x());
+                                f.text = TranslateFormula(
+                                    shared.value(si).second, row.row - at.y(), c.column - at.x());
                             }
                         }
                         if (!f.text.isEmpty()) {
@@ -652,7 +666,8 @@ void TWorkbook::TPrivate::loadSheet(TSheetData& s, const QByteArray& bytes)
                                 --depth;
                                 if (depth > 0) {
                                     if (r.name() == QLatin1String("rPh")) --phonetic;
-                                    inner += QStringLiteral("</") + r.qualifiedName().toString() + QLatin1Char('>');
+                                    inner += QStringLiteral("</") + r.qualifiedName().toString()
+                                        + QLatin1Char('>');
                                 }
                             }
                         }
@@ -670,14 +685,16 @@ void TWorkbook::TPrivate::loadSheet(TSheetData& s, const QByteArray& bytes)
                         bool ok = false;
                         const int idx = v.trimmed().toInt(&ok);
                         if (!ok || idx < 0 || size_t(idx) >= sst.texts.size())
-                            Damaged(what, QStringLiteral("buňka %1 odkazuje na neexistující sdílený text")
-                                              .arg(CellName(row.row, c.column)));
+                            Damaged(what,
+                                QStringLiteral("buňka %1 odkazuje na neexistující sdílený text")
+                                    .arg(CellName(row.row, c.column)));
                         c.kind = TCellKind::String;
                         c.value = sst.texts[size_t(idx)];
                         c.sharedString = idx;
                     } else if (type == QLatin1String("b")) {
                         c.kind = TCellKind::Boolean;
-                        c.value = v.trimmed() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+                        c.value
+                            = v.trimmed() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
                     } else if (type == QLatin1String("e")) {
                         c.kind = TCellKind::Error;
                         c.value = v;
@@ -708,7 +725,8 @@ void TWorkbook::TPrivate::loadSheet(TSheetData& s, const QByteArray& bytes)
         }
         return true;
     });
-    std::stable_sort(s.rows.begin(), s.rows.end(), [](const TRow& x, const TRow& y) { return x.row < y.row; });
+    std::stable_sort(
+        s.rows.begin(), s.rows.end(), [](const TRow& x, const TRow& y) { return x.row < y.row; });
     std::vector<TRow> unique;
     for (TRow& r : s.rows) {
         if (!unique.empty() && unique.back().row == r.row)
@@ -731,7 +749,8 @@ QString TWorkbook::sheetName(int sheet) const
 int TWorkbook::sheetIndex(const QString& name) const
 {
     for (size_t i = 0; i < d->sheets.size(); ++i)
-        if (d->sheets[i].worksheet && d->sheets[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+        if (d->sheets[i].worksheet && d->sheets[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
     return -1;
 }
 
@@ -758,14 +777,17 @@ QString TWorkbook::cellText(int sheet, int row, int column) const
     const TCell* c = cell(sheet, row, column);
     if (!c) return QString();
     switch (c->kind) {
-    case TCellKind::Empty: return QString();
-    case TCellKind::Boolean: return c->value == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
+    case TCellKind::Empty:
+        return QString();
+    case TCellKind::Boolean:
+        return c->value == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
     case TCellKind::Number: {
         bool ok = false;
         const double v = c->value.toDouble(&ok);
         return ok ? NumberText(v) : c->value;
     }
-    default: return c->value;
+    default:
+        return c->value;
     }
 }
 
@@ -830,12 +852,14 @@ void TWorkbook::TPrivate::moveRows(int sheet, const TRowMove& move)
     auto first = std::lower_bound(
         s.rows.begin(), s.rows.end(), move.at, [](const TRow& r, int v) { return r.row < v; });
     if (move.insert) {
-        if (!s.rows.empty() && qint64(s.rows.back().row) + move.count > kMaxRow && s.rows.back().row >= move.at)
+        if (!s.rows.empty() && qint64(s.rows.back().row) + move.count > kMaxRow
+            && s.rows.back().row >= move.at)
             throw EWorkbookError(QStringLiteral("Řádky nelze vložit: obsah listu by přesáhl jeho konec."));
         for (auto it = first; it != s.rows.end(); ++it) it->row += move.count;
     } else {
         const int last = move.at + move.count - 1;
-        auto end = std::upper_bound(first, s.rows.end(), last, [](int v, const TRow& r) { return v < r.row; });
+        auto end
+            = std::upper_bound(first, s.rows.end(), last, [](int v, const TRow& r) { return v < r.row; });
         for (auto it = first; it != end; ++it)
             for (TCell& c : it->cells) dropFormula(c);
         first = s.rows.erase(first, end);
@@ -935,7 +959,8 @@ void TWorkbook::deleteRows(int sheet, int row1, int row2)
     d->moveRows(sheet, TRowMove {s.name, row1, row2 - row1 + 1, false});
 }
 
-void TWorkbook::copyBlock(int sheet, const TRange& block, int destSheet, int destRow, int destColumn, bool wholeRows)
+void TWorkbook::copyBlock(
+    int sheet, const TRange& block, int destSheet, int destRow, int destColumn, bool wholeRows)
 {
     TPrivate::checkCell(block.row1, block.column1);
     TPrivate::checkCell(block.row2, block.column2);
@@ -971,7 +996,8 @@ void TWorkbook::copyBlock(int sheet, const TRange& block, int destSheet, int des
     }
     std::vector<TRange> merges;
     for (const TRange& m : src.merges)
-        if (m.row1 >= block.row1 && m.row2 <= block.row2 && m.column1 >= block.column1 && m.column2 <= block.column2)
+        if (m.row1 >= block.row1 && m.row2 <= block.row2 && m.column1 >= block.column1
+            && m.column2 <= block.column2)
             merges.push_back({m.row1 + dr, m.column1 + dc, m.row2 + dr, m.column2 + dc});
     const TRange target {destRow, destColumn, destRow + rows - 1, destColumn + columns - 1};
     // Clear the destination.
@@ -1002,8 +1028,8 @@ void TWorkbook::copyBlock(int sheet, const TRange& block, int destSheet, int des
                 f.sheet = destSheet;
                 cell.formula = d->newFormula(f);
             }
-            auto it = std::lower_bound(
-                row.cells.begin(), row.cells.end(), cell.column, [](const TCell& x, int v) { return x.column < v; });
+            auto it = std::lower_bound(row.cells.begin(), row.cells.end(), cell.column,
+                [](const TCell& x, int v) { return x.column < v; });
             row.cells.insert(it, std::move(cell));
         }
     }
@@ -1073,7 +1099,8 @@ bool TWorkbook::findName(const QString& name, int& row, int& column, QString* sh
     row = column = 0;
     const TDefinedName* found = nullptr;
     for (const TDefinedName& n : m_names)
-        if (n.name.compare(name, Qt::CaseInsensitive) == 0 && (!found || (found->localSheet >= 0 && n.localSheet < 0)))
+        if (n.name.compare(name, Qt::CaseInsensitive) == 0
+            && (!found || (found->localSheet >= 0 && n.localSheet < 0)))
             found = &n;
     if (!found) return false;
     // "List1!$A$5", "'List 1'!$A$5:$C$9"
@@ -1083,8 +1110,10 @@ bool TWorkbook::findName(const QString& name, int& row, int& column, QString* sh
     const qsizetype bang = text.lastIndexOf(QLatin1Char('!'));
     if (bang >= 0) {
         sheetText = text.left(bang);
-        if (sheetText.startsWith(QLatin1Char('\'')) && sheetText.endsWith(QLatin1Char('\'')) && sheetText.size() >= 2)
-            sheetText = sheetText.mid(1, sheetText.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+        if (sheetText.startsWith(QLatin1Char('\'')) && sheetText.endsWith(QLatin1Char('\''))
+            && sheetText.size() >= 2)
+            sheetText
+                = sheetText.mid(1, sheetText.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
         text = text.mid(bang + 1);
     } else if (found->localSheet >= 0) {
         sheetText = sheetName(found->localSheet);
@@ -1125,7 +1154,8 @@ QString WithBottomBorder(const QString& border, const QString& style)
 {
     const QString raw = Trimmed(border);
     const QString p = PrefixOf(raw);
-    const QString bottom = QStringLiteral("<%1bottom style=\"%2\"><%1color indexed=\"64\"/></%1bottom>").arg(p, style);
+    const QString bottom
+        = QStringLiteral("<%1bottom style=\"%2\"><%1color indexed=\"64\"/></%1bottom>").arg(p, style);
     static const QRegularExpression existing(
         QStringLiteral("<(\\w+:)?bottom\\b[^>]*?(/>|>.*?</(\\w+:)?bottom>)"),
         QRegularExpression::DotMatchesEverythingOption);
@@ -1137,7 +1167,8 @@ QString WithBottomBorder(const QString& border, const QString& style)
         return open + QStringLiteral(">") + QStringLiteral("<%1left/><%1right/><%1top/>").arg(p) + bottom
             + QStringLiteral("<%1diagonal/></%1border>").arg(p);
     }
-    static const QRegularExpression after(QStringLiteral("<(\\w+:)?(diagonal|vertical|horizontal)\\b|</(\\w+:)?border>"));
+    static const QRegularExpression after(
+        QStringLiteral("<(\\w+:)?(diagonal|vertical|horizontal)\\b|</(\\w+:)?border>"));
     const QRegularExpressionMatch a = after.match(raw);
     if (!a.hasMatch()) return raw;
     return raw.left(a.capturedStart(0)) + bottom + raw.mid(a.capturedStart(0));
@@ -1187,7 +1218,8 @@ QString WithFont(const QString& font, const TFontSpec& spec)
 
 }  // namespace
 
-QString TWorkbook::TPrivate::deriveStyle(int style, const QString& key, const std::function<QString(const QString&)>& make)
+QString TWorkbook::TPrivate::deriveStyle(
+    int style, const QString& key, const std::function<QString(const QString&)>& make)
 {
     if (stylesPart.isEmpty() || cellXfs.items.empty())
         throw EWorkbookError(QStringLiteral("Sešit %1 nemá styly buněk.").arg(q->m_fileName));
@@ -1197,7 +1229,8 @@ QString TWorkbook::TPrivate::deriveStyle(int style, const QString& key, const st
     if (it != derivedStyles.cend()) return QString::number(*it);
     const QString xf = make(Trimmed(cellXfs.items[size_t(style)]));
     cellXfs.items.push_back(xf);
-    cellXfs.startTag = WithAttribute(cellXfs.startTag, QStringLiteral("count"), QString::number(cellXfs.items.size()));
+    cellXfs.startTag
+        = WithAttribute(cellXfs.startTag, QStringLiteral("count"), QString::number(cellXfs.items.size()));
     stylesDirty = true;
     const int index = int(cellXfs.items.size()) - 1;
     derivedStyles.insert(cacheKey, index);
@@ -1236,7 +1269,8 @@ void TWorkbook::setBottomBorder(int sheet, int row, int column, int weight)
     c.style = index.toInt();
 }
 
-void TWorkbook::setCharactersFont(int sheet, int row, int column, int first, int length, const TFontSpec& font)
+void TWorkbook::setCharactersFont(
+    int sheet, int row, int column, int first, int length, const TFontSpec& font)
 {
     TSheetData& s = d->sheetAt(sheet);
     TCell& c = d->touchCell(s, row, column);
@@ -1249,24 +1283,32 @@ void TWorkbook::setCharactersFont(int sheet, int row, int column, int first, int
         if (font.bold) props += QStringLiteral("<b/>");
         if (font.italic) props += QStringLiteral("<i/>");
         if (font.size > 0) props += QStringLiteral("<sz val=\"%1\"/>").arg(FontSize(font.size));
-        if (!font.name.isEmpty()) props += QStringLiteral("<rFont val=\"%1\"/>").arg(EscapeAttribute(font.name));
+        if (!font.name.isEmpty())
+            props += QStringLiteral("<rFont val=\"%1\"/>").arg(EscapeAttribute(font.name));
         const auto run = [](const QString& text, const QString& rPr) {
             if (text.isEmpty()) return QString();
-            return QStringLiteral("<r>") + (rPr.isEmpty() ? QString() : QStringLiteral("<rPr>") + rPr + QStringLiteral("</rPr>"))
-                + QStringLiteral("<t xml:space=\"preserve\">") + EscapeText(EncodeEscapes(text)) + QStringLiteral("</t></r>");
+            return QStringLiteral("<r>")
+                + (rPr.isEmpty() ? QString() : QStringLiteral("<rPr>") + rPr + QStringLiteral("</rPr>"))
+                + QStringLiteral("<t xml:space=\"preserve\">") + EscapeText(EncodeEscapes(text))
+                + QStringLiteral("</t></r>");
         };
-        c.inlineXml = QStringLiteral("<is>") + run(c.value.left(from), QString()) + run(c.value.mid(from, to - from), props)
-            + run(c.value.mid(to), QString()) + QStringLiteral("</is>");
+        c.inlineXml = QStringLiteral("<is>") + run(c.value.left(from), QString())
+            + run(c.value.mid(from, to - from), props) + run(c.value.mid(to), QString())
+            + QStringLiteral("</is>");
         c.sharedString = -1;
         return;
     }
-    QString key = QStringLiteral("font:%1|%2|%3|%4").arg(font.name, FontSize(font.size)).arg(font.bold).arg(font.italic);
+    QString key = QStringLiteral("font:%1|%2|%3|%4")
+                      .arg(font.name, FontSize(font.size))
+                      .arg(font.bold)
+                      .arg(font.italic);
     const QString index = d->deriveStyle(c.style, key, [&](const QString& xf) {
         const int fontId = AttributeOf(xf, QStringLiteral("fontId")).toInt();
         if (d->fonts.startTag.isEmpty())
             throw EWorkbookError(QStringLiteral("Sešit %1 nemá písma.").arg(m_fileName));
-        const QString base = fontId >= 0 && size_t(fontId) < d->fonts.items.size() ? d->fonts.items[size_t(fontId)]
-                                                                                    : QStringLiteral("<font/>");
+        const QString base = fontId >= 0 && size_t(fontId) < d->fonts.items.size()
+            ? d->fonts.items[size_t(fontId)]
+            : QStringLiteral("<font/>");
         const int id = AddItem(d->fonts, WithFont(base, font));
         return WithAttribute(WithAttribute(xf, QStringLiteral("fontId"), QString::number(id)),
             QStringLiteral("applyFont"), QStringLiteral("1"));
@@ -1281,7 +1323,8 @@ TFontSpec TWorkbook::cellFont(int sheet, int row, int column) const
     if (style < 0 || size_t(style) >= d->cellXfs.items.size()) style = 0;
     TFontSpec spec;
     if (d->cellXfs.items.empty()) return spec;
-    const int fontId = AttributeOf(Trimmed(d->cellXfs.items[size_t(style)]), QStringLiteral("fontId")).toInt();
+    const int fontId
+        = AttributeOf(Trimmed(d->cellXfs.items[size_t(style)]), QStringLiteral("fontId")).toInt();
     if (fontId < 0 || size_t(fontId) >= d->fonts.items.size()) return spec;
     const QString raw = d->fonts.items[size_t(fontId)];
     spec.name = ElementValue(raw, QStringLiteral("name"));
@@ -1297,7 +1340,8 @@ QString TWorkbook::cellBottomBorder(int sheet, int row, int column) const
     int style = c ? c->style : 0;
     if (style < 0 || size_t(style) >= d->cellXfs.items.size()) style = 0;
     if (d->cellXfs.items.empty()) return QString();
-    const int borderId = AttributeOf(Trimmed(d->cellXfs.items[size_t(style)]), QStringLiteral("borderId")).toInt();
+    const int borderId
+        = AttributeOf(Trimmed(d->cellXfs.items[size_t(style)]), QStringLiteral("borderId")).toInt();
     if (borderId < 0 || size_t(borderId) >= d->borders.items.size()) return QString();
     static const QRegularExpression bottom(QStringLiteral("<(\\w+:)?bottom\\b[^>]*>"));
     const QRegularExpressionMatch m = bottom.match(d->borders.items[size_t(borderId)]);
@@ -1322,7 +1366,8 @@ QByteArray TWorkbook::TPrivate::sheetBytes(TSheetData& s)
     for (const TRow& r : s.rows) {
         if (r.cells.empty() && r.attributes.isEmpty()) continue;
         const QString rowNumber = QString::number(r.row);
-        data += QLatin1Char('<') + p + QStringLiteral("row r=\"") + rowNumber + QLatin1Char('"') + r.attributes;
+        data += QLatin1Char('<') + p + QStringLiteral("row r=\"") + rowNumber + QLatin1Char('"')
+            + r.attributes;
         if (r.cells.empty()) {
             data += QStringLiteral("/>");
             continue;
@@ -1348,9 +1393,14 @@ QByteArray TWorkbook::TPrivate::sheetBytes(TSheetData& s)
                              : (c.sharedString >= 0 && c.inlineXml.isEmpty() ? QStringLiteral("s")
                                                                              : QStringLiteral("inlineStr"));
                     break;
-                case TCellKind::Boolean: type = QStringLiteral("b"); break;
-                case TCellKind::Error: type = QStringLiteral("e"); break;
-                default: break;
+                case TCellKind::Boolean:
+                    type = QStringLiteral("b");
+                    break;
+                case TCellKind::Error:
+                    type = QStringLiteral("e");
+                    break;
+                default:
+                    break;
                 }
             }
             if (!type.isEmpty()) data += QStringLiteral(" t=\"") + type + QLatin1Char('"');
@@ -1363,7 +1413,8 @@ QByteArray TWorkbook::TPrivate::sheetBytes(TSheetData& s)
             data += QLatin1Char('>');
             if (f) {
                 data += QLatin1Char('<') + p + QLatin1Char('f');
-                if (!f->ref.isEmpty()) data += QStringLiteral(" ref=\"") + EscapeAttribute(f->ref) + QLatin1Char('"');
+                if (!f->ref.isEmpty())
+                    data += QStringLiteral(" ref=\"") + EscapeAttribute(f->ref) + QLatin1Char('"');
                 data += f->attributes + QLatin1Char('>') + EscapeText(f->text) + QStringLiteral("</") + p
                     + QStringLiteral("f>");
             }
@@ -1375,7 +1426,9 @@ QByteArray TWorkbook::TPrivate::sheetBytes(TSheetData& s)
                 } else if (type == QLatin1String("s")) {
                     data += vOpen + QString::number(c.sharedString) + vClose;
                 } else {
-                    data += vOpen + EscapeText(type == QLatin1String("str") ? EncodeEscapes(c.value) : c.value) + vClose;
+                    data += vOpen
+                        + EscapeText(type == QLatin1String("str") ? EncodeEscapes(c.value) : c.value)
+                        + vClose;
                 }
             }
             data += cellClose;
@@ -1384,24 +1437,26 @@ QByteArray TWorkbook::TPrivate::sheetBytes(TSheetData& s)
     }
     data += QStringLiteral("</") + p + QStringLiteral("sheetData>");
     s.doc.put(QStringLiteral("sheetData"), data, kSheetOrder);
-    const QString dimension = minRow == 0 ? QStringLiteral("A1")
-                                          : RangeName({minRow, minColumn, maxRow, maxColumn});
+    const QString dimension
+        = minRow == 0 ? QStringLiteral("A1") : RangeName({minRow, minColumn, maxRow, maxColumn});
     s.doc.put(QStringLiteral("dimension"),
-        QLatin1Char('<') + p + QStringLiteral("dimension ref=\"") + dimension + QStringLiteral("\"/>"), kSheetOrder);
+        QLatin1Char('<') + p + QStringLiteral("dimension ref=\"") + dimension + QStringLiteral("\"/>"),
+        kSheetOrder);
     QString merges;
     if (!s.merges.empty()) {
-        merges = QLatin1Char('<') + p + QStringLiteral("mergeCells count=\"") + QString::number(s.merges.size())
-            + QStringLiteral("\">");
+        merges = QLatin1Char('<') + p + QStringLiteral("mergeCells count=\"")
+            + QString::number(s.merges.size()) + QStringLiteral("\">");
         for (const TRange& m : s.merges)
-            merges += QLatin1Char('<') + p + QStringLiteral("mergeCell ref=\"") + RangeName(m) + QStringLiteral("\"/>");
+            merges += QLatin1Char('<') + p + QStringLiteral("mergeCell ref=\"") + RangeName(m)
+                + QStringLiteral("\"/>");
         merges += QStringLiteral("</") + p + QStringLiteral("mergeCells>");
     }
     s.doc.put(QStringLiteral("mergeCells"), merges, kSheetOrder);
     QString breaks;
     if (!s.breaks.empty()) {
         const QString n = QString::number(s.breaks.size());
-        breaks = QLatin1Char('<') + p + QStringLiteral("rowBreaks count=\"") + n + QStringLiteral("\" manualBreakCount=\"")
-            + n + QStringLiteral("\">");
+        breaks = QLatin1Char('<') + p + QStringLiteral("rowBreaks count=\"") + n
+            + QStringLiteral("\" manualBreakCount=\"") + n + QStringLiteral("\">");
         for (int b : s.breaks)
             breaks += QLatin1Char('<') + p + QStringLiteral("brk id=\"") + QString::number(b - 1)
                 + QStringLiteral("\" max=\"16383\" man=\"1\"/>");
@@ -1446,10 +1501,12 @@ QByteArray TWorkbook::ToBytes(bool asTemplate)
         for (const TSheetData& s : d->sheets)
             for (const TRow& r : s.rows)
                 for (const TCell& c : r.cells)
-                    if (c.kind == TCellKind::String && c.sharedString >= 0 && c.inlineXml.isEmpty() && c.formula < 0)
+                    if (c.kind == TCellKind::String && c.sharedString >= 0 && c.inlineXml.isEmpty()
+                        && c.formula < 0)
                         ++refs;
         TXmlDoc doc = d->sstDoc;
-        QString head = WithAttribute(doc.head, QStringLiteral("uniqueCount"), QString::number(d->sst.items.size()));
+        QString head
+            = WithAttribute(doc.head, QStringLiteral("uniqueCount"), QString::number(d->sst.items.size()));
         head = WithAttribute(head, QStringLiteral("count"), QString::number(refs));
         QString tail = doc.tail;
         if (doc.selfClosed) {
@@ -1478,8 +1535,8 @@ QByteArray TWorkbook::ToBytes(bool asTemplate)
         if (!m_names.empty()) {
             names = QLatin1Char('<') + p + QStringLiteral("definedNames>");
             for (const TDefinedName& n : m_names) {
-                names += QLatin1Char('<') + p + QStringLiteral("definedName name=\"") + EscapeAttribute(n.name)
-                    + QLatin1Char('"');
+                names += QLatin1Char('<') + p + QStringLiteral("definedName name=\"")
+                    + EscapeAttribute(n.name) + QLatin1Char('"');
                 if (n.localSheet >= 0) names += QStringLiteral(" localSheetId=\"%1\"").arg(n.localSheet);
                 names += n.attributes + QLatin1Char('>') + EscapeText(n.text) + QStringLiteral("</") + p
                     + QStringLiteral("definedName>");
@@ -1489,9 +1546,10 @@ QByteArray TWorkbook::ToBytes(bool asTemplate)
         doc.put(QStringLiteral("definedNames"), names, kWorkbookOrder);
         if (d->calcDirty) {
             const int at = doc.find(QStringLiteral("calcPr"));
-            const QString calc = at >= 0 ? WithAttribute(doc.children[size_t(at)].raw, QStringLiteral("fullCalcOnLoad"),
-                                               QStringLiteral("1"))
-                                         : QLatin1Char('<') + p + QStringLiteral("calcPr fullCalcOnLoad=\"1\"/>");
+            const QString calc = at >= 0
+                ? WithAttribute(
+                    doc.children[size_t(at)].raw, QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"))
+                : QLatin1Char('<') + p + QStringLiteral("calcPr fullCalcOnLoad=\"1\"/>");
             doc.put(QStringLiteral("calcPr"), calc, kWorkbookOrder);
         }
         Replace(entries, d->workbookPart, doc.bytes());
@@ -1507,11 +1565,13 @@ QByteArray TWorkbook::ToBytes(bool asTemplate)
                 const QString part = ResolveTarget(d->workbookPart, r.target);
                 entries.removeIf([&](const archive::TMemoryEntry& x) { return x.name == part; });
                 e.bytes = WithoutElement(e.bytes,
-                    QStringLiteral("<Relationship\\b[^>]*\\bId=\"%1\"[^>]*/>").arg(QRegularExpression::escape(r.id)));
+                    QStringLiteral("<Relationship\\b[^>]*\\bId=\"%1\"[^>]*/>")
+                        .arg(QRegularExpression::escape(r.id)));
                 for (archive::TMemoryEntry& ct : entries)
                     if (ct.name == QLatin1String("[Content_Types].xml"))
-                        ct.bytes = WithoutElement(ct.bytes, QStringLiteral("<Override\\b[^>]*PartName=\"/%1\"[^>]*/>")
-                                                                .arg(QRegularExpression::escape(part)));
+                        ct.bytes = WithoutElement(ct.bytes,
+                            QStringLiteral("<Override\\b[^>]*PartName=\"/%1\"[^>]*/>")
+                                .arg(QRegularExpression::escape(part)));
                 break;
             }
             break;
@@ -1522,11 +1582,13 @@ QByteArray TWorkbook::ToBytes(bool asTemplate)
         QString text = QString::fromUtf8(ct.bytes);
         const QString before = text;
         if (asTemplate) {
-            text.replace(QLatin1String("spreadsheetml.sheet.main+xml"), QLatin1String("spreadsheetml.template.main+xml"));
+            text.replace(QLatin1String("spreadsheetml.sheet.main+xml"),
+                QLatin1String("spreadsheetml.template.main+xml"));
             text.replace(QLatin1String("ms-excel.sheet.macroEnabled.main+xml"),
                 QLatin1String("ms-excel.template.macroEnabled.main+xml"));
         } else {
-            text.replace(QLatin1String("spreadsheetml.template.main+xml"), QLatin1String("spreadsheetml.sheet.main+xml"));
+            text.replace(QLatin1String("spreadsheetml.template.main+xml"),
+                QLatin1String("spreadsheetml.sheet.main+xml"));
             text.replace(QLatin1String("ms-excel.template.macroEnabled.main+xml"),
                 QLatin1String("ms-excel.sheet.macroEnabled.main+xml"));
         }
@@ -1542,9 +1604,11 @@ QByteArray TWorkbook::ToBytes(bool asTemplate)
 void TWorkbook::Save(const QString& path)
 {
     const QByteArray bytes = ToBytes(IsTemplateFileName(path));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw EWorkbookError(QStringLiteral("Sešit %1 nelze uložit: %2").arg(path, out.errorString()));
+    try {
+        archive::WriteFileAtomically(path, bytes);
+    } catch (const archive::EArchiveError& e) {
+        throw EWorkbookError(QStringLiteral("Sešit %1 nelze uložit: %2").arg(path, e.Message()));
+    }
     m_fileName = path;
 }
 

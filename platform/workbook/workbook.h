@@ -39,17 +39,17 @@ struct TCell {
     int column = 0;
     int style = -1;
     TCellKind kind = TCellKind::Empty;
-    QString value;  // the number as written, the text, "0"/"1", the error
-    int sharedString = -1;  // the shared string the text stands in (its runs kept)
-    int formula = -1;  // index of the workbook's formulas, -1 for none
-    QString inlineXml;  // an inline rich text ("<is>...</is>") kept as it was
+    QString value;            // the number as written, the text, "0"/"1", the error
+    int sharedString = -1;    // the shared string the text stands in (its runs kept)
+    int formula = -1;         // index of the workbook's formulas, -1 for none
+    QString inlineXml;        // an inline rich text ("<is>...</is>") kept as it was
     QString otherAttributes;  // attributes the model does not know, as written
 };
 
 // One row that holds cells or properties.
 struct TRow {
     int row = 0;
-    QString attributes;  // the row's attributes but "r" and "spans", as written
+    QString attributes;        // the row's attributes but "r" and "spans", as written
     std::vector<TCell> cells;  // by column
 };
 
@@ -57,7 +57,7 @@ struct TRow {
 struct TFormula {
     QString text;
     int sheet = 0;
-    QString ref;  // the range of an array formula
+    QString ref;         // the range of an array formula
     QString attributes;  // further attributes, as written
     bool alive = true;
     bool changed = false;  // written or moved since its value was computed
@@ -67,8 +67,8 @@ struct TFormula {
 struct TDefinedName {
     QString name;
     int localSheet = -1;  // the sheet it belongs to, -1 for the workbook
-    QString text;  // what it refers to ("List1!$A$5")
-    QString attributes;  // further attributes, as written
+    QString text;         // what it refers to ("List1!$A$5")
+    QString attributes;   // further attributes, as written
 };
 
 // A font as the report layer sets it.
@@ -134,7 +134,8 @@ public:
     // The block of cells (values, formulas moved with it, styles and the
     // merges inside it) copied over the block at destRow, destColumn of
     // destSheet; wholeRows copies the rows' properties too.
-    void copyBlock(int sheet, const TRange& block, int destSheet, int destRow, int destColumn, bool wholeRows);
+    void copyBlock(
+        int sheet, const TRange& block, int destSheet, int destRow, int destColumn, bool wholeRows);
     // The height of a row in points (its own, else the sheet's default; 0
     // for a hidden row).
     double rowHeight(int sheet, int row) const;

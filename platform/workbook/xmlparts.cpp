@@ -99,7 +99,8 @@ TXmlDoc ParseXmlDoc(const QByteArray& bytes, const QString& part, const TChildRe
                 if (rootSeen) Damaged(part, QStringLiteral("více kořenových prvků"));
                 rootSeen = true;
                 doc.rootName = reader.qualifiedName().toString();
-                doc.prefix = reader.prefix().isEmpty() ? QString() : reader.prefix().toString() + QLatin1Char(':');
+                doc.prefix
+                    = reader.prefix().isEmpty() ? QString() : reader.prefix().toString() + QLatin1Char(':');
                 gap = reader.characterOffset();
                 doc.head = text.left(gap);
                 doc.selfClosed = doc.head.endsWith(QLatin1String("/>"));
@@ -149,7 +150,8 @@ QString TXmlContainer::raw() const
     return all;
 }
 
-TXmlContainer ReadContainer(QXmlStreamReader& reader, const QString& text, qint64 tokenStart, bool collectTexts)
+TXmlContainer ReadContainer(
+    QXmlStreamReader& reader, const QString& text, qint64 tokenStart, bool collectTexts)
 {
     TXmlContainer c;
     c.qualifiedName = reader.qualifiedName().toString();
@@ -210,11 +212,20 @@ QString EscapeText(QStringView text)
     out.reserve(text.size());
     for (QChar ch : text) {
         switch (ch.unicode()) {
-        case u'&': out += QLatin1String("&amp;"); break;
-        case u'<': out += QLatin1String("&lt;"); break;
-        case u'>': out += QLatin1String("&gt;"); break;
-        case u'\r': out += QLatin1String("&#13;"); break;
-        default: out += ch;
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'\r':
+            out += QLatin1String("&#13;");
+            break;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -226,14 +237,29 @@ QString EscapeAttribute(QStringView text)
     out.reserve(text.size());
     for (QChar ch : text) {
         switch (ch.unicode()) {
-        case u'&': out += QLatin1String("&amp;"); break;
-        case u'<': out += QLatin1String("&lt;"); break;
-        case u'>': out += QLatin1String("&gt;"); break;
-        case u'"': out += QLatin1String("&quot;"); break;
-        case u'\n': out += QLatin1String("&#10;"); break;
-        case u'\r': out += QLatin1String("&#13;"); break;
-        case u'\t': out += QLatin1String("&#9;"); break;
-        default: out += ch;
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        case u'\n':
+            out += QLatin1String("&#10;");
+            break;
+        case u'\r':
+            out += QLatin1String("&#13;");
+            break;
+        case u'\t':
+            out += QLatin1String("&#9;");
+            break;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -243,14 +269,15 @@ QString AttributesText(const QXmlStreamReader& reader, const QStringList& leaveO
 {
     QString out;
     for (const QXmlStreamNamespaceDeclaration& ns : reader.namespaceDeclarations()) {
-        out += ns.prefix().isEmpty() ? QStringLiteral(" xmlns=\"")
-                                     : QStringLiteral(" xmlns:") + ns.prefix().toString() + QStringLiteral("=\"");
+        out += ns.prefix().isEmpty()
+            ? QStringLiteral(" xmlns=\"")
+            : QStringLiteral(" xmlns:") + ns.prefix().toString() + QStringLiteral("=\"");
         out += EscapeAttribute(ns.namespaceUri()) + QLatin1Char('"');
     }
     for (const QXmlStreamAttribute& a : reader.attributes()) {
         if (a.prefix().isEmpty() && leaveOut.contains(a.name().toString())) continue;
-        out += QLatin1Char(' ') + a.qualifiedName().toString() + QStringLiteral("=\"") + EscapeAttribute(a.value())
-            + QLatin1Char('"');
+        out += QLatin1Char(' ') + a.qualifiedName().toString() + QStringLiteral("=\"")
+            + EscapeAttribute(a.value()) + QLatin1Char('"');
     }
     return out;
 }
@@ -259,8 +286,8 @@ namespace {
 
 QRegularExpression AttributePattern(const QString& name)
 {
-    return QRegularExpression(QStringLiteral("(\\s)%1\\s*=\\s*(\"([^\"]*)\"|'([^']*)')")
-                                  .arg(QRegularExpression::escape(name)));
+    return QRegularExpression(
+        QStringLiteral("(\\s)%1\\s*=\\s*(\"([^\"]*)\"|'([^']*)')").arg(QRegularExpression::escape(name)));
 }
 
 // The end of the first start tag of element (the index of its ">" or of
@@ -269,8 +296,8 @@ qsizetype StartTagEnd(const QString& element, bool& selfClosing)
 {
     qsizetype open = element.indexOf(QLatin1Char('<'));
     // The declaration, comments and instructions before the element.
-    while (open >= 0 && open + 1 < element.size()
-        && (element[open + 1] == u'?' || element[open + 1] == u'!')) {
+    while (
+        open >= 0 && open + 1 < element.size() && (element[open + 1] == u'?' || element[open + 1] == u'!')) {
         const qsizetype close = element.indexOf(QLatin1Char('>'), open);
         if (close < 0) return -1;
         open = element.indexOf(QLatin1Char('<'), close);
@@ -346,7 +373,10 @@ QString EncodeEscapes(const QString& text)
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
         if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF) {
-            out += QStringLiteral("_x%1_").arg(int(u), 4, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("_X"), QLatin1String("_x"));
+            out += QStringLiteral("_x%1_")
+                       .arg(int(u), 4, 16, QLatin1Char('0'))
+                       .toUpper()
+                       .replace(QLatin1String("_X"), QLatin1String("_x"));
             any = true;
         } else {
             out += ch;

@@ -15,15 +15,15 @@ namespace dx::workbook {
 
 struct TXmlChild {
     QString name;  // local name, "" for what stands after the last child
-    QString raw;  // the exact text, whitespace before it included
+    QString raw;   // the exact text, whitespace before it included
 };
 
 struct TXmlDoc {
-    QString head;  // everything up to and including the root's start tag
-    QString prefix;  // the root's namespace prefix with ":", usually ""
+    QString head;      // everything up to and including the root's start tag
+    QString prefix;    // the root's namespace prefix with ":", usually ""
     QString rootName;  // qualified
     std::vector<TXmlChild> children;
-    QString tail;  // what follows the last child
+    QString tail;             // what follows the last child
     bool selfClosed = false;  // the root had no content ("<a/>")
     bool bom = false;
 
@@ -61,7 +61,8 @@ struct TXmlContainer {
 
 // Reads a container whose start tag the reader has just read (tokenStart:
 // where it began in text) up to its end tag.
-TXmlContainer ReadContainer(QXmlStreamReader& reader, const QString& text, qint64 tokenStart, bool collectTexts);
+TXmlContainer ReadContainer(
+    QXmlStreamReader& reader, const QString& text, qint64 tokenStart, bool collectTexts);
 
 QString EscapeText(QStringView text);
 QString EscapeAttribute(QStringView text);
