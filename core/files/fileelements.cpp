@@ -36,21 +36,22 @@ QString FolderPath(const QString& name)
 
 struct ScanContext {
     bool dirOnly = false;
-    QSet<QString> closedMounts;        // pseudo and network mount points
+    QSet<QString> closedMounts;          // pseudo and network mount points
     QSet<QPair<quint64, quint64>> path;  // the folders being read, by device and inode
 };
 
 void ReadInto(const QString& folder, ScanContext& ctx, std::vector<TFolderEntry>& out)
 {
     QDir dir(folder);
-    QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDir::NoSort);
+    QStringList names
+        = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
     for (const QString& name : std::as_const(names)) {
-        const QString path = folder == QLatin1String("/") ? QLatin1Char('/') + name : folder + QLatin1Char('/') + name;
+        const QString path
+            = folder == QLatin1String("/") ? QLatin1Char('/') + name : folder + QLatin1Char('/') + name;
         TFolderEntry entry;
         if (ctx.closedMounts.contains(path)) {
             // Not even asked for its record: the device may not answer.
@@ -229,9 +230,10 @@ bool TDirectoryElement::DeleteFromDisk(QString* error)
 
 const TEnumInfo& TEnumTraits<TDriveType>::info()
 {
-    static const TEnumInfo i{QStringLiteral("TDriveType"),
+    static const TEnumInfo i {QStringLiteral("TDriveType"),
         {QStringLiteral("Unknown"), QStringLiteral("DontExists"), QStringLiteral("Removable"),
-            QStringLiteral("HardDisk"), QStringLiteral("Network"), QStringLiteral("CDROM"), QStringLiteral("RAM")},
+            QStringLiteral("HardDisk"), QStringLiteral("Network"), QStringLiteral("CDROM"),
+            QStringLiteral("RAM")},
         0};
     return i;
 }
@@ -242,7 +244,8 @@ bool BelowAny(const QString& path, std::initializer_list<const char*> folders)
 {
     for (const char* f : folders) {
         const QString folder = QLatin1String(f);
-        if (path.size() > folder.size() + 1 && path.startsWith(folder) && path[folder.size()] == QLatin1Char('/'))
+        if (path.size() > folder.size() + 1 && path.startsWith(folder)
+            && path[folder.size()] == QLatin1Char('/'))
             return true;
     }
     return false;
@@ -285,13 +288,20 @@ TDriveType DriveTypeOf(const QString& root, const QList<TMountPoint>& mounts)
 QString DriveTypeText(TDriveType type)
 {
     switch (type) {
-    case TDriveType::Unknown: return QStringLiteral("UnKnown");
-    case TDriveType::DontExists: return QStringLiteral("not found ");
-    case TDriveType::Removable: return QStringLiteral("Removable disk");  // no floppy letters here
-    case TDriveType::HardDisk: return QStringLiteral("HD");
-    case TDriveType::Network: return QStringLiteral("REMOTE disk");
-    case TDriveType::CDROM: return QStringLiteral("CDROM");
-    case TDriveType::RAM: return QStringLiteral("RAM Disk");
+    case TDriveType::Unknown:
+        return QStringLiteral("UnKnown");
+    case TDriveType::DontExists:
+        return QStringLiteral("not found ");
+    case TDriveType::Removable:
+        return QStringLiteral("Removable disk");  // no floppy letters here
+    case TDriveType::HardDisk:
+        return QStringLiteral("HD");
+    case TDriveType::Network:
+        return QStringLiteral("REMOTE disk");
+    case TDriveType::CDROM:
+        return QStringLiteral("CDROM");
+    case TDriveType::RAM:
+        return QStringLiteral("RAM Disk");
     }
     return QString();
 }
@@ -304,7 +314,7 @@ void TLogicalDriveElement::DescribeClass(TClassBuilder<TLogicalDriveElement>& b)
     b.prop(
         "RootName", [](E* e) { return e->RootName; }, [](E* e, QChar v) { e->RootName = v; });
     b.prop(
-        "Active", [](E* e) { return e->Active(); }, [](E* e, bool v) { e->SetActive(v); })
+         "Active", [](E* e) { return e->Active(); }, [](E* e, bool v) { e->SetActive(v); })
         .never();
     b.readOnly("DriveType", [](E* e) { return e->DriveType(); });
     b.readOnly("DriveTypeString", [](E* e) { return e->DriveTypeString(); });
@@ -382,7 +392,8 @@ KAVRA_IMPLEMENT(TFilePathModel, kUnit)
 void TFilePathModel::DescribeClass(TClassBuilder<TFilePathModel>& b)
 {
     b.prop(
-        "Path1", [](TFilePathModel* e) { return e->Path1; }, [](TFilePathModel* e, const QString& v) { e->Path1 = v; });
+        "Path1", [](TFilePathModel* e) { return e->Path1; },
+        [](TFilePathModel* e, const QString& v) { e->Path1 = v; });
 }
 
 KAVRA_IMPLEMENT(TTextFileElement, kUnit)
@@ -396,13 +407,14 @@ void TPascalUnitElement::DescribeClass(TClassBuilder<TPascalUnitElement>& b)
     using E = TPascalUnitElement;
     b.prop(
         "Description", [](E* e) { return e->DescriptionKey(QStringLiteral("Description")); },
-        [](E*, const QString&) { });
+        [](E*, const QString&) {});
     b.prop(
-        "Version", [](E* e) { return e->DescriptionKey(QStringLiteral("Version")); }, [](E*, const QString&) { });
+        "Version", [](E* e) { return e->DescriptionKey(QStringLiteral("Version")); },
+        [](E*, const QString&) {});
     for (const char* key : {"Admin", "TechTopic", "Topic"}) {
         const QString k = QLatin1String(key);
         b.prop(
-             k, [k](E* e) { return e->DescriptionKey(k); }, [](E*, const QString&) { })
+             k, [k](E* e) { return e->DescriptionKey(k); }, [](E*, const QString&) {})
             .never();
     }
 }

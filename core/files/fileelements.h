@@ -66,8 +66,7 @@ protected:
 };
 
 enum class TDriveType { Unknown, DontExists, Removable, HardDisk, Network, CDROM, RAM };
-template <>
-struct TEnumTraits<TDriveType> {
+template <> struct TEnumTraits<TDriveType> {
     static const TEnumInfo& info();
 };
 

@@ -61,7 +61,8 @@ protected:
         // Unit files are INI files in code page 1250.
         ASSERT_TRUE(Write(root + QStringLiteral("/UNIT.PAS"),
             dx::encoding::toCodePage(
-                QStringLiteral("[Unit_Description]\r\nDescription=Výpočet zásob\r\nVersion=2.1\r\nAdmin=jn\r\n"),
+                QStringLiteral(
+                    "[Unit_Description]\r\nDescription=Výpočet zásob\r\nVersion=2.1\r\nAdmin=jn\r\n"),
                 "CP1250")));
         ASSERT_TRUE(Write(root + QStringLiteral("/unit2.pas"), "[Unit_Description]\r\nVersion=9\r\n"));
         ASSERT_TRUE(Write(root + QStringLiteral("/a.dat"), "12345"));
@@ -76,8 +77,9 @@ TEST_F(FolderTree, NamingAFolderBuildsItsTreeInNameOrderWithUnitFilesAsUnits)
 {
     TDirectoryElement d;
     SetPublishedPropText(&d, QStringLiteral("FileName"), root);
-    EXPECT_EQ(ChildNames(d), (QStringList {QStringLiteral("a.dat"), QStringLiteral("Sub"), QStringLiteral("UNIT.PAS"),
-                                  QStringLiteral("unit2.pas")}));
+    EXPECT_EQ(ChildNames(d),
+        (QStringList {QStringLiteral("a.dat"), QStringLiteral("Sub"), QStringLiteral("UNIT.PAS"),
+            QStringLiteral("unit2.pas")}));
     EXPECT_EQ(d.Get(0)->ClassName(), QStringLiteral("TFileElement"));
     EXPECT_EQ(d.Get(1)->ClassName(), QStringLiteral("TDirectoryElement"));
     EXPECT_EQ(d.Get(2)->ClassName(), QStringLiteral("TPascalUnitElement"));
@@ -92,7 +94,8 @@ TEST_F(FolderTree, NamingAFolderBuildsItsTreeInNameOrderWithUnitFilesAsUnits)
     EXPECT_TRUE(sub->Exists());
     EXPECT_FALSE(a->Attr(faDirectory));
     EXPECT_EQ(ChildNames(*sub), QStringList {QStringLiteral("inner.txt")});
-    EXPECT_EQ(GetPublishedPropText(sub->Get(0), QStringLiteral("FileName")), root + QStringLiteral("/Sub/inner.txt"));
+    EXPECT_EQ(GetPublishedPropText(sub->Get(0), QStringLiteral("FileName")),
+        root + QStringLiteral("/Sub/inner.txt"));
 
     // A unit element reads its description anew each time; writing does nothing.
     TElement* unit = d.Get(2);
@@ -158,7 +161,8 @@ TEST(DirectoryCheckSum, SkippedNamesCountNothingAndAMissingFolderIsZero)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const char* name : {"MIND.MIX", "map.tfe", "x.JGE"}) ASSERT_TRUE(Write(dir.filePath(QLatin1String(name)), "z"));
+    for (const char* name : {"MIND.MIX", "map.tfe", "x.JGE"})
+        ASSERT_TRUE(Write(dir.filePath(QLatin1String(name)), "z"));
     EXPECT_EQ(DirectoryCheckSum(dir.path()), 0.0);
     TDirectoryElement d;
     d.SetFileName(dir.path());
@@ -193,9 +197,10 @@ TEST(DirectoryElement, AScanNeverFollowsASymbolicLinkOutOfItsFolder)
     d.SetFileName(tree);
     QStringList names;
     CollectNames(d, names);
-    EXPECT_EQ(names, (QStringList {tree + QStringLiteral("/inner"), tree + QStringLiteral("/inner/loop"),
-                         tree + QStringLiteral("/inner/own.txt"), tree + QStringLiteral("/secret-link"),
-                         tree + QStringLiteral("/to-outside")}));
+    EXPECT_EQ(names,
+        (QStringList {tree + QStringLiteral("/inner"), tree + QStringLiteral("/inner/loop"),
+            tree + QStringLiteral("/inner/own.txt"), tree + QStringLiteral("/secret-link"),
+            tree + QStringLiteral("/to-outside")}));
     // The links are entries of their own, with nothing below them.
     for (int i = 1; i < d.Count(); ++i) {
         auto* link = dynamic_cast<TFileElement*>(d.Get(i));
@@ -269,25 +274,25 @@ TEST(PascalUnits, GroupsAreChildrenMadeOnceOnFirstRead)
     TOwnerEntity* admins = u.Group(QStringLiteral("Admins"));
     EXPECT_EQ(u.Count(), 1);
     EXPECT_EQ(u.Group(QStringLiteral("Admins")), admins);
-    EXPECT_EQ(GetPublishedPropText(&u, QStringLiteral("TechTopics")), GetPublishedPropText(&u, QStringLiteral("TechTopics")));
+    EXPECT_EQ(GetPublishedPropText(&u, QStringLiteral("TechTopics")),
+        GetPublishedPropText(&u, QStringLiteral("TechTopics")));
     EXPECT_EQ(ChildNames(u), (QStringList {QStringLiteral("Admins"), QStringLiteral("Tech topics")}));
 }
 
 // ---------------------------------------------------------------- drives
 
-const QByteArray kMountInfo =
-    "21 1 0:20 / /proc rw,nosuid - proc proc rw\n"
-    "1 0 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-    "30 1 8:2 / /home rw shared:2 - ext4 /dev/sda2 rw\n"
-    "31 1 8:17 / /media/jan/MY\\040KEY rw,nosuid shared:3 - vfat /dev/sdb1 rw\n"
-    "32 1 0:40 / /mnt/share rw - nfs4 server:/export rw,vers=4.2\n"
-    "33 1 7:0 / /mnt/dvd ro - iso9660 /dev/sr0 ro\n"
-    "34 1 0:41 / /mnt/auto rw - autofs systemd-1 rw\n"
-    "35 1 0:42 / /mnt/ram rw - tmpfs tmpfs rw\n"
-    "36 1 0:43 / /run/media/eva/CARD rw - exfat /dev/mmcblk0p1 rw\n"
-    "37 1 0:44 / /sys rw - sysfs sysfs rw\n"
-    "broken line\n"
-    "38 1 0:45 / /mnt/box rw - fuse.sshfs eva@host: rw\n";
+const QByteArray kMountInfo = "21 1 0:20 / /proc rw,nosuid - proc proc rw\n"
+                              "1 0 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                              "30 1 8:2 / /home rw shared:2 - ext4 /dev/sda2 rw\n"
+                              "31 1 8:17 / /media/jan/MY\\040KEY rw,nosuid shared:3 - vfat /dev/sdb1 rw\n"
+                              "32 1 0:40 / /mnt/share rw - nfs4 server:/export rw,vers=4.2\n"
+                              "33 1 7:0 / /mnt/dvd ro - iso9660 /dev/sr0 ro\n"
+                              "34 1 0:41 / /mnt/auto rw - autofs systemd-1 rw\n"
+                              "35 1 0:42 / /mnt/ram rw - tmpfs tmpfs rw\n"
+                              "36 1 0:43 / /run/media/eva/CARD rw - exfat /dev/mmcblk0p1 rw\n"
+                              "37 1 0:44 / /sys rw - sysfs sysfs rw\n"
+                              "broken line\n"
+                              "38 1 0:45 / /mnt/box rw - fuse.sshfs eva@host: rw\n";
 
 TEST(Mounts, TheKernelTableIsReadWithItsEscapesAndBrokenLinesPassedOver)
 {
@@ -307,11 +312,11 @@ TEST(Mounts, TheDrivesAreThePlacesAUserPicksWithTheirKinds)
 {
     const QList<TMountPoint> mounts = ParseMountInfo(kMountInfo);
     TLocalComputerElement computer(mounts);
-    EXPECT_EQ(ChildNames(computer), (QStringList {QStringLiteral("/ HD"), QStringLiteral("/home HD"),
-                                        QStringLiteral("/media/jan/MY KEY Removable disk"),
-                                        QStringLiteral("/mnt/box REMOTE disk"), QStringLiteral("/mnt/dvd CDROM"),
-                                        QStringLiteral("/mnt/ram RAM Disk"), QStringLiteral("/mnt/share REMOTE disk"),
-                                        QStringLiteral("/run/media/eva/CARD Removable disk")}));
+    EXPECT_EQ(ChildNames(computer),
+        (QStringList {QStringLiteral("/ HD"), QStringLiteral("/home HD"),
+            QStringLiteral("/media/jan/MY KEY Removable disk"), QStringLiteral("/mnt/box REMOTE disk"),
+            QStringLiteral("/mnt/dvd CDROM"), QStringLiteral("/mnt/ram RAM Disk"),
+            QStringLiteral("/mnt/share REMOTE disk"), QStringLiteral("/run/media/eva/CARD Removable disk")}));
     auto* first = dynamic_cast<TLogicalDriveElement*>(computer.Get(0));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->RootName, QLatin1Char('/'));
@@ -324,7 +329,7 @@ TEST(Mounts, TheDrivesAreThePlacesAUserPicksWithTheirKinds)
         {"/", TDriveType::HardDisk},
         {"/home/jan", TDriveType::HardDisk},
         {"/mnt/share", TDriveType::Network},
-        {"/mnt/gone", TDriveType::DontExists},        // was a mount, is no more
+        {"/mnt/gone", TDriveType::DontExists},  // was a mount, is no more
         {"/media/jan/OLD", TDriveType::DontExists},
         {"", TDriveType::DontExists},
         {"/mnt/dvd", TDriveType::CDROM},
@@ -393,11 +398,11 @@ TEST(FileElementClasses, AreCreatedByNameWithTheirProperties)
 {
     RegisterFileEntityClasses();
     RegisterFileElementClasses();
-    const std::pair<const char*, const char*> classes[] = {{"FileElement", "FileCheckSum"},
-        {"DirectoryElement", "CheckSum"}, {"LogicalDriveElement", "DriveTypeString"},
-        {"LocalComputerElement", "Name"}, {"TextFileElement", "ReadInfo"}, {"FileModel", "Path"},
-        {"FilePathModel", "Path1"}, {"FileBasedEntity", "Error"}, {"PascalUnitElement", "TechTopic"},
-        {"PascalUnits", "NextUnit"}};
+    const std::pair<const char*, const char*> classes[]
+        = {{"FileElement", "FileCheckSum"}, {"DirectoryElement", "CheckSum"},
+            {"LogicalDriveElement", "DriveTypeString"}, {"LocalComputerElement", "Name"},
+            {"TextFileElement", "ReadInfo"}, {"FileModel", "Path"}, {"FilePathModel", "Path1"},
+            {"FileBasedEntity", "Error"}, {"PascalUnitElement", "TechTopic"}, {"PascalUnits", "NextUnit"}};
     for (const auto& [name, property] : classes) {
         std::unique_ptr<TElement> e(CreateRegisteredElement(QString::fromLatin1(name)));
         ASSERT_NE(e, nullptr) << name;

@@ -34,7 +34,8 @@ QString Unescape(const QByteArray& field)
 
 bool Below(const QString& path, const QString& folder)
 {
-    return path.size() > folder.size() + 1 && path.startsWith(folder) && path[folder.size()] == QLatin1Char('/');
+    return path.size() > folder.size() + 1 && path.startsWith(folder)
+        && path[folder.size()] == QLatin1Char('/');
 }
 
 }  // namespace
@@ -69,12 +70,13 @@ QList<TMountPoint> CurrentMounts()
 
 bool IsPseudoFileSystem(const QString& fsType)
 {
-    static const QSet<QString> pseudo = {
-        QStringLiteral("proc"), QStringLiteral("sysfs"), QStringLiteral("devtmpfs"), QStringLiteral("devpts"),
-        QStringLiteral("cgroup"), QStringLiteral("cgroup2"), QStringLiteral("securityfs"), QStringLiteral("pstore"),
-        QStringLiteral("debugfs"), QStringLiteral("tracefs"), QStringLiteral("configfs"), QStringLiteral("fusectl"),
-        QStringLiteral("mqueue"), QStringLiteral("hugetlbfs"), QStringLiteral("bpf"), QStringLiteral("binfmt_misc"),
-        QStringLiteral("autofs"), QStringLiteral("efivarfs"), QStringLiteral("nsfs"), QStringLiteral("rpc_pipefs"),
+    static const QSet<QString> pseudo = {QStringLiteral("proc"), QStringLiteral("sysfs"),
+        QStringLiteral("devtmpfs"), QStringLiteral("devpts"), QStringLiteral("cgroup"),
+        QStringLiteral("cgroup2"), QStringLiteral("securityfs"), QStringLiteral("pstore"),
+        QStringLiteral("debugfs"), QStringLiteral("tracefs"), QStringLiteral("configfs"),
+        QStringLiteral("fusectl"), QStringLiteral("mqueue"), QStringLiteral("hugetlbfs"),
+        QStringLiteral("bpf"), QStringLiteral("binfmt_misc"), QStringLiteral("autofs"),
+        QStringLiteral("efivarfs"), QStringLiteral("nsfs"), QStringLiteral("rpc_pipefs"),
         QStringLiteral("selinuxfs"), QStringLiteral("nfsd"), QStringLiteral("fuse.gvfsd-fuse"),
         QStringLiteral("fuse.portal"), QStringLiteral("squashfs")};
     return pseudo.contains(fsType);
@@ -82,12 +84,12 @@ bool IsPseudoFileSystem(const QString& fsType)
 
 bool IsNetworkFileSystem(const QString& fsType)
 {
-    static const QSet<QString> network = {QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("cifs"),
-        QStringLiteral("smb3"), QStringLiteral("smbfs"), QStringLiteral("ncpfs"), QStringLiteral("afs"),
-        QStringLiteral("ceph"), QStringLiteral("glusterfs"), QStringLiteral("9p"), QStringLiteral("lustre"),
-        QStringLiteral("davfs"), QStringLiteral("fuse.sshfs"), QStringLiteral("fuse.davfs2"),
-        QStringLiteral("fuse.rclone"), QStringLiteral("fuse.s3fs"), QStringLiteral("fuse.glusterfs"),
-        QStringLiteral("fuse.cephfs")};
+    static const QSet<QString> network = {QStringLiteral("nfs"), QStringLiteral("nfs4"),
+        QStringLiteral("cifs"), QStringLiteral("smb3"), QStringLiteral("smbfs"), QStringLiteral("ncpfs"),
+        QStringLiteral("afs"), QStringLiteral("ceph"), QStringLiteral("glusterfs"), QStringLiteral("9p"),
+        QStringLiteral("lustre"), QStringLiteral("davfs"), QStringLiteral("fuse.sshfs"),
+        QStringLiteral("fuse.davfs2"), QStringLiteral("fuse.rclone"), QStringLiteral("fuse.s3fs"),
+        QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.cephfs")};
     return network.contains(fsType);
 }
 
@@ -108,17 +110,18 @@ QList<TMountPoint> PickableDrives(const QList<TMountPoint>& mounts)
     QMap<QString, TMountPoint> last;
     for (const TMountPoint& m : mounts) last.insert(m.mountPoint, m);
     QList<TMountPoint> drives;
-    const auto pickable = [](const TMountPoint& m) {
-        return !IsPseudoFileSystem(m.fsType);
-    };
+    const auto pickable = [](const TMountPoint& m) { return !IsPseudoFileSystem(m.fsType); };
     const QString root = QStringLiteral("/");
-    if (last.contains(root)) drives.append(last.value(root));
-    else drives.append({root, QString(), QString()});
+    if (last.contains(root))
+        drives.append(last.value(root));
+    else
+        drives.append({root, QString(), QString()});
     const QString home = QStringLiteral("/home");
     if (last.contains(home) && pickable(last.value(home))) drives.append(last.value(home));
     for (const TMountPoint& m : std::as_const(last)) {  // in name order
         const bool removablePlace = Below(m.mountPoint, QStringLiteral("/media"))
-            || Below(m.mountPoint, QStringLiteral("/mnt")) || Below(m.mountPoint, QStringLiteral("/run/media"));
+            || Below(m.mountPoint, QStringLiteral("/mnt"))
+            || Below(m.mountPoint, QStringLiteral("/run/media"));
         if (removablePlace && pickable(m)) drives.append(m);
     }
     return drives;
@@ -141,7 +144,9 @@ bool RunWithin(std::function<void()> work, std::chrono::milliseconds limit)
     std::unique_lock<std::mutex> lock(state->mutex);
     const bool inTime = state->ended.wait_for(lock, limit, [&] { return state->done; });
     lock.unlock();
-    if (inTime) thread.join();
-    else thread.detach();
+    if (inTime)
+        thread.join();
+    else
+        thread.detach();
     return inTime;
 }

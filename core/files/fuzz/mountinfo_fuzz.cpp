@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (qsizetype i = 1; i < drives.size(); ++i)
         if (IsPseudoFileSystem(drives[i].fsType)) std::abort();
     for (const TMountPoint& m : mounts) {
-        if (!m.source.startsWith(QLatin1String("/dev/")) && DriveTypeText(DriveTypeOf(m.mountPoint, mounts)).isEmpty())
+        if (!m.source.startsWith(QLatin1String("/dev/"))
+            && DriveTypeText(DriveTypeOf(m.mountPoint, mounts)).isEmpty())
             std::abort();
         if (MountOf(m.mountPoint, mounts) == nullptr) std::abort();
     }
