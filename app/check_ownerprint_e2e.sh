@@ -19,8 +19,8 @@
 # keeps in its own file, may be written). A page of each file is rendered
 # (pdftoppm) and must not be blank or run off the page.
 #
-# With DX_PICTURES_DIR set the rendered first page of the area table is
-# copied there as owner-extract.png (the README's):
+# With DX_PICTURES_DIR set the rendered protocol is copied there as
+# owner-extract.png (the README's):
 #   DX_PICTURES_DIR=$PWD/../docs ctest -R OwnerPrintEndToEnd      (in build*/)
 #
 #   check_ownerprint_e2e.sh DENDRIX MKCATALOGUE MKSAMPLE SOURCE_DIR WORK_DIR UNIT
@@ -209,7 +209,7 @@ for f in "$table" "$book" "$protocol"; do
   [ "$(png edges "$base.png")" = ffffff ] || fail "the first page of $(basename "$f") reaches the sheet's edge"
 done
 if [ -n "${DX_PICTURES_DIR:-}" ]; then
-  cp "$work/${owner}Ploch.png" "$DX_PICTURES_DIR/owner-extract.png" || fail "cannot copy the picture to $DX_PICTURES_DIR"
+  cp "$work/${owner}Prot.png" "$DX_PICTURES_DIR/owner-extract.png" || fail "cannot copy the picture to $DX_PICTURES_DIR"
 fi
 
 echo "OK: owner $owner: area table of $(wc -l <<<"$compartments") compartments, book of $nstands stands on $npages pages, protocol; unit unchanged; files in $out"

@@ -430,8 +430,10 @@ bool DialogStep(QWidget* dialog, const QString& line, QTextStream& log)
     const QString cmd = words.value(0);
     const QString name = words.value(1);
     const QString rest = words.mid(2).join(QLatin1Char(' '));
-    if (cmd == QLatin1String("klik") && words.size() == 2) return Click(Control<QWidget>(dialog, name, log), log);
-    if (cmd == QLatin1String("volba") && words.size() >= 3) return Volba(Control<QComboBox>(dialog, name, log), rest, log);
+    if (cmd == QLatin1String("klik") && words.size() == 2)
+        return Click(Control<QWidget>(dialog, name, log), log);
+    if (cmd == QLatin1String("volba") && words.size() >= 3)
+        return Volba(Control<QComboBox>(dialog, name, log), rest, log);
     if (cmd == QLatin1String("text") && words.size() >= 2) {
         auto* edit = Control<QLineEdit>(dialog, name, log);
         if (!edit || !Click(edit, log)) return false;
