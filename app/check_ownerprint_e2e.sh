@@ -1,23 +1,24 @@
 #!/bin/bash
 # An owner's extract printed by the desktop program under a virtual X
-# server, as a person prints it (app/dendrix_driver.h): the sample unit, set
-# is connected from the unit list, set to work with several owners on the
-# settings tab ("Pracovat s více majiteli"), the owners tab entered and an
-# owner's row clicked; "Hromadný tisk" opens the bulk print's
-# dialog, where one extract is asked for into "PDF" files, and the folder
-# for them is answered. The owner's area table, management book and
-# handover protocol come out as three PDF files named by the owner's code.
+# server, as a person prints it (app/dendrix_driver.h): the sample unit is
+# connected from the unit list and set to work with several owners on the
+# settings tab ("Pracovat s více majiteli"); on the owners tab the owner's
+# row is clicked and "Hromadný tisk" pressed; in its dialog one extract is
+# asked for into "PDF" files, and the folder for them is answered. The
+# owner's area table, management book and handover protocol come out as
+# three PDF files named by the owner's code.
 #
 # Then, read by pdftotext and pdfinfo: each file holds its form's fixed
 # texts and the owner's number; the area table a total row for each of the
-# owner's compartments with the stand land, non-forest land and land
-# outside PUPFL that the sqlite3 program sums over the unit's database; the
-# book a sheet for each of the owner's stands, headed by its codes; the
-# protocol one page with the plan's validity and the owner's areas (PUPFL,
-# forest land) as sqlite3 sums them. Printing changes none of the unit's
-# files (checksums before and after; the owner list, which the owners tab
-# keeps in its own file, may be written). A page of each file is rendered
-# (pdftoppm) and must not be blank or run off the page.
+# owner's compartments with the stand land, the land for forest functions
+# and the land outside them that the sqlite3 program sums over the unit's
+# database; the book the owner's stands in order, each on sheets of its own
+# headed by its codes and numbered from 2; the protocol one page with the
+# plan's validity, the owner's areas, cadastral territories and management
+# sets as sqlite3 finds them. Printing changes none of the unit's files
+# (checksums before and after, the book's PHS.ini among them). Every word
+# of every page lies inside the printable area and over no other word, no
+# page is empty, and a rendered page of each file (pdftoppm) is not blank.
 #
 # With DX_PICTURES_DIR set the rendered protocol is copied there as
 # owner-extract.png (the README's):
@@ -84,7 +85,7 @@ klik ButHromTisk
 vypis
 konec
 STEPS
-# The folder for the files; at the end, the settings changed are not saved.
+# The folder for the files; at the end, "ne" to saving the changes.
 printf 'vstup %s\nne\n' "$out" >"$work/answers.txt"
 
 e2e_run
