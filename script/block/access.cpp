@@ -139,7 +139,7 @@ void TNormalVariable::SetConstant(TTypeElement* value)
         // Only an instance of the declared class (or nil) goes in.
         if (TElement* obj = value->GetAsElement()) {
             auto* p = dynamic_cast<TPointerElement*>(item);
-            const TElementClass cls = p ? FindKavraClass(p->aClassName) : nullptr;
+            const TElementClass cls = p ? GetKavraClass(p->aClassName) : nullptr;
             if (!cls || !obj->InheritsFrom(cls)) throw TRunTimeError(RunErr::TypeMismatch);
         }
     }
