@@ -623,6 +623,7 @@ bool TOilProgram::StartThread()
     if (Running()) return false;
     ReleaseThread();
     m_threadError.clear();
+    m_threadDone = false;
     m_flags.fetch_and(~(kStop | kPause));
     FThreadForRun = new TOilThread(this);
     // Deep nesting ends with a language error long before this is used up.
@@ -647,7 +648,7 @@ bool TOilProgram::WaitUntilPaused(int milliseconds)
 {
     QDeadlineTimer deadline(milliseconds);
     QMutexLocker lock(&m_mutex);
-    while (!m_paused && FThreadForRun && !FThreadForRun->isFinished()) {
+    while (!m_paused && FThreadForRun && !m_threadDone) {
         if (!m_wake.wait(&m_mutex, deadline)) break;
     }
     return m_paused;
@@ -678,6 +679,7 @@ void TOilThread::run()
     }
     QMutexLocker lock(&m_program->m_mutex);
     m_program->m_threadError = Error;
+    m_program->m_threadDone = true;
     m_program->m_wake.wakeAll();
 }
 
