@@ -101,6 +101,11 @@ enum : int {
     BadCaseType = 13,
     NotEntity = 14,
     UnusablePropertyType = 15,
+    // Beyond the fixed table: nesting of blocks and calls too deep for the
+    // stack, and a run stopped from outside (the stop command or the time
+    // limit). Both are language errors no TRY block catches.
+    TooDeep = 16,
+    Stopped = 17,
 };
 }
 

@@ -70,7 +70,7 @@ TEST(BlockErrors, TablesFitTheirFixedLengthAndUnknownNumbersAreEmpty)
     EXPECT_TRUE(CompilerErrorText(-1).isEmpty());
     EXPECT_TRUE(CompilerErrorText(25).isEmpty());
     EXPECT_TRUE(CompilerErrorText(22).isEmpty());
-    EXPECT_TRUE(RunTimeErrorText(16).isEmpty());
+    EXPECT_TRUE(RunTimeErrorText(18).isEmpty());
     EXPECT_TRUE(RunTimeErrorText(26).isEmpty());
     EXPECT_EQ(CompilerErrorText(21), QStringLiteral("Identifikátor byl již použit"));
     EXPECT_EQ(RunTimeErrorText(15), QStringLiteral("Nepoužitelný typ property"));
