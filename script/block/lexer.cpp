@@ -42,14 +42,7 @@ bool IsDividerChar(QChar c)
     }
 }
 
-TPreCompiler::TPreCompiler()
-{
-    for (int k = kw_tecka; k <= kw_apostrof; ++k) FStarts.set(uchar(KeyTexts[k][0]));
-    FElementDivider = QStringLiteral("\\");
-    setStart(FElementDivider.at(0), true);
-    FOwnerDivider = QStringLiteral("\\\\");
-    setStart(FOwnerDivider.at(0), true);
-}
+TPreCompiler::TPreCompiler() { Restart(); }
 
 void TPreCompiler::DescribeClass(TClassBuilder<TPreCompiler>& b)
 {
@@ -88,6 +81,22 @@ void TPreCompiler::SetSource(const QStringList& lines)
         FLen = int(FStr.size());
     }
     m_reportedLine = -1;
+}
+
+void TPreCompiler::Restart()
+{
+    FStarts.reset();
+    for (int k = kw_tecka; k <= kw_apostrof; ++k) FStarts.set(uchar(KeyTexts[k][0]));
+    FElementDivider = QStringLiteral("\\");
+    setStart(FElementDivider.at(0), true);
+    FOwnerDivider = QStringLiteral("\\\\");
+    setStart(FOwnerDivider.at(0), true);
+    FHold = false;
+    oldres.clear();
+    oldkey = kw_eof;
+    RLine = 0;
+    RPos = 1;
+    SetSource(QStringList(FSource));
 }
 
 void TPreCompiler::SetLine(int n)

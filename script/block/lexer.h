@@ -112,6 +112,8 @@ public:
     // The program's lines, copied; reading starts at line 0, position 1.
     virtual void SetSource(const QStringList& lines);
     virtual const QStringList& GetSource() const { return FSource; }
+    // Back to the start of the source with the default dividers.
+    void Restart();
     virtual void SetOwnerDivider(const QString& v);
     virtual void SetElementDivider(const QString& v);
     QString OwnerDivider() const { return FOwnerDivider; }
