@@ -501,7 +501,10 @@ void TOilProgram::RunProgram()
         ~TRestore() { t_current = outer; }
     } restore {outer};
 
-    m_flags.fetch_and(~(kStop | kStep | kTimed));
+    // A stop asked for before the program thread got here still counts
+    // (StartThread cleared the earlier ones).
+    const bool onOwnThread = FThreadForRun && QThread::currentThread() == FThreadForRun;
+    m_flags.fetch_and(onOwnThread ? ~(kStep | kTimed) : ~(kStop | kStep | kTimed));
     if (m_timeLimitMs > 0) {
         QElapsedTimer clock;
         clock.start();

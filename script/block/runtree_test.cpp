@@ -389,4 +389,13 @@ TEST(BlockRunTree, HangingProgramIsStoppedByTimeLimitOrTerminate)
     EXPECT_EQ(S(threaded->ThreadError()), "Běh programu byl zastaven");
     // A stop asked for is no failure: no message box.
     EXPECT_TRUE(ui.texts(dx::ui::Interaction::Kind::Message).isEmpty());
+
+    // A stop asked for at once, before the thread has begun the run, still
+    // ends it (it would otherwise run on while Terminate waits for it).
+    for (int round = 0; round < 20; ++round) {
+        std::unique_ptr<TOilProgram> early(build());
+        ASSERT_TRUE(early->StartThread());
+        early->Terminate();
+        EXPECT_FALSE(early->Running());
+    }
 }
