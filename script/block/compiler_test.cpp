@@ -7,6 +7,7 @@
 #include "script/block/access.h"
 #include "script/block/compiler_expr.h"
 #include "script/block/compiler_stmt.h"
+#include "script/block/debug.h"
 #include "script/block/errors.h"
 #include "script/block/operators.h"
 #include "script/block/runtree.h"
@@ -550,6 +551,53 @@ TEST_F(BlockProgram, ACompilerCompilesASecondTextAfresh)
     c->SetSource({"PROGRAM c; BEGIN x := ; END."});
     EXPECT_THROW(c->DoIt(), TCompilerError);
     EXPECT_EQ(c->Output(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BlockProgram, DebugFormsCarryTheirSourceLines)
+{
+    const QStringList text = {
+        "PROGRAM d;",                          // 0
+        "PROCEDURE p(VAR a : INTEGER);",       // 1
+        "BEGIN a := a + 1; END;",              // 2
+        "BEGIN",                               // 3
+        "  x : INTEGER := 1;",                 // 4
+        "  x := x + 1;",                       // 5
+        "  IF x > 1 THEN",                     // 6
+        "    x := x * 10;",                    // 7
+        "  p(x);",                             // 8
+        "END.",                                // 9
+    };
+    std::unique_ptr<TOilProgram> plain(CompileBlockProgram(text));
+    EXPECT_FALSE(dynamic_cast<TDBOilProgram*>(plain.get()));
+    std::unique_ptr<TOilProgram> program(CompileBlockProgram(text, true));
+    auto* debug = dynamic_cast<TDBOilProgram*>(program.get());
+    ASSERT_TRUE(debug);
+    EXPECT_EQ(debug->SourceLineNum(), 3);
+    ASSERT_EQ(debug->LineCount(), 4);
+    const std::vector<std::pair<const char*, int>> lines = {
+        {"TDBAssignLine", 4}, {"TDBAssignLine", 5}, {"TDBIfLine", 6}, {"TDBExprLine", 8}};
+    for (int i = 0; i < 4; ++i) {
+        TOilLine* line = debug->GetPrgLine(i);
+        EXPECT_EQ(line->ClassName(), QString::fromLatin1(lines[size_t(i)].first)) << i;
+        EXPECT_EQ(line->SourceLineNum(), lines[size_t(i)].second) << i;
+    }
+    auto* routine = dynamic_cast<TDBOilProc*>(debug->SubProcs()->Get(0));
+    ASSERT_TRUE(routine);
+    EXPECT_EQ(routine->GetVarDBInfoName(0), "A+");
+    EXPECT_EQ(debug->GetVarDBInfoName(3), "X");
+
+    // Stopped at a breakpoint, stepped, its variables read.
+    TOilDebugSession session(debug);
+    session.Run({"break 5", "run", "wait", "vars", "step", "vars", "continue"});
+    QStringList seen;
+    for (const QString& l : session.Transcript())
+        if (l.startsWith("stop") || l.startsWith("X =") || l == "ended" || l.startsWith("fails")) seen << l;
+    EXPECT_EQ(seen, (QStringList {"stop 5", "X = 1", "stop 6", "X = 2", "ended"}))
+        << session.Transcript().join('|').toStdString();
 }
 
 }  // namespace
