@@ -111,6 +111,12 @@ TEST(BlockRunTree, SmallProgramsLeaveTheirVariables)
             "7", " 0.00000000000000E+0000", "", "", ""},
         {"IF on an integer", [](TOilProgram* p) { p->AddPrgLine(If(Int(1), Assign(Var(p, 3), Int(1)))); },
             "0", " 0.00000000000000E+0000", "", "Není boolean", ""},
+        {"an expression that yields nothing cannot be assigned",
+            [](TOilProgram* p) { p->AddPrgLine(Assign(Var(p, 7), Bin<TOilAnd>(Int(1), Bool(true)))); }, "0",
+            " 0.00000000000000E+0000", "", "Nevyčíslitelný výraz", ""},
+        {"a WHILE condition that yields nothing",
+            [](TOilProgram* p) { p->AddPrgLine(While(Bin<TOilOr>(Int(1), Bool(true)), nullptr)); }, "0",
+            " 0.00000000000000E+0000", "", "Nevyjádřitelná proměnná", ""},
         {"IF ELSE",
             [](TOilProgram* p) {
                 p->AddPrgLine(If(Bin<TOilVetsi>(Int(1), Int(2)), Assign(Var(p, 5), Str("then")),
