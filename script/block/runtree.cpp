@@ -3,6 +3,7 @@
 #include "core/tools/world.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 
@@ -661,25 +662,40 @@ QString TOilProgram::ThreadError() const { return m_threadError; }
 
 TOilThread::TOilThread(TOilProgram* program) : m_program(program) { }
 
+namespace {
+
+// The message box of a failed run, shown on the application's thread (the
+// user-interaction service belongs to it); without an application, here.
+void ShowThreadFailure()
+{
+    const QString text = QStringLiteral("Hruba Chyba OILu- nejspis spatne odalokovani");
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        dx::ui::ui().message(text, dx::ui::MessageKind::Error);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [text] { dx::ui::ui().message(text, dx::ui::MessageKind::Error); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
 void TOilThread::run()
 {
+    bool failed = true;
     try {
         m_program->RunProgram();
+        failed = false;
     } catch (const TLangError& e) {
         Error = e.Message();
         // A stop asked for is no failure of the program.
-        if (e.ErrorNumber() != RunErr::Stopped)
-            dx::ui::ui().message(
-                QStringLiteral("Hruba Chyba OILu- nejspis spatne odalokovani"), dx::ui::MessageKind::Error);
+        failed = e.ErrorNumber() != RunErr::Stopped;
     } catch (const std::exception& e) {
         Error = ExceptionText(e);
-        dx::ui::ui().message(
-            QStringLiteral("Hruba Chyba OILu- nejspis spatne odalokovani"), dx::ui::MessageKind::Error);
     } catch (...) {
         Error = QStringLiteral("?");
-        dx::ui::ui().message(
-            QStringLiteral("Hruba Chyba OILu- nejspis spatne odalokovani"), dx::ui::MessageKind::Error);
     }
+    if (failed) ShowThreadFailure();
     QMutexLocker lock(&m_program->m_mutex);
     m_program->m_threadError = Error;
     m_program->m_threadDone = true;

@@ -3,6 +3,7 @@
 
 #include "platform/ui/headlessui.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -360,6 +361,8 @@ TEST(BlockRunTree, EndlessRecursionEndsWithALanguageErrorInsteadOfAStackOverflow
             ASSERT_TRUE(p->StartThread());
             ASSERT_TRUE(p->WaitForThread(120000));
             EXPECT_EQ(S(p->ThreadError()), "Příliš hluboké vnoření bloků a volání");
+            // The box is shown on the application's thread.
+            QCoreApplication::processEvents();
             EXPECT_EQ(S(ui.texts(dx::ui::Interaction::Kind::Message).join('|')),
                 "Hruba Chyba OILu- nejspis spatne odalokovani");
         }
