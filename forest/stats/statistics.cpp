@@ -21,6 +21,7 @@
 #include "forest/stats/storeylists.h"
 #include "forest/stats/targetsets.h"
 #include "forest/stats/tasklists.h"
+#include "forest/stats/unitpass.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/writebatch.h"
@@ -326,6 +327,67 @@ QString StatTabulkaSady(const QString& property)
     return s && s->table ? QString::fromLatin1(s->table) : QString();
 }
 
+bool ProjdiOddeleniStatistik(TLesniCelek& unit, const std::function<bool(TPlanReadPlan&)>& prepare,
+    const std::function<void(TOddeleni&)>& visit)
+{
+    try {
+        if (!unit.Source()) {
+            Report(QString::fromUtf8("Lesní celek nemá data, ze kterých by šlo statistiky počítat."));
+            return false;
+        }
+    } catch (const std::exception& e) {
+        Report(ExceptionText(e));
+        return false;
+    }
+    // Loading the compartments one after another would drop the changes of
+    // the one held, its deletions included.
+    TOddeleni* held = unit.LHC()->OddeleniKdyzJe();
+    if (held
+        && ((held->DilecMN()->Count() > 0 && held->BylEditovanNeboNoveVytvorenRekurz())
+            || held->MaSmazanyRekurz())) {
+        // Nothing is computed: a stop, told as an error.
+        Report(QString::fromUtf8("Oddělení %1 má neuložené změny. Před výpočtem statistik je uložte.")
+                   .arg(held->ODD()));
+        return false;
+    }
+    const std::optional<int> heldNumber
+        = held && !held->BylNoveVytvoren() ? std::optional<int>(held->ODD()) : std::nullopt;
+
+    // The compartments are read by what the statistics read, and by the plan
+    // a caller set on the unit.
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    if (prepare && !prepare(plan)) return false;
+    if (const TPlanReadPlan* outer = unit.ReadPlan()) plan.Add(*outer);
+
+    // The compartment held before is held again afterwards, read whole.
+    struct TRestore {
+        TLesniCelek& unit;
+        std::optional<int> number;
+        ~TRestore()
+        {
+            if (!number) return;
+            try {
+                unit.OddeleniDleCisla1(*number);
+            } catch (const std::exception& e) {
+                Report(ExceptionText(e));
+            }
+        }
+    } restore {unit, heldNumber};
+
+    const TLesniCelek::TReadPlanScope planned(unit, &plan);
+    unit.nactiPrvniOddeleni();
+    TOddeleni* previous = nullptr;
+    for (;;) {
+        TOddeleni* c = unit.LHC()->OddeleniKdyzJe();
+        if (!c || c == previous) break;  // nothing further was read
+        previous = c;
+        visit(*c);
+        if (unit.KonecOddeleni()) break;
+        unit.nactiOddeleni();
+    }
+    return true;
+}
+
 QStringList ProvedStatistiky(
     TLesniCelek& unit, const QStringList& names, const TStatusText& infoEdit, bool tiskAB)
 {
@@ -348,92 +410,48 @@ QStringList ProvedStatistiky(
         && std::find(chosen.begin(), chosen.end(), obmytiSada) == chosen.end())
         chosen.push_back(obmytiSada);
 
-    try {
-        if (!unit.Source()) {
-            Report(QString::fromUtf8("Lesní celek nemá data, ze kterých by šlo statistiky počítat."));
-            return {};
-        }
-    } catch (const std::exception& e) {
-        Report(ExceptionText(e));
-        return {};
-    }
-    // Loading the compartments one after another would drop the changes of
-    // the one held, its deletions included.
-    TOddeleni* held = unit.LHC()->OddeleniKdyzJe();
-    if (held
-        && ((held->DilecMN()->Count() > 0 && held->BylEditovanNeboNoveVytvorenRekurz())
-            || held->MaSmazanyRekurz())) {
-        // Nothing is computed: a stop, told as an error.
-        Report(QString::fromUtf8("Oddělení %1 má neuložené změny. Před výpočtem statistik je uložte.")
-                   .arg(held->ODD()));
-        return {};
-    }
-    const std::optional<int> heldNumber
-        = held && !held->BylNoveVytvoren() ? std::optional<int>(held->ODD()) : std::nullopt;
-
-    // Fresh sets: nothing of an earlier run is added to.
+    // Fresh sets: nothing of an earlier run is added to. They are made once
+    // the unit is known to be readable.
     std::vector<TStatistikaMN*> sets;
-    for (const TTabulkaSady* s : chosen) {
-        const QString property = QLatin1String(s->property);
-        unit.UvolniStatistickouMnozinu(property);
-        auto* set = dynamic_cast<TStatistikaMN*>(unit.StatistickaMnozina(property));
-        if (!set) {
-            Report(QString::fromUtf8("Statistiku \"%1\" nelze vytvořit; nic se nepočítalo.").arg(property));
-            return {};
-        }
-        set->ProvadetVypocet = true;
-        if (auto* seed = dynamic_cast<TUznanePorostyMN*>(set)) seed->TiskAB = tiskAB;
-        // The category list writes its storey table and its summary.
-        if (auto* ktg = dynamic_cast<TEtazeDleKtgHSMN*>(set)) {
-            ktg->SetProvadetVypocetEt(true);
-            ktg->SetProvadetVypocetSum(true);
-        }
-        sets.push_back(set);
-    }
-    // The compartment held before is held again afterwards.
-    struct TRestore {
-        TLesniCelek& unit;
-        std::optional<int> number;
-        ~TRestore()
-        {
-            if (!number) return;
-            try {
-                unit.OddeleniDleCisla1(*number);
-            } catch (const std::exception& e) {
-                Report(ExceptionText(e));
+    const auto prepare = [&](TPlanReadPlan& plan) {
+        for (const TTabulkaSady* s : chosen) {
+            const QString property = QLatin1String(s->property);
+            unit.UvolniStatistickouMnozinu(property);
+            auto* set = dynamic_cast<TStatistikaMN*>(unit.StatistickaMnozina(property));
+            if (!set) {
+                Report(
+                    QString::fromUtf8("Statistiku \"%1\" nelze vytvořit; nic se nepočítalo.").arg(property));
+                return false;
             }
+            set->ProvadetVypocet = true;
+            if (auto* seed = dynamic_cast<TUznanePorostyMN*>(set)) seed->TiskAB = tiskAB;
+            // The category list writes its storey table and its summary.
+            if (auto* ktg = dynamic_cast<TEtazeDleKtgHSMN*>(set)) {
+                ktg->SetProvadetVypocetEt(true);
+                ktg->SetProvadetVypocetSum(true);
+            }
+            sets.push_back(set);
+            plan.Add(set->PlanCteni());
         }
-    } restore {unit, heldNumber};
-
-    // The compartments are read by what the statistics read; the one held
-    // before is read whole again afterwards (restore).
-    TPlanReadPlan plan = TPlanReadPlan::Nothing();
-    for (const TStatistikaMN* set : sets) plan.Add(set->PlanCteni());
-    if (const TPlanReadPlan* outer = unit.ReadPlan()) plan.Add(*outer);
+        return true;
+    };
+    const auto visit = [&](TOddeleni& c) {
+        for (size_t i = 0; i < sets.size(); ++i) {
+            if (chosen[i]->table)
+                ShowStatus(infoEdit,
+                    QString::fromUtf8("Zpracovávám oddělení %1 do tabulky %2")
+                        .arg(c.ODD())
+                        .arg(QLatin1String(chosen[i]->table)));
+            else if (dynamic_cast<TUznanePorostyMN*>(sets[i]))
+                ShowStatus(
+                    infoEdit, QString::fromUtf8("Zpracovávám oddělení %1 do uznanych porostu ").arg(c.ODD()));
+            sets[i]->SetInputOddeleni(&c);
+            sets[i]->PripoctiOddeleni(infoEdit);
+            sets[i]->SetInputOddeleni(nullptr);
+        }
+    };
     try {
-        const TLesniCelek::TReadPlanScope planned(unit, &plan);
-        unit.nactiPrvniOddeleni();
-        TOddeleni* previous = nullptr;
-        for (;;) {
-            TOddeleni* c = unit.LHC()->OddeleniKdyzJe();
-            if (!c || c == previous) break;  // nothing further was read
-            previous = c;
-            for (size_t i = 0; i < sets.size(); ++i) {
-                if (chosen[i]->table)
-                    ShowStatus(infoEdit,
-                        QString::fromUtf8("Zpracovávám oddělení %1 do tabulky %2")
-                            .arg(c->ODD())
-                            .arg(QLatin1String(chosen[i]->table)));
-                else if (dynamic_cast<TUznanePorostyMN*>(sets[i]))
-                    ShowStatus(infoEdit,
-                        QString::fromUtf8("Zpracovávám oddělení %1 do uznanych porostu ").arg(c->ODD()));
-                sets[i]->SetInputOddeleni(c);
-                sets[i]->PripoctiOddeleni(infoEdit);
-                sets[i]->SetInputOddeleni(nullptr);
-            }
-            if (unit.KonecOddeleni()) break;
-            unit.nactiOddeleni();
-        }
+        if (!ProjdiOddeleniStatistik(unit, prepare, visit)) return {};
     } catch (const std::exception& e) {
         Report(QString::fromUtf8("Výpočet statistik byl přerušen, žádná tabulka nebyla zapsána: ")
             + ExceptionText(e));
@@ -555,4 +573,5 @@ void RegisterStatisticsClasses()
     RegisterDamageStatistics();
     RegisterOfficeStatistics();
     RegisterKavraClass<TVypocetStatistik>();
+    RegisterUnitStatisticsPass();
 }

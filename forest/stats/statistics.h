@@ -192,6 +192,22 @@ template <class F> void ProKazdouEtaz(TOddeleni& c, F&& f)
 // PlochyVEK_STMN); empty for a set without a table or another name.
 QString StatTabulkaSady(const QString& property);
 
+// Hands every compartment of the unit to visit, one at a time: each is
+// loaded in turn through the unit and is the unit's held compartment while
+// visit runs. prepare (may be none) is called once the unit is known to be
+// readable and before the first compartment: it adds to the plan what the
+// compartments are read by (the plan a caller set on the unit is added as
+// well) and answers false to read nothing. The compartment the unit held is
+// loaded again afterwards, read whole.
+//
+// Nothing is read, and false answered, when the unit has no readable source
+// or the compartment held has changes not saved (loading the others would
+// drop them): the user is told why as an error. Raises what loading a
+// compartment or visit raises (the held compartment is loaded again all the
+// same).
+bool ProjdiOddeleniStatistik(TLesniCelek& unit, const std::function<bool(TPlanReadPlan&)>& prepare,
+    const std::function<void(TOddeleni&)>& visit);
+
 // Runs the statistics named (the unit's property names, letter case
 // ignored) over every compartment of the unit and writes their tables into
 // "vypocty" below the unit's source folder (created when missing), ".db"

@@ -601,6 +601,45 @@ void TLesniCelek::smazVypocty()
         if (!kept.contains(name)) UvolniStatistickouMnozinu(name);
 }
 
+// ---- the statistics pass ------------------------------------------------------------------
+
+namespace {
+
+TStatisticsPass& StatisticsPass()
+{
+    static TStatisticsPass pass;
+    return pass;
+}
+
+}  // namespace
+
+void RegisterStatisticsPass(TStatisticsPass pass) { StatisticsPass() = std::move(pass); }
+
+void TLesniCelek::ProvedVypocty()
+{
+    if (StatisticsPass().provedVypocty) StatisticsPass().provedVypocty(*this);
+}
+
+void TLesniCelek::AddOddeleniToStatistics()
+{
+    if (StatisticsPass().addOddeleni) StatisticsPass().addOddeleni(*this);
+}
+
+void TLesniCelek::CompleteTargetHSSpecies()
+{
+    if (StatisticsPass().completeTargetHSSpecies) StatisticsPass().completeTargetHSSpecies(*this);
+}
+
+void TLesniCelek::provedVypoctyProUznanePorosty(bool TiskAB)
+{
+    if (StatisticsPass().uznanePorosty) StatisticsPass().uznanePorosty(*this, TiskAB);
+}
+
+void TLesniCelek::UlozVypocty()
+{
+    if (StatisticsPass().ulozVypocty) StatisticsPass().ulozVypocty(*this);
+}
+
 // ---- element counters ---------------------------------------------------------------------
 
 namespace {

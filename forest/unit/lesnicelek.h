@@ -30,6 +30,7 @@
 #include <vector>
 
 class TCiselKavra;
+class TLesniCelek;
 class TLHC;
 class TLesniStringListElement;
 class TRadekLHEvidenceMN;
@@ -80,6 +81,20 @@ using TStatisticSetFactory = std::function<TLesniMnozina*()>;
 bool RegisterStatisticSetFactory(const QString& property, TStatisticSetFactory make);
 // Whether a factory is registered for the property.
 bool StatisticSetRegistered(const QString& property);
+
+// The statistics library's part of the unit's statistics pass (it builds
+// on this library): the work of TLesniCelek::ProvedVypocty,
+// AddOddeleniToStatistics, CompleteTargetHSSpecies,
+// provedVypoctyProUznanePorosty and UlozVypocty.
+struct TStatisticsPass {
+    std::function<void(TLesniCelek&)> provedVypocty;
+    std::function<void(TLesniCelek&)> addOddeleni;
+    std::function<void(TLesniCelek&)> completeTargetHSSpecies;
+    std::function<void(TLesniCelek&, bool)> uznanePorosty;
+    std::function<void(TLesniCelek&)> ulozVypocty;
+};
+// Registers (replaces) the pass; program-wide, as the set factories are.
+void RegisterStatisticsPass(TStatisticsPass pass);
 
 // What the element counters of a unit count over all its compartments.
 struct TPoctyPrvku {
@@ -393,6 +408,38 @@ public:
     // stands, the target species of the plan's sets, the afforestation
     // tasks and the three felling-reason lists).
     void smazVypocty();
+    // ---- the statistics pass (its work is done by the statistics library,
+    // registered with RegisterStatisticsPass; without it these do nothing) --
+    // The pass over the unit's compartments: for a unit whose storage has
+    // a folder for result tables (the two Paradox table sets, SQLite) every
+    // compartment is read in turn and handed to AddOddeleniToStatistics;
+    // a unit of another kind has no compartment counted. Each set switched
+    // on starts the pass empty, keeping its switches, so that a second pass
+    // gives the totals of the first; sets switched off are not touched.
+    // The compartment held before is held again afterwards. Then, for every
+    // kind, CompleteTargetHSSpecies. A unit whose source cannot be opened,
+    // or whose held compartment has changes not saved, has nothing counted
+    // and the user is told; an error reading a compartment ends the pass
+    // and is raised (the sets keep what they had added).
+    void ProvedVypocty();
+    // Hands the held compartment to every statistic set, in the fixed order
+    // of the sets, each step told in infoEdit ("Zpracovávám oddělení 12 do
+    // tabulky OddOrgUr.db"); a set switched off ignores it.
+    void AddOddeleniToStatistics();
+    // Completes the species of the target management sets from the unit's
+    // PHS folder (PHSNazev).
+    void CompleteTargetHSSpecies();
+    // The pass that feeds only the seed stands (UznanePorostyMN) with the
+    // selection TiskAB; the seed set starts it empty.
+    void provedVypoctyProUznanePorosty(bool TiskAB);
+    // Writes the result tables of the sets into "vypocty" of ZdrojNazev:
+    // Paradox ".db" tables for a unit of the older Paradox table set (its
+    // part of the tables only) and of the 1998 one, dBase ".dbf" tables
+    // for a SQLite unit, none for any other kind. A set switched off writes
+    // nothing. Raises Exception when a table cannot be written (the tables
+    // written before stay; the one that failed keeps its former content).
+    void UlozVypocty();
+
     // Counts the elements of every compartment of the unit, read one at a
     // time from the unit's source (the compartment held stays held, and the
     // source's position is put back after it). A compartment that cannot be
