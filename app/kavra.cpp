@@ -87,8 +87,9 @@ bool RunBlockProgram(TWorld* world, const QStringList& lines)
     try {
         program = CompileBlockProgram(lines, false, &variables);
     } catch (const TCompilerError& e) {
-        Out(stdout, QStringLiteral("    [Error]...") + e.Message() + u' ' + QString::number(e.Line()) + u' '
-                        + QString::number(e.Position()));
+        Out(stdout,
+            QStringLiteral("    [Error]...") + e.Message() + u' ' + QString::number(e.Line()) + u' '
+                + QString::number(e.Position()));
         return false;
     }
     program->SetName(QStringLiteral("PROGRAM"));
