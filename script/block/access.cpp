@@ -32,21 +32,6 @@ template <class T> void SetOwnedChild(TEntity* owner, T*& field, T* node)
     if (node) owner->AddElement(node);
 }
 
-// Releases an operand's value when the scope ends, also on an error.
-class TCleanOnExit {
-public:
-    explicit TCleanOnExit(TOilOperator* op) : m_op(op) { }
-    ~TCleanOnExit()
-    {
-        if (m_op) m_op->CleanData();
-    }
-    TCleanOnExit(const TCleanOnExit&) = delete;
-    TCleanOnExit& operator=(const TCleanOnExit&) = delete;
-
-private:
-    TOilOperator* m_op;
-};
-
 // Frees a value nobody owns when the scope ends.
 class TFreeOnExit {
 public:
@@ -154,7 +139,7 @@ void TNormalVariable::SetConstant(TTypeElement* value)
         // Only an instance of the declared class (or nil) goes in.
         if (TElement* obj = value->GetAsElement()) {
             auto* p = dynamic_cast<TPointerElement*>(item);
-            const TElementClass cls = p ? FindKavraClass(p->aClassName) : nullptr;
+            const TElementClass cls = p ? GetKavraClass(p->aClassName) : nullptr;
             if (!cls || !obj->InheritsFrom(cls)) throw TRunTimeError(RunErr::TypeMismatch);
         }
     }
@@ -190,8 +175,8 @@ namespace {
 const TPropInfo& FindProperty(TOilOperator* initial, const QString& name, TElement*& element)
 {
     if (!initial) throw TRunTimeError(RunErr::NotExpressible);
-    initial->DoIt();
-    element = PointedElement(initial->Output());
+    TOilValue v(TakeOilValue(initial));
+    element = PointedElement(v.get());
     const TPropInfo* p = element->ClassType().Prop(name);
     if (!p) throw TRunTimeError(RunErr::BadPropertyName);
     return *p;
@@ -278,7 +263,6 @@ bool PropKindAccepts(TTypeKind kind, TType valueType)
 
 TTypeElement* TPropVariable::Constant()
 {
-    TCleanOnExit clean(m_initial);
     TElement* element = nullptr;
     const TPropInfo& p = FindProperty(m_initial, PropertyName, element);
     return ReadPropertyValue(element, p);
@@ -287,7 +271,6 @@ TTypeElement* TPropVariable::Constant()
 void TPropVariable::SetConstant(TTypeElement* value)
 {
     TFreeOnExit release(value);
-    TCleanOnExit clean(m_initial);
     TElement* element = nullptr;
     const TPropInfo& p = FindProperty(m_initial, PropertyName, element);
     if (!value) throw TRunTimeError(RunErr::NotComputable);
@@ -308,15 +291,8 @@ void TElementOperator::DescribeClass(TClassBuilder<TElementOperator>& b)
 void TElementOperator::DoIt()
 {
     TOilOperator::DoIt();
-    try {
-        EvaluateFirst();
-        TElement* from = PointedElement(m_firstResult);
-        SetOutputValue(TPointerElement::CreateValue(Step(from)));
-    } catch (...) {
-        CleanOperands();
-        throw;
-    }
-    CleanOperands();
+    TOilValue from(TakeOilValue(m_first));
+    SetOutputValue(TPointerElement::CreateValue(Step(PointedElement(from.get()))));
 }
 
 TElement* TElementOperator::Step(TElement* from)
@@ -352,20 +328,12 @@ void TElementByNumberOperator::CleanOperands()
 void TElementByNumberOperator::DoIt()
 {
     TOilOperator::DoIt();
-    try {
-        EvaluateFirst();
-        auto* entity = dynamic_cast<TEntity*>(PointedElement(m_firstResult));
-        if (!entity) throw TRunTimeError(RunErr::NotEntity);
-        if (!m_position) throw TRunTimeError(RunErr::TypeMismatch);
-        m_position->DoIt();
-        TTypeElement* pos = m_position->Output();
-        if (!pos || !IsIntegralType(pos->GetTyp())) throw TRunTimeError(RunErr::TypeMismatch);
-        SetOutputValue(TPointerElement::CreateValue(Step(entity, pos->GetAsInteger())));
-    } catch (...) {
-        CleanOperands();
-        throw;
-    }
-    CleanOperands();
+    TOilValue from(TakeOilValue(m_first));
+    auto* entity = dynamic_cast<TEntity*>(PointedElement(from.get()));
+    if (!entity) throw TRunTimeError(RunErr::NotEntity);
+    TOilValue pos(TakeOilValue(m_position));
+    if (!pos || !IsIntegralType(pos->GetTyp())) throw TRunTimeError(RunErr::TypeMismatch);
+    SetOutputValue(TPointerElement::CreateValue(Step(entity, pos->GetAsInteger())));
 }
 
 TElement* TElementByNumberOperator::Step(TEntity* from, int position)
@@ -408,39 +376,30 @@ void TToolOperator::GetTypeInfo() { NewTypeList()[_Pointer] = true; }
 void TToolOperator::DoIt()
 {
     TOilOperator::DoIt();
-    try {
-        TElement* input = nullptr;
-        EvaluateFirst();
-        if (m_firstResult) {
-            if (m_firstResult->GetTyp() != _Pointer) throw TRunTimeError(RunErr::InputMustBeElement);
-            input = m_firstResult->GetAsElement();
-        }
-        if (!ToolClass || !ToolClass->create) throw TRunTimeError(RunErr::NoTool);
-        std::unique_ptr<TElement> made(ToolClass->create());
-        auto* tool = dynamic_cast<TTool*>(made.get());
-        if (!tool) throw TRunTimeError(RunErr::NoTool);
-        tool->SetInput(input);
-        const int n = m_inputs ? m_inputs->Count() : 0;
-        for (int i = 0; i < n; ++i) {
-            TToolInputInfo* info = GetInputItem(i);
-            if (!info || !info->InputExpr()) continue;
-            const TPropInfo* prop = ToolClass->PropAt(info->PropIndex - 1);
-            TOilOperator* expr = info->InputExpr();
-            TCleanOnExit clean(expr);
-            expr->DoIt();
-            TTypeElement* v = expr->Output();
-            if (!prop || !v || !PropKindAccepts(prop->kind, v->GetTyp()))
-                throw TRunTimeError(RunErr::TypeMismatch);
-            WriteConverted(tool, *prop, *v);
-        }
-        tool->DoIt();
-        SetOutputValue(TPointerElement::CreateValue(tool->Output()));
-        // The tool goes; its output stays where the tool left it.
-    } catch (...) {
-        CleanOperands();
-        throw;
+    TElement* input = nullptr;
+    TOilValue first(TakeOilValue(m_first));
+    if (first) {
+        if (first->GetTyp() != _Pointer) throw TRunTimeError(RunErr::InputMustBeElement);
+        input = first->GetAsElement();
     }
-    CleanOperands();
+    if (!ToolClass || !ToolClass->create) throw TRunTimeError(RunErr::NoTool);
+    std::unique_ptr<TElement> made(ToolClass->create());
+    auto* tool = dynamic_cast<TTool*>(made.get());
+    if (!tool) throw TRunTimeError(RunErr::NoTool);
+    tool->SetInput(input);
+    const int n = m_inputs ? m_inputs->Count() : 0;
+    for (int i = 0; i < n; ++i) {
+        TToolInputInfo* info = GetInputItem(i);
+        if (!info || !info->InputExpr()) continue;
+        const TPropInfo* prop = ToolClass->PropAt(info->PropIndex - 1);
+        TOilValue v(TakeOilValue(info->InputExpr()));
+        if (!prop || !v || !PropKindAccepts(prop->kind, v->GetTyp()))
+            throw TRunTimeError(RunErr::TypeMismatch);
+        WriteConverted(tool, *prop, *v.get());
+    }
+    tool->DoIt();
+    // The tool goes; its output stays where the tool left it.
+    SetOutputValue(TPointerElement::CreateValue(tool->Output()));
 }
 
 // ---------------------------------------------------------------- calls

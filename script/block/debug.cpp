@@ -313,12 +313,14 @@ void TOilDebugSession::Wait()
         m_transcript << QStringLiteral("stop %1").arg(line);
         return;
     }
-    if (m_program->WaitForThread(m_timeoutMs)) {
+    if (!m_program->Running() || m_program->WaitForThread(m_timeoutMs)) {
         for (const auto& e : m_listener->Entries())
             if (e.number == tm_OilError)
                 m_transcript << QStringLiteral("error %1: %2").arg(e.line).arg(e.text);
-        if (!m_program->ThreadError().isEmpty())
-            m_transcript << QStringLiteral("failed: ") + m_program->ThreadError();
+        // A stop asked for is no failure.
+        const QString failure = m_program->ThreadError();
+        if (!failure.isEmpty() && failure != RunTimeErrorText(RunErr::Stopped))
+            m_transcript << QStringLiteral("failed: ") + failure;
         m_transcript << QStringLiteral("ended");
         return;
     }

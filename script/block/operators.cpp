@@ -94,17 +94,14 @@ void TOilPtrOperator::SetFirstOperator(TOilOperator* op)
 
 void TOilPtrOperator::EvaluateFirst()
 {
-    if (m_first) {
-        m_first->DoIt();
-        m_firstResult = m_first->Output();
-    } else {
-        m_firstResult = nullptr;
-    }
+    FreeOilValue(m_firstResult);
+    m_firstResult = TakeOilValue(m_first);
 }
 
 void TOilPtrOperator::CleanOperands()
 {
     if (m_first) m_first->CleanData();
+    FreeOilValue(m_firstResult);
     m_firstResult = nullptr;
 }
 
@@ -119,42 +116,35 @@ void TOilTwoPtrOperator::SetSecondOperator(TOilOperator* op)
 
 void TOilTwoPtrOperator::EvaluateSecond()
 {
-    if (m_second && m_firstResult) {
-        m_second->DoIt();
-        m_secondResult = m_second->Output();
-    } else {
-        m_secondResult = nullptr;
-    }
+    FreeOilValue(m_secondResult);
+    m_secondResult = m_firstResult ? TakeOilValue(m_second) : nullptr;
 }
 
 void TOilTwoPtrOperator::CleanOperands()
 {
     TOilPtrOperator::CleanOperands();
     if (m_second) m_second->CleanData();
+    FreeOilValue(m_secondResult);
     m_secondResult = nullptr;
 }
 
 namespace {
 
-[[noreturn]] void Fail(TOilPtrOperator* op, int number)
-{
-    op->CleanOperands();
-    throw TLangError(number);
-}
-
 }  // namespace
 
-void TOilTwoPtrOperator::EvaluateBoth()
+TTypeElement* TakeOilValue(TOilOperator* op)
 {
-    try {
-        EvaluateFirst();
-        if (!m_firstResult) Fail(this, RunErr::Internal);
-        EvaluateSecond();
-    } catch (...) {
-        CleanOperands();
-        throw;
-    }
-    if (!m_secondResult) Fail(this, RunErr::Internal);
+    if (!op) return nullptr;
+    op->DoIt();
+    return op->TakeOutput();
+}
+
+void TOilTwoPtrOperator::TakeBoth(TOilValue& a, TOilValue& b)
+{
+    a.reset(TakeOilValue(m_first));
+    if (!a) throw TLangError(RunErr::Internal);
+    b.reset(TakeOilValue(m_second));
+    if (!b) throw TLangError(RunErr::Internal);
 }
 
 // ---------------------------------------------------------------- constants
@@ -195,23 +185,14 @@ qint32 Wrap(qint64 v) { return qint32(quint32(quint64(v))); }
 void TOilUnMinus::DoIt()
 {
     TOilOperator::DoIt();
-    try {
-        EvaluateFirst();
-    } catch (...) {
-        CleanOperands();
-        throw;
-    }
-    TTypeElement* a = m_firstResult;
-    if (!a) Fail(this, RunErr::Internal);
-    TTypeElement* r = nullptr;
+    TOilValue a(TakeOilValue(m_first));
+    if (!a) throw TLangError(RunErr::Internal);
     if (IsIntegralType(a->GetTyp()))
-        r = TIntegerElement::CreateValue(Wrap(-qint64(a->GetAsInteger())));
+        SetOutputValue(TIntegerElement::CreateValue(Wrap(-qint64(a->GetAsInteger()))));
     else if (a->GetTyp() == _Float)
-        r = TFloatElement::CreateValue(-a->GetAsFloat());
+        SetOutputValue(TFloatElement::CreateValue(-a->GetAsFloat()));
     else
-        Fail(this, RunErr::TypeMismatch);
-    SetOutputValue(r);
-    CleanOperands();
+        throw TLangError(RunErr::TypeMismatch);
 }
 
 void TOilUnMinus::GetTypeInfo()
@@ -226,17 +207,10 @@ void TOilUnMinus::GetTypeInfo()
 void TOilNot::DoIt()
 {
     TOilOperator::DoIt();
-    try {
-        EvaluateFirst();
-    } catch (...) {
-        CleanOperands();
-        throw;
-    }
-    TTypeElement* a = m_firstResult;
-    if (!a) Fail(this, RunErr::Internal);
-    if (a->GetTyp() != _Boolean) Fail(this, RunErr::TypeMismatch);
+    TOilValue a(TakeOilValue(m_first));
+    if (!a) throw TLangError(RunErr::Internal);
+    if (a->GetTyp() != _Boolean) throw TLangError(RunErr::TypeMismatch);
     SetOutputValue(TBooleanElement::CreateValue(!a->GetAsBoolean()));
-    CleanOperands();
 }
 
 void TOilNot::GetTypeInfo()
@@ -332,9 +306,10 @@ const TOilArithmetic& TOilDiv::Arithmetic() const { return kDiv; }
 void TOilArithOperator::DoIt()
 {
     TOilOperator::DoIt();
-    EvaluateBoth();
-    const TTypeElement& a = *m_firstResult;
-    const TTypeElement& b = *m_secondResult;
+    TOilValue va, vb;
+    TakeBoth(va, vb);
+    const TTypeElement& a = *va.get();
+    const TTypeElement& b = *vb.get();
     const TType ta = a.GetTyp();
     const TType tb = b.GetTyp();
     const TOilArithmetic& ar = Arithmetic();
@@ -345,18 +320,9 @@ void TOilArithOperator::DoIt()
         fn = ar.floating;
     else if (IsTextType(ta) && IsTextType(tb))
         fn = ar.text;
-    TTypeElement* r = nullptr;
-    if (fn) {
-        try {
-            r = fn(a, b);
-        } catch (...) {
-            CleanOperands();
-            throw;
-        }
-    }
-    if (!r) Fail(this, RunErr::TypeMismatch);
+    TTypeElement* r = fn ? fn(a, b) : nullptr;
+    if (!r) throw TLangError(RunErr::TypeMismatch);
     SetOutputValue(r);
-    CleanOperands();
 }
 
 void TOilArithOperator::GetTypeInfo()
@@ -448,17 +414,17 @@ const std::array<bool, 4>& TOilRuzne::Truth() const { return kNotEqual; }
 void TOilCompare::DoIt()
 {
     TOilOperator::DoIt();
-    EvaluateBoth();
-    const TTypeElement& a = *m_firstResult;
-    const TTypeElement& b = *m_secondResult;
+    TOilValue va, vb;
+    TakeBoth(va, vb);
+    const TTypeElement& a = *va.get();
+    const TTypeElement& b = *vb.get();
     const TType ta = a.GetTyp();
     const TType tb = b.GetTyp();
-    if (ta != tb && !(IsNumericType(ta) && IsNumericType(tb))) Fail(this, RunErr::TypeMismatch);
+    if (ta != tb && !(IsNumericType(ta) && IsNumericType(tb))) throw TLangError(RunErr::TypeMismatch);
     const TCompareFn fn = (ta >= _Boolean && ta <= _Other) ? kCompareByType[size_t(ta)] : nullptr;
-    if (!fn || (ta == _Boolean && !IsEquality())) Fail(this, RunErr::TypeMismatch);
+    if (!fn || (ta == _Boolean && !IsEquality())) throw TLangError(RunErr::TypeMismatch);
     const TOrder order = fn(a, b, ApproximateEquality());
     SetOutputValue(TBooleanElement::CreateValue(Truth()[size_t(order)]));
-    CleanOperands();
 }
 
 void TOilCompare::GetTypeInfo()
@@ -475,34 +441,19 @@ void TOilCompare::GetTypeInfo()
 void TOilLogic::DoIt()
 {
     TOilOperator::DoIt();
-    try {
-        EvaluateFirst();
-    } catch (...) {
-        CleanOperands();
-        throw;
-    }
-    if (!m_firstResult) Fail(this, RunErr::Internal);
-    if (m_firstResult->GetTyp() != _Boolean) {
-        // Not a truth value: the node yields nothing.
-        CleanOperands();
-        return;
-    }
-    const bool first = m_firstResult->GetAsBoolean();
+    TOilValue a(TakeOilValue(m_first));
+    if (!a) throw TLangError(RunErr::Internal);
+    // Not a truth value: the node yields nothing.
+    if (a->GetTyp() != _Boolean) return;
+    const bool first = a->GetAsBoolean();
     if (first == Deciding()) {
         SetOutputValue(TBooleanElement::CreateValue(first));
-        CleanOperands();
         return;
     }
-    try {
-        EvaluateSecond();
-    } catch (...) {
-        CleanOperands();
-        throw;
-    }
-    if (!m_secondResult) Fail(this, RunErr::Internal);
-    if (m_secondResult->GetTyp() != _Boolean) Fail(this, RunErr::TypeMismatch);
-    SetOutputValue(TBooleanElement::CreateValue(m_secondResult->GetAsBoolean()));
-    CleanOperands();
+    TOilValue b(TakeOilValue(m_second));
+    if (!b) throw TLangError(RunErr::Internal);
+    if (b->GetTyp() != _Boolean) throw TLangError(RunErr::TypeMismatch);
+    SetOutputValue(TBooleanElement::CreateValue(b->GetAsBoolean()));
 }
 
 void TOilLogic::GetTypeInfo()

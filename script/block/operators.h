@@ -7,8 +7,8 @@
 // expression.
 //
 // Operators fail with the base language error TLangError (never the
-// run-time kind), so no TRY block catches them; they release their
-// operands' values before they raise.
+// run-time kind), so no TRY block catches them; the operands' values they
+// took over are released on the way out.
 #include "core/tools/technology.h"
 #include "core/values/values.h"
 
@@ -21,6 +21,40 @@ using TOilTypeFlags = std::array<bool, 8>;
 // Frees a value element that nobody owns (a fresh value); leaves an owned
 // one alone.
 void FreeOilValue(TTypeElement* value);
+
+class TOilOperator;
+
+// A value taken over from a node: freed when it goes unless released.
+class TOilValue {
+public:
+    explicit TOilValue(TTypeElement* v = nullptr) : m_v(v) { }
+    ~TOilValue() { FreeOilValue(m_v); }
+    TOilValue(const TOilValue&) = delete;
+    TOilValue& operator=(const TOilValue&) = delete;
+    TTypeElement* get() const { return m_v; }
+    TTypeElement* operator->() const { return m_v; }
+    explicit operator bool() const { return m_v != nullptr; }
+    TTypeElement* release()
+    {
+        TTypeElement* v = m_v;
+        m_v = nullptr;
+        return v;
+    }
+    void reset(TTypeElement* v = nullptr)
+    {
+        FreeOilValue(m_v);
+        m_v = v;
+    }
+
+private:
+    TTypeElement* m_v;
+};
+
+// Evaluates a node and takes its value over at once. The same node may be
+// evaluated again before the value is used (a routine calling itself from
+// an operand): a value left in the node's Output would then be lost, so
+// every consumer takes it out first.
+TTypeElement* TakeOilValue(TOilOperator* op);
 
 class TOilOperator : public TTechnology {
     KAVRA_CLASS(TOilOperator, TTechnology)
@@ -69,10 +103,15 @@ private:
     std::optional<TOilTypeFlags> m_typeList;
 };
 
-// An operator with one operand.
+// An operator with one operand. FFirstResult (and FSecondResult) hold the
+// operands' values taken over by EvaluateFirst (EvaluateSecond) until
+// CleanOperands frees them; the operators themselves keep the values they
+// work on in locals, so that a nested evaluation of the same node (a
+// routine calling itself from an operand) cannot touch them.
 class TOilPtrOperator : public TOilOperator {
     KAVRA_CLASS(TOilPtrOperator, TOilOperator)
 public:
+    ~TOilPtrOperator() override { FreeOilValue(m_firstResult); }
     virtual void SetFirstOperator(TOilOperator* op);
     virtual TOilOperator* FirstOperator() const { return m_first; }
     virtual void SetFFirstResult(TTypeElement* v) { m_firstResult = v; }
@@ -91,6 +130,7 @@ protected:
 class TOilTwoPtrOperator : public TOilPtrOperator {
     KAVRA_CLASS(TOilTwoPtrOperator, TOilPtrOperator)
 public:
+    ~TOilTwoPtrOperator() override { FreeOilValue(m_secondResult); }
     virtual void SetSecondOperator(TOilOperator* op);
     virtual TOilOperator* SecondOperator() const { return m_second; }
     virtual void SetFSecondResult(TTypeElement* v) { m_secondResult = v; }
@@ -100,8 +140,8 @@ public:
     void CleanOperands() override;
 
 protected:
-    // Both operands, each required to yield a value (error 12 otherwise).
-    void EvaluateBoth();
+    // Takes both operands' values over, each required (error 12 otherwise).
+    void TakeBoth(TOilValue& a, TOilValue& b);
     TOilOperator* m_second = nullptr;
     TTypeElement* m_secondResult = nullptr;
 };

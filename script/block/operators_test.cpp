@@ -55,7 +55,7 @@ Outcome Evaluate(TOilOperator* root)
     return o;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BlockOperators, EvaluateByOperandTypes)
 {

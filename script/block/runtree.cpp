@@ -3,6 +3,7 @@
 #include "core/tools/world.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 
@@ -92,14 +93,10 @@ TTypeElement* NewZeroValue(TType type, const QString& typeName)
 bool EvaluateCondition(TOilOperator* expr)
 {
     if (!expr) throw TRunTimeError(RunErr::NotExpressible);
-    expr->DoIt();
-    TTypeElement* v = expr->Output();
+    TOilValue v(TakeOilValue(expr));
     if (!v) throw TRunTimeError(RunErr::NotExpressible);
-    const bool isBool = v->GetTyp() == _Boolean;
-    const bool truth = isBool && v->GetAsBoolean();
-    expr->CleanData();
-    if (!isBool) throw TRunTimeError(RunErr::NotBoolean);
-    return truth;
+    if (v->GetTyp() != _Boolean) throw TRunTimeError(RunErr::NotBoolean);
+    return v->GetAsBoolean();
 }
 
 }  // namespace
@@ -394,8 +391,7 @@ void TOilProc::EvaluateArguments(TEntity* params, std::vector<std::pair<int, TTy
             auto* p = dynamic_cast<TParametr*>(params->Get(i));
             if (!p || !p->Expression()) continue;
             TOilOperator* expr = p->Expression();
-            expr->DoIt();
-            TTypeElement* v = expr->TakeOutput();
+            TTypeElement* v = TakeOilValue(expr);
             if (!v) throw TRunTimeError(RunErr::TypeMismatch);
             if (p->VarIndex >= Calls) {
                 if (!IsAssignable(GetVarType(p->VarIndex), v->GetTyp())) {
@@ -506,7 +502,10 @@ void TOilProgram::RunProgram()
         ~TRestore() { t_current = outer; }
     } restore {outer};
 
-    m_flags.fetch_and(~(kStop | kStep | kTimed));
+    // A stop asked for before the program thread got here still counts
+    // (StartThread cleared the earlier ones).
+    const bool onOwnThread = FThreadForRun && QThread::currentThread() == FThreadForRun;
+    m_flags.fetch_and(onOwnThread ? ~(kStep | kTimed) : ~(kStop | kStep | kTimed));
     if (m_timeLimitMs > 0) {
         QElapsedTimer clock;
         clock.start();
@@ -628,6 +627,7 @@ bool TOilProgram::StartThread()
     if (Running()) return false;
     ReleaseThread();
     m_threadError.clear();
+    m_threadDone = false;
     m_flags.fetch_and(~(kStop | kPause));
     FThreadForRun = new TOilThread(this);
     // Deep nesting ends with a language error long before this is used up.
@@ -652,7 +652,7 @@ bool TOilProgram::WaitUntilPaused(int milliseconds)
 {
     QDeadlineTimer deadline(milliseconds);
     QMutexLocker lock(&m_mutex);
-    while (!m_paused && FThreadForRun && !FThreadForRun->isFinished()) {
+    while (!m_paused && FThreadForRun && !m_threadDone) {
         if (!m_wake.wait(&m_mutex, deadline)) break;
     }
     return m_paused;
@@ -662,27 +662,43 @@ QString TOilProgram::ThreadError() const { return m_threadError; }
 
 TOilThread::TOilThread(TOilProgram* program) : m_program(program) { }
 
+namespace {
+
+// The message box of a failed run, shown on the application's thread (the
+// user-interaction service belongs to it); without an application, here.
+void ShowThreadFailure()
+{
+    const QString text = QStringLiteral("Hruba Chyba OILu- nejspis spatne odalokovani");
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        dx::ui::ui().message(text, dx::ui::MessageKind::Error);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [text] { dx::ui::ui().message(text, dx::ui::MessageKind::Error); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
 void TOilThread::run()
 {
+    bool failed = true;
     try {
         m_program->RunProgram();
+        failed = false;
     } catch (const TLangError& e) {
         Error = e.Message();
         // A stop asked for is no failure of the program.
-        if (e.ErrorNumber() != RunErr::Stopped)
-            dx::ui::ui().message(
-                QStringLiteral("Hruba Chyba OILu- nejspis spatne odalokovani"), dx::ui::MessageKind::Error);
+        failed = e.ErrorNumber() != RunErr::Stopped;
     } catch (const std::exception& e) {
         Error = ExceptionText(e);
-        dx::ui::ui().message(
-            QStringLiteral("Hruba Chyba OILu- nejspis spatne odalokovani"), dx::ui::MessageKind::Error);
     } catch (...) {
         Error = QStringLiteral("?");
-        dx::ui::ui().message(
-            QStringLiteral("Hruba Chyba OILu- nejspis spatne odalokovani"), dx::ui::MessageKind::Error);
     }
+    if (failed) ShowThreadFailure();
     QMutexLocker lock(&m_program->m_mutex);
     m_program->m_threadError = Error;
+    m_program->m_threadDone = true;
     m_program->m_wake.wakeAll();
 }
 
@@ -691,26 +707,14 @@ void TOilThread::run()
 void TAssignLine::DoIt()
 {
     if (!m_expr) throw TRunTimeError(RunErr::NotComputable);
-    m_expr->DoIt();
-    TTypeElement* v = m_expr->Output();
+    TOilValue v(TakeOilValue(m_expr));
     if (!v) throw TRunTimeError(RunErr::NotComputable);
-    if (!m_left) {
-        m_expr->CleanData();
-        throw TRunTimeError(RunErr::NotExpressible);
-    }
-    if (!IsAssignable(m_left->Typ(), v->GetTyp())) {
-        m_expr->CleanData();
-        throw TRunTimeError(RunErr::TypeMismatch);
-    }
-    m_left->SetConstant(m_expr->TakeOutput());
+    if (!m_left) throw TRunTimeError(RunErr::NotExpressible);
+    if (!IsAssignable(m_left->Typ(), v->GetTyp())) throw TRunTimeError(RunErr::TypeMismatch);
+    m_left->SetConstant(v.release());
 }
 
-void TExprLine::DoIt()
-{
-    if (!m_op) return;
-    m_op->DoIt();
-    m_op->CleanData();
-}
+void TExprLine::DoIt() { TOilValue dropped(TakeOilValue(m_op)); }
 
 void TIfLine::DoIt()
 {
@@ -747,23 +751,15 @@ void TForLine::DoIt()
     };
 
     if (!m_start || !m_end) throw TRunTimeError(RunErr::TypeMismatch);
-    m_start->DoIt();
-    TTypeElement* sv = m_start->TakeOutput();
-    if (!fits(sv)) {
-        FreeOilValue(sv);
-        throw TRunTimeError(RunErr::TypeMismatch);
-    }
+    TOilValue sv(TakeOilValue(m_start));
+    if (!fits(sv.get())) throw TRunTimeError(RunErr::TypeMismatch);
     const qint64 start = sv->GetAsInteger();
-    m_var->SetConstant(sv);
+    m_var->SetConstant(sv.release());
 
-    m_end->DoIt();
-    TTypeElement* ev = m_end->Output();
-    if (!fits(ev)) {
-        m_end->CleanData();
-        throw TRunTimeError(RunErr::TypeMismatch);
-    }
+    TOilValue ev(TakeOilValue(m_end));
+    if (!fits(ev.get())) throw TRunTimeError(RunErr::TypeMismatch);
     const qint64 end = ev->GetAsInteger();
-    m_end->CleanData();
+    ev.reset();
 
     const qint64 passes
         = Increase ? (end >= start ? end - start + 1 : 0) : (start >= end ? start - end + 1 : 0);
@@ -828,12 +824,8 @@ void TCaseLine::SetBlockItem(int index, TOilLine* line) { PutOrAppend(BlockList(
 void TCaseLine::DoIt()
 {
     if (!m_expr) throw TRunTimeError(RunErr::BadCaseType);
-    m_expr->DoIt();
-    TTypeElement* v = m_expr->Output();
-    if (!v || v->GetTyp() == _Pointer || v->GetTyp() == _Other) {
-        m_expr->CleanData();
-        throw TRunTimeError(RunErr::BadCaseType);
-    }
+    TOilValue v(TakeOilValue(m_expr));
+    if (!v || v->GetTyp() == _Pointer || v->GetTyp() == _Other) throw TRunTimeError(RunErr::BadCaseType);
     const TType t = v->GetTyp();
     auto isReal = [](TType x) { return x == _Float || x == _Integer; };
     const int n = m_cases ? m_cases->Count() : 0;
@@ -850,7 +842,7 @@ void TCaseLine::DoIt()
             if (label->GetAsFloat() == v->GetAsFloat()) found = i;
         }
     }
-    m_expr->CleanData();
+    v.reset();
     if (found >= 0) {
         TOilLine* block = GetBlockItem(found);
         if (!block) throw TRunTimeError(RunErr::Internal);

@@ -276,6 +276,7 @@ private:
     QMutex m_mutex;
     QWaitCondition m_wake;
     bool m_paused = false;
+    bool m_threadDone = false;  // the program thread's run has returned
     TOilThread* FThreadForRun = nullptr;
     QString m_threadError;
 };
