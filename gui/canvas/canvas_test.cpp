@@ -27,6 +27,15 @@ const FontCase kFonts[] = {
 const char* const kTexts[] = {"Oddělení:", "Plocha porostu", "Kategorie/překryv:", "123.45", "WWWiii  ,.",
     "Žluťoučký kůň úpěl ďábelské ódy"};
 
+// The pixels of the rectangle that have the colour.
+int CountPixels(const QImage& image, const QRect& r, QRgb colour)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += image.pixel(x, y) == colour;
+    return n;
+}
+
 }  // namespace
 
 // The documents lay their pages out with a recording's measures (the book
@@ -136,12 +145,7 @@ TEST(Canvas, TextBackgroundFollowsTheBrush)
     const QRect clear = white.translated(0, 50);
     painter.end();
 
-    const auto count = [&image](const QRect& r, QRgb colour) {
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) n += image.pixel(x, y) == colour;
-        return n;
-    };
+    const auto count = [&image](const QRect& r, QRgb colour) { return CountPixels(image, r, colour); };
     const int area = white.width() * white.height();
     EXPECT_EQ(count(white, QColor(Qt::yellow).rgb()), 0);
     EXPECT_GT(count(white, QColor(Qt::white).rgb()), area / 2);
@@ -208,12 +212,8 @@ TEST(Canvas, RulesAndTextsEachDrawInTheirOwnColour)
     canvas.TextOut(150, 20, QStringLiteral("HHHH"));
     painter.end();
 
-    const auto count = [&image](const QRect& r, QColor colour) {
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) n += image.pixel(x, y) == colour.rgb();
-        return n;
-    };
+    const auto count
+        = [&image](const QRect& r, QColor colour) { return CountPixels(image, r, colour.rgb()); };
     EXPECT_GT(count(QRect(0, 4, 300, 3), Qt::blue), 300);
     EXPECT_GT(count(QRect(0, 99, 300, 3), Qt::green), 300);
     EXPECT_EQ(count(QRect(0, 99, 300, 3), Qt::red), 0);
