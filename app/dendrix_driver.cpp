@@ -23,11 +23,13 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
@@ -38,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------- the service
@@ -397,6 +400,101 @@ bool Volba(QComboBox* box, const QString& text, QTextStream& log)
     return false;
 }
 
+// The steps gathered by "dialog" for the next modal window, and whether
+// they were done there.
+struct TDialogSteps {
+    QStringList steps;
+    QTimer* poll = nullptr;  // waits for the window while a step runs
+    bool started = false;
+    bool failed = false;
+};
+
+TDialogSteps& DialogSteps()
+{
+    static TDialogSteps d;
+    return d;
+}
+
+// A control of a modal window by its name; none told in the log.
+template <class T> T* Control(QWidget* dialog, const QString& name, QTextStream& log)
+{
+    T* c = dialog->findChild<T*>(name);
+    if (!c) log << "okno " << dialog->windowTitle() << " nemá prvek " << name << Qt::endl;
+    return c;
+}
+
+// A step inside a modal window; its controls found by their names.
+bool DialogStep(QWidget* dialog, const QString& line, QTextStream& log)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString cmd = words.value(0);
+    const QString name = words.value(1);
+    const QString rest = words.mid(2).join(QLatin1Char(' '));
+    if (cmd == QLatin1String("klik") && words.size() == 2)
+        return Click(Control<QWidget>(dialog, name, log), log);
+    if (cmd == QLatin1String("volba") && words.size() >= 3)
+        return Volba(Control<QComboBox>(dialog, name, log), rest, log);
+    if (cmd == QLatin1String("text") && words.size() >= 2) {
+        auto* edit = Control<QLineEdit>(dialog, name, log);
+        if (!edit || !Click(edit, log)) return false;
+        edit->selectAll();
+        TypeText(edit, rest);
+        Settle();
+        if (edit->text() == rest) return true;
+        log << "pole " << name << " ukazuje " << edit->text() << Qt::endl;
+        return false;
+    }
+    if (cmd == QLatin1String("zaskrtnuti") && words.size() == 3) {
+        auto* box = Control<QCheckBox>(dialog, name, log);
+        if (!box) return false;
+        const bool want = words[2] == QLatin1String("ano");
+        if (box->isChecked() != want && !Click(box, log)) return false;
+        return box->isChecked() == want;
+    }
+    if (cmd == QLatin1String("snimek") && words.size() >= 2) {
+        Settle();
+        return dialog->grab().save(words.mid(1).join(QLatin1Char(' ')), "PNG");
+    }
+    log << "krok v okně nerozumím: " << line << Qt::endl;
+    return false;
+}
+
+// Waits for the next modal window while a step runs and does the gathered
+// steps in it; a step that fails closes the window.
+void WaitForDialog(QTextStream& log)
+{
+    TDialogSteps& d = DialogSteps();
+    d.started = false;
+    d.poll = new QTimer(qApp);
+    QObject::connect(d.poll, &QTimer::timeout, [&log] {
+        TDialogSteps& d = DialogSteps();
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible()) return;
+        d.poll->stop();
+        d.poll->deleteLater();
+        d.poll = nullptr;
+        d.started = true;
+        const QStringList steps = std::exchange(d.steps, {});
+        log << "okno: " << dialog->windowTitle() << Qt::endl;
+        QPointer<QWidget> alive(dialog);
+        for (const QString& step : steps) {
+            log << "krok v okně: " << step << Qt::endl;
+            if (!alive) {
+                log << "okno už je zavřené" << Qt::endl;
+                d.failed = true;
+                break;
+            }
+            if (!DialogStep(alive, step, log)) {
+                log << "KROK SELHAL: " << step << Qt::endl;
+                d.failed = true;
+                break;
+            }
+        }
+        if (alive && alive->isVisible()) alive->close();
+    });
+    d.poll->start(25);
+}
+
 bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
 {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -496,6 +594,34 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         Vypis(w, log);
         return true;
     }
+    if (cmd == QLatin1String("radek") && words.size() >= 4) {
+        auto* grid = dynamic_cast<TStringGridMuj*>(Member(w, words[1]));
+        const int col = words[2].toInt();
+        const QString text = rest(3);
+        if (!grid || !grid->isVisible()) {
+            log << "tabulka " << words[1] << " není vidět" << Qt::endl;
+            return false;
+        }
+        for (int row = 1; row < grid->RowCount(); ++row) {
+            if (grid->CellText(col, row).trimmed() != text) continue;
+            const QModelIndex index = grid->model()->index(row - 1, col);
+            grid->scrollTo(index);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+            Settle();
+            QStringList cells;
+            for (int c = 0; c < grid->ColCount(); ++c) cells << grid->CellText(c, row).trimmed();
+            log << "radek " << words[1] << ": " << cells.join(QStringLiteral(" | ")) << Qt::endl;
+            if (grid->LRow() == row) return true;
+            log << "řádek " << row << " nebyl vybrán" << Qt::endl;
+            return false;
+        }
+        log << "v tabulce " << words[1] << " není řádek s " << text << Qt::endl;
+        return false;
+    }
+    if (cmd == QLatin1String("dialog") && words.size() >= 2) {
+        DialogSteps().steps << rest(1);
+        return true;
+    }
     if (cmd == QLatin1String("konec")) return Click(w.ButKonec, log);
     log << "krok nerozumím: " << line << Qt::endl;
     return false;
@@ -514,7 +640,19 @@ bool RunDriverSteps(TFVyrWie& window, const QStringList& steps, QTextStream& log
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
         log << "krok: " << line << Qt::endl;
-        if (!Step(window, line, log)) {
+        // Steps gathered for a modal window wait for it while this step runs.
+        TDialogSteps& dialog = DialogSteps();
+        const bool forDialog = !line.startsWith(QLatin1String("dialog ")) && !dialog.steps.isEmpty();
+        if (forDialog) WaitForDialog(log);
+        const bool done = Step(window, line, log);
+        if (forDialog && !dialog.started) {
+            delete dialog.poll;
+            dialog.poll = nullptr;
+            dialog.steps.clear();
+            log << "krok neotevřel žádné modální okno" << Qt::endl;
+            dialog.failed = true;
+        }
+        if (!done || std::exchange(dialog.failed, false)) {
             log << "KROK SELHAL: " << line << Qt::endl;
             return false;
         }

@@ -31,6 +31,22 @@
 //                               also the map's place, where its image lies
 //                               in the window and the stand groups of its
 //                               selections
+//   radek GRID COL TEXT         clicks the row of a record grid whose cell
+//                               in column COL (from 0) reads TEXT (blanks
+//                               around it not counted); the row's texts to
+//                               the log: "radek GRID: CELL | CELL ..."
+//   dialog STEP                 a step for the next modal window that a
+//                               later step opens (a dialog asking for the
+//                               settings of a command ...): the steps
+//                               "dialog" gathers run in that window, in
+//                               order, as soon as it shows; a window left
+//                               open by them is closed by its frame. In the
+//                               window: klik NAME, volba NAME TEXT, text
+//                               NAME TEXT (types into the line edit NAME,
+//                               its former text selected), zaskrtnuti NAME
+//                               ano|ne (clicks the check box NAME when it is
+//                               not so), snimek FILE.png; NAME as the window
+//                               names its controls
 //   konec                       clicks "Konec"
 // Answers, one a line: "ano", "ne", "vstup TEXT", "zrusit".
 #include "platform/ui/headlessui.h"

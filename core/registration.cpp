@@ -1,5 +1,6 @@
 #include "core/registration.h"
 
+#include "core/files/fileelements.h"
 #include "core/values/dynprops.h"
 #include "core/values/fileentities.h"
 #include "core/tools/grouping.h"
@@ -57,4 +58,5 @@ void RegisterCoreClasses()
     RegisterDynPropClasses();
     RegisterGroupingClasses();
     RegisterFileEntityClasses();
+    RegisterFileElementClasses();
 }

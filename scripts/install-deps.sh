@@ -9,6 +9,9 @@ PKGS="$PKGS unrtf"
 PKGS="$PKGS mapserver-bin imagemagick"
 # Zip archives (platform/archive) are packed and unpacked through libzip.
 PKGS="$PKGS libzip-dev"
+# Spreadsheet reports (platform/workbook) are checked with python3-openpyxl
+# and converted to PDF by LibreOffice (platform/office).
+PKGS="$PKGS python3-openpyxl libreoffice-calc-nogui"
 # Georeferenced rasters are read through GDAL (platform/raster).
 PKGS="$PKGS libgdal-dev"
 # The WMS and WMTS layers are tested against real map servers on 127.0.0.1:

@@ -51,6 +51,7 @@
 #include "gis/units/registration.h"
 #include "gis/views/registration.h"
 #include "platform/net/net.h"
+#include "script/block/registration.h"
 #include "script/line/registration.h"
 
 namespace {
@@ -68,6 +69,7 @@ const TKavraModule kModules[] = {
     {"core", RegisterCoreClasses},
     {"core.stream", RegisterStreamClasses},
     {"script.line", RegisterScriptLineClasses},
+    {"script.block", RegisterScriptBlockClasses},
     {"gis.geometry", RegisterGeometryClasses},
     {"gis.index", RegisterIndexClasses},
     {"gis.topology", RegisterTopologyClasses},

@@ -239,28 +239,29 @@ void DrawPSKBlock(THKContext& c, TPorostniSkupina* g)
 
     // Row 1: labels.
     HKFont(c, c.smallSize, false);
-    const auto label = [&](double at, const QString& text, bool first) {
+    // A label at its position in the row whose text starts at y.
+    const auto label = [&](double at, const QString& text, bool first, int y) {
         if (text.isEmpty()) return;
         const bool onFill = !c.opt.BilePodFontem && (!cz || first);
         c.canvas->SetBrushColor(onFill ? fill : kWhite);
-        HKLabel(c, c.X(at) + c.inset, ty, text);
+        HKLabel(c, c.X(at) + c.inset, y, text);
     };
-    label(p.left, HKText3(c, "Por.skupina:", "Bestandes-|gruppe", "Part of| a stand"), true);
-    label(p.area, HKText3(c, "Plocha por.skup.:", "Bestandes-|gruppefläche", "Part| area"), false);
-    label(p.site, HKText3(c, "Les.typ:", "Standorttyp:", "Forest type:"), false);
+    label(p.left, HKText3(c, "Por.skupina:", "Bestandes-|gruppe", "Part of| a stand"), true, ty);
+    label(p.area, HKText3(c, "Plocha por.skup.:", "Bestandes-|gruppefläche", "Part| area"), false, ty);
+    label(p.site, HKText3(c, "Les.typ:", "Standorttyp:", "Forest type:"), false, ty);
     if (cz) {
-        label(p.lvs, Tx("LVS:"), false);
-        if (c.opt.CilovyHospSoub || c.opt.CilovyHospSoubVypocteny) label(p.chs, Tx("CHS: "), false);
-        label(p.zakm, Tx("ZAKM: "), false);
+        label(p.lvs, Tx("LVS:"), false, ty);
+        if (c.opt.CilovyHospSoub || c.opt.CilovyHospSoubVypocteny) label(p.chs, Tx("CHS: "), false, ty);
+        label(p.zakm, Tx("ZAKM: "), false, ty);
     }
-    label(p.orp, HKText3(c, "ORP: ", "Forstamt:", "Competent state|forest authority"), false);
+    label(p.orp, HKText3(c, "ORP: ", "Forstamt:", "Competent state|forest authority"), false, ty);
     if (c.opt.Tisk_Ter_Typu) {
-        label(p.cadCode, HKText3(c, "Ter.typ:", "KG Code:", "Terrain|type:"), false);
-        if (!de) label(p.Middle(), HKText3(c, "Ter.sk.:", "", "Group of|terrain types:"), false);
+        label(p.cadCode, HKText3(c, "Ter.typ:", "KG Code:", "Terrain|type:"), false, ty);
+        if (!de) label(p.Middle(), HKText3(c, "Ter.sk.:", "", "Group of|terrain types:"), false, ty);
     } else {
-        label(p.cadCode, HKText3(c, "Kód KÚ:", "KG Code:", "Cadastral|area code:"), false);
+        label(p.cadCode, HKText3(c, "Kód KÚ:", "KG Code:", "Cadastral|area code:"), false, ty);
     }
-    label(p.cadName, HKText3(c, "Název KÚ:", "KG Name:", "Cadastral|area name:"), false);
+    label(p.cadName, HKText3(c, "Název KÚ:", "KG Name:", "Cadastral|area name:"), false, ty);
 
     // Row 1: values.
     HKFont(c, c.largeSize, true);
@@ -299,9 +300,9 @@ void DrawPSKBlock(THKContext& c, TPorostniSkupina* g)
     int y = top + lh;
     const int ty2 = c.RowText(y);
     HKFont(c, c.smallSize, false);
-    label(p.left, HKText3(c, "Popis por.skup:", "", "Stand part description"), false);
+    label(p.left, HKText3(c, "Popis por.skup:", "", "Stand part description"), false, ty2);
     if (c.opt.tiskPribVzd) {
-        if (cz) label(p.approach, Tx("Prib.vzd.:"), false);
+        if (cz) label(p.approach, Tx("Prib.vzd.:"), false, ty2);
         HKFont(c, c.valueSize, true);
         HKTextRight(
             c, c.X(p.right), ty2, QString::number(qint64(Int(g, "PRIB_VZD")) * 100) + QLatin1Char('m'));

@@ -137,6 +137,22 @@ TEST_F(HKBlocks, GroupLabelsByLanguage)
     }
 }
 
+// The description row is the group's second row: its labels sit one line
+// below the group's labels, never over them (a label drawn over another
+// on its white ground hides it on the page).
+TEST_F(HKBlocks, DescriptionRowLabelsLieOneLineBelowTheGroupLabels)
+{
+    c.opt.Jazyk = THKJazyk::Cesky;
+    c.opt.tiskPribVzd = true;
+    DrawPSKBlock(c, group);
+    const int first = YOf(S("Por.skupina:"));
+    ASSERT_GE(first, 0);
+    for (const char* label : {"Plocha por.skup.:", "Les.typ:", "ORP: ", "Název KÚ:"})
+        EXPECT_EQ(YOf(S(label)), first) << label;
+    for (const char* label : {"Popis por.skup:", "Prib.vzd.:"})
+        EXPECT_EQ(YOf(S(label)), first + c.lineHeight) << label;
+}
+
 TEST_F(HKBlocks, TargetSetLabelAndTerrainTypeLabels)
 {
     c.opt.CilovyHospSoub = true;

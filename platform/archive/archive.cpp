@@ -4,12 +4,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace dx::archive {
@@ -310,6 +316,248 @@ void UnpackArchive(const QString& zipFile, const QString& directory, const TEntr
             throw EArchiveError(QStringLiteral("Soubor %1 nelze zapsat: je to složka.").arg(target));
         UnpackFile(za.get(), item, zipFile, target, notice);
     }
+}
+
+namespace {
+
+struct TSourceFree {
+    void operator()(zip_source_t* s) const { zip_source_free(s); }
+};
+using TSourceHandle = std::unique_ptr<zip_source_t, TSourceFree>;
+
+QString ErrorText(zip_error_t* error)
+{
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(error));
+    zip_error_fini(error);
+    return text;
+}
+
+}  // namespace
+
+QList<TMemoryEntry> ReadArchiveEntries(const QString& zipFile, const TMemoryLimits& limits)
+{
+    QFile f(zipFile);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EArchiveError(QStringLiteral("Archiv %1 nelze otevřít: %2").arg(zipFile, f.errorString()));
+    if (f.size() > limits.maxTotalBytes)
+        throw EArchiveError(
+            QStringLiteral("Archiv %1 je příliš velký (%2 bajtů).").arg(zipFile).arg(f.size()));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw EArchiveError(QStringLiteral("Archiv %1 nelze přečíst: %2").arg(zipFile, f.errorString()));
+    return ReadArchiveBytes(bytes, zipFile, limits);
+}
+
+QList<TMemoryEntry> ReadArchiveBytes(const QByteArray& zip, const QString& name, const TMemoryLimits& limits)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    TSourceHandle source(zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error));
+    if (!source)
+        throw EArchiveError(QStringLiteral("Archiv %1 nelze otevřít: %2").arg(name, ErrorText(&error)));
+    TZipHandle za(zip_open_from_source(source.get(), ZIP_RDONLY, &error));
+    if (!za) throw EArchiveError(QStringLiteral("Archiv %1 nelze otevřít: %2").arg(name, ErrorText(&error)));
+    source.release();  // the archive owns its source now
+    zip_error_fini(&error);
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    if (count > limits.maxEntries)
+        throw EArchiveError(
+            QStringLiteral("Archiv %1 má příliš mnoho položek (%2).").arg(name).arg(qint64(count)));
+    struct TItem {
+        zip_uint64_t index;
+        QString name;
+        qint64 size;
+    };
+    std::vector<TItem> items;
+    QSet<QString> seen;
+    qint64 total = 0;
+    const auto damaged = [&](const QString& why) {
+        return EArchiveError(QStringLiteral("Archiv %1 je poškozený: %2").arg(name, why));
+    };
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const zip_uint64_t index = zip_uint64_t(i);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const char* raw = zip_get_name(za.get(), index, ZIP_FL_ENC_GUESS);
+        if (!raw || zip_stat_index(za.get(), index, 0, &st) != 0)
+            throw damaged(QString::fromLocal8Bit(zip_strerror(za.get())));
+        const QString entry = QString::fromUtf8(raw);
+        const QString path = SafeEntryPath(entry);
+        if (path.isEmpty())
+            throw EArchiveError(
+                QStringLiteral("Archiv %1 obsahuje položku „%2“, která míří mimo archiv.").arg(name, entry));
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(za.get(), index, 0, &system, &attributes) == 0
+            && system == ZIP_OPSYS_UNIX) {
+            const zip_uint32_t type = (attributes >> 16) & kUnixTypeMask;
+            if (type != 0 && type != kUnixFile && type != kUnixFolder)
+                throw EArchiveError(
+                    QStringLiteral("Archiv %1 obsahuje odkaz nebo zvláštní soubor „%2“.").arg(name, entry));
+        }
+        if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+            throw damaged(QStringLiteral("položka „%1“ nemá velikost").arg(entry));
+        if (path.endsWith(QLatin1Char('/'))) {
+            if (st.size != 0) throw damaged(QStringLiteral("složka „%1“ má obsah").arg(entry));
+            continue;
+        }
+        if (seen.contains(path.toLower()))
+            throw damaged(QStringLiteral("položka „%1“ je v archivu dvakrát").arg(entry));
+        seen.insert(path.toLower());
+        const qint64 size
+            = st.size > zip_uint64_t(limits.maxEntryBytes) ? limits.maxEntryBytes + 1 : qint64(st.size);
+        if (size > limits.maxEntryBytes)
+            throw EArchiveError(QStringLiteral("Položka „%1“ archivu %2 je příliš velká.").arg(entry, name));
+        // A deflated entry cannot grow by much more than a thousand times;
+        // one that claims to is a bomb or damaged.
+        if (size > (1 << 20) && qint64(st.comp_size) * limits.maxRatio < size)
+            throw EArchiveError(
+                QStringLiteral("Položka „%1“ archivu %2 se rozbaluje na nepřiměřenou velikost.")
+                    .arg(entry, name));
+        total += size;
+        if (total > limits.maxTotalBytes)
+            throw EArchiveError(QStringLiteral("Archiv %1 se rozbaluje na příliš mnoho dat.").arg(name));
+        items.push_back({index, entry, size});
+    }
+    QList<TMemoryEntry> entries;
+    entries.reserve(qsizetype(items.size()));
+    for (const TItem& item : items) {
+        std::unique_ptr<zip_file_t, TEntryFileCloser> in(zip_fopen_index(za.get(), item.index, 0));
+        if (!in)
+            throw EArchiveError(QStringLiteral("Položku „%1“ archivu %2 nelze přečíst: %3")
+                                    .arg(item.name, name, QString::fromLocal8Bit(zip_strerror(za.get()))));
+        QByteArray bytes(item.size, Qt::Uninitialized);
+        qint64 done = 0;
+        for (;;) {
+            char probe;
+            char* into = done < item.size ? bytes.data() + done : &probe;
+            const zip_uint64_t want = done < item.size ? zip_uint64_t(item.size - done) : 1;
+            const zip_int64_t n = zip_fread(in.get(), into, want);
+            if (n < 0)
+                throw EArchiveError(
+                    QStringLiteral("Položku „%1“ archivu %2 nelze přečíst: %3")
+                        .arg(item.name, name, QString::fromLocal8Bit(zip_file_strerror(in.get()))));
+            if (n == 0) break;
+            if (done >= item.size)
+                throw damaged(QStringLiteral("položka „%1“ je delší, než uvádí").arg(item.name));
+            done += n;
+        }
+        if (done != item.size)
+            throw damaged(QStringLiteral("položka „%1“ je kratší, než uvádí").arg(item.name));
+        entries.append({item.name, bytes});
+    }
+    return entries;
+}
+
+void WriteArchiveEntries(const QString& zipFile, const QList<TMemoryEntry>& entries, bool compress)
+{
+    QByteArray bytes;
+    try {
+        bytes = ArchiveBytes(entries, compress);
+    } catch (const EArchiveError& e) {
+        throw EArchiveError(QStringLiteral("Archiv %1 nelze zapsat: %2").arg(zipFile, e.Message()));
+    }
+    WriteFileAtomically(zipFile, bytes);
+}
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    const auto failed = [&](const QString& why) {
+        return EArchiveError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, why));
+    };
+    const auto errnoText = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    if (info.isDir()) throw failed(QStringLiteral("je to složka"));
+    QByteArray name = QFile::encodeName(
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) throw failed(errnoText());
+    bool done = false;
+    struct TCleanup {
+        int fd;
+        const QByteArray& name;
+        bool& done;
+        bool closed = false;
+        ~TCleanup()
+        {
+            if (!closed) ::close(fd);
+            if (!done) ::unlink(name.constData());
+        }
+    } cleanup {fd, name, done};
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) throw failed(errnoText());
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw failed(n < 0 ? errnoText() : QStringLiteral("zápis se zastavil"));
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0) throw failed(errnoText());
+    cleanup.closed = true;
+    if (::close(fd) != 0) throw failed(errnoText());
+    if (::rename(name.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+        throw failed(errnoText());
+    done = true;
+}
+
+QByteArray ArchiveBytes(const QList<TMemoryEntry>& entries, bool compress)
+{
+    const QString zipFile = QStringLiteral("(v paměti)");
+    QByteArray bytes;
+    if (entries.isEmpty()) {
+        bytes = EmptyArchive();
+    } else {
+        zip_error_t error;
+        zip_error_init(&error);
+        TSourceHandle target(zip_source_buffer_create(nullptr, 0, 0, &error));
+        if (!target)
+            throw EArchiveError(QStringLiteral("Archiv %1 nelze zapsat: %2").arg(zipFile, ErrorText(&error)));
+        zip_source_keep(target.get());
+        TZipHandle za(zip_open_from_source(target.get(), ZIP_TRUNCATE, &error));
+        if (!za) {
+            zip_source_free(target.get());  // the keep above
+            throw EArchiveError(QStringLiteral("Archiv %1 nelze zapsat: %2").arg(zipFile, ErrorText(&error)));
+        }
+        zip_error_fini(&error);
+        const auto failed = [&](zip_t* z) {
+            return EArchiveError(QStringLiteral("Archiv %1 nelze zapsat: %2")
+                                     .arg(zipFile, QString::fromLocal8Bit(zip_strerror(z))));
+        };
+        for (const TMemoryEntry& entry : entries) {
+            if (SafeEntryPath(entry.name).isEmpty() || entry.name.endsWith(QLatin1Char('/')))
+                throw EArchiveError(QStringLiteral("Archiv %1 nelze zapsat: neplatný název položky „%2“.")
+                                        .arg(zipFile, entry.name));
+            zip_source_t* source
+                = zip_source_buffer(za.get(), entry.bytes.constData(), zip_uint64_t(entry.bytes.size()), 0);
+            if (!source) throw failed(za.get());
+            const zip_int64_t index
+                = zip_file_add(za.get(), entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+            if (index < 0) {
+                zip_source_free(source);
+                throw failed(za.get());
+            }
+            if (zip_set_file_compression(
+                    za.get(), zip_uint64_t(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0)
+                != 0)
+                throw failed(za.get());
+        }
+        if (zip_close(za.get()) != 0) throw failed(za.get());
+        za.release();
+        if (zip_source_open(target.get()) != 0 || zip_source_seek(target.get(), 0, SEEK_END) != 0)
+            throw EArchiveError(QStringLiteral("Archiv %1 nelze zapsat.").arg(zipFile));
+        const zip_int64_t size = zip_source_tell(target.get());
+        if (size < 0 || zip_source_seek(target.get(), 0, SEEK_SET) != 0)
+            throw EArchiveError(QStringLiteral("Archiv %1 nelze zapsat.").arg(zipFile));
+        bytes.resize(qsizetype(size));
+        const zip_int64_t read = zip_source_read(target.get(), bytes.data(), zip_uint64_t(size));
+        zip_source_close(target.get());
+        if (read != size) throw EArchiveError(QStringLiteral("Archiv %1 nelze zapsat.").arg(zipFile));
+    }
+    return bytes;
 }
 
 }  // namespace dx::archive

@@ -1,0 +1,2 @@
+[Unit_Description]
+Version=9

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the block-structured dialect's public classes.
+void RegisterScriptBlockClasses();
