@@ -8,7 +8,7 @@
 #include "forest/storage/settings.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
-#include "gis/engine/palette.h"
+#include "gis/component/kavra01.h"
 #include "gui/dialogs/sourcechooser.h"
 #include "gui/grids/fieldgrid.h"
 #include "gui/grids/recordgrid.h"
@@ -360,7 +360,7 @@ void TKartaNastaveni::ButZmenPaletClick()
     } else if (volba != QLatin1String(dx::sources::kNicSeNevybralo)) {
         paleta = volba;
         // A file that does not exist is remembered, not loaded.
-        if (QFileInfo(paleta).isFile()) LoadPalette(paleta);
+        if (QFileInfo(paleta).isFile()) LoadKavraPalette(paleta);
     }
     if (NastavPaletu) NastavPaletu(paleta);
     const QString ini = DvxIniPath();
