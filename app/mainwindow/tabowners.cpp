@@ -64,8 +64,8 @@ const TRadekRozlozeni kMajitele[] = {
     {Tlacitko, "Button17", "PanelMajit", "Vl. do 3 ha do DBF", {8, 428, 113, 22}},
     {Tlacitko, "Button18", "PanelMajit", "Vl. do 3 ha do xls", {123, 428, 113, 22}},
     {Tlacitko, "ButSep", "PanelMajit", "Separát", {8, 450, 228, 22}},
-    {Editace, "EdPocetMajit", "PanelMajit", "", {8, 475, 228, 22}, kJenCteni, "Počet majitelů"},
-    {Tlacitko, "ButSvet", "PanelMajit", "Svět", {8, 502, 60, 22}, kSkryty},
+    {Editace, "EdPocetMajit", "PanelMajit", "", {8, 492, 60, 22}, kJenCteni, "Počet majitelů"},
+    {Tlacitko, "ButSvet", "PanelMajit", "Svět", {8, 524, 60, 22}, kSkryty},
 };
 
 // "OLH": the grid and its commands.

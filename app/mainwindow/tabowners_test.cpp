@@ -730,6 +730,25 @@ TEST_F(OwnersTabTest, ExtractButtonsNeedTwoOwners)
     EXPECT_EQ(Button("ButSep")->text(), QStringLiteral("Separát"));
 }
 
+// Every control of the owners' command panel can be seen and clicked: no
+// caption of a field lies over a button (the caption of the owner count once
+// hid the lower half of "Separát").
+TEST_F(OwnersTabTest, NoControlOfTheCommandPanelCoversAnother)
+{
+    StoreOwners({"1-10-Adam", "2-20-Bedřich"});
+    ShowOwnersTab();
+    QWidget* panel = Button("ButSep")->parentWidget();
+    ASSERT_NE(panel, nullptr);
+    std::vector<QWidget*> shown;
+    for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && !w->geometry().isEmpty()) shown.push_back(w);
+    ASSERT_GT(shown.size(), 20u);
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                << shown[i]->objectName().toStdString() << " covers " << shown[j]->objectName().toStdString();
+}
+
 // The settings tab's two owner lists over the sample unit's owners, read by
 // GDAL: every owner with its fellings; the owners over 3 ha with the name
 // of their cadastral area from the unit's code list. The progress box ends
