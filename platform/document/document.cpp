@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -34,7 +35,10 @@ QString DecodePart(const QByteArray& bytes, const QString& part, bool& bom)
     if (bom) data.remove(0, 3);
     if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF") || (data.size() > 1 && data[1] == '\0'))
         Damaged(part, QStringLiteral("není v kódování UTF-8"));
-    return QString::fromUtf8(data);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(data);
+    if (decoder.hasError()) Damaged(part, QStringLiteral("není v kódování UTF-8"));
+    return text;
 }
 
 QString Escape(QStringView text, bool attribute)
@@ -157,9 +161,14 @@ TScan ScanPart(const QString& text, const QString& part)
     qint64 textStart = -1;
     bool rootSeen = false;
     while (!reader.atEnd()) {
-        const qint64 before = reader.characterOffset();
         const QXmlStreamReader::TokenType token = reader.readNext();
         CheckToken(reader, part);
+        // Where a tag begins: the last "<" before the reader's offset (no
+        // "<" stands inside a tag). The offset before the token would not
+        // do: after character data the reader has looked ahead.
+        const qint64 before = (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::EndElement)
+            ? text.lastIndexOf(QLatin1Char('<'), reader.characterOffset() - 1)
+            : reader.characterOffset();
         if (token == QXmlStreamReader::StartElement) {
             if (stack.empty()) {
                 if (rootSeen) Damaged(part, QStringLiteral("více kořenových prvků"));

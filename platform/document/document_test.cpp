@@ -212,10 +212,14 @@ TEST(Document, FieldsAcrossRuns)
             QStringLiteral("ODB_SPR_C")},
         {"empty simple field", "<w:fldSimple w:instr=\" MERGEFIELD LesniPoz_C \"/>", QStringLiteral("LesniPoz_C")},
     };
+    for (const bool pretty : {false, true})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString body = QStringLiteral("<w:p><w:r><w:t>před </w:t></w:r>") + c.body
+        SCOPED_TRACE(pretty ? "indented" : "in one line");
+        QString body = QStringLiteral("<w:p><w:r><w:t>před </w:t></w:r>") + c.body
             + QStringLiteral("<w:r><w:t> za</w:t></w:r></w:p>");
+        // An indented part: blanks and line ends between the tags.
+        if (pretty) body.replace(QStringLiteral("><"), QStringLiteral(">\n  <"));
         auto doc = TDocument::FromBytes(Package(body), QStringLiteral("x.docx"));
         ASSERT_EQ(doc->fields().size(), 1);
         EXPECT_EQ(doc->fields()[0].name, c.name);
@@ -353,6 +357,9 @@ TEST(Document, RefusesDamagedAndHostilePackages)
     QList<dx::archive::TMemoryEntry> utf16 = dx::archive::ReadArchiveBytes(good, QStringLiteral("x"));
     utf16[2].bytes = QByteArray("\xFF\xFE<\0w\0", 6);
     EXPECT_THROW(TDocument::FromBytes(dx::archive::ArchiveBytes(utf16), QStringLiteral("x.docx")), EDocumentError);
+    utf16[2].bytes = QByteArray("<?xml version=\"1.0\"?><w:document xmlns:w=\"") + kW.toUtf8()
+        + "\"><w:body><w:p><w:r><w:t>\xff\xfe</w:t></w:r></w:p></w:body></w:document>";
+    EXPECT_THROW(TDocument::FromBytes(dx::archive::ArchiveBytes(utf16), QStringLiteral("x.docx")), EDocumentError);
     // A package beyond the limits.
     dx::archive::TMemoryLimits small = TDocument::DefaultLimits();
     small.maxEntries = 2;
@@ -365,6 +372,10 @@ TEST(Document, TypesTextAtTheEnd)
 {
     auto doc = TDocument::FromBytes(Package(QStringLiteral("<w:p><w:r><w:t>A</w:t></w:r></w:p>")), QStringLiteral("x"));
     doc->typeAtEnd(QStringLiteral("\r\rVlastník \t\tJan\f"));
+    // Character data right before the body's end: the text goes after it.
+    auto loose = TDocument::FromBytes(Package(QStringLiteral("<w:p/>,w:x/> ")), QStringLiteral("x"));
+    loose->typeAtEnd(QStringLiteral("B"));
+    EXPECT_NO_THROW(TDocument::FromBytes(loose->ToBytes(), QStringLiteral("x")));
     const QString xml = QString::fromUtf8(doc->part(QStringLiteral("word/document.xml")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<w:p></w:p><w:p></w:p><w:p><w:r><w:t xml:space=\"preserve\">Vlastník "
                                             "</w:t><w:tab/><w:tab/><w:t xml:space=\"preserve\">Jan</w:t></w:r><w:r><w:br "

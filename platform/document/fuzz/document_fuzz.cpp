@@ -1,8 +1,10 @@
 // libFuzzer target of the document reader: any bytes as a document
 // package. Reading must end in a document or an EDocumentError. A document
 // that opens has its fields listed and filled and text typed at its end,
-// and is written again: the written package must open once more, with its
-// fields all showing the text they were filled with.
+// and is written again: the written package must open once more, with as
+// many fields. Bytes that are no zip archive are taken as the main part of
+// a package made around them, so that the XML of the fields is fuzzed
+// beyond the checksums of the archive.
 #include "platform/document/document.h"
 
 #include <cstdint>
@@ -16,9 +18,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dx::archive::TMemoryLimits limits = TDocument::DefaultLimits();
     limits.maxTotalBytes = 16 << 20;
     limits.maxEntryBytes = 8 << 20;
+    QByteArray package = bytes;
+    if (!bytes.startsWith("PK")) {
+        static const QByteArray types(
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
+        static const QByteArray rels(
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+            "Id=\"r\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+            "Target=\"word/document.xml\"/></Relationships>");
+        package = dx::archive::ArchiveBytes({{QStringLiteral("[Content_Types].xml"), types},
+                                                {QStringLiteral("_rels/.rels"), rels},
+                                                {QStringLiteral("word/document.xml"), bytes}},
+            false);
+    }
     std::unique_ptr<TDocument> doc;
     try {
-        doc = TDocument::FromBytes(bytes, QStringLiteral("fuzz.docx"), limits);
+        doc = TDocument::FromBytes(package, QStringLiteral("fuzz.docx"), limits);
     } catch (const EDocumentError&) {
         return 0;
     }
