@@ -329,11 +329,10 @@ void FillEdits(const TSpan& s, const QString& value, std::vector<TEdit>& edits)
             edits.push_back({s.sepCharEnd, s.sepCharEnd, content});
         return;
     }
+    // No result yet: the separator and the result go right before the end
+    // marker, inside its run (which may hold the instruction's last part).
     const QString separate = QStringLiteral("<%1fldChar %1fldCharType=\"separate\"/>").arg(p);
-    if (s.endRunStart >= 0 && s.endRunStart != s.beginRunStart)
-        edits.push_back({s.endRunStart, s.endRunStart, QStringLiteral("<%1r>%2</%1r>").arg(p, separate) + run});
-    else
-        edits.push_back({s.endCharStart, s.endCharStart, separate + content});
+    edits.push_back({s.endCharStart, s.endCharStart, separate + content});
 }
 
 QString ApplyEdits(const QString& text, std::vector<TEdit> edits)

@@ -200,6 +200,10 @@ TEST(Document, FieldsAcrossRuns)
             QStringLiteral("PSC_C")},
         {"no result yet", b + "<w:r><w:instrText> MERGEFIELD \"AdrObec_C\" </w:instrText></w:r>" + end,
             QStringLiteral("AdrObec_C")},
+        {"instruction ends in the end marker's run",
+            b + "<w:r><w:instrText> MERGEFIELD </w:instrText></w:r><w:r><w:instrText>PSC_C</w:instrText><w:fldChar "
+                "w:fldCharType=\"end\"/></w:r>",
+            QStringLiteral("PSC_C")},
         {"separator and end in one run",
             b + "<w:r><w:instrText> MERGEFIELD LHC_NAZ </w:instrText></w:r><w:r><w:fldChar "
                 "w:fldCharType=\"separate\"/><w:fldChar w:fldCharType=\"end\"/></w:r>",
