@@ -47,13 +47,20 @@ QString Escape(QStringView text, bool attribute)
     out.reserve(text.size());
     for (QChar c : text) {
         const ushort u = c.unicode();
-        if (u == '<') out += QLatin1String("&lt;");
-        else if (u == '>') out += QLatin1String("&gt;");
-        else if (u == '&') out += QLatin1String("&amp;");
-        else if (attribute && u == '"') out += QLatin1String("&quot;");
-        else if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') continue;
-        else if (u == 0xFFFE || u == 0xFFFF) continue;
-        else out += c;
+        if (u == '<')
+            out += QLatin1String("&lt;");
+        else if (u == '>')
+            out += QLatin1String("&gt;");
+        else if (u == '&')
+            out += QLatin1String("&amp;");
+        else if (attribute && u == '"')
+            out += QLatin1String("&quot;");
+        else if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+            continue;
+        else if (u == 0xFFFE || u == 0xFFFF)
+            continue;
+        else
+            out += c;
     }
     return out;
 }
@@ -118,7 +125,10 @@ QString Prefix(const QXmlStreamReader& r)
     return r.prefix().isEmpty() ? QString() : r.prefix().toString() + QLatin1Char(':');
 }
 
-QString FieldKind(const QString& instr) { return instr.simplified().section(QLatin1Char(' '), 0, 0).toUpper(); }
+QString FieldKind(const QString& instr)
+{
+    return instr.simplified().section(QLatin1Char(' '), 0, 0).toUpper();
+}
 
 QString MergeFieldName(const QString& instr)
 {
@@ -155,8 +165,8 @@ TScan ScanPart(const QString& text, const QString& part)
     qint64 runStart = -1;
     QString runRPr;
     qint64 rPrStart = -1;
-    int fldCharField = -1;    // the field whose begin marker is being read
-    int pendingSep = -1;      // the field whose separator lies in the current run
+    int fldCharField = -1;  // the field whose begin marker is being read
+    int pendingSep = -1;    // the field whose separator lies in the current run
     bool inInstr = false, inText = false;
     qint64 textStart = -1;
     bool rootSeen = false;
@@ -166,7 +176,8 @@ TScan ScanPart(const QString& text, const QString& part)
         // Where a tag begins: the last "<" before the reader's offset (no
         // "<" stands inside a tag). The offset before the token would not
         // do: after character data the reader has looked ahead.
-        const qint64 before = (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::EndElement)
+        const qint64 before
+            = (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::EndElement)
             ? text.lastIndexOf(QLatin1Char('<'), reader.characterOffset() - 1)
             : reader.characterOffset();
         if (token == QXmlStreamReader::StartElement) {
@@ -175,7 +186,8 @@ TScan ScanPart(const QString& text, const QString& part)
                 rootSeen = true;
                 scan.prefix = Prefix(reader);
             }
-            if (int(stack.size()) + 1 > kMaxDepth) Damaged(part, QStringLiteral("příliš hluboké vnoření prvků"));
+            if (int(stack.size()) + 1 > kMaxDepth)
+                Damaged(part, QStringLiteral("příliš hluboké vnoření prvků"));
             const bool w = reader.namespaceUri() == kW;
             const QString name = w ? reader.name().toString() : QString();
             const QString parent = stack.empty() ? QString() : stack.back().name;
@@ -250,13 +262,15 @@ TScan ScanPart(const QString& text, const QString& part)
                 runRPr = text.mid(rPrStart, after - rPrStart);
                 rPrStart = -1;
             } else if (name == QLatin1String("r")) {
-                if (pendingSep >= 0 && pendingSep < int(open.size())) open[size_t(pendingSep)].sepRunEnd = after;
+                if (pendingSep >= 0 && pendingSep < int(open.size()))
+                    open[size_t(pendingSep)].sepRunEnd = after;
                 pendingSep = -1;
                 runStart = -1;
                 runRPr.clear();
             } else if (name == QLatin1String("fldChar")) {
                 if (fldCharField >= 0) fldCharField = -1;
-                if (pendingSep >= 0 && pendingSep < int(open.size()) && open[size_t(pendingSep)].sepCharEnd < 0)
+                if (pendingSep >= 0 && pendingSep < int(open.size())
+                    && open[size_t(pendingSep)].sepCharEnd < 0)
                     open[size_t(pendingSep)].sepCharEnd = after;
             } else if (name == QLatin1String("instrText")) {
                 inInstr = false;
@@ -286,7 +300,8 @@ TScan ScanPart(const QString& text, const QString& part)
         }
     }
     if (reader.hasError())
-        Damaged(part, QStringLiteral("chybné XML na řádku %1: %2").arg(reader.lineNumber()).arg(reader.errorString()));
+        Damaged(part,
+            QStringLiteral("chybné XML na řádku %1: %2").arg(reader.lineNumber()).arg(reader.errorString()));
     if (!rootSeen) Damaged(part, QStringLiteral("nemá kořenový prvek"));
     std::sort(scan.spans.begin(), scan.spans.end(), [](const TSpan& a, const TSpan& b) {
         return (a.simple ? a.start : a.beginRunStart) < (b.simple ? b.start : b.beginRunStart);
@@ -306,7 +321,8 @@ void FillEdits(const TSpan& s, const QString& value, std::vector<TEdit>& edits)
     const QString content = RunContent(value, p);
     if (!s.texts.empty()) {
         edits.push_back({s.texts[0].first, s.texts[0].second, content});
-        for (size_t i = 1; i < s.texts.size(); ++i) edits.push_back({s.texts[i].first, s.texts[i].second, {}});
+        for (size_t i = 1; i < s.texts.size(); ++i)
+            edits.push_back({s.texts[i].first, s.texts[i].second, {}});
         return;
     }
     const QString run = QStringLiteral("<%1r>%2%3</%1r>").arg(p, s.rPr, content);
@@ -315,8 +331,8 @@ void FillEdits(const TSpan& s, const QString& value, std::vector<TEdit>& edits)
             QString open = s.startTag;
             open.chop(2);
             while (open.endsWith(QLatin1Char(' '))) open.chop(1);
-            edits.push_back({s.start, s.end, open + QLatin1Char('>') + run + QStringLiteral("</") + s.qualifiedName
-                                                 + QLatin1Char('>')});
+            edits.push_back({s.start, s.end,
+                open + QLatin1Char('>') + run + QStringLiteral("</") + s.qualifiedName + QLatin1Char('>')});
         } else {
             edits.push_back({s.contentStart, s.contentStart, run});
         }
@@ -384,7 +400,7 @@ struct TDocument::Private {
     }
 };
 
-TDocument::TDocument() : d(std::make_unique<Private>()) {}
+TDocument::TDocument() : d(std::make_unique<Private>()) { }
 TDocument::~TDocument() = default;
 
 archive::TMemoryLimits TDocument::DefaultLimits() { return archive::TMemoryLimits(); }
@@ -436,12 +452,14 @@ std::unique_ptr<TDocument> TDocument::FromBytes(
         if (r.hasError()) Damaged(QStringLiteral("_rels/.rels"), r.errorString());
     }
     if (p.main.isEmpty() || p.index(p.main) < 0) Damaged(name, QStringLiteral("chybí hlavní část dokumentu"));
-    const QString folder = p.main.contains(QLatin1Char('/')) ? p.main.section(QLatin1Char('/'), 0, -2) + QLatin1Char('/')
-                                                              : QString();
+    const QString folder = p.main.contains(QLatin1Char('/'))
+        ? p.main.section(QLatin1Char('/'), 0, -2) + QLatin1Char('/')
+        : QString();
     static const QRegularExpression side(QStringLiteral("^(header|footer)[0-9]*\\.xml$"));
     p.fieldParts << p.main;
     for (const archive::TMemoryEntry& e : p.parts)
-        if (e.name.startsWith(folder) && side.match(e.name.mid(folder.size())).hasMatch()) p.fieldParts << e.name;
+        if (e.name.startsWith(folder) && side.match(e.name.mid(folder.size())).hasMatch())
+            p.fieldParts << e.name;
     for (const QString& part : p.fieldParts) {
         Private::TXmlPart x;
         x.text = DecodePart(p.parts[p.index(part)].bytes, part, x.bom);
@@ -463,7 +481,8 @@ QStringList TDocument::partNames() const
 QByteArray TDocument::part(const QString& name) const
 {
     const auto x = d->xml.constFind(name);
-    if (x != d->xml.constEnd() && x->changed) return (x->bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + x->text.toUtf8();
+    if (x != d->xml.constEnd() && x->changed)
+        return (x->bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + x->text.toUtf8();
     const int i = d->index(name);
     if (i < 0) return {};
     if (name == QLatin1String("[Content_Types].xml")) {

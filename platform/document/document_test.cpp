@@ -78,18 +78,23 @@ QByteArray Package(const QString& body, const QList<dx::archive::TMemoryEntry>& 
     QList<dx::archive::TMemoryEntry> entries {
         {QStringLiteral("[Content_Types].xml"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
-            "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
-            "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+            "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
+            "Extension=\"rels\" "
+            "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
+            "Extension=\"xml\" "
             "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
-            "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+            "ContentType=\"application/"
+            "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
             "</Types>"},
         {QStringLiteral("_rels/.rels"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+            "Id=\"rId1\" "
             "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
             "Target=\"word/document.xml\"/></Relationships>"},
         {QStringLiteral("word/document.xml"),
-            (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"%1\"><w:body>").arg(kW)
+            (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"%1\"><w:body>")
+                    .arg(kW)
                 + body + QStringLiteral("<w:sectPr/></w:body></w:document>"))
                 .toUtf8()},
     };
@@ -143,10 +148,12 @@ TEST(Document, FilledLetterAsPythonReadsIt)
     doc->Save(out);
 
     QStringList expected;
-    for (const QString& n : names) expected << n + QLatin1Char('=') + kOwner.value(n.section(QStringLiteral("__"), 0, 0));
+    for (const QString& n : names)
+        expected << n + QLatin1Char('=') + kOwner.value(n.section(QStringLiteral("__"), 0, 0));
     EXPECT_EQ(PythonFields(out), expected);
     const QString types = RunPython(
-        QStringLiteral("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read('[Content_Types].xml').decode())"),
+        QStringLiteral(
+            "import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read('[Content_Types].xml').decode())"),
         {out});
     EXPECT_TRUE(types.contains(QStringLiteral("wordprocessingml.document.main+xml")));
     EXPECT_FALSE(types.contains(QStringLiteral("template.main")));
@@ -168,8 +175,9 @@ TEST(Document, LibreOfficeShowsTheFilledLetter)
     text.start(QStringLiteral("pdftotext"), {result.output, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
-    for (const QString& piece : {QStringLiteral("Josef Dvořák"), QStringLiteral("Lesní 12"),
-             QStringLiteral("39301 Pelhřimov"), QStringLiteral("Ing. Marek <&> Novák"), QStringLiteral("Horní les")})
+    for (const QString& piece :
+        {QStringLiteral("Josef Dvořák"), QStringLiteral("Lesní 12"), QStringLiteral("39301 Pelhřimov"),
+            QStringLiteral("Ing. Marek <&> Novák"), QStringLiteral("Horní les")})
         EXPECT_TRUE(pdf.contains(piece)) << piece.toStdString() << " not in:\n" << pdf.toStdString();
 }
 
@@ -188,65 +196,77 @@ TEST(Document, FieldsAcrossRuns)
     const QString end = QStringLiteral("<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
     const std::vector<Case> cases {
         {"instruction and result split",
-            b + "<w:r><w:instrText xml:space=\"preserve\"> MERGE</w:instrText></w:r><w:r><w:instrText>FIELD "
-                "MAJ_</w:instrText></w:r><w:r><w:instrText>NAZ_C \\* MERGEFORMAT </w:instrText></w:r>"
-                + sep + "<w:r><w:rPr><w:b/></w:rPr><w:t>«MAJ_</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>NAZ_C»</w:t></w:r>"
+            b
+                + "<w:r><w:instrText xml:space=\"preserve\"> "
+                  "MERGE</w:instrText></w:r><w:r><w:instrText>FIELD "
+                  "MAJ_</w:instrText></w:r><w:r><w:instrText>NAZ_C \\* MERGEFORMAT </w:instrText></w:r>"
+                + sep
+                + "<w:r><w:rPr><w:b/></w:rPr><w:t>«MAJ_</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>NAZ_C»</"
+                  "w:t></w:r>"
                 + end,
             QStringLiteral("MAJ_NAZ_C")},
         {"form field, name in its data",
-            "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"PSC_C\"/><w:textInput/></w:ffData>"
+            "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name "
+            "w:val=\"PSC_C\"/><w:textInput/></w:ffData>"
             "</w:fldChar></w:r><w:r><w:instrText> FORMTEXT </w:instrText></w:r>"
                 + sep + "<w:r><w:t>\u2002\u2002</w:t></w:r><w:r><w:t>\u2002</w:t></w:r>" + end,
             QStringLiteral("PSC_C")},
         {"no result yet", b + "<w:r><w:instrText> MERGEFIELD \"AdrObec_C\" </w:instrText></w:r>" + end,
             QStringLiteral("AdrObec_C")},
         {"instruction ends in the end marker's run",
-            b + "<w:r><w:instrText> MERGEFIELD </w:instrText></w:r><w:r><w:instrText>PSC_C</w:instrText><w:fldChar "
-                "w:fldCharType=\"end\"/></w:r>",
+            b
+                + "<w:r><w:instrText> MERGEFIELD "
+                  "</w:instrText></w:r><w:r><w:instrText>PSC_C</w:instrText><w:fldChar "
+                  "w:fldCharType=\"end\"/></w:r>",
             QStringLiteral("PSC_C")},
         {"separator and end in one run",
-            b + "<w:r><w:instrText> MERGEFIELD LHC_NAZ </w:instrText></w:r><w:r><w:fldChar "
-                "w:fldCharType=\"separate\"/><w:fldChar w:fldCharType=\"end\"/></w:r>",
+            b
+                + "<w:r><w:instrText> MERGEFIELD LHC_NAZ </w:instrText></w:r><w:r><w:fldChar "
+                  "w:fldCharType=\"separate\"/><w:fldChar w:fldCharType=\"end\"/></w:r>",
             QStringLiteral("LHC_NAZ")},
         {"all in one run",
-            "<w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText> MERGEFIELD AdrUlice_C </w:instrText><w:fldChar "
+            "<w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText> MERGEFIELD AdrUlice_C "
+            "</w:instrText><w:fldChar "
             "w:fldCharType=\"end\"/></w:r>",
             QStringLiteral("AdrUlice_C")},
-        {"simple field", "<w:fldSimple w:instr=\" MERGEFIELD ODB_SPR_C \"><w:r><w:t>«ODB»</w:t></w:r></w:fldSimple>",
+        {"simple field",
+            "<w:fldSimple w:instr=\" MERGEFIELD ODB_SPR_C \"><w:r><w:t>«ODB»</w:t></w:r></w:fldSimple>",
             QStringLiteral("ODB_SPR_C")},
-        {"empty simple field", "<w:fldSimple w:instr=\" MERGEFIELD LesniPoz_C \"/>", QStringLiteral("LesniPoz_C")},
+        {"empty simple field", "<w:fldSimple w:instr=\" MERGEFIELD LesniPoz_C \"/>",
+            QStringLiteral("LesniPoz_C")},
     };
     for (const bool pretty : {false, true})
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SCOPED_TRACE(pretty ? "indented" : "in one line");
-        QString body = QStringLiteral("<w:p><w:r><w:t>před </w:t></w:r>") + c.body
-            + QStringLiteral("<w:r><w:t> za</w:t></w:r></w:p>");
-        // An indented part: blanks and line ends between the tags.
-        if (pretty) body.replace(QStringLiteral("><"), QStringLiteral(">\n  <"));
-        auto doc = TDocument::FromBytes(Package(body), QStringLiteral("x.docx"));
-        ASSERT_EQ(doc->fields().size(), 1);
-        EXPECT_EQ(doc->fields()[0].name, c.name);
-        EXPECT_EQ(doc->setField(c.name, QStringLiteral("řádek 1\nřádek 2")), 1);
-        QTemporaryDir dir;
-        const QString out = dir.filePath(QStringLiteral("x.docx"));
-        doc->Save(out);
-        EXPECT_EQ(PythonFields(out), QStringList {c.name + QStringLiteral("=řádek 1|řádek 2")});
-        const QString all = RunPython(QStringLiteral(R"(
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(pretty ? "indented" : "in one line");
+            QString body = QStringLiteral("<w:p><w:r><w:t>před </w:t></w:r>") + c.body
+                + QStringLiteral("<w:r><w:t> za</w:t></w:r></w:p>");
+            // An indented part: blanks and line ends between the tags.
+            if (pretty) body.replace(QStringLiteral("><"), QStringLiteral(">\n  <"));
+            auto doc = TDocument::FromBytes(Package(body), QStringLiteral("x.docx"));
+            ASSERT_EQ(doc->fields().size(), 1);
+            EXPECT_EQ(doc->fields()[0].name, c.name);
+            EXPECT_EQ(doc->setField(c.name, QStringLiteral("řádek 1\nřádek 2")), 1);
+            QTemporaryDir dir;
+            const QString out = dir.filePath(QStringLiteral("x.docx"));
+            doc->Save(out);
+            EXPECT_EQ(PythonFields(out), QStringList {c.name + QStringLiteral("=řádek 1|řádek 2")});
+            const QString all = RunPython(QStringLiteral(R"(
 import sys, zipfile, xml.etree.ElementTree as ET
 W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
 root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('word/document.xml'))
 print(''.join(t.text or '' for t in root.iter(W + 't')))
 )"),
-            {out});
-        EXPECT_EQ(all.trimmed(), QStringLiteral("před řádek 1řádek 2 za"));
-        auto again = TDocument::FromFile(out);
-        ASSERT_EQ(again->fields().size(), 1);
-        EXPECT_EQ(again->fields()[0].result, QStringLiteral("řádek 1řádek 2"));
-    }
+                {out});
+            EXPECT_EQ(all.trimmed(), QStringLiteral("před řádek 1řádek 2 za"));
+            auto again = TDocument::FromFile(out);
+            ASSERT_EQ(again->fields().size(), 1);
+            EXPECT_EQ(again->fields()[0].result, QStringLiteral("řádek 1řádek 2"));
+        }
     // The formatting of the result's first run is kept.
-    auto doc = TDocument::FromBytes(Package(QStringLiteral("<w:p>") + cases[0].body + QStringLiteral("</w:p>")),
-        QStringLiteral("x.docx"));
+    auto doc
+        = TDocument::FromBytes(Package(QStringLiteral("<w:p>") + cases[0].body + QStringLiteral("</w:p>")),
+            QStringLiteral("x.docx"));
     doc->setField(QStringLiteral("MAJ_NAZ_C"), QStringLiteral("Jan"));
     const QString xml = QString::fromUtf8(doc->part(QStringLiteral("word/document.xml")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Jan</w:t>")))
@@ -310,14 +330,16 @@ TEST(Document, AFailedSaveLeavesNothingHalfWritten)
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old letter"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("dopis.docx")});
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("dopis.docx")});
 
     // A folder in the way: refused, nothing written beside it.
     const QString folder = dir.filePath(QStringLiteral("slozka.docx"));
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_THROW(doc->Save(folder), EDocumentError);
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("dopis.docx")});
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("dopis.docx")});
 }
 
 // Damaged and hostile packages are refused with a message, never a crash.
@@ -354,16 +376,20 @@ TEST(Document, RefusesDamagedAndHostilePackages)
     // already; a document type declaration in the main part is refused.
     EXPECT_ANY_THROW(dx::archive::ArchiveBytes(climbing));
     QList<dx::archive::TMemoryEntry> dtd = dx::archive::ReadArchiveBytes(good, QStringLiteral("x"));
-    dtd[2].bytes = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaa\">]><w:document "
-                   "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>&a;</w:body>"
-                   "</w:document>";
-    EXPECT_THROW(TDocument::FromBytes(dx::archive::ArchiveBytes(dtd), QStringLiteral("x.docx")), EDocumentError);
+    dtd[2].bytes
+        = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaa\">]><w:document "
+          "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>&a;</w:body>"
+          "</w:document>";
+    EXPECT_THROW(
+        TDocument::FromBytes(dx::archive::ArchiveBytes(dtd), QStringLiteral("x.docx")), EDocumentError);
     QList<dx::archive::TMemoryEntry> utf16 = dx::archive::ReadArchiveBytes(good, QStringLiteral("x"));
     utf16[2].bytes = QByteArray("\xFF\xFE<\0w\0", 6);
-    EXPECT_THROW(TDocument::FromBytes(dx::archive::ArchiveBytes(utf16), QStringLiteral("x.docx")), EDocumentError);
+    EXPECT_THROW(
+        TDocument::FromBytes(dx::archive::ArchiveBytes(utf16), QStringLiteral("x.docx")), EDocumentError);
     utf16[2].bytes = QByteArray("<?xml version=\"1.0\"?><w:document xmlns:w=\"") + kW.toUtf8()
         + "\"><w:body><w:p><w:r><w:t>\xff\xfe</w:t></w:r></w:p></w:body></w:document>";
-    EXPECT_THROW(TDocument::FromBytes(dx::archive::ArchiveBytes(utf16), QStringLiteral("x.docx")), EDocumentError);
+    EXPECT_THROW(
+        TDocument::FromBytes(dx::archive::ArchiveBytes(utf16), QStringLiteral("x.docx")), EDocumentError);
     // A package beyond the limits.
     dx::archive::TMemoryLimits small = TDocument::DefaultLimits();
     small.maxEntries = 2;
@@ -374,16 +400,18 @@ TEST(Document, RefusesDamagedAndHostilePackages)
 // paragraphs, tabs and page breaks as the word processor writes them.
 TEST(Document, TypesTextAtTheEnd)
 {
-    auto doc = TDocument::FromBytes(Package(QStringLiteral("<w:p><w:r><w:t>A</w:t></w:r></w:p>")), QStringLiteral("x"));
+    auto doc = TDocument::FromBytes(
+        Package(QStringLiteral("<w:p><w:r><w:t>A</w:t></w:r></w:p>")), QStringLiteral("x"));
     doc->typeAtEnd(QStringLiteral("\r\rVlastník \t\tJan\f"));
     // Character data right before the body's end: the text goes after it.
     auto loose = TDocument::FromBytes(Package(QStringLiteral("<w:p/>,w:x/> ")), QStringLiteral("x"));
     loose->typeAtEnd(QStringLiteral("B"));
     EXPECT_NO_THROW(TDocument::FromBytes(loose->ToBytes(), QStringLiteral("x")));
     const QString xml = QString::fromUtf8(doc->part(QStringLiteral("word/document.xml")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<w:p></w:p><w:p></w:p><w:p><w:r><w:t xml:space=\"preserve\">Vlastník "
-                                            "</w:t><w:tab/><w:tab/><w:t xml:space=\"preserve\">Jan</w:t></w:r><w:r><w:br "
-                                            "w:type=\"page\"/></w:r></w:p><w:sectPr/>")))
+    EXPECT_TRUE(xml.contains(
+        QStringLiteral("<w:p></w:p><w:p></w:p><w:p><w:r><w:t xml:space=\"preserve\">Vlastník "
+                       "</w:t><w:tab/><w:tab/><w:t xml:space=\"preserve\">Jan</w:t></w:r><w:r><w:br "
+                       "w:type=\"page\"/></w:r></w:p><w:sectPr/>")))
         << xml.toStdString();
 }
 

@@ -33,12 +33,13 @@ QString TextRun(const QString& text, const QString& rPr = {})
 QString FormField(const QString& name, const QString& defaultText, int id)
 {
     const QString shown = defaultText.isEmpty() ? QString(5, QChar(0x2002)) : defaultText;
-    return QStringLiteral("<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/>"
-                          "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"%2\"/><w:enabled/>"
-                          "<w:calcOnExit w:val=\"0\"/><w:textInput><w:default w:val=\"%3\"/></w:textInput>"
-                          "</w:ffData></w:fldChar></w:r>"
-                          "<w:r><w:instrText xml:space=\"preserve\"> FORMTEXT </w:instrText></w:r>"
-                          "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>")
+    return QStringLiteral(
+               "<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/>"
+               "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"%2\"/><w:enabled/>"
+               "<w:calcOnExit w:val=\"0\"/><w:textInput><w:default w:val=\"%3\"/></w:textInput>"
+               "</w:ffData></w:fldChar></w:r>"
+               "<w:r><w:instrText xml:space=\"preserve\"> FORMTEXT </w:instrText></w:r>"
+               "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>")
                .arg(id)
                .arg(Esc(name, true), Esc(defaultText, true))
         + TextRun(shown)
@@ -67,7 +68,8 @@ QByteArray BuildDocumentBytes(const QString& description)
         const QString rest = line.section(QLatin1Char(' '), 1);
         if (word == QLatin1String("title")) {
             body += QStringLiteral("<w:p><w:pPr><w:spacing w:after=\"240\"/></w:pPr>")
-                + TextRun(rest, QStringLiteral("<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr>")) + QStringLiteral("</w:p>");
+                + TextRun(rest, QStringLiteral("<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr>"))
+                + QStringLiteral("</w:p>");
         } else if (word == QLatin1String("p")) {
             body += QStringLiteral("<w:p>");
             qsizetype at = 0;
@@ -76,7 +78,8 @@ QByteArray BuildDocumentBytes(const QString& description)
                 const QRegularExpressionMatch m = it.next();
                 if (m.capturedStart() > at) body += TextRun(rest.mid(at, m.capturedStart() - at));
                 const QString name = m.captured(1).trimmed();
-                if (!nameRe.match(name).hasMatch()) Refuse(n + 1, QStringLiteral("chybný název pole „%1“").arg(name));
+                if (!nameRe.match(name).hasMatch())
+                    Refuse(n + 1, QStringLiteral("chybný název pole „%1“").arg(name));
                 body += FormField(name, m.captured(3), id++);
                 at = m.capturedEnd();
             }
@@ -89,32 +92,37 @@ QByteArray BuildDocumentBytes(const QString& description)
         }
     }
     const QString w = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
-    const QString document = QString::fromLatin1(kHead) + QStringLiteral("<w:document xmlns:w=\"%1\"><w:body>").arg(w)
-        + body
-        + QStringLiteral("<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" "
-                         "w:bottom=\"1417\" w:left=\"1417\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>"
-                         "</w:sectPr></w:body></w:document>");
+    const QString document = QString::fromLatin1(kHead)
+        + QStringLiteral("<w:document xmlns:w=\"%1\"><w:body>").arg(w) + body
+        + QStringLiteral(
+            "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" "
+            "w:bottom=\"1417\" w:left=\"1417\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>"
+            "</w:sectPr></w:body></w:document>");
     const QString styles = QString::fromLatin1(kHead)
-        + QStringLiteral("<w:styles xmlns:w=\"%1\"><w:docDefaults><w:rPrDefault><w:rPr>"
-                         "<w:rFonts w:ascii=\"Liberation Serif\" w:hAnsi=\"Liberation Serif\" w:cs=\"Liberation Serif\"/>"
-                         "<w:sz w:val=\"24\"/><w:lang w:val=\"cs-CZ\"/></w:rPr></w:rPrDefault>"
-                         "<w:pPrDefault><w:pPr><w:spacing w:after=\"120\"/></w:pPr></w:pPrDefault></w:docDefaults>"
-                         "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
-                         "</w:style></w:styles>")
+        + QStringLiteral(
+            "<w:styles xmlns:w=\"%1\"><w:docDefaults><w:rPrDefault><w:rPr>"
+            "<w:rFonts w:ascii=\"Liberation Serif\" w:hAnsi=\"Liberation Serif\" w:cs=\"Liberation Serif\"/>"
+            "<w:sz w:val=\"24\"/><w:lang w:val=\"cs-CZ\"/></w:rPr></w:rPrDefault>"
+            "<w:pPrDefault><w:pPr><w:spacing w:after=\"120\"/></w:pPr></w:pPrDefault></w:docDefaults>"
+            "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+            "</w:style></w:styles>")
               .arg(w);
     const QString types = QString::fromLatin1(kHead)
         + QStringLiteral(
             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"rels\" "
+            "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
             "<Override PartName=\"/word/document.xml\" "
-            "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/>"
+            "ContentType=\"application/"
+            "vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/>"
             "<Override PartName=\"/word/styles.xml\" "
             "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
             "<Override PartName=\"/docProps/core.xml\" "
             "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
             "<Override PartName=\"/docProps/app.xml\" "
-            "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/></Types>");
+            "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/></"
+            "Types>");
     const QString rels = QString::fromLatin1(kHead)
         + QStringLiteral(
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -125,17 +133,20 @@ QByteArray BuildDocumentBytes(const QString& description)
             "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
             "Target=\"docProps/core.xml\"/>"
             "<Relationship Id=\"rId3\" "
-            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+            "extended-properties\" "
             "Target=\"docProps/app.xml\"/></Relationships>");
     const QString docRels = QString::fromLatin1(kHead)
-        + QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                         "<Relationship Id=\"rId1\" "
-                         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-                         "Target=\"styles.xml\"/></Relationships>");
+        + QStringLiteral(
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+            "Target=\"styles.xml\"/></Relationships>");
     const QString core = QString::fromLatin1(kHead)
-        + QStringLiteral("<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
-                         "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
-                         "<dc:creator>Dendrix24</dc:creator></cp:coreProperties>");
+        + QStringLiteral(
+            "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+            "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+            "<dc:creator>Dendrix24</dc:creator></cp:coreProperties>");
     const QString app = QString::fromLatin1(kHead)
         + QStringLiteral("<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/"
                          "extended-properties\"><Application>Dendrix24</Application></Properties>");

@@ -23,12 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         static const QByteArray types(
             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
         static const QByteArray rels(
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-            "Id=\"r\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+            "<Relationships "
+            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+            "Id=\"r\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
             "Target=\"word/document.xml\"/></Relationships>");
-        package = dx::archive::ArchiveBytes({{QStringLiteral("[Content_Types].xml"), types},
-                                                {QStringLiteral("_rels/.rels"), rels},
-                                                {QStringLiteral("word/document.xml"), bytes}},
+        package = dx::archive::ArchiveBytes(
+            {{QStringLiteral("[Content_Types].xml"), types}, {QStringLiteral("_rels/.rels"), rels},
+                {QStringLiteral("word/document.xml"), bytes}},
             false);
     }
     std::unique_ptr<TDocument> doc;
@@ -54,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const QList<TDocField> after = again->fields();
     if (filled != before.size() || after.size() != before.size()) {
-        std::fprintf(stderr, "document_fuzz: %lld fields, %d filled, %lld after\n", (long long)before.size(), filled,
-            (long long)after.size());
+        std::fprintf(stderr, "document_fuzz: %lld fields, %d filled, %lld after\n", (long long)before.size(),
+            filled, (long long)after.size());
         std::abort();
     }
     return 0;
