@@ -1,6 +1,8 @@
 #include "app/letters/letters.h"
 
 #include "core/model/properties.h"
+#include "forest/records/owners.h"
+#include "forest/records/recordbook.h"
 
 #include <QDir>
 
@@ -111,6 +113,47 @@ QString AnnualReportText(const TAnnualOwner& owner, const std::vector<TAnnualCol
         t += QLatin1Char('\f');
     }
     return t;
+}
+
+std::vector<TAnnualColumn> AnnualColumns(TRadekLHEvidenceMN* book, qint32 year, const QString& ownerCode)
+{
+    std::vector<TAnnualColumn> out;
+    if (!book) return out;
+    TSloupecRocniVykazMN* report = book->GetRocniVykaz(year, ownerCode);
+    if (!report) return out;
+    for (int i = 0; i < report->Count(); ++i) {
+        TSloupecRocniVykaz* s = report->At(i);
+        if (!s) continue;
+        TAnnualColumn c;
+        c.place = s->OddDilPorPskEt();
+        c.zalesneniNelesnichPud = s->m_c.FZalesneniNelesnichPud;
+        c.vznikHoliny = s->m_c.FVznikHoliny;
+        c.zalesneni = s->m_c.FZalesneni;
+        c.zalesneniMZD = s->m_c.FZalesneniMZD;
+        c.prorezavky = s->m_c.FProrezavky;
+        c.probirky40 = s->m_c.FProbirky40;
+        c.pu = s->m_c.FPU;
+        c.mu = s->m_c.FMU;
+        c.pn = s->m_c.FPN;
+        c.mn = s->m_c.FMN;
+        c.kurovec = s->m_c.FKurovec;
+        c.tezbaCelkem = s->TezbaCelkem();
+        out.push_back(c);
+    }
+    return out;
+}
+
+QString AnnualReportOfOwners(TRadekLHEvidenceMN* book, const QList<Tmajetky*>& owners, qint32 year,
+    const QString& day, const QString& month)
+{
+    QString text;
+    for (Tmajetky* owner : owners) {
+        if (!owner) continue;
+        TAnnualOwner head {owner->Text(Tmajetky::kMAJ_NAZ_C), owner->m_c.FLesniPoz_C,
+            owner->Text(Tmajetky::kODB_SPR_C), day, month, QString::number(year)};
+        text += AnnualReportText(head, AnnualColumns(book, year, owner->Text(Tmajetky::kMAJ_KOD_C)));
+    }
+    return text;
 }
 
 TLetterResult WriteLetter(const QString& templatePath, const QString& outPath,

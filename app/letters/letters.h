@@ -20,6 +20,8 @@
 #include <vector>
 
 class TElement;
+class TRadekLHEvidenceMN;
+class Tmajetky;
 
 namespace dx::letters {
 
@@ -67,6 +69,14 @@ struct TAnnualOwner {
 // the owner's head and the columns in blocks of 11, each block ended by a
 // page break; empty when the owner has fewer than two columns.
 QString AnnualReportText(const TAnnualOwner& owner, const std::vector<TAnnualColumn>& columns);
+
+// The annual report's columns of a records book for the year and an
+// owner's code: column 0 the owner's totals, then one column a place.
+std::vector<TAnnualColumn> AnnualColumns(TRadekLHEvidenceMN* book, qint32 year, const QString& ownerCode);
+// The annual report of every owner, in the order given (owners without
+// counted records of the year get nothing); the date is typed as given.
+QString AnnualReportOfOwners(TRadekLHEvidenceMN* book, const QList<Tmajetky*>& owners, qint32 year,
+    const QString& day, const QString& month);
 
 struct TLetterResult {
     bool ok = false;

@@ -1,6 +1,8 @@
 #include "app/letters/letters.h"
 
+#include "forest/codes/ciselnik.h"
 #include "forest/records/owners.h"
+#include "forest/records/recordbook.h"
 
 #include <gtest/gtest.h>
 
@@ -131,4 +133,61 @@ TEST(Letters, AnnualReportBlocks)
         << twelve.toStdString();
     // Only the first block has the totals column ("Těžba celkem" is lower-case).
     EXPECT_EQ(twelve.count(QStringLiteral("Celkem")), 1);
+}
+
+// The annual report over a records book: an owner with counted records at
+// three places gets one block of those places, an owner without records of
+// the year nothing; the letter holds the report after its fields.
+TEST(Letters, AnnualReportOfABook)
+{
+    RegisterCodeListClasses();
+    RegisterRecordBookClasses();
+    TRadekLHEvidenceMN book;
+    struct Row {
+        const char* por;
+        const char* maj;
+        qint32 rok;
+        double plocha;
+    };
+    for (const Row& row : {Row {"1", "A", 2023, 1.5}, Row {"2", "A", 2023, 0.25}, Row {"3", "A", 2023, 2.0},
+             Row {"4", "C", 2022, 3.0}}) {
+        book.SetNovyPrvekVzdy(QStringLiteral("r%1").arg(book.Count()));
+        TElement* r = book.AktualniPrvek();
+        ASSERT_NE(r, nullptr);
+        r->SetPropertyLongIntByName(QStringLiteral("ODD"), 7);
+        r->SetPropertyStringByName(QStringLiteral("DIL"), QStringLiteral("b"));
+        r->SetPropertyStringByName(QStringLiteral("POR"), QString::fromLatin1(row.por));
+        r->SetPropertyStringByName(QStringLiteral("PSK"), QStringLiteral("1"));
+        r->SetPropertyStringByName(QStringLiteral("MAJ_KOD"), QString::fromLatin1(row.maj));
+        r->SetPropertyLongIntByName(QStringLiteral("Vykon"), 10);
+        r->SetPropertyLongIntByName(QStringLiteral("Rok"), row.rok);
+        r->SetPropertyLongIntByName(QStringLiteral("Mesic"), 3);
+        r->SetPropertyLongIntByName(QStringLiteral("Den"), 1);
+        r->SetPropertyFloatByName(QStringLiteral("Plocha"), row.plocha);
+    }
+    Tmajetky a, c;
+    a.SetText(Tmajetky::kMAJ_KOD_C, QStringLiteral("A"));
+    a.SetText(Tmajetky::kMAJ_NAZ_C, QStringLiteral("Obec Lhota"));
+    c.SetText(Tmajetky::kMAJ_KOD_C, QStringLiteral("C"));
+    c.SetText(Tmajetky::kMAJ_NAZ_C, QStringLiteral("Jiný vlastník"));
+
+    const std::vector<TAnnualColumn> columns = AnnualColumns(&book, 2023, QStringLiteral("A"));
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_DOUBLE_EQ(columns[0].vznikHoliny, 3.75);
+    const QString text
+        = AnnualReportOfOwners(&book, {&c, &a}, 2023, QStringLiteral("1"), QStringLiteral("2"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Obec Lhota")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Jiný vlastník")));
+    EXPECT_EQ(text.count(QLatin1Char('\f')), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Vznik holiny v daném roce(ha)\t3.75\t1.50\t0.25\t2.00\r")))
+        << text.toStdString();
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("vykaz.docx"));
+    const TLetterResult result = WriteLetter(LetterTemplate(), out, {&a}, text);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    const QString xml = QString::fromUtf8(
+        dx::document::TDocument::FromFile(out)->part(QStringLiteral("word/document.xml")));
+    EXPECT_LT(xml.indexOf(QStringLiteral("S pozdravem")), xml.indexOf(QStringLiteral("Vlastník ")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("w:type=\"page\"")));
 }
