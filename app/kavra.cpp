@@ -11,6 +11,14 @@
 // script and the lines kavra goes on while one of its windows is shown.
 // Without it no window can be made.
 //
+// A script file whose first line holds "PROGRAM" (in any letter case) is a
+// block-structured program, as the script editor tells them: it is
+// compiled and run as the editor runs it, with the editor's lines printed
+// ("Compiling...", "    [OK]...", "Running...", "    [OK]...Done", or
+// "    [Error]..." with the compiler's message, line and position), then
+// every variable the program declared itself as "NAME = value". A compile
+// error or an error that ends the run fails kavra.
+//
 // A data root that holds the engine's settings file Kavra01.ini is started
 // as the engine starts: its options are read and the start scripts run
 // (the option StartScript, then SysReg.Oil and Model.Oil of the script
@@ -29,8 +37,11 @@
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
+#include "script/block/compiler_program.h"
+#include "script/block/runtree.h"
 #include "script/line/commandline.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <QApplication>
@@ -46,6 +57,58 @@ void Out(FILE* f, const QString& s)
     std::fwrite(b.constData(), 1, size_t(b.size()), f);
     std::fputc('\n', f);
     std::fflush(f);
+}
+
+// The lines of a script file that is a block-structured program (its first
+// line holds "PROGRAM"); false for any other file.
+bool ReadBlockProgram(const QString& fileName, QStringList& lines)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray first = f.readLine(4096);
+    if (!QString::fromUtf8(first).toUpper().contains(QLatin1String("PROGRAM"))) return false;
+    f.seek(0);
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return true;
+}
+
+// Compiles and runs a block-structured program as the script editor does;
+// false when it did not compile or an error ended the run.
+bool RunBlockProgram(TWorld* world, const QStringList& lines)
+{
+    Out(stdout, QStringLiteral("Compiling..."));
+    if (TElement* old = world->ObjectModel()->FindElementName(QStringLiteral("PROGRAM")))
+        world->ObjectModel()->FreeElement(old);
+    TOilProgram* program = nullptr;
+    QStringList variables;
+    try {
+        program = CompileBlockProgram(lines, false, &variables);
+    } catch (const TCompilerError& e) {
+        Out(stdout,
+            QStringLiteral("    [Error]...") + e.Message() + u' ' + QString::number(e.Line()) + u' '
+                + QString::number(e.Position()));
+        return false;
+    }
+    program->SetName(QStringLiteral("PROGRAM"));
+    world->ObjectModel()->AddElement(program);
+    Out(stdout, QStringLiteral("    [OK]..."));
+    Out(stdout, QStringLiteral("Running..."));
+    bool ok = true;
+    try {
+        program->DoIt();
+        Out(stdout, QStringLiteral("    [OK]...Done"));
+    } catch (const std::exception& e) {
+        Out(stdout, QStringLiteral("    [Error]...!"));
+        Out(stderr, ExceptionText(e));
+        ok = false;
+    }
+    ProcessPendingMessages();
+    DrainEngineMessages();
+    for (const QString& line : ProgramVariableLines(program, variables)) Out(stdout, line);
+    return ok;
 }
 
 int Usage()
@@ -145,7 +208,10 @@ int main(int argc, char** argv)
         }
     };
 
-    if (!script.isEmpty()) {
+    QStringList programLines;
+    if (!script.isEmpty() && ReadBlockProgram(script, programLines)) {
+        if (!RunBlockProgram(world, programLines)) failed = true;
+    } else if (!script.isEmpty()) {
         interpreter->SetFileName(script);
         run();
     }

@@ -65,23 +65,36 @@ inline void PrintSpread(const char* what, const Spread& s)
 // time of each side per round and their ratios (ours / peer).
 struct Rounds {
     std::vector<double> ours, peer, ratios;
+    // One round's times.
+    void Add(double oursMs, double peerMs)
+    {
+        ours.push_back(oursMs);
+        peer.push_back(peerMs);
+        ratios.push_back(oursMs / peerMs);
+    }
 };
+
+// Runs both sides of round number `round`: ours first in the even rounds,
+// the peer first in the odd ones.
+inline void InTurn(int round, const std::function<void()>& ours, const std::function<void()>& peer)
+{
+    if (round % 2) {
+        peer();
+        ours();
+    } else {
+        ours();
+        peer();
+    }
+}
 
 inline Rounds Alternate(int rounds, const std::function<void()>& ours, const std::function<void()>& peer)
 {
     Rounds r;
     for (int i = 0; i < rounds; ++i) {
         double a = 0, b = 0;
-        if (i % 2) {
-            b = TimeCpuMs(peer);
-            a = TimeCpuMs(ours);
-        } else {
-            a = TimeCpuMs(ours);
-            b = TimeCpuMs(peer);
-        }
-        r.ours.push_back(a);
-        r.peer.push_back(b);
-        r.ratios.push_back(a / b);
+        InTurn(
+            i, [&] { a = TimeCpuMs(ours); }, [&] { b = TimeCpuMs(peer); });
+        r.Add(a, b);
     }
     return r;
 }
@@ -92,6 +105,15 @@ inline void PrintRounds(const char* what, const Rounds& r)
 {
     PrintSpread(what, SpreadOf(r.ratios));
     std::printf("  ours %.1f ms, SQLite %.1f ms (medians)\n", SpreadOf(r.ours).median, SpreadOf(r.peer).median);
+}
+
+// The figure of alternating rounds against a peer named `peerName`: the
+// ratios' spread and both sides' medians.
+inline void PrintRoundsAgainst(const char* what, const Rounds& r, const char* oursName, const char* peerName)
+{
+    PrintSpread(what, SpreadOf(r.ratios));
+    std::printf("  %s %.2f ms, %s %.2f ms (medians)\n", oursName, SpreadOf(r.ours).median, peerName,
+        SpreadOf(r.peer).median);
 }
 
 } // namespace bench

@@ -57,14 +57,22 @@ io.write(os.clock() - t, ' ', sum, ' ', n, ' ', #s))";
 // routine called in between.
 QStringList longProgram(int lines)
 {
-    QStringList out = {"PROGRAM Long;", "FUNCTION Twice(a : INTEGER) : INTEGER;", "BEGIN RESULT := a * 2; END;",
-                       "BEGIN", "x : INTEGER := 0;", "s : STRING := '';"};
+    QStringList out = {"PROGRAM Long;", "FUNCTION Twice(a : INTEGER) : INTEGER;",
+        "BEGIN RESULT := a * 2; END;", "BEGIN", "x : INTEGER := 0;", "s : STRING := '';"};
     for (int i = 0; out.size() < lines - 1; ++i) {
         switch (i % 4) {
-        case 0: out << QStringLiteral("x := x + %1 * (x MOD 3) - 2;").arg(i % 97); break;
-        case 1: out << QStringLiteral("IF x > %1 THEN x := x - 1 ELSE x := Twice(x);").arg(i % 50); break;
-        case 2: out << QStringLiteral("s := s + 'a%1';").arg(i % 10); break;
-        default: out << QStringLiteral("WHILE x > 1000 DO x := x DIV 2;"); break;
+        case 0:
+            out << QStringLiteral("x := x + %1 * (x MOD 3) - 2;").arg(i % 97);
+            break;
+        case 1:
+            out << QStringLiteral("IF x > %1 THEN x := x - 1 ELSE x := Twice(x);").arg(i % 50);
+            break;
+        case 2:
+            out << QStringLiteral("s := s + 'a%1';").arg(i % 10);
+            break;
+        default:
+            out << QStringLiteral("WHILE x > 1000 DO x := x DIV 2;");
+            break;
         }
     }
     out << "END.";
@@ -89,7 +97,8 @@ int main(int argc, char** argv)
     world->AddElement(item);
 
     QStringList names;
-    std::unique_ptr<TOilProgram> program(CompileBlockProgram(QString::fromUtf8(kProgram).split(u'\n'), false, &names));
+    std::unique_ptr<TOilProgram> program(
+        CompileBlockProgram(QString::fromUtf8(kProgram).split(u'\n'), false, &names));
     QString result;
     double luaMs = 0;
     QString luaResult;
@@ -110,7 +119,8 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r) {
         oursMs.push_back(bench::TimeCpuMs([&] { program->RunProgram(); }));
         const QStringList vars = ProgramVariableLines(program.get(), names);
-        result = vars.value(0).mid(6) + u' ' + vars.value(1).mid(4) + u' ' + QString::number(vars.value(2).size() - 4);
+        result = vars.value(0).mid(6) + u' ' + vars.value(1).mid(4) + u' '
+            + QString::number(vars.value(2).size() - 4);
         program->ResetProgram();
         if (!luaRan) continue;
         runLua();
@@ -122,15 +132,15 @@ int main(int argc, char** argv)
         ratios.push_back(oursMs.back() / luaMs);
     }
     std::printf("program: sum n length = %s; Lua: %s\n", result.toUtf8().constData(),
-                luaRan ? luaResult.toUtf8().constData() : "not run");
+        luaRan ? luaResult.toUtf8().constData() : "not run");
     if (luaRan) {
         bench::PrintSpread("ratio block program / Lua 5.4", bench::SpreadOf(ratios));
         std::printf("  block program %.2f ms, Lua %.2f ms (medians), %.0f ns a pass against %.0f\n",
-                    bench::SpreadOf(oursMs).median, bench::SpreadOf(peerMs).median,
-                    bench::SpreadOf(oursMs).median * 1e6 / kLoops, bench::SpreadOf(peerMs).median * 1e6 / kLoops);
+            bench::SpreadOf(oursMs).median, bench::SpreadOf(peerMs).median,
+            bench::SpreadOf(oursMs).median * 1e6 / kLoops, bench::SpreadOf(peerMs).median * 1e6 / kLoops);
     } else {
         std::printf("Lua 5.4: not run (lua5.4 missing or failed); block program %.2f ms\n",
-                    bench::SpreadOf(oursMs).median);
+            bench::SpreadOf(oursMs).median);
     }
 
     // Compiling: the time per line at three sizes.
@@ -140,12 +150,13 @@ int main(int argc, char** argv)
         const QStringList text = longProgram(lines);
         std::vector<double> ms;
         for (int r = 0; r < rounds; ++r)
-            ms.push_back(bench::TimeCpuMs([&] { std::unique_ptr<TOilProgram> p(CompileBlockProgram(text)); }));
+            ms.push_back(
+                bench::TimeCpuMs([&] { std::unique_ptr<TOilProgram> p(CompileBlockProgram(text)); }));
         const double median = bench::SpreadOf(ms).median;
         const double perLine = median * 1e3 / lines;
         if (lines == 1000) perLineSmall = perLine;
         std::printf("  %6d lines: %8.2f ms, %.2f us a line (%.2fx the 1,000-line program's)\n", lines, median,
-                    perLine, perLine / perLineSmall);
+            perLine, perLine / perLineSmall);
     }
     program.reset();
     SetWorld(nullptr);

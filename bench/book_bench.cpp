@@ -23,6 +23,7 @@
 // going first in every other round, timed by the process's CPU time.
 //
 // The unit is copied first: opening it adds the module's link indexes.
+#include "bench/benchpdfpeer.h"
 #include "bench/benchstats.h"
 #include "bench/benchunit.h"
 
@@ -36,10 +37,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <cmath>
 #include <cstdio>
@@ -102,76 +100,6 @@ double PrintBook(TLesniCelek& unit, const QString& file)
     return ms;
 }
 
-// The peer: the recorded calls painted straight onto a PDF writer.
-void PaintFlat(const std::vector<TCanvasOp>& ops, int dpi, const QString& file)
-{
-    QPdfWriter pdf(file);
-    pdf.setResolution(dpi);
-    pdf.setPageLayout(QPageLayout(
-        QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12), QPageLayout::Point));
-    pdf.setCreator(QStringLiteral("Dendrix24"));
-    QPainter painter(&pdf);
-    const TCanvasState* fontOf = nullptr;
-    int ascent = 0;
-    int height = 0;
-    for (const TCanvasOp& op : ops) {
-        const TCanvasState& s = op.state;
-        switch (op.kind) {
-        case TCanvasOp::Text: {
-            if (!fontOf || fontOf->fontName != s.fontName || fontOf->fontSize != s.fontSize
-                || fontOf->fontBold != s.fontBold) {
-                painter.setFont(CanvasFontOf(s, dpi));
-                ascent = painter.fontMetrics().ascent();
-                height = painter.fontMetrics().height();
-                fontOf = &s;
-            }
-            const bool turned = s.escapement != 0;
-            QPoint at = op.at;
-            if (turned) {
-                painter.save();
-                painter.translate(at);
-                painter.rotate(-s.escapement / 10.0);
-                at = QPoint();
-            }
-            if (s.brushStyle == TBrushStyle::Solid)
-                painter.fillRect(QRect(at, QSize(op.width, height)), s.brushColor);
-            painter.setPen(s.fontColor);
-            painter.drawText(at + QPoint(0, ascent), op.text);
-            if (turned) painter.restore();
-            break;
-        }
-        case TCanvasOp::Polyline: {
-            QPen pen(s.penColor);
-            pen.setWidth(std::max(1, s.penWidth));
-            pen.setCapStyle(Qt::FlatCap);
-            if (s.penStyle == TPenStyle::Dot) pen.setDashPattern({3.0, 3.0});
-            painter.setPen(pen);
-            painter.drawPolyline(op.points.data(), static_cast<int>(op.points.size()));
-            break;
-        }
-        case TCanvasOp::FillRect:
-            painter.fillRect(op.rect, s.brushColor);
-            break;
-        case TCanvasOp::NewPage:
-            pdf.newPage();
-            break;
-        }
-    }
-    painter.end();
-}
-
-// The pages of a PDF file as its page objects count them.
-int PdfPages(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray bytes = f.readAll();
-    int pages = 0;
-    for (qsizetype i = bytes.indexOf("/Type /Page"); i >= 0; i = bytes.indexOf("/Type /Page", i + 1))
-        pages += bytes.mid(i + 11, 1) != "s";
-    return pages;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -212,32 +140,23 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> ratios, oursMs, peerMs;
+    bench::Rounds times;
     for (int r = 0; r < rounds; ++r) {
         double a = 0;
         double b = 0;
-        const auto runOurs = [&] { a = PrintBook(unit, ours); };
-        const auto runPeer = [&] { b = bench::TimeCpuMs([&] { PaintFlat(recording.Ops(), dpi, peer); }); };
-        if (r % 2 == 0) {
-            runOurs();
-            runPeer();
-        } else {
-            runPeer();
-            runOurs();
-        }
-        if (r == 0 && PdfPages(ours) != PdfPages(peer)) {
-            std::fprintf(
-                stderr, "the book has %d pages, the peer's file %d\n", PdfPages(ours), PdfPages(peer));
+        bench::InTurn(
+            r, [&] { a = PrintBook(unit, ours); },
+            [&] { b = bench::TimeCpuMs([&] { bench::PaintFlat(recording.Ops(), dpi, true, peer); }); });
+        if (r == 0 && bench::PdfPages(ours) != bench::PdfPages(peer)) {
+            std::fprintf(stderr, "the book has %d pages, the peer's file %d\n", bench::PdfPages(ours),
+                bench::PdfPages(peer));
             return 1;
         }
-        oursMs.push_back(a);
-        peerMs.push_back(b);
-        ratios.push_back(a / b);
+        times.Add(a, b);
     }
-    bench::PrintSpread(
-        "management book to PDF / QPdfWriter painting the same calls", bench::SpreadOf(ratios));
-    std::printf("  book %.1f ms, peer %.1f ms (medians), %d pages, %lld / %lld bytes\n",
-        bench::SpreadOf(oursMs).median, bench::SpreadOf(peerMs).median, PdfPages(ours),
+    bench::PrintRoundsAgainst(
+        "management book to PDF / QPdfWriter painting the same calls", times, "book", "peer");
+    std::printf("  %d pages, %lld / %lld bytes\n", bench::PdfPages(ours),
         static_cast<long long>(QFileInfo(ours).size()), static_cast<long long>(QFileInfo(peer).size()));
     return 0;
 }

@@ -21,6 +21,7 @@
 //
 // The figure is the median of the rounds' ratios (ours / peer), each side
 // going first in every other round, timed by the process's CPU time.
+#include "bench/benchpdfpeer.h"
 #include "bench/benchstats.h"
 #include "bench/benchunit.h"
 
@@ -39,8 +40,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <cmath>
 #include <cstdio>
@@ -108,62 +107,6 @@ TParts Record(TLesniCelek& unit, TFWieSep& form)
     return parts;
 }
 
-void PaintFlat(const std::vector<TCanvasOp>& ops, int dpi, bool landscape, const QString& file)
-{
-    QPdfWriter pdf(file);
-    pdf.setResolution(dpi);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Point));
-    pdf.setCreator(QStringLiteral("Dendrix24"));
-    QPainter painter(&pdf);
-    const TCanvasState* fontOf = nullptr;
-    int ascent = 0;
-    int height = 0;
-    for (const TCanvasOp& op : ops) {
-        const TCanvasState& s = op.state;
-        switch (op.kind) {
-        case TCanvasOp::Text: {
-            if (!fontOf || fontOf->fontName != s.fontName || fontOf->fontSize != s.fontSize
-                || fontOf->fontBold != s.fontBold) {
-                painter.setFont(CanvasFontOf(s, dpi));
-                ascent = painter.fontMetrics().ascent();
-                height = painter.fontMetrics().height();
-                fontOf = &s;
-            }
-            const bool turned = s.escapement != 0;
-            QPoint at = op.at;
-            if (turned) {
-                painter.save();
-                painter.translate(at);
-                painter.rotate(-s.escapement / 10.0);
-                at = QPoint();
-            }
-            if (s.brushStyle == TBrushStyle::Solid) painter.fillRect(QRect(at, QSize(op.width, height)), s.brushColor);
-            painter.setPen(s.fontColor);
-            painter.drawText(at + QPoint(0, ascent), op.text);
-            if (turned) painter.restore();
-            break;
-        }
-        case TCanvasOp::Polyline: {
-            QPen pen(s.penColor);
-            pen.setWidth(std::max(1, s.penWidth));
-            pen.setCapStyle(Qt::FlatCap);
-            if (s.penStyle == TPenStyle::Dot) pen.setDashPattern({3.0, 3.0});
-            painter.setPen(pen);
-            painter.drawPolyline(op.points.data(), static_cast<int>(op.points.size()));
-            break;
-        }
-        case TCanvasOp::FillRect:
-            painter.fillRect(op.rect, s.brushColor);
-            break;
-        case TCanvasOp::NewPage:
-            pdf.newPage();
-            break;
-        }
-    }
-    painter.end();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -213,7 +156,7 @@ int main(int argc, char** argv)
 
     QDir out(copy.tmp.filePath(QStringLiteral("extracts")));
     out.mkpath(QStringLiteral("."));
-    std::vector<double> ratios, oursMs, peerMs;
+    bench::Rounds times;
     for (int r = 0; r < rounds; ++r) {
         double a = 0;
         double b = 0;
@@ -238,26 +181,17 @@ int main(int argc, char** argv)
                 }
                 const QString base = out.filePath(QStringLiteral("peer%1").arg(e));
                 b += bench::TimeCpuMs([&] {
-                    PaintFlat(o.parts.table, dpi, true, base + QStringLiteral("Ploch.pdf"));
-                    PaintFlat(o.parts.book, dpi, true, base + QStringLiteral("Hosp.pdf"));
-                    PaintFlat(o.parts.protocol, dpi, false, base + QStringLiteral("Prot.pdf"));
+                    bench::PaintFlat(o.parts.table, dpi, true, base + QStringLiteral("Ploch.pdf"));
+                    bench::PaintFlat(o.parts.book, dpi, true, base + QStringLiteral("Hosp.pdf"));
+                    bench::PaintFlat(o.parts.protocol, dpi, false, base + QStringLiteral("Prot.pdf"));
                 });
             }
         };
-        if (r % 2 == 0) {
-            runOurs();
-            runPeer();
-        } else {
-            runPeer();
-            runOurs();
-        }
-        oursMs.push_back(a);
-        peerMs.push_back(b);
-        ratios.push_back(a / b);
+        bench::InTurn(r, runOurs, runPeer);
+        times.Add(a, b);
     }
     std::printf("%zu calls recorded over the distinct owners\n", calls);
-    bench::PrintSpread("owner extracts to PDF / QPdfWriter painting the same calls", bench::SpreadOf(ratios));
-    std::printf("  extracts %.1f ms, peer %.1f ms (medians)\n", bench::SpreadOf(oursMs).median,
-        bench::SpreadOf(peerMs).median);
+    bench::PrintRoundsAgainst(
+        "owner extracts to PDF / QPdfWriter painting the same calls", times, "extracts", "peer");
     return 0;
 }

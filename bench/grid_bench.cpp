@@ -17,6 +17,7 @@
 // grab. Each side goes first in every other round; CPU time, median of the
 // rounds' ratios.
 #include "bench/benchstats.h"
+#include "bench/benchtableview.h"
 
 #include "core/model/properties.h"
 #include "forest/records/owners.h"
@@ -24,7 +25,6 @@
 #include "gui/grids/recordgrid.h"
 #include "platform/ui/headlessui.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
@@ -38,31 +38,6 @@ constexpr int kOwners = 5000;
 constexpr int kColumns = 51;
 constexpr int kWidth = 1000;
 constexpr int kHeight = 600;
-
-class TextModel : public QAbstractTableModel {
-public:
-    std::vector<QStringList> rows;
-    QStringList headings;
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows.size()); }
-    int columnCount(const QModelIndex& p = {}) const override
-    {
-        return p.isValid() ? 0 : int(headings.size());
-    }
-    QVariant data(const QModelIndex& i, int role) const override
-    {
-        if (role != Qt::DisplayRole) return {};
-        return rows[size_t(i.row())][i.column()];
-    }
-    QVariant headerData(int s, Qt::Orientation o, int role) const override
-    {
-        if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        return headings[s];
-    }
-    void AllChanged()
-    {
-        emit dataChanged(index(0, 0), index(int(rows.size()) - 1, int(headings.size()) - 1));
-    }
-};
 
 }  // namespace
 
@@ -91,7 +66,7 @@ int main(int argc, char** argv)
     }
     grid.PripravZobrazeniGridu();
     // The texts: numbers, valid for the text and the number columns alike.
-    TextModel peerModel;
+    bench::TextModel peerModel;
     for (int c = 0; c < kColumns; ++c) peerModel.headings << cols->At(c)->FNadpis;
     for (int r = 0; r < kOwners; ++r) {
         TElement* e = owners.Get(r);
@@ -132,24 +107,8 @@ int main(int argc, char** argv)
     };
     ours();
     theirs();
-    std::vector<double> ratios, oursMs, peerMs;
-    for (int i = 0; i < rounds; ++i) {
-        double a = 0, b = 0;
-        if (i % 2 == 0) {
-            a = bench::TimeCpuMs(ours);
-            b = bench::TimeCpuMs(theirs);
-        } else {
-            b = bench::TimeCpuMs(theirs);
-            a = bench::TimeCpuMs(ours);
-        }
-        oursMs.push_back(a);
-        peerMs.push_back(b);
-        ratios.push_back(a / b);
-    }
-    bench::PrintSpread("grid refresh / plain table view", bench::SpreadOf(ratios));
-    const bench::Spread o = bench::SpreadOf(oursMs);
-    const bench::Spread p = bench::SpreadOf(peerMs);
-    std::printf("ours %.2f ms, plain view %.2f ms (medians)\n", o.median, p.median);
+    const bench::Rounds r = bench::Alternate(rounds, ours, theirs);
+    bench::PrintRoundsAgainst("grid refresh / plain table view", r, "ours", "plain view");
 
     // What ours is made of: the refill alone and the painting alone.
     std::vector<double> refill, paint;

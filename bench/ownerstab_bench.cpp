@@ -22,6 +22,7 @@
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/tabowners.h"
 #include "bench/benchstats.h"
+#include "bench/benchtableview.h"
 
 #include "forest/records/owners.h"
 #include "forest/records/records.h"
@@ -31,7 +32,6 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/headlessui.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -42,32 +42,6 @@
 #include <vector>
 
 namespace {
-
-class TextModel : public QAbstractTableModel {
-public:
-    std::vector<QStringList> rows;
-    QStringList headings;
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows.size()); }
-    int columnCount(const QModelIndex& p = {}) const override
-    {
-        return p.isValid() ? 0 : int(headings.size());
-    }
-    QVariant data(const QModelIndex& i, int role) const override
-    {
-        if (role != Qt::DisplayRole) return {};
-        return rows[size_t(i.row())][i.column()];
-    }
-    QVariant headerData(int s, Qt::Orientation o, int role) const override
-    {
-        if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        return headings[s];
-    }
-    void Reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-};
 
 void FillOwners(TmajetkyMN& owners, int count)
 {
@@ -129,7 +103,7 @@ int main(int argc, char** argv)
     }
 
     // The peer: the same size, columns, heights and texts.
-    TextModel model;
+    bench::TextModel model;
     for (int c = 0; c < grid->ColCount(); ++c) model.headings << grid->CellText(c, 0);
     for (int r = 1; r <= count; ++r) {
         QStringList texts;
@@ -157,9 +131,7 @@ int main(int argc, char** argv)
     ours();
     theirs();
     const bench::Rounds r = bench::Alternate(rounds, ours, theirs);
-    bench::PrintSpread("owners tab refresh / plain table view", bench::SpreadOf(r.ratios));
-    std::printf("  ours %.2f ms, plain view %.2f ms (medians)\n", bench::SpreadOf(r.ours).median,
-        bench::SpreadOf(r.peer).median);
+    bench::PrintRoundsAgainst("owners tab refresh / plain table view", r, "ours", "plain view");
 
     // What ours is made of: the window's refresh alone and the painting alone.
     std::vector<double> refresh, paint;

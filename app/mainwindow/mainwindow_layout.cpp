@@ -15,6 +15,7 @@
 #include "app/mainwindow/tabowners.h"
 #include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabs.h"
+#include "app/mainwindow/tabsettings.h"
 #include "app/mainwindow/tabunitlist.h"
 #include "forest/flat/query.h"
 #include "forest/flat/queryresult.h"
@@ -257,6 +258,16 @@ void TFVyrWie::VytvorRozlozeni()
         majitele->MistoPlochyVymera = [this] { return mistoPlochyVymera; };
         connect(ButHledMajDal, &QPushButton::clicked, majitele, &TKartaMajitele::ButHledMajDalClick);
         connect(ButHledMajPredch, &QPushButton::clicked, majitele, &TKartaMajitele::ButHledMajPredchClick);
+    }
+    // The settings tab's owner lists are the owners tab's commands; its
+    // palette is the window's.
+    if (auto* nastaveni = dynamic_cast<TKartaNastaveni*>(Karta(QStringLiteral("TabSNastav")))) {
+        if (TKartaMajitele* majitele = KartaMajitelu()) {
+            nastaveni->TezbyDleMajetku = [majitele](QLineEdit* postup) { majitele->Button19Click(postup); };
+            nastaveni->MajetkyNad3HaKuLV = [majitele](QLineEdit* postup) { majitele->Button20Click(postup); };
+        }
+        nastaveni->Paleta = [this] { return paleta; };
+        nastaveni->NastavPaletu = [this](const QString& p) { paleta = p; };
     }
     m_kartaMapy->TabulkaVysledkuDotazu = [this]() -> QString {
         TKolonkaDotazuMN* dotaz = m_kartaDotazu->Dotaz();

@@ -15,8 +15,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <functional>
+#include <optional>
 
+using dx::karty::NastavSloupce;
+using dx::karty::Prikaz;
+using dx::karty::TSloupecGridu;
 using dx::recordwork::CeleCislo;
 using dx::recordwork::VlozZaNejblizsi;
 
@@ -65,13 +68,7 @@ const TGridDokumentu kGridy[] = {
     {"StGrmDokumOst", "TabS2Ostat", "O"},
 };
 
-struct TSloupecDokumentu {
-    const char* property;
-    int sirka;
-    const char* nadpis;  // UTF-8
-    TPoziceTisku pozice;
-};
-const TSloupecDokumentu kSloupce[] = {
+const TSloupecGridu kSloupce[] = {
     {"ODD", 42, "Oddě-@$&lení", uprostred},
     {"DIL", 21, "Dí-@$&lec", uprostred},
     {"POR", 21, "Po-@$&rost", uprostred},
@@ -88,40 +85,6 @@ const TSloupecDokumentu kSloupce[] = {
     {"Datum_Pravni_moc", 56, "Právní@$&moc od:", naLevo},
     {"Poznamka", 203, "Poznámka:", naLevo},
 };
-
-void NastavSloupceDokumentu(TStringGridMuj* g)
-{
-    TVlastnostiSloupcuMN* d = g->VlastnostiSloupcuMN();
-    if (!d) return;
-    for (int i = 0; i < d->Count(); ++i)
-        if (TVlastnostiSloupcu* c = d->At(i)) c->FViditelny = false;
-    std::vector<TElement*> order;
-    for (const TSloupecDokumentu& s : kSloupce)
-        for (int i = 0; i < d->Count(); ++i) {
-            TVlastnostiSloupcu* c = d->At(i);
-            if (!c || c->FNazevProperty.compare(QLatin1String(s.property), Qt::CaseInsensitive) != 0)
-                continue;
-            c->FViditelny = true;
-            c->FSirka = s.sirka;
-            c->FNadpis = QString::fromUtf8(s.nadpis);
-            c->FPoziceTisku = s.pozice;
-            order.push_back(c);
-            break;
-        }
-    // The shown columns in the table's order, the hidden ones after them.
-    for (int i = 0; i < d->Count(); ++i)
-        if (TVlastnostiSloupcu* c = d->At(i); c && !c->FViditelny) order.push_back(c);
-    if (int(order.size()) == d->Count()) d->PreradPrvky(order);
-}
-
-void Prikaz(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
-    }
-}
 
 void Rekni(const QString& text) { dx::ui::ui().message(text); }
 
@@ -171,6 +134,35 @@ void Pojmenuj(TLesniMnozina* set, TElement* e)
             return;
         }
     }
+}
+
+// A new row of the type the user picks, for the current position, named
+// apart from the unit's rows but not yet among them; none when the user
+// picks no type or its code is no whole number (told). Given a kind, the
+// picker shows only the types of that kind (an empty kind: every type);
+// given none, it shows the types as they are.
+TRadekRozhodnuti* VyberNovyRadek(
+    QWidget* parent, TLesniCelek& celek, const TAktualniZaznamy& z, const std::optional<QString>& druh)
+{
+    TFVybRozh picker(parent);
+    picker.VytvorNastavStGrmTypRozhod();
+    if (TTypRozhodnutiMN* typy = celek.CiselKavra()->TypRozhodnutiMN()) {
+        if (druh) {
+            for (int i = 0; i < typy->Count(); ++i)
+                if (auto* t = dynamic_cast<TTypRozhodnuti*>(typy->Get(i)))
+                    t->SetSelekt(druh->isEmpty() || t->m_texts.Get(TTypRozhodnuti::kTyp_Dokum) == *druh);
+            picker.StGrmTypRozhod->SetSelektivniZobrazeni(!druh->isEmpty());
+        }
+        picker.StGrmTypRozhod->SetObLesMN(typy);
+        picker.StGrmTypRozhod->MnozinuDoGridu();
+    }
+    picker.exec();
+    TTypRozhodnuti* typ = picker.Vybrat ? picker.VybranyTyp() : nullptr;
+    picker.StGrmTypRozhod->SetObLesMN(nullptr);
+    if (!typ) return nullptr;
+    TRadekRozhodnuti* row = NovyRadek(z, typ);
+    if (row) Pojmenuj(celek.RadekRozhodnutiMN(), row);
+    return row;
 }
 
 QString OtazkaSmazani(TRadekRozhodnuti* r)
@@ -275,7 +267,7 @@ bool TKartaDokumenty::PripravGridy()
             };
         }
         g->NastavGrid();
-        NastavSloupceDokumentu(g);
+        NastavSloupce(g, kSloupce);
         g->PripravZobrazeniGridu();
         g->MnozinuDoGridu();
     }
@@ -443,26 +435,9 @@ void TKartaDokumenty::ButPridDokumClick()
     TLesniCelek* celek = Kontext().Zaznamy().celek;
     if (!celek) return;
     DokonciEditace();
-    TFVybRozh picker(this);
-    picker.VytvorNastavStGrmTypRozhod();
-    TTypRozhodnutiMN* typy = celek->CiselKavra()->TypRozhodnutiMN();
-    const QString druh = DruhStranky();
-    if (typy) {
-        for (int i = 0; i < typy->Count(); ++i)
-            if (auto* t = dynamic_cast<TTypRozhodnuti*>(typy->Get(i)))
-                t->SetSelekt(druh.isEmpty() || t->m_texts.Get(TTypRozhodnuti::kTyp_Dokum) == druh);
-        picker.StGrmTypRozhod->SetSelektivniZobrazeni(!druh.isEmpty());
-        picker.StGrmTypRozhod->SetObLesMN(typy);
-        picker.StGrmTypRozhod->MnozinuDoGridu();
-    }
-    picker.exec();
-    TTypRozhodnuti* typ = picker.Vybrat ? picker.VybranyTyp() : nullptr;
-    picker.StGrmTypRozhod->SetObLesMN(nullptr);
-    if (!typ) return;
-    TRadekRozhodnuti* row = NovyRadek(Kontext().Zaznamy(), typ);
+    TRadekRozhodnuti* row = VyberNovyRadek(this, *celek, Kontext().Zaznamy(), DruhStranky());
     if (!row) return;
     TRadekRozhodnutiMN* set = celek->RadekRozhodnutiMN();
-    Pojmenuj(set, row);
     VlozZaNejblizsi(*set, row, QLatin1String(kKlic));
     DokumentyPrezobraz();
 }
@@ -661,20 +636,9 @@ void TKartaRozhodnuti::ButPridRozhClick()
     TStringGridMuj* g = Grid();
     if (!celek || !g) return;
     if (g->RowCount() > 1) g->CellDoPropert();
-    TFVybRozh picker(this);
-    picker.VytvorNastavStGrmTypRozhod();
-    if (TTypRozhodnutiMN* typy = celek->CiselKavra()->TypRozhodnutiMN()) {
-        picker.StGrmTypRozhod->SetObLesMN(typy);
-        picker.StGrmTypRozhod->MnozinuDoGridu();
-    }
-    picker.exec();
-    TTypRozhodnuti* typ = picker.Vybrat ? picker.VybranyTyp() : nullptr;
-    picker.StGrmTypRozhod->SetObLesMN(nullptr);
-    if (!typ) return;
-    TRadekRozhodnuti* row = NovyRadek(Kontext().Zaznamy(), typ);
+    TRadekRozhodnuti* row = VyberNovyRadek(this, *celek, Kontext().Zaznamy(), std::nullopt);
     if (!row) return;
     TRadekRozhodnutiMN* set = celek->RadekRozhodnutiMN();
-    Pojmenuj(set, row);
     m_hlidat = false;
     VlozZaNejblizsi(*set, row, QStringLiteral("OddDilPorPsk"));
     g->MnozinuDoGridu();

@@ -6,6 +6,7 @@
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/element/sidefiles.h"
 #include "forest/records/colourmarks.h"
+#include "forest/records/orgunits.h"
 #include "forest/records/owners.h"
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -123,6 +125,7 @@ TKartaMajitele::TKartaMajitele(TKontextKarty& k, QWidget* parent) : TKarta(k, "T
         memo->setGeometry(72, 502, 164, 44);
     }
     const std::pair<const char*, std::function<void(TKartaMajitele&)>> prikazy[] = {
+        {"ButVseTlac", &TKartaMajitele::ButVseTlacClick},
         {"ButTrid", &TKartaMajitele::ButTridClick},
         {"ButMajPodr", &TKartaMajitele::ButMajPodrClick},
         {"ButPridMaj", &TKartaMajitele::ButPridMajClick},
@@ -141,13 +144,8 @@ TKartaMajitele::TKartaMajitele(TKontextKarty& k, QWidget* parent) : TKarta(k, "T
     };
     for (const auto& [jmeno, obsluha] : prikazy)
         if (auto* b = Najdi<QPushButton>(jmeno))
-            connect(b, &QPushButton::clicked, this, [this, obsluha = obsluha] {
-                try {
-                    obsluha(*this);
-                } catch (const std::exception& e) {
-                    dx::ui::ui().message(ExceptionText(e), dx::ui::MessageKind::Error);
-                }
-            });
+            connect(b, &QPushButton::clicked, this,
+                [this, obsluha = obsluha] { dx::karty::Prikaz([&] { obsluha(*this); }); });
 }
 
 TLesniCelek* TKartaMajitele::Celek() const { return Kontext().Zaznamy().celek; }
@@ -210,6 +208,7 @@ void TKartaMajitele::PrivazZaznamy(const TAktualniZaznamy& z)
         m_sledujeModel = true;
     }
     if (majetky && ElementHandle(majetky) != m_sadaKodu) ZapamatujKody();
+    if (majetky && !majetky->PoPresunuPorostu) NastavHakyMajetku();
 }
 
 bool TKartaMajitele::Opust()
@@ -247,6 +246,15 @@ void TKartaMajitele::Vstup()
 
 void TKartaMajitele::NastavEditaci(bool editace)
 {
+    m_editace = editace;
+    TmajetkyMN* majetky = Majetky();
+    if (majetky && ElementHandle(majetky) == m_majetky && majetky->PouzeCteni() == editace)
+        majetky->SetPouzeCteni(!editace);
+    ZobrazEditaci(editace && majetky ? !majetky->PouzeCteni() : editace);
+}
+
+void TKartaMajitele::ZobrazEditaci(bool editace)
+{
     if (auto* vse = Najdi<QPushButton>("ButVseTlac")) {
         vse->setText(editace ? QStringLiteral("Editaci zakázat") : QStringLiteral("Editaci povolit"));
         vse->setToolTip(editace
@@ -260,7 +268,62 @@ void TKartaMajitele::NastavEditaci(bool editace)
         if (auto* b = Najdi<QPushButton>(name)) b->setVisible(editace);
     if (auto* label = Najdi<QLabel>("LabPovZak"))
         label->setText(editace ? QStringLiteral("povolena") : QStringLiteral("zakázána"));
-    if (auto* grid = Grid(); grid && !editace) grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TKartaMajitele::ButVseTlacClick()
+{
+    TStringGridMuj* g = Grid();
+    TmajetkyMN* majetky = Majetky();
+    if (!g || !majetky || g->ObLesMN() != majetky) return;
+    auto* b = Najdi<QPushButton>("ButVseTlac");
+    if (b) b->hide();
+    struct TUkaz {
+        QPushButton* b;
+        ~TUkaz()
+        {
+            if (b) b->show();
+        }
+    } ukaz {b};
+    if (!g->PouzeCteni()) {
+        g->DoExitPublic();
+        UlozMajetky();
+    }
+    g->SetPouzeCteni(!g->PouzeCteni());
+    m_editace = !g->PouzeCteni();
+    // Editing starts from the owners kept in the file.
+    if (!g->PouzeCteni() && QFileInfo::exists(SouborMajetku())) {
+        const int index = majetky->IndexOf(majetky->AktualniPrvek());
+        OdpojObsluhyGridu();
+        g->MnozinuZGridu();
+        bool ok = false;
+        try {
+            ok = NactiMajetky();
+        } catch (...) {
+            PripojObsluhyGridu();
+            throw;
+        }
+        if (ok) {
+            m_majetky = ElementHandle(Majetky());
+            NastavHakyMajetku();
+        } else {
+            // An unreadable file: the owners come from the forest data as
+            // when the unit's owners are first needed.
+            m_polozkaMajetku = 0;
+            NactiMajetkyPokudNeodpovidaji();
+        }
+        TmajetkyMN* nove = Majetky();
+        if (nove && index >= 0 && index < nove->Count()) nove->SetAktualniPrvek(nove->Get(index));
+        g->SetObLesMN(nove);
+        g->SetAktualniPrGridu(nove ? nove->AktualniPrvek() : nullptr);
+        g->MnozinuDoGridu();
+        // A file another computer holds made the set read-only: the grid
+        // asks again.
+        if (g->PouzeCteni()) g->SetPouzeCteni(false);
+        ZapamatujKody();
+        PripojObsluhyGridu();
+    }
+    m_editace = !g->PouzeCteni();
+    stGrmMajetkyPrezobraz();
 }
 
 void TKartaMajitele::stGrmMajetkyPrezobraz()
@@ -269,7 +332,39 @@ void TKartaMajitele::stGrmMajetkyPrezobraz()
     if (!g) return;
     g->viewport()->update();
     // Without a set the grid is read-only; the commands follow only a set's state.
-    if (Majetky() && g->ObLesMN() == Majetky()) NastavEditaci(!g->PouzeCteni());
+    if (Majetky() && g->ObLesMN() == Majetky()) ZobrazEditaci(!g->PouzeCteni());
+}
+
+void TKartaMajitele::NastavHakyMajetku()
+{
+    TmajetkyMN* majetky = Majetky();
+    if (!majetky) return;
+    QPointer<TKartaMajitele> karta(this);
+    majetky->TransforDleMajitele = [karta]() -> TTransforDleMajiteleMN* {
+        TLesniCelek* celek = karta ? karta->Celek() : nullptr;
+        return celek ? celek->TransforDleMajiteleMN() : nullptr;
+    };
+    majetky->PoPresunuPorostu = [karta](Tmajetky*, const QStringList& trace) {
+        if (karta) karta->PoPresunuPorostu(trace);
+    };
+}
+
+void TKartaMajitele::PoPresunuPorostu(const QStringList& trace)
+{
+    if (auto* memo = findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+        for (const QString& line : trace) memo->appendPlainText(line);
+    if (TStringGridMuj* g = Grid()) g->BylMenen = true;
+    // The grid's model is still writing the cell.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            TLesniCelek* celek = Celek();
+            if (!celek) return;
+            if (TOddeleni* odd = Kontext().Zaznamy().oddeleni)
+                DistributeTransforDleMajitele(odd, celek->TransforDleMajiteleMN());
+            Kontext().PreZobraz();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- loading and saving --------------------------------------------------------------------
@@ -362,7 +457,12 @@ void TKartaMajitele::NactiMajetkyPokudNeodpovidaji()
         }
     }
     m_majetky = ElementHandle(kavra->majetkyMN());
-    if (TmajetkyMN* m = Majetky()) NastavTextPoctu(QString::number(m->Count()));
+    NastavHakyMajetku();
+    if (TmajetkyMN* m = Majetky()) {
+        // With editing off the owners are read-only (and not saved).
+        if (!m_editace) m->SetPouzeCteni(true);
+        NastavTextPoctu(QString::number(m->Count()));
+    }
 }
 
 // ---- the owner of the current stand --------------------------------------------------------
@@ -910,10 +1010,17 @@ void TKartaMajitele::ButDopOLHClick()
         throw;
     }
     ui.progressEnd();
+    PoPrikazuNadVsemi(preruseno);
+}
+
+void TKartaMajitele::PoPrikazuNadVsemi(bool preruseno)
+{
+    TStringGridMuj* g = Grid();
+    TmajetkyMN* majetky = Majetky();
     ObnovGrid();
     UlozMajetky();
     PripojObsluhyGridu();
-    if (preruseno) return;
+    if (preruseno || !g || !majetky) return;
     g->setFocus();
     if (g->RowCount() > 1) {
         majetky->SetAktualniPrvek(g->RowElement(1));
@@ -938,12 +1045,10 @@ TKartaOLH::TKartaOLH(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSOLH", k
     for (const auto& [jmeno, obsluha] : prikazy)
         if (auto* b = Najdi<QPushButton>(jmeno))
             connect(b, &QPushButton::clicked, this, [this, obsluha = obsluha] {
-                try {
+                dx::karty::Prikaz([&] {
                     (this->*obsluha)();
                     stGrmOdbLHPrezobraz();
-                } catch (const std::exception& e) {
-                    dx::ui::ui().message(ExceptionText(e), dx::ui::MessageKind::Error);
-                }
+                });
             });
 }
 

@@ -60,9 +60,15 @@ public:
     // stand's owner selected and the grid focused.
     void Vstup() override;
     // Whether the owners may be edited (the program's setting at start):
-    // the editing switch offers the other, the commands that change owners
-    // show only then, and the grid takes no edits otherwise.
+    // the owner set loaded is read-only otherwise, the editing switch
+    // offers the other state, and the commands that change owners show
+    // only while editing is on.
     void NastavEditaci(bool editace);
+    // The editing switch ("Editaci povolit" / "Editaci zakázat"): switching
+    // off commits the cell being edited and saves the owners; switching on
+    // reads the owners anew from their file (another computer may have
+    // saved them meanwhile), keeping the row position.
+    void ButVseTlacClick();
 
     // ---- what the window, the map tab and the extract commands use ----
     // The connected unit (none) and its owner set (none without a unit).
@@ -124,6 +130,13 @@ public:
     void ButZTbSepMajClick();
     void ButVl3HaClick();
     void Button17Click();
+    // The two owner lists the settings tab starts ("Težby dle majetků":
+    // "MajitTezb.DBF"; "Majetky nad 3 ha - KU,LV, plocha": "Nad3HaKuLV.DBF"),
+    // with the owners loaded when needed; postup shows the progress and at
+    // the end the owner count with "Hotovo", and a message where the table
+    // is.
+    void Button19Click(QLineEdit* postup);
+    void Button20Click(QLineEdit* postup);
     // The owner extracts ("Separát", "Hromadný tisk", "Ze souboru";
     // tabowners_extract.cpp).
     TSeparatyMajitelu& Separaty();
@@ -150,6 +163,20 @@ private:
     friend class TSeparatyKarty;
     // The owners' shared file; empty without a unit.
     QString SouborMajetku() const;
+    // The captions, the hint and the commands for editing on or off.
+    void ZobrazEditaci(bool editace);
+    // The owner set's hooks: the unit's transformation rows for a stand
+    // moved by an owner's stand list, and what follows the move.
+    void NastavHakyMajetku();
+    // After a stand moved to an owner by its stand list: the trace lines go
+    // to the memo, the grid is marked changed (saved when it is left) and,
+    // once the edit has ended, the current compartment takes the owners'
+    // changes and the window is refreshed.
+    void PoPresunuPorostu(const QStringList& trace);
+    // The end of a command run over every owner (Doplň OLH, Výpočet): the
+    // grid refilled, the owners saved, the handlers back; unless stopped,
+    // the first owner's first stand current.
+    void PoPrikazuNadVsemi(bool preruseno);
     // The code typed over the one before: checked, and the owner placed.
     void ZmenKodMajitele(Tmajetky* majitel, const QString& puvodni);
     // Refills the grid from the set and repaints it.
@@ -169,6 +196,7 @@ private:
     quint32 m_sadaKodu = 0;        // the set m_potvrzene was taken of
     std::vector<quint32> m_zmeny;  // owners edited, not yet checked
     bool m_sledujeModel = false;
+    bool m_editace = true;  // the owners may be edited (the switch's state)
     std::unique_ptr<TKontextSeparatu> m_kontextSeparatu;
     std::unique_ptr<TSeparatyMajitelu> m_separaty;
 };

@@ -6,6 +6,7 @@
 #include "core/text/textutils.h"
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/ownertables/ownertables.h"
+#include "forest/records/codetexts.h"
 #include "forest/records/owners.h"
 #include "forest/rules/codeitems.h"
 #include "forest/unit/lesnicelek.h"
@@ -118,6 +119,68 @@ void Zapis3Ha(TKartaMajitele& karta, bool nad, QPushButton* tlacitko)
 void TKartaMajitele::ButVl3HaClick() { Zapis3Ha(*this, true, Najdi<QPushButton>("ButVl3Ha")); }
 void TKartaMajitele::Button17Click() { Zapis3Ha(*this, false, Najdi<QPushButton>("Button17")); }
 
+namespace {
+
+// The owners' list of the settings tab: progress in the tab's box and in
+// the progress window, the result told.
+void ZapisSeznamNastaveni(TKartaMajitele& karta, QLineEdit* postup, const QString& tabulka,
+    const std::function<TZapisTabulky(TmajetkyMN&, const QString&, const TPrubehMajitelu&)>& zapis)
+{
+    karta.NactiMajetkyPokudNeodpovidaji();
+    TmajetkyMN* majetky = karta.Majetky();
+    const QString slozka = SlozkaSpolecnych(karta.Celek());
+    if (!majetky || slozka.isEmpty()) return;
+    auto ukaz = [postup](const QString& text) {
+        if (postup) postup->setText(text);
+    };
+    TStringGridMuj* g = karta.Grid();
+    const int radku = g && g->ObLesMN() == majetky ? g->RowCount() : majetky->Count() + 1;
+    TZapisTabulky vysledek;
+    {
+        TPrubeh prubeh(tabulka, majetky->Count());
+        vysledek = zapis(*majetky, slozka, [&](int poradi, int, Tmajetky& m) {
+            ukaz(QString::number(poradi) + QStringLiteral(" z ") + QString::number(radku));
+            karta.NastavTextPoctu(m.Text(Tmajetky::kMAJ_KOD_C));
+            return prubeh.Krok(poradi);
+        });
+    }
+    if (vysledek.prerusen) {
+        ukaz(QString());
+        return;
+    }
+    ukaz(QString::number(majetky->Count()) + QStringLiteral("Hotovo"));
+    dx::ui::ui().message(
+        QStringLiteral("Výsledky jsou uloženy v ") + QDir::toNativeSeparators(vysledek.soubor));
+}
+
+}  // namespace
+
+void TKartaMajitele::Button19Click(QLineEdit* postup)
+{
+    if (postup) postup->setText(QStringLiteral("Tvořím MajitTezb"));
+    ZapisSeznamNastaveni(*this, postup, QStringLiteral("MajitTezb.DBF"),
+        [](TmajetkyMN& m, const QString& slozka, const TPrubehMajitelu& p) {
+            return ZapisMajitTezb(m, slozka, p);
+        });
+}
+
+void TKartaMajitele::Button20Click(QLineEdit* postup)
+{
+    TLesniCelek* celek = Celek();
+    // The cadastral area's name from the unit's code list; none for a code
+    // it does not hold.
+    const auto nazev = [celek](const QString& kod) {
+        if (!celek) return QString();
+        const QString t = RecordCodeText(
+            celek->LHC(), TCodeList::TB_KU6a, QStringLiteral("Kod"), kod, QStringLiteral("POPIS"));
+        return t.contains(QLatin1String("*zz")) ? QString() : t;
+    };
+    ZapisSeznamNastaveni(*this, postup, QStringLiteral("Nad3HaKuLV.DBF"),
+        [&nazev](TmajetkyMN& m, const QString& slozka, const TPrubehMajitelu& p) {
+            return ZapisNad3HaKuLV(m, slozka, nazev, p);
+        });
+}
+
 void TKartaMajitele::ButDoSepMajClick()
 {
     TLesniCelek* celek = Celek();
@@ -142,6 +205,8 @@ void TKartaMajitele::ButZTbSepMajClick()
     if (!celek || !Majetky()) return;
     Kontext().creaShowSpPracuj();
     try {
+        // A replacement of the pair that a kill stopped goes back first.
+        ObnovTabulkyMajitelu(celek->ZdrojNazev().trimmed());
         celek->NactiZTabulky_TBSepMaj();
         UlozMajetky();
     } catch (...) {
@@ -187,18 +252,7 @@ void TKartaMajitele::ButVypClick()
     if (auto* memo1 = findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
         for (const QString& line : memo) memo1->appendPlainText(line);
     // Owners recomputed before a stop keep their new values and are saved.
-    ObnovGrid();
-    UlozMajetky();
-    PripojObsluhyGridu();
-    if (preruseno) return;
-    g->setFocus();
-    if (g->RowCount() > 1) {
-        majetky->SetAktualniPrvek(g->RowElement(1));
-        g->SetAktualniPrGridu(g->RowElement(1));
-        ObnovGrid();
-    }
-    HledejMajitele(hledPrvni);
-    Kontext().PreZobraz();
+    PoPrikazuNadVsemi(preruseno);
 }
 
 bool ZadejNavyseniDialogem(TNavyseniTezby& n)

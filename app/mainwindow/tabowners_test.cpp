@@ -7,6 +7,7 @@
 #include "app/mainwindow/tabowners.h"
 
 #include "forest/element/sidefiles.h"
+#include "forest/flat/queryresult_test.h"
 #include "forest/ownertables/ownertables.h"
 #include "forest/records/owners.h"
 #include "forest/rules/codeitems.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -382,6 +384,99 @@ TEST_F(OwnersTabTest, TextSearchFindsTheNextOwnerOnly)
     EXPECT_EQ(m_window->hlProperta2, QStringLiteral("MAJ_KOD_C"));
 }
 
+// A stand typed at the end of an owner's stand list moves to that owner,
+// with the owner's other entries of it, and is kept with the owners and
+// the transformation rows once the grid is left; a stand nobody holds is
+// refused with a message and the list shows as it was.
+TEST_F(OwnersTabTest, StandTypedIntoAnOwnersListMovesToItAndIsKept)
+{
+    StoreOwners({"1-10-Adam", "2-20-Bára"});
+    ShowOwnersTab();
+    auto* adam = static_cast<Tmajetky*>(Owners()->Get(0));
+    auto* bara = static_cast<Tmajetky*>(Owners()->Get(1));
+    for (const char* por : {"a", "b"}) {
+        auto* e = new TMajPoPorostech();
+        e->Set(12, QStringLiteral("A"), QString::fromLatin1(por));
+        e->m_texts.Set(TMajPoPorostech::kMAJ_KOD, QStringLiteral("10"));
+        e->m_c.FMAJ_DRUH = 1;
+        adam->MajPoPorostechMN()->AddElement(e);
+    }
+    TStringGridMuj* g = m_window->stGrmMajetky;
+    const int col = g->ColDleProperty(QStringLiteral("NamePorostu"));
+    ASSERT_GE(col, 0);
+    g->SetLRow(2);
+    g->SetLCol(col);
+    Type(bara->NamePorostu() + QStringLiteral("12ab"));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
+    EXPECT_EQ(adam->NamePorostu(), QStringLiteral(" 12Aa"));
+    EXPECT_EQ(bara->NamePorostu(), QStringLiteral(" 12Ab"));
+    EXPECT_EQ(g->CellText(col, 2), QStringLiteral(" 12Ab"));
+    EXPECT_TRUE(g->BylMenen);
+    auto* memo = Tab().findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(memo->toPlainText().contains(QStringLiteral("našel jsem to")));
+
+    // Leaving the grid keeps the owners and the move.
+    g->DoExitPublic();
+    EXPECT_FALSE(g->BylMenen);
+    std::unique_ptr<TLesniMnozina> stored(LoadSharedMnozina(OwnersFile()));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->Count(), 2);
+    EXPECT_EQ(static_cast<Tmajetky*>(stored->Get(1))->NamePorostu(), QStringLiteral(" 12Ab"));
+    EXPECT_EQ(static_cast<Tmajetky*>(stored->Get(0))->NamePorostu(), QStringLiteral(" 12Aa"));
+    m_window->LesniCelek->NactiTransforDleMajitele();
+    TTransforDleMajiteleMN* rows = m_window->LesniCelek->TransforDleMajiteleMN();
+    ASSERT_EQ(rows->Count(), 1);
+    EXPECT_EQ(static_cast<TTransforDleMajitele*>(rows->Get(0))->celeOzn(),
+        QStringLiteral("M_DR:2M_KD:20 por:\"12Ab\" Zm:bylNoveZaveden"));
+
+    m_ui.clear();
+    g->SetLRow(1);
+    g->SetLCol(col);
+    Type(adam->NamePorostu() + QStringLiteral(" 99Zz"));
+    EXPECT_EQ(Messages(),
+        QStringList {QStringLiteral("Nenasel jsem porost99Zz. Vracím původní seznam porostů u majitele.")});
+    EXPECT_EQ(adam->NamePorostu(), QStringLiteral(" 12Aa"));
+    EXPECT_EQ(g->CellText(col, 1), QStringLiteral(" 12Aa"));
+}
+
+// The editing switch: with editing off the owners are read-only and the
+// commands that change them hidden; switching on reads the owners anew
+// from their file (another computer saved one more) at the same row;
+// switching off saves them.
+TEST_F(OwnersTabTest, EditingSwitchReloadsWhenOnAndSavesWhenOff)
+{
+    StoreOwners({"1-10-Adam", "1-20-Bára", "1-30-Cyril"});
+    ShowOwnersTab();
+    TStringGridMuj* g = m_window->stGrmMajetky;
+    Tab().NastavEditaci(false);
+    EXPECT_TRUE(Owners()->PouzeCteni());
+    EXPECT_TRUE(g->PouzeCteni());
+    EXPECT_EQ(Button("ButVseTlac")->text(), QStringLiteral("Editaci povolit"));
+    EXPECT_TRUE(Button("ButPridMaj")->isHidden());
+    g->SetLRow(2);
+    Owners()->SetAktualniPrvek(Owners()->Get(1));
+
+    StoreOwners({"1-10-Adam", "1-20-Bára", "1-30-Cyril", "1-40-Dana"});
+    Button("ButVseTlac")->click();
+    EXPECT_FALSE(g->PouzeCteni());
+    EXPECT_FALSE(Owners()->PouzeCteni());
+    EXPECT_EQ(Codes(), (QStringList {"10", "20", "30", "40"}));
+    EXPECT_EQ(g->ObLesMN(), Owners());
+    EXPECT_EQ(Current(), Owners()->Get(1));
+    EXPECT_EQ(Button("ButVseTlac")->text(), QStringLiteral("Editaci zakázat"));
+    EXPECT_FALSE(Button("ButPridMaj")->isHidden());
+    EXPECT_FALSE(Button("ButVseTlac")->isHidden());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
+
+    static_cast<Tmajetky*>(Owners()->Get(3))->SetText(Tmajetky::kMAJ_NAZ_C, QStringLiteral("Dana Nová"));
+    Button("ButVseTlac")->click();
+    EXPECT_TRUE(g->PouzeCteni());
+    EXPECT_EQ(Button("ButVseTlac")->text(), QStringLiteral("Editaci povolit"));
+    EXPECT_TRUE(Button("ButVyp")->isHidden());
+    EXPECT_EQ(StoredOwners(), (QStringList {"10 Adam", "20 Bára", "30 Cyril", "40 Dana Nová"}));
+}
+
 // The 3 ha lists from the tab: written into the shared folder, with
 // progress, the owner count shown at the end.
 TEST_F(OwnersTabTest, ThreeHectareListsGoToTheSharedFolder)
@@ -633,4 +728,64 @@ TEST_F(OwnersTabTest, ExtractButtonsNeedTwoOwners)
             Messages().last(), QStringLiteral("Se separáty nelze pracovat pokud je v LHC jediný vlastník."));
     }
     EXPECT_EQ(Button("ButSep")->text(), QStringLiteral("Separát"));
+}
+
+// The settings tab's two owner lists over the sample unit's owners, read by
+// GDAL: every owner with its fellings; the owners over 3 ha with the name
+// of their cadastral area from the unit's code list. The progress box ends
+// with the count and "Hotovo", and the user is told where the table is.
+TEST_F(OwnersSampleTest, SettingsTabListsEveryOwnersFellingsAndTheOwnersOverThreeHectares)
+{
+    ShowSample();
+    const int pocet = Owners()->Count();
+    ASSERT_GT(pocet, 1);
+    auto* velky = static_cast<Tmajetky*>(Owners()->Get(0));
+    velky->m_c.FLesniPoz_C = 12.5;
+    velky->m_c.FTEZB_VYP_C = 300;
+    velky->m_c.FTEZB_VYCH_C = 100;
+    velky->SetText(Tmajetky::kLV_C, QStringLiteral("77"));
+    velky->SetText(Tmajetky::kKU_KOD_C, QStringLiteral("KÚ 600016"));
+    for (int i = 0; i < pocet; ++i) static_cast<Tmajetky*>(Owners()->Get(i))->m_c.FJinePoz_C = 0;
+    for (int i = 1; i < pocet; ++i) static_cast<Tmajetky*>(Owners()->Get(i))->m_c.FLesniPoz_C = 1;
+    TKarta* nastaveni = m_window->Karta(QStringLiteral("TabSNastav"));
+    ASSERT_NE(nastaveni, nullptr);
+    auto* postup = nastaveni->findChild<QLineEdit*>(QStringLiteral("EdTezbMaj"));
+    ASSERT_NE(postup, nullptr);
+    m_ui.clear();
+
+    nastaveni->findChild<QPushButton*>(QStringLiteral("Button19"))->click();
+    EXPECT_EQ(postup->text(), QString::number(pocet) + QStringLiteral("Hotovo"));
+    // The table as it was named in the folder, whatever the case.
+    auto soubor = [this](const QString& name) {
+        for (const QString& f : QDir(m_shared).entryList(QDir::Files))
+            if (f.compare(name, Qt::CaseInsensitive) == 0) return QDir(m_shared).filePath(f);
+        return QString();
+    };
+    const QString tezby = soubor(QStringLiteral("MajitTezb.DBF"));
+    ASSERT_FALSE(tezby.isEmpty());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(
+        Messages()[0].toStdString(), (QStringLiteral("Výsledky jsou uloženy v ") + tezby).toStdString());
+    const OgrTable t = ReadOgr(tezby);
+    ASSERT_TRUE(t.ok) << t.error.toStdString() << " " << tezby.toStdString();
+    ASSERT_EQ(int(t.values.size()), pocet);
+    EXPECT_EQ(t.values[0].value(QStringLiteral("MAJ_KOD")), velky->Text(Tmajetky::kMAJ_KOD_C));
+    EXPECT_EQ(t.values[0].value(QStringLiteral("Mytni")), QStringLiteral("200"));
+    EXPECT_EQ(t.values[0].value(QStringLiteral("PUPFL")), QStringLiteral("12.50"));
+    EXPECT_FALSE(m_ui.progressActive());
+
+    m_ui.clear();
+    nastaveni->findChild<QPushButton*>(QStringLiteral("Button20"))->click();
+    const QString nad3 = soubor(QStringLiteral("Nad3HaKuLV.DBF"));
+    ASSERT_FALSE(nad3.isEmpty());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(Messages()[0].toStdString(), (QStringLiteral("Výsledky jsou uloženy v ") + nad3).toStdString());
+    const OgrTable n = ReadOgr(nad3);
+    ASSERT_TRUE(n.ok) << n.error.toStdString();
+    ASSERT_EQ(n.values.size(), 1u);
+    EXPECT_EQ(n.values[0].value(QStringLiteral("LV")), QStringLiteral("77"));
+    // The code's digits, named from the sample's code list of cadastral areas.
+    EXPECT_EQ(n.values[0].value(QStringLiteral("KU_KOD")), QStringLiteral("600016"));
+    EXPECT_EQ(n.values[0].value(QStringLiteral("KU_NAZ")), QStringLiteral("Adamov u Českých Budějovic"));
+    EXPECT_FALSE(nastaveni->findChild<QPushButton*>(QStringLiteral("Button20"))->isHidden());
 }

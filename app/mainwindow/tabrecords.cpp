@@ -20,8 +20,9 @@
 #include <QTabWidget>
 #include <QTime>
 
-#include <functional>
-
+using dx::karty::NastavSloupce;
+using dx::karty::Prikaz;
+using dx::karty::TSloupecGridu;
 using namespace dx::recordwork;
 
 namespace {
@@ -73,15 +74,9 @@ const TGridEvidence kGridy[] = {
     {"StGrmEvidOst", "TabSEvOst", "O"},
 };
 
-struct TSloupecEvidence {
-    const char* property;
-    int sirka;
-    const char* nadpis;  // UTF-8
-    TPoziceTisku pozice;
-};
 constexpr TPoziceTisku C = uprostred;
 constexpr TPoziceTisku L = naLevo;
-const TSloupecEvidence kSloupce[] = {
+const TSloupecGridu kSloupce[] = {
     {"ODD", 56, "Oddě-@$&lení", C},
     {"DIL", 21, "Dí-@$&lec", C},
     {"POR", 21, "Po-@$&rost", C},
@@ -106,43 +101,6 @@ const TSloupecEvidence kSloupce[] = {
     {"PrirustekHoliny", 70, "Přírůstek@$&holiny", C},
     {"Srafa", 70, "Šrafa@$&pro mapu", C},
 };
-
-// Hides every column, then shows those of the table in its order.
-void NastavSloupceEvidence(TStringGridMuj* g)
-{
-    TVlastnostiSloupcuMN* d = g->VlastnostiSloupcuMN();
-    if (!d) return;
-    for (int i = 0; i < d->Count(); ++i)
-        if (TVlastnostiSloupcu* c = d->At(i)) c->FViditelny = false;
-    std::vector<TElement*> order;
-    for (const TSloupecEvidence& s : kSloupce) {
-        for (int i = 0; i < d->Count(); ++i) {
-            TVlastnostiSloupcu* c = d->At(i);
-            if (!c || c->FNazevProperty.compare(QLatin1String(s.property), Qt::CaseInsensitive) != 0)
-                continue;
-            c->FViditelny = true;
-            c->FSirka = s.sirka;
-            c->FNadpis = QString::fromUtf8(s.nadpis);
-            c->FPoziceTisku = s.pozice;
-            order.push_back(c);
-            break;
-        }
-    }
-    // The shown columns in the table's order, the hidden ones after them.
-    for (int i = 0; i < d->Count(); ++i)
-        if (TVlastnostiSloupcu* c = d->At(i); c && !c->FViditelny) order.push_back(c);
-    if (int(order.size()) == d->Count()) d->PreradPrvky(order);
-}
-
-// A command's failure is told, not let out of the event handler.
-void Prikaz(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
-    }
-}
 
 QString Oznaceni(TObecnyLesniPrvek* e, const char* property)
 {
@@ -216,7 +174,7 @@ bool TKartaEvidence::PripravGridy()
             };
         }
         g->NastavGrid();
-        NastavSloupceEvidence(g);
+        NastavSloupce(g, kSloupce);
         g->PripravZobrazeniGridu();
         g->MnozinuDoGridu();
     }

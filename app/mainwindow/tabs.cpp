@@ -16,6 +16,7 @@
 #include "forest/unit/lesnicelek.h"
 #include "gui/grids/fieldgrid.h"
 #include "gui/grids/recordgrid.h"
+#include "platform/ui/userinteraction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,6 +77,45 @@ void TVazbyZaznamu::Odpoj()
     }
     for (const TPole& p : m_pole) p.pole->SetObLesPrvek(nullptr);
 }
+
+// ---- the grids' columns and the commands ------------------------------------------------
+
+namespace dx::karty {
+
+void NastavSloupce(TStringGridMuj* g, std::span<const TSloupecGridu> sloupce)
+{
+    TVlastnostiSloupcuMN* d = g->VlastnostiSloupcuMN();
+    if (!d) return;
+    for (int i = 0; i < d->Count(); ++i)
+        if (TVlastnostiSloupcu* c = d->At(i)) c->FViditelny = false;
+    std::vector<TElement*> order;
+    for (const TSloupecGridu& s : sloupce)
+        for (int i = 0; i < d->Count(); ++i) {
+            TVlastnostiSloupcu* c = d->At(i);
+            if (!c || c->FNazevProperty.compare(QLatin1String(s.property), Qt::CaseInsensitive) != 0)
+                continue;
+            c->FViditelny = true;
+            c->FSirka = s.sirka;
+            c->FNadpis = QString::fromUtf8(s.nadpis);
+            c->FPoziceTisku = s.pozice;
+            order.push_back(c);
+            break;
+        }
+    for (int i = 0; i < d->Count(); ++i)
+        if (TVlastnostiSloupcu* c = d->At(i); c && !c->FViditelny) order.push_back(c);
+    if (int(order.size()) == d->Count()) d->PreradPrvky(order);
+}
+
+void Prikaz(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
+    }
+}
+
+}  // namespace dx::karty
 
 // ---- the tab ---------------------------------------------------------------------------------
 

@@ -11,12 +11,14 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class TLesniMnozina;
 class TpolozkaSeznamuCelku;
 class TStringGridMuj;
 class TStringGridMujJednoPole;
+enum TPoziceTisku : quint8;
 
 // The set a grid shows of the current records; none (the grid then shows
 // its empty set).
@@ -106,6 +108,29 @@ struct THlavickaKarty {
     TZobrazeniHlavicky odd = skryto, dil = skryto, por = skryto, psk = skryto, etaz = skryto, kniha = skryto,
                        majitel = skryto;
 };
+
+// What the tabs' own commands share. The names stand apart from those a tab
+// file keeps for itself.
+namespace dx::karty {
+
+// A column a tab's grid shows: the property, its width, caption (UTF-8)
+// and place in print.
+struct TSloupecGridu {
+    const char* property;
+    int sirka;
+    const char* nadpis;
+    TPoziceTisku pozice;
+};
+// Hides every column of the grid, then shows those of the table with their
+// width, caption and place in print: the shown ones in the table's order,
+// the hidden ones after them. A property the grid lacks is passed over.
+void NastavSloupce(TStringGridMuj* g, std::span<const TSloupecGridu> sloupce);
+
+// Runs a tab's command: its failure is told to the user as an error, not
+// let out of the event handler.
+void Prikaz(const std::function<void()>& f);
+
+}  // namespace dx::karty
 
 // The tabs in their order, each with its page caption and header.
 struct TPopisKarty {

@@ -8,6 +8,8 @@
 #include "forest/storage/settings.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/component/kavra01.h"
+#include "gui/dialogs/sourcechooser.h"
 #include "gui/grids/fieldgrid.h"
 #include "gui/grids/recordgrid.h"
 #include "platform/ini/inifunctions.h"
@@ -30,6 +32,7 @@
 
 namespace {
 
+using dx::karty::Prikaz;
 using enum TDruhPrvku;
 
 // "Nastavení": the unit's and the program's settings.
@@ -68,18 +71,13 @@ const TRadekRozlozeni kNastaveni[] = {
     // The bulk print, its progress beside it.
     {Tlacitko, "ButHromTiskPSK", "", "Hromadný tisk porostních skupin do PDF", {500, 290, 280, 27}},
     {Editace, "EdHromTisk", "", "", {790, 292, 160, 22}, kJenCteni},
+    // The owners' lists, their progress between them.
+    {Tlacitko, "Button19", "", "Težby dle majetků", {500, 330, 160, 27}},
+    {Editace, "EdTezbMaj", "", "", {670, 332, 160, 22}, kJenCteni},
+    {Tlacitko, "Button20", "", "Majetky nad 3 ha - KU,LV, plocha", {840, 330, 240, 27}},
 };
 
 const char kMeritko[] = "Změna měřítka pro značky a popisy mapy se projeví až po znovu spuštění programu.";
-
-void Prikaz(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
-    }
-}
 
 // The scale typed: a plain number with a decimal point or comma is read as
 // the number it is (rounded), never as its digits run together; any other
@@ -126,7 +124,9 @@ TKartaNastaveni::TKartaNastaveni(TKontextKarty& k, QWidget* parent)
         connect(b, &QComboBox::currentTextChanged, this, [this] {
             if (!m_zobrazuje) Prikaz([this] { CbOdkorChange(); });
         });
+    ZvolPaletu = ZvolPaletuDialogem;
     const std::pair<const char*, void (TKartaNastaveni::*)()> buttons[] = {
+        {"ButZmenPalet", &TKartaNastaveni::ButZmenPaletClick},
         {"Button6", &TKartaNastaveni::Button6Click},
         {"ButSetrDok", &TKartaNastaveni::ButSetrDokClick},
         {"ButRozhDokum", &TKartaNastaveni::ButRozhDokumClick},
@@ -134,6 +134,21 @@ TKartaNastaveni::TKartaNastaveni(TKontextKarty& k, QWidget* parent)
     for (const auto& [name, handler] : buttons)
         if (auto* b = Najdi<QPushButton>(name))
             connect(b, &QPushButton::clicked, this, [this, handler] { Prikaz([&] { (this->*handler)(); }); });
+    const std::pair<const char*, std::function<void(QLineEdit*)> TKartaNastaveni::*> seznamy[] = {
+        {"Button19", &TKartaNastaveni::TezbyDleMajetku},
+        {"Button20", &TKartaNastaveni::MajetkyNad3HaKuLV},
+    };
+    for (const auto& [name, prikaz] : seznamy)
+        if (auto* b = Najdi<QPushButton>(name))
+            connect(b, &QPushButton::clicked, this, [this, b, prikaz] {
+                // The button is hidden while its list is written.
+                b->hide();
+                Prikaz([&] {
+                    if (this->*prikaz && Kontext().Zaznamy().celek)
+                        (this->*prikaz)(Najdi<QLineEdit>("EdTezbMaj"));
+                });
+                b->show();
+            });
 }
 
 TpolozkaSeznamuCelku* TKartaNastaveni::Polozka() const
@@ -314,6 +329,50 @@ void TKartaNastaveni::Button6Click()
     seznam->AdresaMojeMapSQL = jmeno;
     if (auto* e = Najdi<QLineEdit>("EdAdrSQL")) e->setText(jmeno);
     WriteIniString(DvxIniPath(), QStringLiteral("DATABASE"), QStringLiteral("AdresaMojeMapSQL"), jmeno);
+}
+
+QString ZvolPaletuDialogem(const QString& start)
+{
+    TS_VyhlSoub1 form(QApplication::activeWindow());
+    form.setWindowTitle(QStringLiteral("Vyhledávání souboru"));
+    form.ButAlias()->setText(QStringLiteral("Původní paleta"));
+    form.ButAlias()->show();
+    form.ButNovAdr()->hide();
+    form.SetMaska(QStringLiteral("*.*"));
+    form.SetAdresar(dx::sources::StartDirectoryOf(start));
+    // The choice only: no data source is made of the file.
+    form.SetBezKopirovani(true);
+    form.viditelnostStrGrmZdroje(1);
+    form.exec();
+    if (!form.vybrano()) return QLatin1String(dx::sources::kNicSeNevybralo);
+    if (form.vybranAlias()) return QLatin1String(dx::sources::kAlias);
+    return form.Edit1()->text();
+}
+
+void TKartaNastaveni::ButZmenPaletClick()
+{
+    QString paleta = Paleta ? Paleta() : QString();
+    const QString start = paleta.isEmpty() ? dx::paths::programDir() : QFileInfo(paleta).absolutePath();
+    const QString volba = ZvolPaletu ? ZvolPaletu(start) : QLatin1String(dx::sources::kNicSeNevybralo);
+    if (volba == QLatin1String(dx::sources::kAlias)) {
+        paleta.clear();
+        dx::ui::ui().message(QStringLiteral("Původní paleta se projeví až po restartu programu."));
+    } else if (volba != QLatin1String(dx::sources::kNicSeNevybralo)) {
+        paleta = volba;
+        // A file that does not exist is remembered, not loaded.
+        if (QFileInfo(paleta).isFile()) LoadKavraPalette(paleta);
+    }
+    if (NastavPaletu) NastavPaletu(paleta);
+    const QString ini = DvxIniPath();
+    const QString sekce = QStringLiteral("DATABASE");
+    auto text = [this](const char* name) {
+        auto* e = Najdi<QLineEdit>(name);
+        return e ? e->text() : QString();
+    };
+    WriteIniString(ini, sekce, QStringLiteral("Cesta_na_paletu"), paleta);
+    WriteIniString(ini, sekce, QStringLiteral("FontHospKnihy"), text("EdFontTisku"));
+    WriteIniString(ini, sekce, QStringLiteral("MerZobrKnihyX"), text("EdMerZobrKnihyX"));
+    WriteIniString(ini, sekce, QStringLiteral("MerZobrKnihyY"), text("EdMerZobrKnihyY"));
 }
 
 void TKartaNastaveni::ButSetrDokClick()

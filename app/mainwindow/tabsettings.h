@@ -2,7 +2,15 @@
 // The settings tab of the main window.
 #include "app/mainwindow/tabs.h"
 
+#include <functional>
+
+class QLineEdit;
 class TpolozkaSeznamuCelku;
+
+// The palette chooser ("Vyhledávání souboru" with the button "Původní
+// paleta"), starting in the folder given: the file chosen, "ALIAS" for the
+// original palette, "NicSeNevybralo" when left without a choice.
+QString ZvolPaletuDialogem(const QString& start);
 
 // The unit's settings: its list item's print options, bark, scale and
 // switches; the program's book font, preview scales and the SQL file of the
@@ -38,6 +46,19 @@ public:
     void ButSetrDokClick();
     // Switches between the decisions' and the documents' tab.
     void ButRozhDokumClick();
+    // Chooses the palette file: one that exists is loaded at once; the
+    // original palette comes back at the next start. The palette's path,
+    // the book's font and preview scales go to dvx.ini whatever the choice.
+    void ButZmenPaletClick();
+
+    // What the tab takes from the window: the owners tab's lists of owners
+    // ("Težby dle majetků", "Majetky nad 3 ha - KU,LV, plocha"), given the
+    // box of their progress; the window's palette path (written to dvx.ini
+    // again at shutdown); the palette chooser (the dialog unless replaced).
+    std::function<void(QLineEdit*)> TezbyDleMajetku, MajetkyNad3HaKuLV;
+    std::function<QString()> Paleta;
+    std::function<void(const QString&)> NastavPaletu;
+    std::function<QString(const QString& start)> ZvolPaletu;
 
 private:
     TpolozkaSeznamuCelku* Polozka() const;

@@ -5,7 +5,11 @@
 #include "app/mainwindow/tabsettings.h"
 #include "app/mainwindow/widgetbyname_test.h"
 
+#include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/engine/palette.h"
+#include "gui/dialogs/sourcechooser.h"
+#include "platform/ui_widgets/modal_test.h"
 
 #include <QTest>
 
@@ -178,6 +182,79 @@ TEST_F(SettingsTab, DocumentsOrDecisionsSwitchIsWrittenAndShowsTheChosenTab)
     EXPECT_EQ(w.PageControl1->PageVisible(w.TabSRozh), before);
     w.ButRozhDokum->click();
     EXPECT_EQ(w.PolozkaSeznamuCelkuMN->MistoRozhodnutiDokumenty, before);
+}
+
+// "Změň paletu" through its dialog: a file chosen with "Vybrat" is loaded at
+// once and kept as the palette; "Původní paleta" forgets it (the palette
+// in use stays until the next start); "Opustit" changes nothing. Each way
+// the palette's path, the book's font and preview scales go to dvx.ini.
+TEST_F(SettingsTab, PaletteIsChosenLoadedOrForgottenAndTheBookSettingsAreWritten)
+{
+    TFVyrWie& w = ShowSettings();
+    InitDefaultPalette();
+    ASSERT_NE(EnginePalette()->Count(), 2);
+    const QString soubor = Path("moje.pal");
+    {
+        QFile f(soubor);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("63 0 0 Červená\n0 63 0 Zelená\n");
+    }
+    struct TVratPaletu {
+        ~TVratPaletu()
+        {
+            InitDefaultPalette();
+            SetPaletteFileName(QString());
+        }
+    } vrat;
+    auto zmen = [&](const std::function<void(TS_VyhlSoub1&)>& jak) {
+        QStringList titulky;
+        dx::ui::test::onModal([&](QWidget* modal) {
+            auto* form = dynamic_cast<TS_VyhlSoub1*>(modal);
+            ASSERT_NE(form, nullptr);
+            titulky << form->windowTitle() << form->ButAlias()->text();
+            jak(*form);
+        });
+        QTest::mouseClick(PrvekOkna<QPushButton>(w, "ButZmenPalet"), Qt::LeftButton);
+        return titulky;
+    };
+
+    Edit("EdFontTisku")->setText(QStringLiteral("Tahoma"));
+    const QStringList titulky = zmen([&](TS_VyhlSoub1& f) {
+        f.Edit1()->setText(soubor);
+        f.OKBtn()->click();
+    });
+    EXPECT_EQ(titulky, (QStringList {"Vyhledávání souboru", "Původní paleta"}));
+    EXPECT_EQ(w.paleta, soubor);
+    // The palette in use is the file's.
+    EXPECT_EQ(EnginePalette()->Count(), 2);
+    EXPECT_EQ(IniValue(QStringLiteral("DATABASE"), QStringLiteral("Cesta_na_paletu")), soubor);
+    EXPECT_EQ(
+        IniValue(QStringLiteral("DATABASE"), QStringLiteral("FontHospKnihy")), QStringLiteral("Tahoma"));
+    EXPECT_EQ(IniValue(QStringLiteral("DATABASE"), QStringLiteral("MerZobrKnihyX")),
+        Edit("EdMerZobrKnihyX")->text());
+    EXPECT_TRUE(Messages().isEmpty());
+
+    // Leaving changes nothing but still writes the book's settings.
+    Edit("EdFontTisku")->setText(QStringLiteral("Verdana"));
+    zmen([](TS_VyhlSoub1& f) { f.CancelBtn()->click(); });
+    EXPECT_EQ(w.paleta, soubor);
+    EXPECT_EQ(
+        IniValue(QStringLiteral("DATABASE"), QStringLiteral("FontHospKnihy")), QStringLiteral("Verdana"));
+
+    zmen([](TS_VyhlSoub1& f) { f.ButAlias()->click(); });
+    EXPECT_TRUE(w.paleta.isEmpty());
+    EXPECT_EQ(IniValue(QStringLiteral("DATABASE"), QStringLiteral("Cesta_na_paletu")), QString());
+    EXPECT_EQ(Messages(), QStringList {QStringLiteral("Původní paleta se projeví až po restartu programu.")});
+    EXPECT_EQ(EnginePalette()->Count(), 2);  // in use until the next start
+
+    // A file that does not exist is kept as the path, not loaded.
+    const QString chybi = Path("chybí.pal");
+    zmen([&](TS_VyhlSoub1& f) {
+        f.Edit1()->setText(chybi);
+        f.OKBtn()->click();
+    });
+    EXPECT_EQ(w.paleta, chybi);
+    EXPECT_EQ(EnginePalette()->Count(), 2);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -52,7 +55,20 @@ using enum TDruhHodnoty;
 // Text fields declared without a width get the widest dBase text.
 constexpr int kBezSirky = 254;
 
-const TPole kMajiteleDbf[] = {
+// The last fields of the full dBase table and of the Paradox owner table,
+// alike in both.
+const TPole kSpolecnyKonec[] = {
+    {"CJ_ROZHOD", S, 15, "CJ_ROZHOD_C", text},
+    {"NAHRADA", S, 15, "NAHRADA_C", text},
+    {"POZN", S, 80, "POZN_C", text},
+    {"UZIV", S, 15, "UZIV_C", text},
+    {"DOHODA", S, 50, "DOHODA_C", text},
+    {"TEZB_VYCH", I, 0, "TEZB_VYCH_C", cislo},
+    {"ZAS_CEL", I, 0, "ZAS_CEL_C", cislo},
+};
+
+// The full dBase table: these, the common last fields, then the stands.
+const TPole kMajiteleDbfZacatek[] = {
     {"MAJ_DRUH", S, 2, "MAJ_DRUH_C", text},
     {"MAJ_KOD", S, 10, "MAJ_KOD_C", text},
     {"KU_KOD", S, 255, "KU_KOD_C", text},
@@ -91,17 +107,12 @@ const TPole kMajiteleDbf[] = {
     {"ODB_SPR", S, 12, "ODB_SPR_C", text},
     {"NAJDATE", S, kBezSirky, "NAJDATE_C", text},
     {"NAJPLAT", S, kBezSirky, "NAJPLAT_C", text},
-    {"CJ_ROZHOD", S, 15, "CJ_ROZHOD_C", text},
-    {"NAHRADA", S, 15, "NAHRADA_C", text},
-    {"POZN", S, 80, "POZN_C", text},
-    {"UZIV", S, 15, "UZIV_C", text},
-    {"DOHODA", S, 50, "DOHODA_C", text},
-    {"TEZB_VYCH", I, 0, "TEZB_VYCH_C", cislo},
-    {"ZAS_CEL", I, 0, "ZAS_CEL_C", cislo},
-    {"POROSTY", S, 255, "NamePorostu", text},
 };
 
-const TPole kTbSepMaj[] = {
+const TPole kPorosty[] = {{"POROSTY", S, 255, "NamePorostu", text}};
+
+// The Paradox owner table: these, then the common last fields.
+const TPole kTbSepMajZacatek[] = {
     {"MAJ_DRUH", I, 0, "MAJ_DRUH_C", textInt},
     {"MAJ_KOD", I, 0, "MAJ_KOD_C0", textInt},
     {"LV", I, 0, "LV_C", textInt},
@@ -130,14 +141,17 @@ const TPole kTbSepMaj[] = {
     {"ODB_SPR", S, 12, "ODB_SPR_C", text},
     {"NAJDATE", D, 0, "NAJDATE_C", datum},
     {"NAJPLAT", D, 0, "NAJPLAT_C", datum},
-    {"CJ_ROZHOD", S, 15, "CJ_ROZHOD_C", text},
-    {"NAHRADA", S, 15, "NAHRADA_C", text},
-    {"POZN", S, 80, "POZN_C", text},
-    {"UZIV", S, 15, "UZIV_C", text},
-    {"DOHODA", S, 50, "DOHODA_C", text},
-    {"TEZB_VYCH", I, 0, "TEZB_VYCH_C", cislo},
-    {"ZAS_CEL", I, 0, "ZAS_CEL_C", cislo},
 };
+
+std::vector<TPole> Spoj(std::initializer_list<std::span<const TPole>> casti)
+{
+    std::vector<TPole> out;
+    for (std::span<const TPole> c : casti) out.insert(out.end(), c.begin(), c.end());
+    return out;
+}
+
+const std::vector<TPole> kMajiteleDbf = Spoj({kMajiteleDbfZacatek, kSpolecnyKonec, kPorosty});
+const std::vector<TPole> kTbSepMaj = Spoj({kTbSepMajZacatek, kSpolecnyKonec});
 
 std::vector<TFieldDef> Definice(std::span<const TPole> pole)
 {
@@ -208,17 +222,161 @@ void Nastav(TTable& t, const TPole& p, Tmajetky& m)
     }
 }
 
-void MoveInto(const QString& from, const QString& folder, const QString& fileName)
+// ---- replacing files all or nothing ----------------------------------------------------------
+//
+// The journal ".vymena-majitelu" of a folder holds a list "seznam" of the
+// names a replacement touches: "+name" for an older file kept in the
+// journal (a hard link, or a copy), "-name" for a new name that had no
+// older file. It is made complete as ".vymena-majitelu.tmp" and renamed,
+// before the first new file moves; it goes after the last one. A journal
+// found means a replacement stopped in between: the older files go back.
+
+constexpr char kZurnal[] = ".vymena-majitelu";
+constexpr char kSeznam[] = "seznam";
+
+std::function<void(const char*, int)>& StepHook()
 {
-    const QString target = QDir(folder).filePath(fileName);
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) != 0)
-        throw Exception(
-            QString::fromUtf8("Soubor \"%1\" nelze uložit.").arg(QDir::toNativeSeparators(target)));
-    // A file of the same name in another letter case goes, so that the
-    // table layer finds the new one.
-    for (const QString& other : QDir(folder).entryList({fileName}, QDir::Files))
-        if (other != fileName && other.compare(fileName, Qt::CaseInsensitive) == 0)
-            QFile::remove(QDir(folder).filePath(other));
+    static std::function<void(const char*, int)> hook;
+    return hook;
+}
+
+void Krok(const char* step, int index)
+{
+    if (StepHook()) StepHook()(step, index);
+}
+
+[[noreturn]] void Selhani(const QString& path)
+{
+    throw Exception(QString::fromUtf8("Soubor \"%1\" nelze uložit.").arg(QDir::toNativeSeparators(path)));
+}
+
+// Makes what was written to the file or folder durable.
+void Synchronizuj(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void Prejmenuj(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) Selhani(to);
+}
+
+void SmazZurnal(const QDir& folder, const QString& name)
+{
+    QDir z(folder.filePath(name));
+    // A link is no journal of ours: it goes, what it names stays.
+    if (QFileInfo(z.path()).isSymLink()) {
+        if (!QFile::remove(z.path())) Selhani(z.path());
+        return;
+    }
+    if (!z.exists()) return;
+    if (!z.removeRecursively()) Selhani(z.path());
+    Synchronizuj(folder.path());
+}
+
+// A name from the journal's list: a file of one of the owner tables
+// (whatever its extension), so that a journal put there by anybody else
+// touches nothing more.
+bool BezpecneJmeno(const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))) return false;
+    const QString base = name.section(QLatin1Char('.'), 0, 0);
+    for (const char* t :
+        {"Majitele", "VLNad3HA", "VLDO3HA", "MajitTezb", "Nad3HaKuLV", "TBSepMaj", "TBMajPor"})
+        if (base.compare(QLatin1String(t), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool Obnov(const QString& folderPath)
+{
+    const QDir folder(folderPath);
+    SmazZurnal(folder, QLatin1String(kZurnal) + QStringLiteral(".tmp"));  // nothing moved yet
+    const QDir z(folder.filePath(QLatin1String(kZurnal)));
+    if (QFileInfo(z.path()).isSymLink()) {
+        SmazZurnal(folder, QLatin1String(kZurnal));
+        return false;
+    }
+    if (!z.exists()) return false;
+    QFile seznam(z.filePath(QLatin1String(kSeznam)));
+    if (!seznam.open(QIODevice::ReadOnly))
+        throw Exception(QString::fromUtf8("Záznam o výměně tabulek \"%1\" nelze přečíst.")
+                            .arg(QDir::toNativeSeparators(seznam.fileName())));
+    const QStringList radky
+        = QString::fromUtf8(seznam.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    seznam.close();
+    for (const QString& r : radky) {
+        const QString name = r.mid(1);
+        if (!BezpecneJmeno(name)) continue;
+        if (r.startsWith(QLatin1Char('-'))) {
+            const QString f = folder.filePath(name);
+            if (QFileInfo::exists(f) && !QFile::remove(f)) Selhani(f);
+        } else if (r.startsWith(QLatin1Char('+')) && QFileInfo(z.filePath(name)).isFile()
+            && !QFileInfo(z.filePath(name)).isSymLink()) {
+            Prejmenuj(z.filePath(name), folder.filePath(name));
+        }
+    }
+    Synchronizuj(folder.path());
+    SmazZurnal(folder, QLatin1String(kZurnal));
+    return true;
+}
+
+// Moves the files of the temporary folder into the folder, all or nothing.
+// Files of the same names in another letter case go, so that the table
+// layer finds the new ones.
+void PresunVse(const QString& temp, const QString& folderPath)
+{
+    const QDir folder(folderPath);
+    Obnov(folderPath);
+    const QStringList nove = QDir(temp).entryList(QDir::Files | QDir::Hidden);
+    const QString tmpName = QLatin1String(kZurnal) + QStringLiteral(".tmp");
+    const QDir zt(folder.filePath(tmpName));
+    if (!folder.mkdir(tmpName)) Selhani(zt.path());
+    QStringList seznam, jinaVelikost;
+    const QStringList stare = folder.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : nove) {
+        bool bylo = false;
+        for (const QString& s : stare) {
+            if (s.compare(name, Qt::CaseInsensitive) != 0) continue;
+            bylo = bylo || s == name;
+            const QByteArray from = QFile::encodeName(folder.filePath(s));
+            const QByteArray to = QFile::encodeName(zt.filePath(s));
+            if (::link(from.constData(), to.constData()) != 0
+                && !QFile::copy(folder.filePath(s), zt.filePath(s)))
+                Selhani(zt.filePath(s));
+            seznam << QLatin1Char('+') + s;
+            if (s != name) jinaVelikost << s;
+        }
+        if (!bylo) seznam << QLatin1Char('-') + name;
+    }
+    {
+        QFile f(zt.filePath(QLatin1String(kSeznam)));
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write((seznam.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !f.flush())
+            Selhani(f.fileName());
+        ::fsync(f.handle());
+    }
+    Synchronizuj(zt.path());
+    Prejmenuj(zt.path(), folder.filePath(QLatin1String(kZurnal)));
+    Synchronizuj(folder.path());
+    Krok("journal", 0);
+    try {
+        int i = 0;
+        for (const QString& name : nove) {
+            Prejmenuj(QDir(temp).filePath(name), folder.filePath(name));
+            Krok("moved", i++);
+        }
+        for (const QString& s : jinaVelikost)
+            if (!QFile::remove(folder.filePath(s))) Selhani(folder.filePath(s));
+        Synchronizuj(folder.path());
+    } catch (...) {
+        Obnov(folderPath);
+        throw;
+    }
+    SmazZurnal(folder, QLatin1String(kZurnal));
+    Krok("done", 0);
 }
 
 // Tables made in a temporary folder beside their place, moved in together
@@ -231,6 +389,8 @@ public:
         if (!QDir(folder).exists() || !m_temp.isValid())
             throw Exception(
                 QString::fromUtf8("Ve složce \"%1\" nelze zapisovat.").arg(QDir::toNativeSeparators(folder)));
+        // A replacement stopped before goes back first.
+        Obnov(folder);
     }
     // Creates the table and opens it.
     void Vytvor(TTable& t, const QString& name, bool dbase, const std::vector<TFieldDef>& defs,
@@ -243,11 +403,7 @@ public:
         t.CreateTable(indexy);
         t.Open();
     }
-    void Presun()
-    {
-        for (const QString& f : QDir(m_temp.path()).entryList(QDir::Files | QDir::Hidden))
-            MoveInto(QDir(m_temp.path()).filePath(f), m_folder, f);
-    }
+    void Presun() { PresunVse(m_temp.path(), m_folder); }
     // The path of the table as the table layer named its file.
     QString Cesta(const QString& name) const
     {
@@ -291,6 +447,13 @@ TZapisTabulky ZapisPoMajitelich(TmajetkyMN& owners, const QString& folder, const
 }
 
 }  // namespace
+
+bool ObnovTabulkyMajitelu(const QString& folder) { return !folder.isEmpty() && Obnov(folder); }
+
+void SetOwnerTablesStepHook(std::function<void(const char* step, int index)> hook)
+{
+    StepHook() = std::move(hook);
+}
 
 double PlochaMajitele(Tmajetky& owner)
 {
@@ -373,6 +536,33 @@ TZapisTabulky ZapisMajitTezb(TmajetkyMN& owners, const QString& folder, const TP
             t.FieldByName(QStringLiteral("Mytni"))
                 .SetAsString(QString::number(qint64(m.m_c.FTEZB_VYP_C) - m.m_c.FTEZB_VYCH_C));
             t.FieldByName(QStringLiteral("Predmyt")).SetAsString(QString::number(m.m_c.FTEZB_VYCH_C));
+            t.FieldByName(QStringLiteral("JPRL")).SetAsString(m.NamePorostu());
+            t.Post();
+            return true;
+        });
+}
+
+TZapisTabulky ZapisNad3HaKuLV(TmajetkyMN& owners, const QString& folder,
+    const std::function<QString(const QString&)>& nazevKatastru, const TPrubehMajitelu& prubeh)
+{
+    const auto defs = Texty({{"MAJ_DRUH", 2}, {"MAJ_KOD", 10}, {"MAJ_NAZ", 255}, {"PUPFL", 15}, {"LV", 50},
+        {"KU_KOD", 15}, {"KU_NAZ", 250}, {"JPRL", 250}});
+    return ZapisPoMajitelich(owners, folder, QStringLiteral("Nad3HaKuLV.DBF"), defs, prubeh,
+        [&nazevKatastru](TTable& t, Tmajetky& m) {
+            const double plocha = PlochaMajitele(m);
+            if (!JeNad3Ha(plocha)) return false;
+            QString kod = m.Text(Tmajetky::kKU_KOD_C);
+            kod.removeIf([](QChar c) { return c < QLatin1Char('0') || c > QLatin1Char('9'); });
+            t.Append();
+            t.FieldByName(QStringLiteral("MAJ_DRUH")).SetAsString(m.Text(Tmajetky::kMAJ_DRUH_C));
+            t.FieldByName(QStringLiteral("MAJ_KOD")).SetAsString(m.Text(Tmajetky::kMAJ_KOD_C));
+            t.FieldByName(QStringLiteral("MAJ_NAZ"))
+                .SetAsString(m.GetPropertyStringByName(QStringLiteral("MAJ_NAZ_C1")));
+            t.FieldByName(QStringLiteral("PUPFL")).SetAsString(PlochaText(plocha));
+            t.FieldByName(QStringLiteral("LV")).SetAsString(m.Text(Tmajetky::kLV_C));
+            t.FieldByName(QStringLiteral("KU_KOD")).SetAsString(kod);
+            t.FieldByName(QStringLiteral("KU_NAZ"))
+                .SetAsString(nazevKatastru && !kod.isEmpty() ? nazevKatastru(kod) : QString());
             t.FieldByName(QStringLiteral("JPRL")).SetAsString(m.NamePorostu());
             t.Post();
             return true;

@@ -8,6 +8,10 @@
 // Every table is made whole under a temporary name in its folder and then
 // takes the place of an older table of the same name by a rename, so that a
 // failure or a stop between owners leaves the older table as it was. The
+// files that go in together (a table and its code-page or index file, the
+// two Paradox tables) go in all or nothing: a journal in the folder keeps
+// the older files until the last new one is in place, and puts them back
+// after a failure, or after a kill on the next write or reading back. The
 // owners come in the set's present order (by name or by code). A caller may
 // follow the progress and stop between owners.
 #include <QString>
@@ -50,11 +54,25 @@ TZapisTabulky ZapisVlastniky3Ha(
     TmajetkyMN& owners, const QString& folder, bool nad, const TPrubehMajitelu& prubeh = {});
 // "MajitTezb.DBF": every owner with its area and fellings.
 TZapisTabulky ZapisMajitTezb(TmajetkyMN& owners, const QString& folder, const TPrubehMajitelu& prubeh = {});
+// "Nad3HaKuLV.DBF": the owners over 3 ha with their title sheet and
+// cadastral area: the digits of the owner's cadastral code and the name
+// that nazevKatastru gives for them (empty for a code it does not know).
+TZapisTabulky ZapisNad3HaKuLV(TmajetkyMN& owners, const QString& folder,
+    const std::function<QString(const QString& kod)>& nazevKatastru, const TPrubehMajitelu& prubeh = {});
 // "TBSepMaj.DB" and "TBMajPor.DB" (Paradox): the owners' details and one
 // row per stand entry. An owner code, kind or title number that is no
 // whole number, or two rows of one key, end the write with a message naming
 // the owner; neither table is replaced then. The result names TBSepMaj.DB.
 TZapisTabulky ZapisTbSepMaj(TmajetkyMN& owners, const QString& folder, const TPrubehMajitelu& prubeh = {});
+
+// Puts back the older owner tables of the folder when a replacement was
+// stopped between its files (a kill, a power cut); true when it did. Every
+// write runs it first; a reader of the tables runs it before reading.
+// Throws when the older files cannot be put back.
+bool ObnovTabulkyMajitelu(const QString& folder);
+// For tests: called at the steps of a replacement ("journal" 0 once the
+// journal is complete, "moved" i after the i-th file went in, "done" 0).
+void SetOwnerTablesStepHook(std::function<void(const char* step, int index)> hook);
 
 // The percentages the owners' felling limits are raised by.
 struct TNavyseniTezby {

@@ -6,12 +6,17 @@
 #include "forest/unit/unitfixture_test.h"
 #include "platform/tables/tables.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <map>
 #include <memory>
 
@@ -213,6 +218,147 @@ TEST_F(OwnerTablesTest, ParadoxPairHoldsOwnersAndTheirStands)
     Owner(QStringLiteral("0120"), QStringLiteral("Dvojník"), 1);
     EXPECT_THROW(ZapisTbSepMaj(*m_owners, Dir()), Exception);
     EXPECT_EQ(FileHash(QDir(Dir()).filePath(QStringLiteral("TBSepMaj.DB"))), pred);
+}
+
+// The owners over 3 ha with their title sheet and cadastral area: only
+// those over the boundary, the cadastral code reduced to its digits and
+// named from the code list (an unknown code gets no name); read by GDAL.
+TEST_F(OwnerTablesTest, OwnersOverThreeHectaresWithTheirCadastralAreas)
+{
+    Tmajetky* a = Owner(QStringLiteral("5"), QStringLiteral("Alena"), 3.5);
+    a->SetText(Tmajetky::kKU_KOD_C, QStringLiteral("KU 600016"));
+    a->SetText(Tmajetky::kLV_C, QStringLiteral("LV 12"));
+    Stand(a, 3, "A", "b");
+    Owner(QStringLiteral("6"), QStringLiteral("Hraniční"), 2.999)
+        ->SetText(Tmajetky::kKU_KOD_C, QStringLiteral("600016"));
+    Tmajetky* c = Owner(QStringLiteral("7"), QString(300, QLatin1Char('c')), 10, 2);
+    c->SetText(Tmajetky::kKU_KOD_C, QStringLiteral("999"));
+    Owner(QStringLiteral("8"), QStringLiteral("Bez katastru"), 4);
+    QStringList asked;
+    const auto nazev = [&asked](const QString& kod) {
+        asked << kod;
+        return kod == QLatin1String("600016") ? QStringLiteral("Horní Ves") : QString();
+    };
+    const TZapisTabulky t = ZapisNad3HaKuLV(*m_owners, Dir(), nazev);
+    EXPECT_EQ(t.radku, 3);
+    EXPECT_EQ(QFileInfo(t.soubor).fileName().toUpper(), QStringLiteral("NAD3HAKULV.DBF"));
+    const std::vector<Row> rows = OgrRows(t.soubor);
+    EXPECT_EQ(Codes(rows), (QStringList {"5", "7", "8"}));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].at(QStringLiteral("KU_KOD")), QStringLiteral("600016"));
+    EXPECT_EQ(rows[0].at(QStringLiteral("KU_NAZ")), QStringLiteral("Horní Ves"));
+    EXPECT_EQ(rows[0].at(QStringLiteral("LV")), QStringLiteral("LV 12"));
+    EXPECT_EQ(rows[0].at(QStringLiteral("PUPFL")), QStringLiteral("3.50"));
+    EXPECT_EQ(rows[0].at(QStringLiteral("JPRL")).trimmed(), QStringLiteral("3Ab"));
+    EXPECT_EQ(rows[1].at(QStringLiteral("KU_NAZ")), QStringLiteral("(null)"));
+    EXPECT_EQ(rows[1].at(QStringLiteral("MAJ_NAZ")), QString(254, QLatin1Char('c')));
+    EXPECT_EQ(rows[1].at(QStringLiteral("PUPFL")), QStringLiteral("12.00"));
+    EXPECT_EQ(rows[2].at(QStringLiteral("KU_KOD")), QStringLiteral("(null)"));
+    // Only the codes of the owners written are looked up.
+    EXPECT_EQ(asked, (QStringList {"600016", "999"}));
+}
+
+// The owners' fellings: every owner, the final felling being the total
+// less the thinning; read by GDAL.
+TEST_F(OwnerTablesTest, FellingsOfEveryOwner)
+{
+    Tmajetky* a = Owner(QStringLiteral("5"), QStringLiteral("Alena"), 1.5, 0.25);
+    a->m_c.FTEZB_VYP_C = 120;
+    a->m_c.FTEZB_VYCH_C = 45;
+    a->m_c.FTEZB_MAX_C = 130;
+    Stand(a, 3, "A", "b");
+    Owner(QStringLiteral("6"), QStringLiteral("Beta"), 0);
+    const TZapisTabulky t = ZapisMajitTezb(*m_owners, Dir());
+    EXPECT_EQ(t.radku, 2);
+    const std::vector<Row> rows = OgrRows(t.soubor);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at(QStringLiteral("PUPFL")), QStringLiteral("1.75"));
+    EXPECT_EQ(rows[0].at(QStringLiteral("TEZB_MAX")), QStringLiteral("130"));
+    EXPECT_EQ(rows[0].at(QStringLiteral("Mytni")), QStringLiteral("75"));
+    EXPECT_EQ(rows[0].at(QStringLiteral("Predmyt")), QStringLiteral("45"));
+    EXPECT_EQ(rows[0].at(QStringLiteral("JPRL")).trimmed(), QStringLiteral("3Ab"));
+    EXPECT_EQ(rows[1].at(QStringLiteral("Mytni")), QStringLiteral("0"));
+}
+
+// The Paradox pair replaces the older pair all or nothing: a kill at any
+// step of the replacement leaves, once the next write or reader has put
+// things right, either the older pair whole or the new pair whole, never
+// an older table beside a new one; a failure between two files puts the
+// older pair back at once.
+TEST_F(OwnerTablesTest, ParadoxPairIsReplacedWholeOrNotAtAllWhateverStopsIt)
+{
+    Tmajetky* a = Owner(QStringLiteral("1"), QStringLiteral("Stará"), 1);
+    Stand(a, 3, "A", "b");
+    ZapisTbSepMaj(*m_owners, Dir());
+    // What the folder holds, read by pxlib: the table files, the owners of
+    // TBSepMaj.DB and the owner and compartment of each TBMajPor.DB row
+    // (the files' bytes differ from write to write: their headers hold the
+    // time of writing).
+    auto stav = [this] {
+        QStringList out = QDir(Dir()).entryList(QDir::Files);
+        QStringList majitele, porosty;
+        for (const auto& r : PxNumbers(Dir(), "TBSepMaj.DB"))
+            majitele << QString::number(r.at(QStringLiteral("MAJ_KOD")));
+        for (const auto& r : PxNumbers(Dir(), "TBMajPor.DB"))
+            porosty << QString::number(r.at(QStringLiteral("MAJ_KOD"))) + QLatin1Char('/')
+                    + QString::number(r.at(QStringLiteral("ODD")));
+        majitele.sort();
+        porosty.sort();
+        out << QStringLiteral("majitele ") + majitele.join(u' ')
+            << QStringLiteral("porosty ") + porosty.join(u' ');
+        return out.join(QLatin1Char('|'));
+    };
+    const QString stary = stav();
+    EXPECT_TRUE(stary.endsWith(QStringLiteral("majitele 1|porosty 1/3"))) << stary.toStdString();
+    Tmajetky* b = Owner(QStringLiteral("2"), QStringLiteral("Nová"), 2);
+    Stand(b, 4, "B", "c");
+    Stand(b, 5, "C", "d");
+    const QString novy = QString(stary).replace(
+        QStringLiteral("majitele 1|porosty 1/3"), QStringLiteral("majitele 1 2|porosty 1/3 2/4 2/5"));
+    const int souboru = int(QDir(Dir()).entryList(QDir::Files).size());
+    ASSERT_GE(souboru, 2);
+
+    // A failure after the first file went in: the older pair at once.
+    SetOwnerTablesStepHook([](const char* step, int i) {
+        if (QByteArray(step) == "moved" && i == 0) throw Exception(QStringLiteral("disk plný"));
+    });
+    EXPECT_THROW(ZapisTbSepMaj(*m_owners, Dir()), Exception);
+    SetOwnerTablesStepHook({});
+    EXPECT_EQ(stav(), stary);
+    EXPECT_TRUE(QDir(Dir()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    // A kill at each step; the last one after the write was done.
+    std::vector<std::pair<const char*, int>> kroky = {{"journal", 0}};
+    for (int i = 0; i < souboru; ++i) kroky.emplace_back("moved", i);
+    kroky.emplace_back("done", 0);
+    for (const auto& [krok, index] : kroky) {
+        SCOPED_TRACE(std::string(krok) + " " + std::to_string(index));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetOwnerTablesStepHook([krok = krok, index = index](const char* step, int i) {
+                if (QByteArray(step) == krok && i == index) ::raise(SIGKILL);
+            });
+            try {
+                ZapisTbSepMaj(*m_owners, Dir());
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        // The next reader puts things right: the new pair once the write
+        // was done, the older pair after a kill anywhere before.
+        ObnovTabulkyMajitelu(Dir());
+        EXPECT_EQ(stav(), QByteArray(krok) == "done" ? novy : stary);
+        // Only the temporary folder of the killed write may be left over.
+        for (const QString& d : QDir(Dir()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            EXPECT_TRUE(d.startsWith(QLatin1String(".majitele-"))) << d.toStdString();
+            QDir(QDir(Dir()).filePath(d)).removeRecursively();
+        }
+    }
 }
 
 // The maximum felling and the percentages typed for it.

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <memory>
 
 using dx::tables::TDataSet;
 using dx::tables::TField;
@@ -67,6 +68,10 @@ void WritePscTxt(TElement* e, const TColumnDef&, const TPropValue& v)
     Owner(e)->m_c.FPSC_C = DigitsToIntSafe(TextBeforeFirstChar(s + QLatin1Char('@'), QLatin1Char('@')));
 }
 TPropValue ReadNamePorostu(TElement* e, const TColumnDef&) { return TPropValue(Owner(e)->NamePorostu()); }
+void WriteNamePorostu(TElement* e, const TColumnDef&, const TPropValue& v)
+{
+    Owner(e)->SetNamePorostu(PropValueString(v));
+}
 template <int N> TPropValue ReadNameOLH(TElement* e, const TColumnDef&)
 {
     return TPropValue(Owner(e)->NamePorostuOLH(N));
@@ -148,7 +153,7 @@ const TColumnDef kTmajetkyColumns[] = {
     I(ZAS_CEL_C),
     {"PSC_txt_C", "FPSC_txt_C", TColTyp::Text, Tmajetky::kPSC_txt_C, 0, ReadPscTxt, WritePscTxt},
     T(PoznamkaDoMapy_C),
-    DX_COMPUTED("NamePorostu", TColTyp::Text, ReadNamePorostu),
+    {"NamePorostu", "NamePorostu", TColTyp::Text, 0, kColAlias, ReadNamePorostu, WriteNamePorostu},
     T(OLH1_C),
     {"NamePorostuOLH1", "NamePorostuOLH1", TColTyp::Text, 0, kColAlias, ReadNameOLH<1>, WriteNameOLH<1>},
     T(OLH2_C),
@@ -375,6 +380,18 @@ void Tmajetky::SetNamePorostuOLH(int which, const QString& value)
                 list->RemoveElement(entry);
         }
     }
+}
+
+void Tmajetky::SetNamePorostu(const QString& value)
+{
+    if (value == NamePorostu()) return;
+    auto* owners = dynamic_cast<TmajetkyMN*>(FindOwnerClass(&TmajetkyMN::StaticClass()));
+    if (!owners) return;
+    TTransforDleMajiteleMN* transformace
+        = owners->TransforDleMajitele ? owners->TransforDleMajitele() : nullptr;
+    QStringList trace;
+    if (OpravMajetkyPodleNamePorostu(owners, this, value, transformace, &trace) && owners->PoPresunuPorostu)
+        owners->PoPresunuPorostu(this, trace);
 }
 
 // ---------------------------------------------------------------- TTransforDleMajitele
@@ -696,9 +713,9 @@ void Mark(const QString& majKod, int majDruh, int odd, const QString& dil, const
 }  // namespace
 
 void MarkTransforDleMajitele(const QString& majKod, int majDruh, int odd, const QString& dil,
-    const QString& por, TTransforDleMajiteleMN* set, QObject* status)
+    const QString& por, TTransforDleMajiteleMN* set, QObject* status, bool warnTwice)
 {
-    Mark(majKod, majDruh, odd, dil, por, set, status, true);
+    Mark(majKod, majDruh, odd, dil, por, set, status, warnTwice);
 }
 
 bool MarkTransforDleMajiteleByPorostName(const QString& majKod, int majDruh, const QString& name,
@@ -762,6 +779,125 @@ TMajPoPorostech* FindPorostOwnerEntry(
         }
     }
     return found;
+}
+
+namespace {
+
+const char kVracim[] = "Porosty majitele jsou chybně. Vracím původní. Při jednom entru se nesmí připisovat "
+                       "více 1 porost. Nutno stisknout enter po zadání každého porostu.  Vracím původní "
+                       "seznam porostů u majitele.";
+
+QString BezUvodnichMezer(const QString& text)
+{
+    int i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' ')) ++i;
+    return text.mid(i);
+}
+
+// One stand's designation: the compartment number, then the sub-compartment
+// and the stand, each a letter or "-". Empty error: valid; the rest after
+// the stand comes back in rest.
+QString CtiOznaceniPorostu(const QString& text, int& odd, QString& dil, QString& por, QString& rest)
+{
+    odd = 0;
+    dil.clear();
+    por.clear();
+    rest.clear();
+    int i = 0;
+    while (i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9')) ++i;
+    bool ok = false;
+    if (i > 0) odd = text.left(i).toInt(&ok);
+    if (!ok) return QStringLiteral("V přidávaném porostu jste nezadal číslo oddělení.");
+    auto znak = [](QChar c) { return c.isLetter() || c == QLatin1Char('-'); };
+    if (i >= text.size())
+        return QStringLiteral("V přidávaném porostu jste nezadal označení dílce a porostu.");
+    if (!znak(text.at(i))) return QStringLiteral("V přidávaném porostu jste nezadal správně označení dílce.");
+    dil = text.at(i++).toUpper();
+    if (i >= text.size()) return QStringLiteral("V přidávaném porostu jste nezadal označení porostu.");
+    if (!znak(text.at(i)))
+        return QStringLiteral("V přidávaném porostu jste nezadal správně označení porostu.");
+    por = text.at(i++).toLower();
+    rest = text.mid(i);
+    return {};
+}
+
+}  // namespace
+
+bool OpravMajetkyPodleNamePorostu(TmajetkyMN* owners, Tmajetky* owner, const QString& text,
+    TTransforDleMajiteleMN* transformace, QStringList* trace)
+{
+    if (!owners || !owner) return false;
+    auto stopa = [trace](const QString& line) {
+        if (trace) *trace << line;
+    };
+    const QString kod = owner->Text(Tmajetky::kMAJ_KOD_C).trimmed();
+    if (kod.isEmpty()) {
+        ShowMessageAfterBeeps(QStringLiteral("Napřed vyplň číslo majitele."));
+        return false;
+    }
+    // Only an addition at the end of the list is a move: a list changed
+    // otherwise would drop stands nobody else takes.
+    const QString predchozi = BezUvodnichMezer(owner->NamePorostu());
+    const QString novy = BezUvodnichMezer(text);
+    if (!novy.startsWith(predchozi)) {
+        ShowMessageAfterBeeps(QString::fromUtf8(kVracim));
+        return false;
+    }
+    QString pridany = novy.mid(predchozi.size());
+    pridany.remove(QLatin1Char(' '));
+    if (pridany.isEmpty()) return false;
+    int odd = 0;
+    QString dil, por, zbytek;
+    const QString chyba = CtiOznaceniPorostu(pridany, odd, dil, por, zbytek);
+    stopa(QStringLiteral("vODD=") + QString::number(odd) + QStringLiteral(" vDIL=") + dil
+        + QStringLiteral(" vPOR=") + por);
+    const bool vPoradku = chyba.isEmpty() && zbytek.isEmpty();
+    stopa(vPoradku ? QStringLiteral("namevPoradku=ANO") : QStringLiteral("namevPoradku=NE"));
+    if (!chyba.isEmpty()) {
+        ShowMessageAfterBeeps(chyba);
+        return false;
+    }
+    // More than one stand at one Enter: none is taken.
+    if (!zbytek.isEmpty()) {
+        ShowMessageAfterBeeps(QString::fromUtf8(kVracim));
+        return false;
+    }
+    Tmajetky* drzitel = nullptr;
+    if (!FindPorostOwnerEntry(owners, odd, dil, por, drzitel)) {
+        ShowMessageAfterBeeps(QStringLiteral("Nenasel jsem porost") + pridany
+            + QStringLiteral(". Vracím původní seznam porostů u majitele."));
+        return false;
+    }
+    if (!transformace) {
+        ShowMessageAfterBeeps(QStringLiteral("Porost ") + pridany
+            + QStringLiteral(" nelze převést: změny vlastníků porostů nejsou načteny. Vracím původní seznam "
+                             "porostů u majitele."));
+        return false;
+    }
+    stopa(QStringLiteral("našel jsem to"));
+    const int druh = DigitsToIntSafe(owner->Text(Tmajetky::kMAJ_DRUH_C));
+    std::unique_ptr<TMajPoPorostechMN> vzate(ExtractPorostEntries(owners, odd, dil, por));
+    // The former owners' forest managers no longer care for the stand.
+    for (int i = 0; vzate && i < owners->Count(); ++i) {
+        auto* m = dynamic_cast<Tmajetky*>(owners->Get(i));
+        for (int w = 1; m && w <= 3; ++w) {
+            TMajPoPorostechMN* olh = m->BMajPoPorostechOLHMN(w);
+            for (int j = 0; olh && j < vzate->Count(); ++j)
+                if (olh->IndexOf(vzate->Get(j)) >= 0) olh->RemoveElement(vzate->Get(j));
+        }
+    }
+    TMajPoPorostechMN* seznam = owner->MajPoPorostechMN();
+    // Taken from the last entry back: in the order the owners held them.
+    while (vzate && vzate->Count() > 0) {
+        auto* z = static_cast<TMajPoPorostech*>(vzate->Get(vzate->Count() - 1));
+        z->m_texts.Set(TMajPoPorostech::kMAJ_KOD, kod);
+        z->m_c.FMAJ_DRUH = druh;
+        seznam->AddElement(z);
+        vzate->RemoveElement(z);
+    }
+    MarkTransforDleMajitele(kod, druh, odd, dil, por, transformace, nullptr, false);
+    if (trace) transformace->vypisSeDoMema(*trace);
+    return true;
 }
 
 QString ParsePorostName(const QString& text, bool& valid)

@@ -9,12 +9,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QObject;
 namespace dx::tables {
 class TDataSet;
 }
 
 class TMajPoPorostechMN;
+class TTransforDleMajiteleMN;
 class TParcelyMN;
 
 // One stand of an owner.
@@ -125,6 +128,11 @@ public:
     // Assigns the named stands to list 1..3 (see owners.cpp); a refused
     // list changes nothing and is reported by message.
     void SetNamePorostuOLH(int which, const QString& value);
+    // The stand list with one stand typed at its end: that stand moves to
+    // this owner from whoever held it (OpravMajetkyPodleNamePorostu over the
+    // owner's set and its hooks); anything else is refused by message and
+    // changes nothing.
+    void SetNamePorostu(const QString& value);
 };
 
 class TParcely : public TObecnyLesniPrvek {
@@ -173,6 +181,15 @@ public:
     // of the same kind and code; then the given owner is not added and
     // stays with the caller. Returns whether it was added.
     bool kdyzNeniMAJ_DRUH_MAJ_KODTakPridej(Tmajetky* vMajetky);
+
+    // What the writer of an owner's stand list (Tmajetky::SetNamePorostu)
+    // works with; neither is stored. The unit's owner-transformation rows,
+    // in which a stand moved to another owner is recorded (unset or none:
+    // the move is refused, for the stand would go back to its former owner
+    // the next time its compartment loads); and what runs after a stand has
+    // moved, with the trace lines of the move.
+    std::function<TTransforDleMajiteleMN*()> TransforDleMajitele;
+    std::function<void(Tmajetky* owner, const QStringList& trace)> PoPresunuPorostu;
 };
 
 class TMajPoPorostechMN : public TLesniMnozina {
@@ -227,8 +244,10 @@ void SplitPorostName(const QString& name, QString& odd, QString& dil, QString& p
 bool CheckPorostName(
     const QString& name, QString& odd, QString& dil, QString& por, QString& psk, QString& error);
 bool HasWordNotInList(const QString& oldText, const QString& newText);
+// warnTwice: tells "tohle je divnost" when the owner already had a row for
+// the stand.
 void MarkTransforDleMajitele(const QString& majKod, int majDruh, int odd, const QString& dil,
-    const QString& por, TTransforDleMajiteleMN* set, QObject* status = nullptr);
+    const QString& por, TTransforDleMajiteleMN* set, QObject* status = nullptr, bool warnTwice = true);
 // False with the error text when the name is refused.
 bool MarkTransforDleMajiteleByPorostName(const QString& majKod, int majDruh, const QString& name,
     TTransforDleMajiteleMN* set, QString& error, QObject* status = nullptr);
@@ -239,5 +258,18 @@ bool CheckPorostNameList(const QString& majKod, int majDruh, const QString& name
 TMajPoPorostechMN* ExtractPorostEntries(TmajetkyMN* owners, int odd, const QString& dil, const QString& por);
 TMajPoPorostech* FindPorostOwnerEntry(
     TmajetkyMN* owners, int odd, const QString& dil, const QString& por, Tmajetky*& owner);
+// Moves one stand to the owner by its stand list: the text typed is the
+// owner's present list (NamePorostu, leading blanks aside) followed by one
+// stand's designation (compartment number, sub-compartment and stand; "12Ab",
+// blanks ignored). Every entry any owner holds for that stand leaves its
+// former owner (and the former owner's forest-manager lists), takes this
+// owner's code and kind and joins this owner's list, and the move is
+// recorded in the transformation rows. A text that changes the list
+// otherwise, a designation that is incomplete or holds more than one stand,
+// a stand no owner holds, or an owner without a code is refused by message
+// and changes nothing; an empty addition changes nothing without a word.
+// True when a stand moved; trace gets the trace lines.
+bool OpravMajetkyPodleNamePorostu(TmajetkyMN* owners, Tmajetky* owner, const QString& text,
+    TTransforDleMajiteleMN* transformace, QStringList* trace = nullptr);
 // A run of stand names without separators ("12ab13CD") as "12Ab 13Cd".
 QString ParsePorostName(const QString& text, bool& valid);

@@ -254,3 +254,144 @@ TEST(Parcels, FoundOrCreated)
 }
 
 }  // namespace
+
+namespace {
+
+// Three owners: 101 holds 12Aa (two cadastral parts) and 12Ab, its forest
+// manager 1 caring for 12Aa; 102 holds 13Ba; 103 holds nothing.
+class StandMovedByList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        owners.TransforDleMajitele = [this] { return &rows; };
+        owners.PoPresunuPorostu = [this](Tmajetky* m, const QStringList& trace) {
+            moved << m->Text(Tmajetky::kMAJ_KOD_C);
+            lastTrace = trace;
+        };
+        auto add = [this](const char* kod, std::initializer_list<TMajPoPorostech*> stands) {
+            auto* m = new Tmajetky();
+            m->SetName(QString::fromLatin1(kod));
+            m->SetText(Tmajetky::kMAJ_KOD_C, QString::fromLatin1(kod));
+            m->SetText(Tmajetky::kMAJ_DRUH_C, QStringLiteral("2"));
+            for (TMajPoPorostech* s : stands) {
+                s->m_texts.Set(TMajPoPorostech::kMAJ_KOD, QString::fromLatin1(kod));
+                s->m_c.FMAJ_DRUH = 2;
+                m->MajPoPorostechMN()->AddElement(s);
+            }
+            owners.AddElement(m);
+            return m;
+        };
+        TMajPoPorostech* part2 = Stand(12, "A", "a");
+        part2->m_c.FKU_KOD = 7;
+        a = add("101", {Stand(12, "A", "a"), part2, Stand(12, "A", "b")});
+        b = add("102", {Stand(13, "B", "a")});
+        c = add("103", {});
+        a->SetPropertyStringByName(QStringLiteral("NamePorostuOLH1"), QStringLiteral("12Aa"));
+        ui.clear();
+    }
+    QStringList Messages() const
+    {
+        QStringList out;
+        for (const auto& i : ui.interactions(dx::ui::Interaction::Kind::Message)) out << i.text;
+        return out;
+    }
+    // What each owner holds: "code: stands" and their entries' owner code.
+    QString Holdings()
+    {
+        QStringList out;
+        for (Tmajetky* m : {a, b, c}) {
+            QString line = m->Text(Tmajetky::kMAJ_KOD_C) + QLatin1Char(':') + m->NamePorostu();
+            TMajPoPorostechMN* list = m->MajPoPorostechMN();
+            for (int i = 0; i < list->Count(); ++i)
+                if (static_cast<TMajPoPorostech*>(list->Get(i))->m_texts.Get(TMajPoPorostech::kMAJ_KOD)
+                    != m->Text(Tmajetky::kMAJ_KOD_C))
+                    line += QStringLiteral(" (foreign entry)");
+            out << line;
+        }
+        return out.join(QLatin1Char('|'));
+    }
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope {ui};
+    TmajetkyMN owners;
+    TTransforDleMajiteleMN rows;
+    Tmajetky *a = nullptr, *b = nullptr, *c = nullptr;
+    QStringList moved, lastTrace;
+};
+
+TEST_F(StandMovedByList, TheStandWithAllItsEntriesLeavesItsFormerOwner)
+{
+    // Typed at the end of the list, in any letter case and with blanks.
+    b->SetPropertyStringByName(QStringLiteral("NamePorostu"), b->NamePorostu() + QStringLiteral(" 12 a A"));
+    EXPECT_EQ(Holdings(), QStringLiteral("101: 12Ab|102: 13Ba 12Aa 12Aa|103: "));
+    EXPECT_EQ(b->MajPoPorostechMN()->Count(), 3);
+    EXPECT_EQ(static_cast<TMajPoPorostech*>(b->MajPoPorostechMN()->Get(2))->m_c.FKU_KOD, 7);
+    // The former owner's forest manager no longer cares for it.
+    EXPECT_EQ(a->NamePorostuOLH(1), QStringLiteral(" "));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(moved, QStringList {QStringLiteral("102")});
+    EXPECT_TRUE(lastTrace.contains(QStringLiteral("vODD=12 vDIL=A vPOR=a")));
+    EXPECT_TRUE(lastTrace.contains(QStringLiteral("pocet TTransforDleMajiteleMN =1")));
+    // The move is recorded for the new owner.
+    ASSERT_EQ(rows.Count(), 1);
+    auto* row = static_cast<TTransforDleMajitele*>(rows.Get(0));
+    EXPECT_EQ(row->celeOzn(), QStringLiteral("M_DR:2M_KD:102 por:\"12Aa\" Zm:bylNoveZaveden"));
+
+    // Moving it on to an owner without stands (whose list is a blank).
+    c->SetPropertyStringByName(QStringLiteral("NamePorostu"), QStringLiteral(" 12Aa"));
+    EXPECT_EQ(Holdings(), QStringLiteral("101: 12Ab|102: 13Ba|103: 12Aa 12Aa"));
+    ASSERT_EQ(rows.Count(), 2);
+    EXPECT_EQ(static_cast<TTransforDleMajitele*>(rows.Get(0))->Zmena, BudeSmazan1);
+}
+
+// Whatever is refused leaves every owner, forest-manager list and
+// transformation row as it was, and tells why.
+TEST_F(StandMovedByList, RefusedListsChangeNothingAndSayWhy)
+{
+    const struct {
+        const char* typed;  // after 102's list; "=" replaces the list
+        const char* message;
+    } cases[] = {
+        {" A1", "V přidávaném porostu jste nezadal číslo oddělení."},
+        {" 12", "V přidávaném porostu jste nezadal označení dílce a porostu."},
+        {" 121a", "V přidávaném porostu jste nezadal označení porostu."},
+        {" 12A", "V přidávaném porostu jste nezadal označení porostu."},
+        {" 12*a", "V přidávaném porostu jste nezadal správně označení dílce."},
+        {" 12A7", "V přidávaném porostu jste nezadal správně označení porostu."},
+        {" 12Aa 12Ab", "Porosty majitele jsou chybně. Vracím původní."},
+        {" 99Zz", "Nenasel jsem porost99Zz. Vracím původní seznam porostů u majitele."},
+        {"= 12Aa", "Porosty majitele jsou chybně. Vracím původní."},
+        {"=", "Porosty majitele jsou chybně. Vracím původní."},
+    };
+    const QString before = Holdings();
+    for (const auto& k : cases) {
+        ui.clear();
+        const QString typed = QString::fromUtf8(k.typed);
+        const QString text = typed.startsWith(QLatin1Char('=')) ? typed.mid(1) : b->NamePorostu() + typed;
+        b->SetPropertyStringByName(QStringLiteral("NamePorostu"), text);
+        EXPECT_EQ(Holdings(), before) << k.typed;
+        EXPECT_EQ(a->NamePorostuOLH(1), QStringLiteral(" 12Aa")) << k.typed;
+        EXPECT_EQ(rows.Count(), 0) << k.typed;
+        ASSERT_EQ(Messages().size(), 1) << k.typed;
+        EXPECT_TRUE(Messages()[0].startsWith(QString::fromUtf8(k.message)))
+            << k.typed << " " << Messages()[0].toStdString();
+    }
+    EXPECT_TRUE(moved.isEmpty());
+
+    // The same list again, or blanks added, is no change and no message.
+    ui.clear();
+    b->SetPropertyStringByName(QStringLiteral("NamePorostu"), b->NamePorostu() + QStringLiteral("  "));
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(Holdings(), before);
+}
+
+// Without the unit's transformation rows a move would not last: refused.
+TEST_F(StandMovedByList, NoMoveWithoutTheTransformationRows)
+{
+    owners.TransforDleMajitele = nullptr;
+    b->SetPropertyStringByName(QStringLiteral("NamePorostu"), b->NamePorostu() + QStringLiteral(" 12Ab"));
+    EXPECT_EQ(Holdings(), QStringLiteral("101: 12Aa 12Aa 12Ab|102: 13Ba|103: "));
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(moved.isEmpty());
+}
+
+}  // namespace

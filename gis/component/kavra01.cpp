@@ -10,6 +10,7 @@
 #include "gis/continual/continual.h"
 #include "gis/engine/enginedirs.h"
 #include "gis/engine/options.h"
+#include "gis/engine/palette.h"
 #include "gis/geometry/page.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/mapmodel/thematicmaps.h"
@@ -566,3 +567,5 @@ void TKavra01::SetClient(bool value)
     m_client = value;
     if (m_actionList) m_actionList->SetCLient(value);
 }
+
+bool LoadKavraPalette(const QString& fileName) { return LoadPalette(fileName); }

@@ -451,3 +451,7 @@ private:
     bool m_newUserDataSplitted = false;
     bool m_client = false;
 };
+
+// Loads the palette file as the engine's colour palette (the main window's
+// palette choice); false when it cannot be read.
+bool LoadKavraPalette(const QString& fileName);

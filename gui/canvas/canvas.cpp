@@ -53,13 +53,36 @@ const QFont& TCanvas::CurrentFont()
         m_fontName = m_state.fontName;
         m_fontSize = m_state.fontSize;
         m_fontBold = m_state.fontBold;
+        m_fontApplied = false;  // the painter holds the former font
     }
     return m_font;
 }
 
 void TCanvas::ApplyFont()
 {
-    if (m_painter) m_painter->setFont(CurrentFont());
+    if (!m_painter) return;
+    const QFont& font = CurrentFont();
+    // Setting a font makes the painter resolve it for its device again, and
+    // a page sets its fonts tens of thousands of times: the font is set only
+    // when the painter holds another (a new font of ours, or one that
+    // someone drawing through the painter set).
+    if (m_fontApplied && m_painter->font() == m_appliedFont) return;
+    m_painter->setFont(font);
+    m_appliedFont = m_painter->font();
+    m_fontApplied = true;
+    m_measured = false;
+}
+
+int TCanvas::MeasuredWidth(const QString& text)
+{
+    // A text placed by its width (right-aligned, centred) is measured once
+    // to place it and again to fill its cell: the second time is answered
+    // from the first.
+    if (m_measured && m_measuredText == text) return m_measuredWidth;
+    m_measuredWidth = m_painter->fontMetrics().horizontalAdvance(text);
+    m_measuredText = text;
+    m_measured = true;
+    return m_measuredWidth;
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text)
@@ -79,21 +102,19 @@ void TCanvas::TextOut(int x, int y, const QString& text)
         at = QPoint();
     }
     if (m_state.brushStyle == TBrushStyle::Solid)
-        m_painter->fillRect(QRect(at, QSize(fm.horizontalAdvance(text), fm.height())), m_state.brushColor);
-    const QPen pen = m_painter->pen();
+        m_painter->fillRect(QRect(at, QSize(MeasuredWidth(text), fm.height())), m_state.brushColor);
+    // The pen stays the text's colour after it: whatever draws next sets
+    // its own (a rule its pen), and texts of one colour in a row set none.
     m_painter->setPen(m_state.fontColor);
     m_painter->drawText(at + QPoint(0, fm.ascent()), text);
-    if (turned)
-        m_painter->restore();
-    else
-        m_painter->setPen(pen);
+    if (turned) m_painter->restore();
 }
 
 int TCanvas::TextWidth(const QString& text)
 {
     if (!m_painter) return 0;
     ApplyFont();
-    return m_painter->fontMetrics().horizontalAdvance(text);
+    return MeasuredWidth(text);
 }
 
 int TCanvas::TextHeight(const QString&)
@@ -113,10 +134,10 @@ void TCanvas::Polyline(const std::vector<QPoint>& points)
     // pattern counts in pen widths). Qt's own dot line is a dot of one
     // width and a gap of two, which at printer resolution nearly vanishes.
     if (m_state.penStyle == TPenStyle::Dot) pen.setDashPattern({3.0, 3.0});
-    m_painter->save();
+    // The pen is set, not saved and restored around the rule: rules of one
+    // pen in a row set it once, and a text sets its own colour.
     m_painter->setPen(pen);
     m_painter->drawPolyline(points.data(), static_cast<int>(points.size()));
-    m_painter->restore();
 }
 
 void TCanvas::FillRect(const QRect& r)

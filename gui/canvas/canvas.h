@@ -103,6 +103,15 @@ private:
     QString m_fontName;  // what m_font was made for
     int m_fontSize = -1;
     bool m_fontBold = false;
+    // The painter's font after the canvas last set it.
+    QFont m_appliedFont;
+    bool m_fontApplied = false;
+    // The last text measured on the painter in the applied font.
+    QString m_measuredText;
+    int m_measuredWidth = 0;
+    bool m_measured = false;
+
+    int MeasuredWidth(const QString& text);
 };
 
 // The font a canvas of `dpi` dots per inch makes for the state's font name,

@@ -27,6 +27,15 @@ const FontCase kFonts[] = {
 const char* const kTexts[] = {"Oddělení:", "Plocha porostu", "Kategorie/překryv:", "123.45", "WWWiii  ,.",
     "Žluťoučký kůň úpěl ďábelské ódy"};
 
+// The pixels of the rectangle that have the colour.
+int CountPixels(const QImage& image, const QRect& r, QRgb colour)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += image.pixel(x, y) == colour;
+    return n;
+}
+
 }  // namespace
 
 // The documents lay their pages out with a recording's measures (the book
@@ -136,15 +145,80 @@ TEST(Canvas, TextBackgroundFollowsTheBrush)
     const QRect clear = white.translated(0, 50);
     painter.end();
 
-    const auto count = [&image](const QRect& r, QRgb colour) {
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) n += image.pixel(x, y) == colour;
-        return n;
-    };
+    const auto count = [&image](const QRect& r, QRgb colour) { return CountPixels(image, r, colour); };
     const int area = white.width() * white.height();
     EXPECT_EQ(count(white, QColor(Qt::yellow).rgb()), 0);
     EXPECT_GT(count(white, QColor(Qt::white).rgb()), area / 2);
     EXPECT_EQ(count(clear, QColor(Qt::white).rgb()), 0);
     EXPECT_GT(count(clear, QColor(Qt::yellow).rgb()), area / 2);
+}
+
+// The canvas keeps the painter's font and the last measured width between
+// calls: a change of the state's font, or a font set on the painter by
+// someone drawing through it, must still measure and draw in the state's
+// font.
+TEST(Canvas, MeasuresInTheStateFontAfterEveryKindOfFontChange)
+{
+    QImage image(600, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TCanvas canvas(&painter, 96);
+    TRecordingCanvas reference(96);
+    const QString text = QStringLiteral("Plocha porostu");
+    const auto widthAt = [&](TCanvas& c, int points, bool bold) {
+        c.SetFontName(QStringLiteral("ARIAL"));
+        c.SetFontSize(points);
+        c.SetFontBold(bold);
+        return c.TextWidth(text);
+    };
+    // Sizes back and forth: each width is that of its own font.
+    const std::pair<int, bool> fonts[] = {{9, false}, {24, false}, {9, false}, {9, true}, {24, true}};
+    for (const auto& [points, bold] : fonts) {
+        SCOPED_TRACE(points);
+        EXPECT_EQ(widthAt(canvas, points, bold), widthAt(reference, points, bold));
+    }
+    const int small = widthAt(canvas, 9, false);
+    // Someone drawing through the painter sets a font of its own.
+    QFont other(QStringLiteral("Arial"));
+    other.setPixelSize(60);
+    painter.setFont(other);
+    EXPECT_EQ(canvas.TextWidth(text), small);
+    painter.setFont(other);
+    canvas.TextOut(10, 10, text);
+    EXPECT_NE(painter.font().pixelSize(), 60) << "the text is drawn in the state's font, not the painter's";
+    EXPECT_EQ(canvas.TextWidth(text), small);
+    painter.end();
+}
+
+// A rule is drawn with the state's pen whatever a text set before it, and a
+// text in its font colour whatever a rule set before it.
+TEST(Canvas, RulesAndTextsEachDrawInTheirOwnColour)
+{
+    QImage image(300, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TCanvas canvas(&painter, 96);
+    canvas.SetFontName(QStringLiteral("ARIAL"));
+    canvas.SetFontSize(20);
+    canvas.SetBrushStyle(TBrushStyle::Clear);
+    canvas.SetPenWidth(3);
+    canvas.SetPenColor(Qt::blue);
+    canvas.Line(0, 5, 300, 5);
+    canvas.SetFontColor(Qt::red);
+    canvas.TextOut(10, 20, QStringLiteral("HHHH"));
+    canvas.SetPenColor(Qt::green);
+    canvas.Line(0, 100, 300, 100);
+    canvas.SetFontColor(Qt::black);
+    canvas.TextOut(150, 20, QStringLiteral("HHHH"));
+    painter.end();
+
+    const auto count
+        = [&image](const QRect& r, QColor colour) { return CountPixels(image, r, colour.rgb()); };
+    EXPECT_GT(count(QRect(0, 4, 300, 3), Qt::blue), 300);
+    EXPECT_GT(count(QRect(0, 99, 300, 3), Qt::green), 300);
+    EXPECT_EQ(count(QRect(0, 99, 300, 3), Qt::red), 0);
+    EXPECT_GT(count(QRect(10, 20, 130, 40), Qt::red), 20);
+    EXPECT_EQ(count(QRect(10, 20, 130, 40), Qt::green), 0);
+    EXPECT_GT(count(QRect(150, 20, 140, 40), Qt::black), 20);
+    EXPECT_EQ(count(QRect(150, 20, 140, 40), Qt::red), 0);
 }

@@ -1,13 +1,8 @@
 #include "gui/print/ownerparcels.h"
 
 #include "platform/errors/exception.h"
-#include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <algorithm>
@@ -70,30 +65,12 @@ QString Text(dx::tables::TDataSet& t, const char* name)
 
 std::vector<TOwnerParcel> ReadOwnerParcels(const QString& commonDataFolder, const QString& ownerCode)
 {
-    // The dBase library finds a table only by a suffix of ".dbf" or ".DBF";
-    // a table kept under another spelling ("Dendrix_Parcely.dbF" as it comes
-    // from Windows) is read from a copy under a name it finds.
-    const QString found
-        = dx::paths::resolve(QDir(commonDataFolder).filePath(QString::fromLatin1(kParcelTableName)));
-    QString folder = commonDataFolder;
-    QString name = QString::fromLatin1(kParcelTableName);
-    QTemporaryDir copy;
-    const QString suffix = QFileInfo(found).suffix();
-    if (QFileInfo::exists(found) && !dx::paths::isLink(found) && suffix != QLatin1String("dbf")
-        && suffix != QLatin1String("DBF")) {
-        name = QStringLiteral("parcely.dbf");
-        if (!copy.isValid() || !QFile::copy(found, copy.filePath(name)))
-            throw Exception(QStringLiteral("Cannot open table '%1'").arg(found));
-        const QString cpg = QFileInfo(found).path() + QLatin1Char('/') + QFileInfo(found).completeBaseName();
-        for (const char* ext : {".cpg", ".CPG"})
-            if (QFileInfo::exists(cpg + QLatin1String(ext)) && !dx::paths::isLink(cpg + QLatin1String(ext)))
-                QFile::copy(cpg + QLatin1String(ext), copy.filePath(QStringLiteral("parcely.cpg")));
-        folder = copy.path();
-    }
     dx::tables::TTable t;
     t.SetTableType(dx::tables::TTable::TTableType::ttDBase);
-    t.SetDatabaseName(folder);
-    t.SetTableName(name);
+    // The table is found whatever the case of its name ("Dendrix_Parcely.dbF"
+    // as it comes from Windows).
+    t.SetDatabaseName(commonDataFolder);
+    t.SetTableName(QString::fromLatin1(kParcelTableName));
     t.SetReadOnly(true);
     t.Open();
     TField* codeField = t.FindField(QStringLiteral("MAJ_KOD"));

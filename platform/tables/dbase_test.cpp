@@ -3,6 +3,8 @@
 #include "platform/tables/tables.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -104,6 +106,53 @@ TEST(DbaseTable, FieldsValuesAndWrites)
     EXPECT_EQ(QByteArray(DBFReadStringAttribute(h, 2, 0)), QByteArray("C3"));
     EXPECT_EQ(DBFReadIntegerAttribute(h, 2, 2), 9);
     DBFClose(h);
+}
+
+// A table whose extension is in mixed case ("Dendrix_Parcely.dbF", as other
+// programs name it) opens, honours its code-page file of any case, and is
+// written in place: no second file of another case appears.
+TEST(DbaseTable, MixedCaseExtensionOpensReadsAndWritesInPlace)
+{
+    const struct {
+        const char* table;
+        const char* cpg;  // the code-page file's extension
+    } cases[] = {{"dbF", "Cpg"}, {"Dbf", "cpg"}, {"dBf", "CPG"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        QTemporaryDir dir;
+        fixtures::writeDbase(dir.path() + "/PARCELY.DBF", kColumns, rows(), "CP852", "852");
+        const QString table = dir.path() + "/Dendrix_Parcely." + QLatin1String(c.table);
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files)) {
+            const QString ext = QFileInfo(f).suffix().toLower() == QLatin1String("dbf")
+                ? QLatin1String(c.table)
+                : QLatin1String(c.cpg);
+            ASSERT_TRUE(QFile::rename(dir.path() + '/' + f, dir.path() + "/Dendrix_Parcely." + ext));
+        }
+        ASSERT_TRUE(QFileInfo::exists(table));
+        ASSERT_TRUE(QFileInfo::exists(dir.path() + "/Dendrix_Parcely." + c.cpg));
+        {
+            TTable t;
+            t.SetDatabaseName(dir.path());
+            t.SetTableName(QFileInfo(table).fileName());
+            t.Open();
+            EXPECT_EQ(t.CodePage(), QStringLiteral("CP852"));
+            ASSERT_EQ(t.RecordCount(), 2);
+            t.First();
+            EXPECT_EQ(t.FieldByName("NAZEV").AsString(), QString::fromUtf8("Šťovík"));
+            t.Append();
+            t.FieldByName("KOD").SetAsString("D4");
+            t.FieldByName("NAZEV").SetAsString(QString::fromUtf8("Žluva"));
+            t.Post();
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+        TTable again;
+        again.SetDatabaseName(dir.path());
+        again.SetTableName(QFileInfo(table).fileName());
+        again.Open();
+        ASSERT_EQ(again.RecordCount(), 3);
+        again.Last();
+        EXPECT_EQ(again.FieldByName("NAZEV").AsString(), QString::fromUtf8("Žluva"));
+    }
 }
 
 }  // namespace

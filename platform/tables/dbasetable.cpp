@@ -5,6 +5,7 @@
 // marked deleted, so every row keeps its record number as its id).
 #include "platform/tables/tablefile_p.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -276,6 +277,56 @@ private:
 
 thread_local MemoryDbf* MemoryDbf::t_current = nullptr;
 
+// ---- Opening a table file ---------------------------------------------------
+
+// shapelib opens a table only as "<base>.dbf" or "<base>.DBF", and its code
+// page as "<base>.cpg" or "<base>.CPG": a table named "Parcely.dbF" would
+// not open. The hooks open the table's own file under those names, and its
+// code-page file whatever the case of its extension.
+struct DbfPath {
+    QByteArray real;  // the table's file
+    QByteArray base;  // its path without the extension
+    QByteArray cpg;   // its code-page file as it is named; empty when none
+};
+
+thread_local const DbfPath* t_dbfPath = nullptr;
+SAFile (*g_defaultOpen)(const char*, const char*) = nullptr;
+
+SAFile openDbfPart(const char* name, const char* access)
+{
+    const DbfPath* p = t_dbfPath;
+    if (p) {
+        const QByteArray asked(name);
+        if (asked == p->base + ".dbf" || asked == p->base + ".DBF")
+            return g_defaultOpen(p->real.constData(), access);
+        if ((asked == p->base + ".cpg" || asked == p->base + ".CPG") && !p->cpg.isEmpty())
+            return g_defaultOpen(p->cpg.constData(), access);
+    }
+    return g_defaultOpen(name, access);
+}
+
+DBFHandle openDbf(const QString& path, const char* access)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    if (suffix == QLatin1String("dbf") || suffix == QLatin1String("DBF") || suffix.isEmpty())
+        return DBFOpen(QFile::encodeName(path).constData(), access);
+    DbfPath p;
+    p.real = QFile::encodeName(path);
+    p.base = p.real.left(p.real.size() - suffix.toUtf8().size() - 1);
+    const QString cpgName = info.completeBaseName() + QStringLiteral(".cpg");
+    for (const QString& f : info.dir().entryList({cpgName}, QDir::Files))
+        if (f.compare(cpgName, Qt::CaseInsensitive) == 0) p.cpg = QFile::encodeName(info.dir().filePath(f));
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    g_defaultOpen = hooks.FOpen;
+    hooks.FOpen = openDbfPart;
+    t_dbfPath = &p;
+    DBFHandle h = DBFOpenLL(p.real.constData(), access, &hooks);
+    t_dbfPath = nullptr;
+    return h;
+}
+
 // ---- The back end -----------------------------------------------------------
 
 class DbaseTable final : public TableBackend {
@@ -299,7 +350,7 @@ public:
 
     void empty() override
     {
-        DBFHandle h = DBFOpen(QFile::encodeName(m_file.path).constData(), "rb");
+        DBFHandle h = openDbf(m_file.path, "rb");
         if (!h) fail(QStringLiteral("Cannot open table '%1'").arg(m_file.path));
         const int count = DBFGetRecordCount(h);
         DBFClose(h);
@@ -317,7 +368,7 @@ private:
     void openDbase(std::vector<TFieldDef>& defs, std::vector<Row>& rows)
     {
         checkDbaseSize();
-        DBFHandle h = DBFOpen(QFile::encodeName(m_file.path).constData(), "rb");
+        DBFHandle h = openDbf(m_file.path, "rb");
         if (!h) fail(QStringLiteral("Cannot open table '%1'").arg(m_file.path));
         m_file.codePage = dbaseCodePage(DBFGetCodePage(h));
         if (m_file.codePage.isEmpty()) m_file.codePage = m_file.defaultCodePage;
@@ -411,7 +462,7 @@ private:
 
     void writeDbaseRow(Row& row, bool inserted)
     {
-        DBFHandle h = DBFOpen(QFile::encodeName(m_file.path).constData(), "rb+");
+        DBFHandle h = openDbf(m_file.path, "rb+");
         if (!h) fail(QStringLiteral("Cannot write to table '%1'").arg(m_file.path));
         const int r = inserted ? DBFGetRecordCount(h) : int(row.id - 1);
         const bool ok = writeDbaseValues(h, r, m_file.fields, m_file.codePage, row.values);
@@ -423,7 +474,7 @@ private:
 
     void deleteDbaseRows(const std::vector<qint64>& ids)
     {
-        DBFHandle h = DBFOpen(QFile::encodeName(m_file.path).constData(), "rb+");
+        DBFHandle h = openDbf(m_file.path, "rb+");
         if (!h) fail(QStringLiteral("Cannot write to table '%1'").arg(m_file.path));
         bool ok = true;
         for (qint64 id : ids) ok = DBFMarkRecordDeleted(h, int(id - 1), 1) && ok;
@@ -442,7 +493,7 @@ class DbaseBatchFile final : public TableBatchFile {
 public:
     explicit DbaseBatchFile(const TableFile& file) : m_fields(file.fields), m_codePage(file.codePage)
     {
-        DBFHandle h = DBFOpen(QFile::encodeName(file.path).constData(), "rb");
+        DBFHandle h = openDbf(file.path, "rb");
         if (!h) fail(QStringLiteral("Cannot open table '%1'").arg(file.path));
         m_nextRecord = qint64(DBFGetRecordCount(h)) + 1;
         DBFClose(h);

@@ -44,11 +44,21 @@ bool TypeOfWord(KeyType kind, const QString& word, TType& typ, QString& typeName
 {
     unknownClass = false;
     switch (kind) {
-    case kw_INTEGER: typ = _Integer; break;
-    case kw_FLOAT: typ = _Float; break;
-    case kw_CHAR: typ = _Char; break;
-    case kw_BOOLEAN: typ = _Boolean; break;
-    case kw_STRING: typ = _String; break;
+    case kw_INTEGER:
+        typ = _Integer;
+        break;
+    case kw_FLOAT:
+        typ = _Float;
+        break;
+    case kw_CHAR:
+        typ = _Char;
+        break;
+    case kw_BOOLEAN:
+        typ = _Boolean;
+        break;
+    case kw_STRING:
+        typ = _String;
+        break;
     case kw_slovo: {
         const QString name = EnsureTPrefix(word.toUpper());
         if (!GetKavraClass(name)) {

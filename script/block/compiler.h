@@ -152,8 +152,7 @@ public:
 protected:
     // A sub-compiler of class C held in slot, created on first use and
     // given this compiler's state (and Debuged when handOn is set).
-    template <class C>
-    C* Sub(C*& slot, bool handOn)
+    template <class C> C* Sub(C*& slot, bool handOn)
     {
         if (!slot) {
             slot = new C();

@@ -69,13 +69,20 @@ template <class N> N* checked(TCompiler* c, N* node, TNodeGuard& guard)
 bool ArgumentFits(TType formal, TOilOperator* argument)
 {
     switch (formal) {
-    case _Boolean: return CanYield(argument, {_Boolean, _Other});
-    case _Char: return CanYield(argument, {_Char, _Other});
-    case _Float: return CanYield(argument, {_Float, _Integer, _Byte, _Other});
-    case _String: return CanYield(argument, {_String, _Char, _Other});
-    case _Integer: return CanYield(argument, {_Integer, _Byte, _Other});
-    case _Pointer: return CanYield(argument, {_Pointer, _Other});
-    default: return CanYield(argument, {formal});
+    case _Boolean:
+        return CanYield(argument, {_Boolean, _Other});
+    case _Char:
+        return CanYield(argument, {_Char, _Other});
+    case _Float:
+        return CanYield(argument, {_Float, _Integer, _Byte, _Other});
+    case _String:
+        return CanYield(argument, {_String, _Char, _Other});
+    case _Integer:
+        return CanYield(argument, {_Integer, _Byte, _Other});
+    case _Pointer:
+        return CanYield(argument, {_Pointer, _Other});
+    default:
+        return CanYield(argument, {formal});
     }
 }
 
@@ -93,12 +100,24 @@ TOilOperator* TExpressionCompiler::CompileNode()
     QString res;
     TOilTwoPtrOperator* rel = nullptr;
     switch (GiveNextWord(res)) {
-    case kw_rovno: rel = new TOilRovno(); break;
-    case kw_mensi: rel = new TOilMensi(); break;
-    case kw_vetsi: rel = new TOilVetsi(); break;
-    case kw_mensirovno: rel = new TOilMensiRovno(); break;
-    case kw_vetsirovno: rel = new TOilVetsiRovno(); break;
-    case kw_ruzne: rel = new TOilRuzne(); break;
+    case kw_rovno:
+        rel = new TOilRovno();
+        break;
+    case kw_mensi:
+        rel = new TOilMensi();
+        break;
+    case kw_vetsi:
+        rel = new TOilVetsi();
+        break;
+    case kw_mensirovno:
+        rel = new TOilMensiRovno();
+        break;
+    case kw_vetsirovno:
+        rel = new TOilVetsiRovno();
+        break;
+    case kw_ruzne:
+        rel = new TOilRuzne();
+        break;
     default:
         PreCompiler()->Hold();
         return guard.release(left);
@@ -125,10 +144,18 @@ TOilOperator* TSimpleExpCompiler::CompileNode()
     while (true) {
         TOilTwoPtrOperator* op = nullptr;
         switch (GiveNextWord(res)) {
-        case kw_plus: op = new TOilPlus(); break;
-        case kw_minus: op = new TOilMinus(); break;
-        case kw_OR: op = new TOilOr(); break;
-        default: PreCompiler()->Hold(); break;
+        case kw_plus:
+            op = new TOilPlus();
+            break;
+        case kw_minus:
+            op = new TOilMinus();
+            break;
+        case kw_OR:
+            op = new TOilOr();
+            break;
+        default:
+            PreCompiler()->Hold();
+            break;
         }
         if (!op) break;
         op->SetFirstOperator(guard.release(node));
@@ -160,12 +187,24 @@ TOilOperator* TTermCompiler::CompileNode()
     while (true) {
         TOilTwoPtrOperator* op = nullptr;
         switch (GiveNextWord(res)) {
-        case kw_krat: op = new TOilKrat(); break;
-        case kw_deleno: op = new TOilDeleno(); break;
-        case kw_DIV: op = new TOilDiv(); break;
-        case kw_MOD: op = new TOilMod(); break;
-        case kw_AND: op = new TOilAnd(); break;
-        default: PreCompiler()->Hold(); break;
+        case kw_krat:
+            op = new TOilKrat();
+            break;
+        case kw_deleno:
+            op = new TOilDeleno();
+            break;
+        case kw_DIV:
+            op = new TOilDiv();
+            break;
+        case kw_MOD:
+            op = new TOilMod();
+            break;
+        case kw_AND:
+            op = new TOilAnd();
+            break;
+        default:
+            PreCompiler()->Hold();
+            break;
         }
         if (!op) break;
         op->SetFirstOperator(guard.release(node));
@@ -310,8 +349,10 @@ TOilOperator* TPathCompiler::CompileNode()
         if (checkHead && !CanYield(path, {_Pointer, _Other})) ErrorAtToken(CompErr::NoElementPointer);
         checkHead = false;
         guard.release(path);
-        if (sel == kw_bracket || sel == kw_OwnerByNumber) path = indexSelector(path, sel);
-        else path = nameSelector(path, sel, true);
+        if (sel == kw_bracket || sel == kw_OwnerByNumber)
+            path = indexSelector(path, sel);
+        else
+            path = nameSelector(path, sel, true);
         guard.reset(path);
     }
     return guard.release(path);
@@ -352,8 +393,8 @@ TOilOperator* TPathCompiler::nameSelector(TOilOperator* path, KeyType selector, 
 // selector := "[" term "]" | owner-divider "[" term "]"
 TOilOperator* TPathCompiler::indexSelector(TOilOperator* path, KeyType selector)
 {
-    TElementByNumberOperator* step =
-        selector == kw_OwnerByNumber ? new TOwnerByNumberOperator() : new TElementByNumberOperator();
+    TElementByNumberOperator* step
+        = selector == kw_OwnerByNumber ? new TOwnerByNumberOperator() : new TElementByNumberOperator();
     step->SetFirstOperator(path);
     TNodeGuard guard(step);
     QString res;
@@ -410,15 +451,21 @@ TOilOperator* TFuncCallerCompiler::CompileNode()
         param->SetExpression(constant(ref));
         bool fits = false;
         switch (formal.Typ) {
-        case _Float: fits = var->Typ() == _Float || var->Typ() == _Integer; break;
-        case _String: fits = var->Typ() == _String || var->Typ() == _Char; break;
+        case _Float:
+            fits = var->Typ() == _Float || var->Typ() == _Integer;
+            break;
+        case _String:
+            fits = var->Typ() == _String || var->Typ() == _Char;
+            break;
         case _Pointer: {
             const TElementClass have = GetKavraClass(var->TypeName());
             const TElementClass want = GetKavraClass(formal.TypeName);
             fits = var->Typ() == _Pointer && have && want && have->InheritsFrom(want);
             break;
         }
-        default: fits = var->Typ() == formal.Typ; break;
+        default:
+            fits = var->Typ() == formal.Typ;
+            break;
         }
         if (!fits) ErrorAtPos(CompErr::TypeMismatch);
     }
@@ -482,7 +529,8 @@ TOilOperator* TToolCompiler::CompileCall(TOilOperator* input)
         }
         const int index = prop.isEmpty() ? -1 : cls->PropIndexOf(prop);
         if (index < 0) ErrorAt(CompErr::NoSuchProperty, line, pos);
-        if (std::find(given.begin(), given.end(), index) != given.end()) ErrorAt(CompErr::PropertyGiven, line, pos);
+        if (std::find(given.begin(), given.end(), index) != given.end())
+            ErrorAt(CompErr::PropertyGiven, line, pos);
         given.push_back(index);
         auto* info = new TToolInputInfo();
         node->AddInput(info);

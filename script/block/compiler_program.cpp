@@ -75,13 +75,16 @@ TOilProc* TFuncDeclarationCompiler::CompileNode()
     const KeyType kind = GiveNextWord(res);
     if (kind != kw_PROCEDURE && kind != kw_FUNCTION) ErrorAtToken(CompErr::Expected, Expect::ProcOrFunc);
     const bool function = kind == kw_FUNCTION;
-    if (GiveNextWord(res) != kw_slovo) ErrorAtToken(CompErr::Expected, function ? Expect::FuncName : Expect::ProcName);
+    if (GiveNextWord(res) != kw_slovo)
+        ErrorAtToken(CompErr::Expected, function ? Expect::FuncName : Expect::ProcName);
     if (IsRoutineName(res)) ErrorAtPos(CompErr::IdentifierUsed);
 
     TCompileState& state = *State();
     std::unique_ptr<TProcHeaderInfo> made;
-    if (function) made = std::make_unique<TFuncHeaderInfo>();
-    else made = std::make_unique<TProcHeaderInfo>();
+    if (function)
+        made = std::make_unique<TFuncHeaderInfo>();
+    else
+        made = std::make_unique<TProcHeaderInfo>();
     TProcHeaderInfo* header = made.get();
     header->ProcName = res.toUpper();
     state.Headers.push_back(std::move(made));
@@ -110,7 +113,7 @@ TOilProc* TFuncDeclarationCompiler::CompileNode()
         bool unknownClass = false;
         if (!TypeOfWord(k, word, typ, typeName, unknownClass))
             ErrorAtToken(unknownClass ? CompErr::UnknownType : CompErr::Expected,
-                         unknownClass ? QString() : Expect::TypeIdentifier);
+                unknownClass ? QString() : Expect::TypeIdentifier);
     };
 
     KeyType k = GiveNextWord(res);
@@ -121,15 +124,19 @@ TOilProc* TFuncDeclarationCompiler::CompileNode()
             while (true) {
                 TVarStatus status = primary;
                 k = GiveNextWord(res);
-                if (k == kw_VAR) status = called;
-                else PreCompiler()->Hold();
+                if (k == kw_VAR)
+                    status = called;
+                else
+                    PreCompiler()->Hold();
                 const size_t groupStart = header->Params.size();
                 while (true) {
-                    if (GiveNextWord(res) != kw_slovo) ErrorAtToken(CompErr::Expected, Expect::VariableIdentifier);
+                    if (GiveNextWord(res) != kw_slovo)
+                        ErrorAtToken(CompErr::Expected, Expect::VariableIdentifier);
                     const QString upper = res.toUpper();
                     for (const TVarCompileInfo& p : header->Params)
                         if (p.VarName == upper) ErrorAtToken(CompErr::IdentifierUsed);
-                    if (int(header->Params.size()) >= MaxScopeVariables) ErrorAtToken(CompErr::TooManyVariables);
+                    if (int(header->Params.size()) >= MaxScopeVariables)
+                        ErrorAtToken(CompErr::TooManyVariables);
                     header->Params.push_back({upper, status, 0, _Other, QString()});
                     k = GiveNextWord(res);
                     if (k == kw_dvojtecka) break;
@@ -167,7 +174,7 @@ TOilProc* TFuncDeclarationCompiler::CompileNode()
             if ((p.Status == called) != (pass == 0)) continue;
             p.VarIndex = index++;
             DeclareVariable(this, info, p.VarName, p.Typ, p.TypeName,
-                            p.Status == called ? p.VarName + QLatin1Char('+') : p.VarName);
+                p.Status == called ? p.VarName + QLatin1Char('+') : p.VarName);
             if (p.Status == called) ++info->FCalls;
         }
     node->Calls = info->FCalls;
@@ -215,7 +222,7 @@ TOilProgram* TProgramCompiler::CompileProgram()
         chars += lines.at(i).size() + 1;
         if (chars > MaxProgramChars)
             ErrorAt(CompErr::NotAllowedHere, i, int(lines.at(i).size() - (chars - MaxProgramChars) + 1),
-                    QStringLiteral("delší program"));
+                QStringLiteral("delší program"));
     }
 
     QString res;
@@ -235,12 +242,12 @@ TOilProgram* TProgramCompiler::CompileProgram()
     info->BlockType = _Program;
     info->Block = node.get();
     TScope scope(this, std::move(made));
-    DeclareVariable(this, info, QStringLiteral("WORLD"), _Pointer, QStringLiteral("TELEMENT"),
-                    QStringLiteral("WORLD"));
+    DeclareVariable(
+        this, info, QStringLiteral("WORLD"), _Pointer, QStringLiteral("TELEMENT"), QStringLiteral("WORLD"));
     DeclareVariable(this, info, QStringLiteral("MAINTOOL"), _Pointer, QStringLiteral("TTOOL"),
-                    QStringLiteral("MAINTOOL"));
+        QStringLiteral("MAINTOOL"));
     DeclareVariable(this, info, QStringLiteral("ACTIVEELEMENT"), _Pointer, QStringLiteral("TELEMENT"),
-                    QStringLiteral("ACTIVEELEMENT"));
+        QStringLiteral("ACTIVEELEMENT"));
 
     KeyType k;
     while (true) {
@@ -280,13 +287,16 @@ QString BlockValueText(const TTypeElement* value)
 {
     if (!value) return QStringLiteral("NIL");
     switch (value->GetTyp()) {
-    case _Boolean: return value->GetAsBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case _Float: return FormatGeneralFloat(value->GetAsFloat());
+    case _Boolean:
+        return value->GetAsBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case _Float:
+        return FormatGeneralFloat(value->GetAsFloat());
     case _Pointer: {
         TElement* e = value->GetAsElement();
         return e ? e->GetName() : QStringLiteral("NIL");
     }
-    default: return value->GetAsString();
+    default:
+        return value->GetAsString();
     }
 }
 

@@ -54,7 +54,8 @@ private:
 // Compiles the program text (its lines); the caller owns the program.
 // Raises TCompilerError. variables: where the names of the program's
 // variables go, when given.
-TOilProgram* CompileBlockProgram(const QStringList& lines, bool debug = false, QStringList* variables = nullptr);
+TOilProgram* CompileBlockProgram(
+    const QStringList& lines, bool debug = false, QStringList* variables = nullptr);
 
 // A value as the console shows it: truth values "TRUE" and "FALSE",
 // floating values in the general number format, an element by its name

@@ -36,7 +36,7 @@ bool AssignmentFits(TOilOperator* target, TOilOperator* expression)
 }
 
 void DeclareVariable(TCompiler* c, TBlockInfo* scope, const QString& name, TType typ, const QString& typeName,
-                     const QString& debugName)
+    const QString& debugName)
 {
     (void)c;
     scope->Block->AddVariable(typ, typeName, debugName);
@@ -55,18 +55,27 @@ TOilLine* TCommandCompiler::CompileLine()
     const KeyType k = GiveNextWord(res);
     PreCompiler()->Hold();
     switch (k) {
-    case kw_BEGIN: return BeginCompiler()->CompileLine();
-    case kw_IF: return IfCompiler()->CompileLine();
-    case kw_CASE: return CaseCompiler()->CompileLine();
-    case kw_WHILE: return WhileCompiler()->CompileLine();
-    case kw_REPEAT: return RepeatCompiler()->CompileLine();
-    case kw_FOR: return ForCompiler()->CompileLine();
-    case kw_TRY: return TryCompiler()->CompileLine();
-    case kw_strednik: return nullptr;
+    case kw_BEGIN:
+        return BeginCompiler()->CompileLine();
+    case kw_IF:
+        return IfCompiler()->CompileLine();
+    case kw_CASE:
+        return CaseCompiler()->CompileLine();
+    case kw_WHILE:
+        return WhileCompiler()->CompileLine();
+    case kw_REPEAT:
+        return RepeatCompiler()->CompileLine();
+    case kw_FOR:
+        return ForCompiler()->CompileLine();
+    case kw_TRY:
+        return TryCompiler()->CompileLine();
+    case kw_strednik:
+        return nullptr;
     case kw_eof:
         PreCompiler()->CancelHold();
         ErrorAtToken(CompErr::UnexpectedEnd);
-    default: return OtherCompiler()->CompileLine();
+    default:
+        return OtherCompiler()->CompileLine();
     }
 }
 
@@ -178,9 +187,12 @@ TOilLine* TIfCompiler::CompileLine()
     node->SetThenBlock(CommandCompiler()->CompileLine());
     QString res;
     const KeyType k = GiveNextWord(res);
-    if (k == kw_ELSE) node->SetElseBlock(CommandCompiler()->CompileLine());
-    else if (k == kw_strednik) PreCompiler()->Hold();
-    else ErrorAtToken(CompErr::Expected, Expect::Else);
+    if (k == kw_ELSE)
+        node->SetElseBlock(CommandCompiler()->CompileLine());
+    else if (k == kw_strednik)
+        PreCompiler()->Hold();
+    else
+        ErrorAtToken(CompErr::Expected, Expect::Else);
     return node.release();
 }
 
@@ -251,11 +263,20 @@ TOilLine* TCaseCompiler::CompileLine()
         TTypeElement* label = nullptr;
         switch (k) {
         case kw_TRUE:
-        case kw_FALSE: label = TBooleanElement::CreateValue(k == kw_TRUE); break;
-        case kw_celecislo: label = TIntegerElement::CreateValue(wholeLabel(res)); break;
-        case kw_cislo: label = TFloatElement::CreateValue(TextToFloat(res)); break;
-        case kw_retezec: label = TStringElement::CreateValue(res.mid(1, res.size() - 2)); break;
-        default: ErrorAtToken(CompErr::Expected, Expect::Constant);
+        case kw_FALSE:
+            label = TBooleanElement::CreateValue(k == kw_TRUE);
+            break;
+        case kw_celecislo:
+            label = TIntegerElement::CreateValue(wholeLabel(res));
+            break;
+        case kw_cislo:
+            label = TFloatElement::CreateValue(TextToFloat(res));
+            break;
+        case kw_retezec:
+            label = TStringElement::CreateValue(res.mid(1, res.size() - 2));
+            break;
+        default:
+            ErrorAtToken(CompErr::Expected, Expect::Constant);
         }
         node->SetCaseItem(index, label);
         if (GiveNextWord(res) != kw_dvojtecka) ErrorAtToken(CompErr::Expected, Expect::Colon);
@@ -352,8 +373,10 @@ TOilLine* TOtherCompiler::declaration(const QString& firstName, int line, int po
     after = GiveNextWord(res);
     while (true) {
         const QString upper = name.toUpper();
-        if (scope->VarName.contains(upper) || names.contains(upper)) ErrorAt(CompErr::VariableExists, line, pos);
-        if (scope->VarName.size() + names.size() >= MaxScopeVariables) ErrorAtToken(CompErr::TooManyVariables);
+        if (scope->VarName.contains(upper) || names.contains(upper))
+            ErrorAt(CompErr::VariableExists, line, pos);
+        if (scope->VarName.size() + names.size() >= MaxScopeVariables)
+            ErrorAtToken(CompErr::TooManyVariables);
         names.append(upper);
         if (after == kw_dvojtecka) break;
         // After ",": a further name.

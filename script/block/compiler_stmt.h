@@ -155,4 +155,4 @@ bool AssignmentFits(TOilOperator* target, TOilOperator* expression);
 // Appends a variable to the innermost scope (its block's variable list and
 // the scope's name table).
 void DeclareVariable(TCompiler* c, TBlockInfo* scope, const QString& name, TType typ, const QString& typeName,
-                     const QString& debugName);
+    const QString& debugName);

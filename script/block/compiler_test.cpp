@@ -37,7 +37,7 @@ public:
     void DoIt() override
     {
         Log() << m_text + QLatin1Char('/') + QString::number(m_count) + QLatin1Char('/')
-                     + (Input() ? Input()->GetName() : QStringLiteral("-"));
+                + (Input() ? Input()->GetName() : QStringLiteral("-"));
         SetOutput(Input());
     }
     static QStringList& Log()
@@ -111,7 +111,8 @@ protected:
 
 QString program(const QString& body, const QString& routines = QString())
 {
-    return QStringLiteral("PROGRAM t;\n") + routines + QStringLiteral("BEGIN\n") + body + QStringLiteral("\nEND.");
+    return QStringLiteral("PROGRAM t;\n") + routines + QStringLiteral("BEGIN\n") + body
+        + QStringLiteral("\nEND.");
 }
 
 TEST_F(BlockProgram, RunsAndLeavesItsVariables)
@@ -125,7 +126,8 @@ TEST_F(BlockProgram, RunsAndLeavesItsVariables)
         {"x : INTEGER := 2 * 3 + 4;", {"X = 10"}},
         // A leading minus negates the whole sum.
         {"x : INTEGER := -2 + 3;", {"X = -5"}},
-        {"x : INTEGER := 7 DIV 2; y : INTEGER := -7 MOD 3; z : FLOAT := 7 / 2;", {"X = 3", "Y = -1", "Z = 3.5"}},
+        {"x : INTEGER := 7 DIV 2; y : INTEGER := -7 MOD 3; z : FLOAT := 7 / 2;",
+            {"X = 3", "Y = -1", "Z = 3.5"}},
         {"x : INTEGER := 2 * (3 + 4);", {"X = 14"}},
         {"b : BOOLEAN := NOT (1 > 2) AND (2 < 3);", {"B = TRUE"}},
         {"b : BOOLEAN := (1 = 2) OR (3 <> 4);", {"B = TRUE"}},
@@ -145,10 +147,11 @@ TEST_F(BlockProgram, RunsAndLeavesItsVariables)
         {"n : INTEGER := 9; s : STRING; CASE n OF 1: s := 'one' ELSE s := 'other';", {"N = 9", "S = other"}},
         {"s : STRING := 'b'; r : INTEGER; CASE s OF 'a': r := 1 'b': r := 2 END;", {"S = b", "R = 2"}},
         // A variable of a BEGIN block hides the program's inside the block only.
-        {"x : INTEGER := 1; y : INTEGER; BEGIN x : INTEGER := 5; y := x; END; x := x + 10;", {"X = 11", "Y = 5"}},
+        {"x : INTEGER := 1; y : INTEGER; BEGIN x : INTEGER := 5; y := x; END; x := x + 10;",
+            {"X = 11", "Y = 5"}},
         // A run-time error inside TRY ends the block, the program goes on.
         {"x : INTEGER := 1; s : STRING; TRY x := 2; s := \\A\\Missing.Name; x := 3; END; x := x + 10;",
-         {"X = 12", "S = "}},
+            {"X = 12", "S = "}},
         // An empty literal is an empty text, not a character.
         {"s : STRING := 'a'; s := ''; t : STRING := s + '' + 'b';", {"S = ", "T = b"}},
     };
@@ -183,25 +186,27 @@ TEST_F(BlockProgram, RoutinesRecursionAndParameters)
     };
     const std::vector<Case> cases = {
         {"FUNCTION fact(n : INTEGER) : INTEGER;\n"
-         "BEGIN IF n <= 1 THEN RESULT := 1 ELSE BEGIN RESULT := fact(n - 1); RESULT := RESULT * n; END; END;\n",
-         "x : INTEGER := fact(10);", {"X = 3628800"}},
-        {"PROCEDURE twice(VAR a : INTEGER);\nBEGIN a := a * 2; END;\n", "x : INTEGER := 3; twice(x); twice(x);",
-         {"X = 12"}},
+         "BEGIN IF n <= 1 THEN RESULT := 1 ELSE BEGIN RESULT := fact(n - 1); RESULT := RESULT * n; END; "
+         "END;\n",
+            "x : INTEGER := fact(10);", {"X = 3628800"}},
+        {"PROCEDURE twice(VAR a : INTEGER);\nBEGIN a := a * 2; END;\n",
+            "x : INTEGER := 3; twice(x); twice(x);", {"X = 12"}},
         // A by-reference parameter handed on reaches the outermost variable.
         {"PROCEDURE inc(VAR a : INTEGER);\nBEGIN a := a + 1; END;\n"
          "PROCEDURE inc2(VAR b : INTEGER);\nBEGIN inc(b); inc(b); END;\n",
-         "x : INTEGER := 0; inc2(x);", {"X = 2"}},
-        {"FUNCTION join(a : STRING; VAR b : STRING; c : CHAR) : STRING;\nBEGIN b := b + c; RESULT := a + b; END;\n",
-         "s : STRING := 'x'; t : STRING := join('<', s, '!');", {"S = x!", "T = <x!"}},
+            "x : INTEGER := 0; inc2(x);", {"X = 2"}},
+        {"FUNCTION join(a : STRING; VAR b : STRING; c : CHAR) : STRING;\nBEGIN b := b + c; RESULT := a + b; "
+         "END;\n",
+            "s : STRING := 'x'; t : STRING := join('<', s, '!');", {"S = x!", "T = <x!"}},
         // A nested routine is called from its declaring routine.
         {"FUNCTION outer(n : INTEGER) : INTEGER;\n"
          "  FUNCTION inner(m : INTEGER) : INTEGER;\n  BEGIN RESULT := m + 100; END;\n"
          "BEGIN RESULT := inner(n) * 2; END;\n",
-         "x : INTEGER := outer(1);", {"X = 202"}},
+            "x : INTEGER := outer(1);", {"X = 202"}},
         {"FUNCTION fib(n : INTEGER) : INTEGER;\n"
          "BEGIN IF n < 2 THEN RESULT := n ELSE BEGIN a : INTEGER := fib(n - 1); b : INTEGER := fib(n - 2);"
          " RESULT := a + b; END; END;\n",
-         "x : INTEGER := fib(15);", {"X = 610"}},
+            "x : INTEGER := fib(15);", {"X = 610"}},
         {"PROCEDURE nothing();\nBEGIN END;\n", "x : INTEGER := 1; nothing();", {"X = 1"}},
     };
     for (const Case& c : cases) {
@@ -231,7 +236,8 @@ TEST_F(BlockProgram, PathsReachElementsPropertiesAndTools)
         {"e : TElement := \\A\\B.\"TBlockLogTool\"();", {"E = B"}, {"/0/B"}},
         {"e : TElement := NIL; e := e.BlockLogTool('x');", {"E = NIL"}, {"x/0/-"}},
         // Last: it renames the element the others reach.
-        {"e : TElement := \\A; e.Name := 'Renamed'; s : STRING := \\Renamed\\B.Name;", {"E = Renamed", "S = B"}, {}},
+        {"e : TElement := \\A; e.Name := 'Renamed'; s : STRING := \\Renamed\\B.Name;",
+            {"E = Renamed", "S = B"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
@@ -285,9 +291,9 @@ TEST_F(BlockProgram, ProgramAndRoutineErrors)
         {"PROGRAM p;\nBEGIN\n  x : INTEGER", 1, 2, 7, "Očekávám ;"},
         {"PROGRAM p;\nBEGIN\n  x : INTEGER;", 17, 2, 14, "Neočekávaný konec souboru"},
         {"PROGRAM p;\nFUNCTION f(RESULT : INTEGER) : INTEGER;\nBEGIN END;\nBEGIN END.", 21, 1, 12,
-         "Identifikátor byl již použit"},
+            "Identifikátor byl již použit"},
         {"PROGRAM p;\nPROCEDURE f;\nBEGIN END;\nPROCEDURE F;\nBEGIN END;\nBEGIN END.", 21, 3, 12,
-         "Identifikátor byl již použit"},
+            "Identifikátor byl již použit"},
         {"PROGRAM p;\nPROCEDURE f(a : INTEGER) : INTEGER;\nBEGIN END;\nBEGIN END.", 1, 1, 26, "Očekávám ;"},
         {"PROGRAM p;\nFUNCTION f(a : INTEGER);\nBEGIN END;\nBEGIN END.", 1, 1, 24, "Očekávám :"},
         {"PROGRAM p;\nFUNCTION 1;", 1, 1, 10, "Očekávám jmeno funkce"},
@@ -302,10 +308,10 @@ TEST_F(BlockProgram, ProgramAndRoutineErrors)
         // A nested routine is not visible outside its declaring routine:
         // its name is read as a tool of ACTIVEELEMENT.
         {"PROGRAM p;\nPROCEDURE o;\n PROCEDURE i;\n BEGIN END;\nBEGIN i(); END;\nBEGIN i(); END.", 13, 5, 7,
-         "Neznámý nástroj"},
+            "Neznámý nástroj"},
         // No forward declarations: a routine declared further down is unknown.
         {"PROGRAM p;\nPROCEDURE a;\nBEGIN b(); END;\nPROCEDURE b;\nBEGIN END;\nBEGIN END.", 13, 2, 7,
-         "Neznámý nástroj"},
+            "Neznámý nástroj"},
     });
 }
 
@@ -373,10 +379,11 @@ TEST_F(BlockProgram, StatementErrors)
 
 TEST_F(BlockProgram, CallErrors)
 {
-    const QString routines = QStringLiteral(
-        "PROCEDURE p(VAR a : INTEGER; b : STRING);\nBEGIN END;\nFUNCTION f(a : INTEGER) : INTEGER;\nBEGIN END;\n");
+    const QString routines = QStringLiteral("PROCEDURE p(VAR a : INTEGER; b : STRING);\nBEGIN END;\nFUNCTION "
+                                            "f(a : INTEGER) : INTEGER;\nBEGIN END;\n");
     auto prog = [&](const QString& body) {
-        return QStringLiteral("PROGRAM t;\n") + routines + QStringLiteral("BEGIN\n") + body + QStringLiteral("\nEND.");
+        return QStringLiteral("PROGRAM t;\n") + routines + QStringLiteral("BEGIN\n") + body
+            + QStringLiteral("\nEND.");
     };
     expectErrors({
         {prog("x : INTEGER; p(x, 1);"), 8, 6, 21, "Typová neshoda"},
@@ -408,9 +415,9 @@ TEST_F(BlockProgram, RoutineVariablesAreLaidOutByReferenceFirst)
     ASSERT_TRUE(f);
     EXPECT_EQ(f->Calls, 1);
     ASSERT_EQ(f->VarCount(), 3);
-    EXPECT_EQ(f->GetVarType(0), _String);  // b, by reference
-    EXPECT_EQ(f->GetVarType(1), _Float);   // RESULT
-    EXPECT_EQ(f->GetVarType(2), _Integer); // a
+    EXPECT_EQ(f->GetVarType(0), _String);   // b, by reference
+    EXPECT_EQ(f->GetVarType(1), _Float);    // RESULT
+    EXPECT_EQ(f->GetVarType(2), _Integer);  // a
 }
 
 TEST_F(BlockProgram, ExpressionTrees)
@@ -441,8 +448,8 @@ TEST_F(BlockProgram, ExpressionTrees)
         EXPECT_TRUE(dynamic_cast<TOilPlus*>(neg->FirstOperator()));
     }
     // Character and string constants.
-    for (const auto& [text, typ] : std::vector<std::pair<QString, TType>> {
-             {"'a'", _Char}, {"''", _String}, {"'ab'", _String}, {"\"a\"", _String}, {"1", _Integer}, {"1.0", _Float}}) {
+    for (const auto& [text, typ] : std::vector<std::pair<QString, TType>> {{"'a'", _Char}, {"''", _String},
+             {"'ab'", _String}, {"\"a\"", _String}, {"1", _Integer}, {"1.0", _Float}}) {
         auto t = tree(text);
         auto* c = dynamic_cast<TOilConst*>(t.get());
         ASSERT_TRUE(c) << text.toStdString();
@@ -468,7 +475,8 @@ TEST_F(BlockProgram, NestingIsBounded)
         program(QString("BEGIN ").repeated(deep) + QString("END; ").repeated(deep)),
         program(QString("IF TRUE THEN ").repeated(deep) + ";"),
         program(QString("WHILE FALSE DO ").repeated(deep) + ";"),
-        program("e : TElement := \\A[" + QString("\\A[").repeated(deep) + "0" + QString("]").repeated(deep) + "];"),
+        program("e : TElement := \\A[" + QString("\\A[").repeated(deep) + "0" + QString("]").repeated(deep)
+            + "];"),
         QStringLiteral("PROGRAM t;\n") + nestedRoutines(deep) + "BEGIN END.",
         program("BlockLogTool(" + QString("BlockLogTool(").repeated(deep) + ");"),
     };
@@ -485,9 +493,10 @@ TEST_F(BlockProgram, NestingIsBounded)
     }
     // Nesting within the bound compiles and runs.
     const int fine = 60;
-    EXPECT_EQ(run(program("x : INTEGER := " + QString("(").repeated(fine) + "1" + QString(")").repeated(fine)
-                          + "; " + QString("BEGIN ").repeated(fine) + "x := x + 1; " + QString("END; ").repeated(fine))),
-              QStringList {"X = 2"});
+    EXPECT_EQ(
+        run(program("x : INTEGER := " + QString("(").repeated(fine) + "1" + QString(")").repeated(fine) + "; "
+            + QString("BEGIN ").repeated(fine) + "x := x + 1; " + QString("END; ").repeated(fine))),
+        QStringList {"X = 2"});
 }
 
 TEST_F(BlockProgram, ProgramSizeIsBoundedAndLongProgramsCompile)
@@ -535,13 +544,15 @@ TEST_F(BlockProgram, ACompilerCompilesASecondTextAfresh)
 {
     auto* c = new TProgramCompiler();
     std::unique_ptr<TProgramCompiler> owner(c);
-    c->SetSource(QStringLiteral("PROGRAM a;\nPROCEDURE p;\nBEGIN END;\n{$OWNERDIVIDER ##}\nBEGIN END.").split(u'\n'));
+    c->SetSource(
+        QStringLiteral("PROGRAM a;\nPROCEDURE p;\nBEGIN END;\n{$OWNERDIVIDER ##}\nBEGIN END.").split(u'\n'));
     c->DoIt();
     std::unique_ptr<TElement> first(c->Output());
     ASSERT_TRUE(first);
     c->SetOutput(nullptr);
     // The routine p and the divider of the first text are gone.
-    c->SetSource(QStringLiteral("PROGRAM b;\nPROCEDURE p;\nBEGIN END;\nBEGIN e : TElement := \\\\A; END.").split(u'\n'));
+    c->SetSource(QStringLiteral("PROGRAM b;\nPROCEDURE p;\nBEGIN END;\nBEGIN e : TElement := \\\\A; END.")
+                     .split(u'\n'));
     c->DoIt();
     std::unique_ptr<TElement> second(c->Output());
     ASSERT_TRUE(second);
@@ -560,16 +571,16 @@ namespace {
 TEST_F(BlockProgram, DebugFormsCarryTheirSourceLines)
 {
     const QStringList text = {
-        "PROGRAM d;",                          // 0
-        "PROCEDURE p(VAR a : INTEGER);",       // 1
-        "BEGIN a := a + 1; END;",              // 2
-        "BEGIN",                               // 3
-        "  x : INTEGER := 1;",                 // 4
-        "  x := x + 1;",                       // 5
-        "  IF x > 1 THEN",                     // 6
-        "    x := x * 10;",                    // 7
-        "  p(x);",                             // 8
-        "END.",                                // 9
+        "PROGRAM d;",                     // 0
+        "PROCEDURE p(VAR a : INTEGER);",  // 1
+        "BEGIN a := a + 1; END;",         // 2
+        "BEGIN",                          // 3
+        "  x : INTEGER := 1;",            // 4
+        "  x := x + 1;",                  // 5
+        "  IF x > 1 THEN",                // 6
+        "    x := x * 10;",               // 7
+        "  p(x);",                        // 8
+        "END.",                           // 9
     };
     std::unique_ptr<TOilProgram> plain(CompileBlockProgram(text));
     EXPECT_FALSE(dynamic_cast<TDBOilProgram*>(plain.get()));
@@ -578,8 +589,8 @@ TEST_F(BlockProgram, DebugFormsCarryTheirSourceLines)
     ASSERT_TRUE(debug);
     EXPECT_EQ(debug->SourceLineNum(), 3);
     ASSERT_EQ(debug->LineCount(), 4);
-    const std::vector<std::pair<const char*, int>> lines = {
-        {"TDBAssignLine", 4}, {"TDBAssignLine", 5}, {"TDBIfLine", 6}, {"TDBExprLine", 8}};
+    const std::vector<std::pair<const char*, int>> lines
+        = {{"TDBAssignLine", 4}, {"TDBAssignLine", 5}, {"TDBIfLine", 6}, {"TDBExprLine", 8}};
     for (int i = 0; i < 4; ++i) {
         TOilLine* line = debug->GetPrgLine(i);
         EXPECT_EQ(line->ClassName(), QString::fromLatin1(lines[size_t(i)].first)) << i;

@@ -5,12 +5,63 @@
 KAVRA_IMPLEMENT(TPreCompiler, "block")
 
 const char* const KeyTexts[57] = {
-    "PROGRAM", "FUNCTION", "PROCEDURE", "BEGIN", "IF", "CASE", "WHILE", "REPEAT", "FOR", "TRY",
-    "END", "THEN", "ELSE", "OF", "DO", "TO", "DOWNTO", "UNTIL", "OR", "VAR",
-    "AND", "NOT", "MOD", "DIV", "NIL", "INTEGER", "FLOAT", "CHAR", "BOOLEAN", "TRUE",
-    "FALSE", "STRING", ".", ",", ";", "=", "+", "-", "*", "/",
-    "[", "]", "(", ")", ":", "<", ">", "\"", "'", "<=",
-    ">=", "<>", ":=", "\\", "\\\\", "[", "[",
+    "PROGRAM",
+    "FUNCTION",
+    "PROCEDURE",
+    "BEGIN",
+    "IF",
+    "CASE",
+    "WHILE",
+    "REPEAT",
+    "FOR",
+    "TRY",
+    "END",
+    "THEN",
+    "ELSE",
+    "OF",
+    "DO",
+    "TO",
+    "DOWNTO",
+    "UNTIL",
+    "OR",
+    "VAR",
+    "AND",
+    "NOT",
+    "MOD",
+    "DIV",
+    "NIL",
+    "INTEGER",
+    "FLOAT",
+    "CHAR",
+    "BOOLEAN",
+    "TRUE",
+    "FALSE",
+    "STRING",
+    ".",
+    ",",
+    ";",
+    "=",
+    "+",
+    "-",
+    "*",
+    "/",
+    "[",
+    "]",
+    "(",
+    ")",
+    ":",
+    "<",
+    ">",
+    "\"",
+    "'",
+    "<=",
+    ">=",
+    "<>",
+    ":=",
+    "\\",
+    "\\\\",
+    "[",
+    "[",
 };
 
 namespace {
@@ -34,8 +85,17 @@ constexpr int TokensPerReport = 256;
 bool IsDividerChar(QChar c)
 {
     switch (c.unicode()) {
-    case '!': case '#': case '$': case '%': case '&': case '?':
-    case '@': case '\\': case '^': case '|': case '~':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '?':
+    case '@':
+    case '\\':
+    case '^':
+    case '|':
+    case '~':
         return true;
     default:
         return false;
@@ -158,9 +218,13 @@ void TPreCompiler::braceComment()
         bool element = false;
         bool owner = false;
         if (name - 1 + elementWord.size() <= FLen)
-            element = QStringView(FStr).mid(name - 1, elementWord.size()).compare(elementWord, Qt::CaseInsensitive) == 0;
+            element = QStringView(FStr)
+                          .mid(name - 1, elementWord.size())
+                          .compare(elementWord, Qt::CaseInsensitive)
+                == 0;
         if (!element && name - 1 + ownerWord.size() <= FLen)
-            owner = QStringView(FStr).mid(name - 1, ownerWord.size()).compare(ownerWord, Qt::CaseInsensitive) == 0;
+            owner = QStringView(FStr).mid(name - 1, ownerWord.size()).compare(ownerWord, Qt::CaseInsensitive)
+                == 0;
         if (!element && !owner) fail(CompErr::Expected, name, Expect::Identifier);
         FPos = name + int(element ? elementWord.size() : ownerWord.size());
         if (FPos > FLen) fail(CompErr::Expected, FPos, Expect::Identifier);
@@ -170,8 +234,10 @@ void TPreCompiler::braceComment()
         const int start = FPos;
         while (FPos <= FLen && at(FPos) != u' ' && at(FPos) != u'}') ++FPos;
         const QString divider = FStr.mid(start - 1, FPos - start);
-        if (element) SetElementDivider(divider);
-        else SetOwnerDivider(divider);
+        if (element)
+            SetElementDivider(divider);
+        else
+            SetOwnerDivider(divider);
     }
     // The rest of the comment, up to and including "}".
     while (true) {
@@ -303,8 +369,10 @@ KeyType TPreCompiler::GiveNextWord(QString& res)
         bool ownerByNumber = false;
         const bool beginsDivider = c == FOwnerDivider.at(0) || c == FElementDivider.at(0);
         if (c == FOwnerDivider.at(0) && standsAt(FPos, FOwnerDivider)) {
-            if (standsAt(FPos, FOwnerDivider + u'[')) ownerByNumber = true;
-            else ownerCandidate = true;
+            if (standsAt(FPos, FOwnerDivider + u'['))
+                ownerByNumber = true;
+            else
+                ownerCandidate = true;
         }
         if (!ownerByNumber && c == FElementDivider.at(0) && standsAt(FPos, FElementDivider))
             elementCandidate = true;
@@ -330,8 +398,10 @@ KeyType TPreCompiler::GiveNextWord(QString& res)
                 if (next == u'=') kind = kw_vetsirovno;
             } else {
                 kind = kw_mensi;
-                if (next == u'=') kind = kw_mensirovno;
-                else if (next == u'>') kind = kw_ruzne;
+                if (next == u'=')
+                    kind = kw_mensirovno;
+                else if (next == u'>')
+                    kind = kw_ruzne;
             }
             if (kind != kw_dvojtecka && kind != kw_vetsi && kind != kw_mensi) {
                 res += next;

@@ -78,16 +78,16 @@ TEST(BlockLexer, KindsOfTokens)
         {"a:=b:c", {kw_slovo, kw_assign, kw_slovo, kw_dvojtecka, kw_slovo}},
         {"<= >= <> < > =", {kw_mensirovno, kw_vetsirovno, kw_ruzne, kw_mensi, kw_vetsi, kw_rovno}},
         {". , ; + - * / [ ] ( )",
-         {kw_tecka, kw_carka, kw_strednik, kw_plus, kw_minus, kw_krat, kw_deleno, kw_bracket, kw_bracket2,
-          kw_zavorka, kw_zavorka2}},
+            {kw_tecka, kw_carka, kw_strednik, kw_plus, kw_minus, kw_krat, kw_deleno, kw_bracket, kw_bracket2,
+                kw_zavorka, kw_zavorka2}},
         {"'a' \"bc\"", {kw_retezec, kw_retezec}},
         {"\\\\x", {kw_OwnerDivider, kw_slovo}},
         {"\\\\[1]", {kw_OwnerByNumber, kw_celecislo, kw_bracket2}},
         {"\\x", {kw_ElementDivider, kw_slovo}},
         {"a\\b\\\\c", {kw_slovo, kw_ElementDivider, kw_slovo, kw_OwnerDivider, kw_slovo}},
         {"a (* comment *) b // rest", {kw_slovo, kw_slovo}},
-        {"a { brace } b (x) 4/2", {kw_slovo, kw_slovo, kw_zavorka, kw_slovo, kw_zavorka2, kw_celecislo, kw_deleno,
-                                  kw_celecislo}},
+        {"a { brace } b (x) 4/2",
+            {kw_slovo, kw_slovo, kw_zavorka, kw_slovo, kw_zavorka2, kw_celecislo, kw_deleno, kw_celecislo}},
         {"", {}},
         {"(* never closed", {}},
         {"{ never closed", {}},
@@ -101,10 +101,18 @@ TEST(BlockLexer, TextsAndPositions)
     // next.
     const auto u = tokens({"PROGRAM p;", "  x := 'it''s';", "(* a", " b *) y.\"a b\"\\\\q"});
     const std::vector<Tok> want = {
-        {kw_PROGRAM, "PROGRAM", 0, 1},    {kw_slovo, "p", 0, 9},       {kw_strednik, ";", 0, 10},
-        {kw_slovo, "x", 1, 3},            {kw_assign, ":=", 1, 5},     {kw_retezec, "'it'", 1, 8},
-        {kw_retezec, "'s'", 1, 12},       {kw_strednik, ";", 1, 15},   {kw_slovo, "y", 3, 7},
-        {kw_tecka, ".", 3, 8},            {kw_retezec, "\"a b\"", 3, 9}, {kw_OwnerDivider, "\\", 3, 14},
+        {kw_PROGRAM, "PROGRAM", 0, 1},
+        {kw_slovo, "p", 0, 9},
+        {kw_strednik, ";", 0, 10},
+        {kw_slovo, "x", 1, 3},
+        {kw_assign, ":=", 1, 5},
+        {kw_retezec, "'it'", 1, 8},
+        {kw_retezec, "'s'", 1, 12},
+        {kw_strednik, ";", 1, 15},
+        {kw_slovo, "y", 3, 7},
+        {kw_tecka, ".", 3, 8},
+        {kw_retezec, "\"a b\"", 3, 9},
+        {kw_OwnerDivider, "\\", 3, 14},
         {kw_slovo, "q", 3, 16},
     };
     ASSERT_EQ(u.size(), want.size());
@@ -159,16 +167,16 @@ TEST(BlockLexer, DividerDirectivesChangeTheDividersFromTheirPlaceOn)
     // Before the directive "\\" is the owner divider; after it "##" is, and
     // "\\" reads as two element dividers.
     EXPECT_EQ(kinds({"a\\\\b {$OWNERDIVIDER ##} a##b a\\\\b a##[1]"}),
-              (std::vector<KeyType>{kw_slovo, kw_OwnerDivider, kw_slovo, kw_slovo, kw_OwnerDivider, kw_slovo, kw_slovo,
-                                    kw_ElementDivider, kw_ElementDivider, kw_slovo, kw_slovo, kw_OwnerByNumber,
-                                    kw_celecislo, kw_bracket2}));
+        (std::vector<KeyType> {kw_slovo, kw_OwnerDivider, kw_slovo, kw_slovo, kw_OwnerDivider, kw_slovo,
+            kw_slovo, kw_ElementDivider, kw_ElementDivider, kw_slovo, kw_slovo, kw_OwnerByNumber,
+            kw_celecislo, kw_bracket2}));
     // A directive may open a longer comment that spans lines.
     EXPECT_EQ(kinds({"{$elementdivider ~ and some", "more text} a~b", "a\\\\b"}),
-              (std::vector<KeyType>{kw_slovo, kw_ElementDivider, kw_slovo, kw_slovo, kw_OwnerDivider, kw_slovo}));
+        (std::vector<KeyType> {kw_slovo, kw_ElementDivider, kw_slovo, kw_slovo, kw_OwnerDivider, kw_slovo}));
     // Of two dividers that both match, the longer wins; when the element
     // divider is the longer one it wins over the owner divider.
     EXPECT_EQ(kinds({"{$OWNERDIVIDER #}{$ELEMENTDIVIDER ##} a##b a#b"}),
-              (std::vector<KeyType>{kw_slovo, kw_ElementDivider, kw_slovo, kw_slovo, kw_OwnerDivider, kw_slovo}));
+        (std::vector<KeyType> {kw_slovo, kw_ElementDivider, kw_slovo, kw_slovo, kw_OwnerDivider, kw_slovo}));
 }
 
 TEST(BlockLexer, HoldHandsTheLastTokenBackOnce)

@@ -79,6 +79,14 @@ for t in dilec porost prekryv ZvlSt bezlesi etaz zalesneni poskoz; do
     [ "$(q "$P" "select count(*) > 0 from $t")" = 1 ] || fail "no rows in $t"
 done
 
+# The kinds of non-forest land are the land-use codes of the area table's
+# twelve non-forest columns, those of other land its six other-land codes:
+# a kind outside them is told for every print of the land's owner.
+expect "non-forest land of another kind" \
+    "select count(*) from bezlesi where BZL_DRUH not in ('RP','NC','SK','LS','SP','PR','EL','OP','SS','MA','KA','DB')" 0
+expect "other land of another kind" \
+    "select count(*) from jine_poz where JP_DRUH not in ('ZC','VP','HP','ZP','NP','DJ')" 0
+
 # child parent designation-columns-shared-with-the-parent
 LINKS="Oddeleni:lhc: dilec:Oddeleni:ODD porost:dilec:ODD,DIL prekryv:porost:ODD,DIL,POR
 ZvlSt:porost:ODD,DIL,POR bezlesi:porost:ODD,DIL,POR jine_poz:porost:ODD,DIL,POR

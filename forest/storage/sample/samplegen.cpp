@@ -729,7 +729,7 @@ void TGenerator::Stand(std::int64_t dilId, int odd, const std::string& dil, cons
             r.Set("JP_PUPFL", "N")
                 .Set("DRUH_POZ", Coded("DRUH_POZ", "12"))
                 .Set("JP_VYUZ", "")
-                .Set("JP_DRUH", Coded("Cis_jine", "1"));
+                .Set("JP_DRUH", Coded("Cis_jine", "ZC"));
         else
             r.Set("DRUH_POZ", Coded("DRUH_POZ", "12")).Set("OST_VYUZ", "").Set("VYUZITI", "2");
         if (p == "OST") {
