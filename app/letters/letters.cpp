@@ -3,8 +3,11 @@
 #include "core/model/properties.h"
 #include "forest/records/owners.h"
 #include "forest/records/recordbook.h"
+#include "platform/office/office.h"
+#include "platform/ui/userinteraction.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace dx::letters {
 
@@ -178,6 +181,33 @@ TLetterResult WriteLetter(const QString& templatePath, const QString& outPath,
     }
     result.ok = true;
     result.path = outPath;
+    return result;
+}
+
+TLetterResult ButWordClick(const TLetterRequest& request)
+{
+    const QString templatePath = QDir(request.templateFolder).filePath(request.caption);
+    QString report;
+    if (request.caption == kAnnualReportTemplate) {
+        bool isNumber = false;
+        const qint32 year = request.year.trimmed().toInt(&isNumber);
+        if (isNumber)
+            report = AnnualReportOfOwners(request.book, request.owners, year, request.day, request.month);
+        else
+            ui::ui().message(
+                QStringLiteral("„%1“ není platný rok, roční výkaz nebude vypsán.").arg(request.year),
+                ui::MessageKind::Error);
+    }
+    QString base = QFileInfo(request.caption).completeBaseName();
+    if (base.isEmpty()) base = QStringLiteral("dopis");
+    QDir().mkpath(request.outFolder);
+    const TLetterResult result = WriteLetter(templatePath,
+        QDir(request.outFolder).filePath(base + QStringLiteral(".docx")), request.records, report);
+    if (!result.ok) {
+        ui::ui().message(result.message, ui::MessageKind::Error);
+        return result;
+    }
+    if (request.show) office::ShowDocument(result.path);
     return result;
 }
 

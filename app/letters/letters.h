@@ -91,4 +91,27 @@ struct TLetterResult {
 TLetterResult WriteLetter(const QString& templatePath, const QString& outPath,
     const QList<TElement*>& records, const QString& annualReport = {});
 
+// The template whose letter gets the annual report typed at its end.
+inline const QString kAnnualReportTemplate = QStringLiteral("Roční výkaz.dotx");
+
+// What a click on a template button works with.
+struct TLetterRequest {
+    QString templateFolder;              // the program's "sablony"
+    QString caption;                     // the button's caption: the template's file name
+    QString outFolder;                   // where the letter is written (made when missing)
+    QList<TElement*> records;            // whose columns fill the fields, first first
+    TRadekLHEvidenceMN* book = nullptr;  // the unit's forest records
+    QList<Tmajetky*> owners;             // the unit's owners, in set order
+    QString year, month, day;            // the page's date edits
+    bool show = true;                    // open the letter in the office program
+};
+// A click on a template button: the letter outFolder/<template name>.docx
+// written from the template and the records, with the annual report of
+// every owner for the year when the template is kAnnualReportTemplate, and
+// shown. Failures are said through the user-interaction service: a
+// template that does not open ("chyba při otvírání dokumentu " and its
+// path), a year that is no number (the letter is written without the
+// report), a letter that cannot be saved.
+TLetterResult ButWordClick(const TLetterRequest& request);
+
 }  // namespace dx::letters

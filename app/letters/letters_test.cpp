@@ -3,6 +3,7 @@
 #include "forest/codes/ciselnik.h"
 #include "forest/records/owners.h"
 #include "forest/records/recordbook.h"
+#include "platform/ui/headlessui.h"
 
 #include <gtest/gtest.h>
 
@@ -190,4 +191,89 @@ TEST(Letters, AnnualReportOfABook)
         dx::document::TDocument::FromFile(out)->part(QStringLiteral("word/document.xml")));
     EXPECT_LT(xml.indexOf(QStringLiteral("S pozdravem")), xml.indexOf(QStringLiteral("Vlastník ")));
     EXPECT_TRUE(xml.contains(QStringLiteral("w:type=\"page\"")));
+}
+
+// A click on a template button: the letter is written into the output
+// folder (made when missing); the annual-report template gets the report
+// only for a year that is a number; a template that does not open is said
+// and writes nothing.
+TEST(Letters, TemplateButtonClick)
+{
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped {ui};
+    RegisterCodeListClasses();
+    RegisterRecordBookClasses();
+    TRadekLHEvidenceMN book;
+    book.SetNovyPrvekVzdy(QStringLiteral("r0"));
+    TElement* r = book.AktualniPrvek();
+    ASSERT_NE(r, nullptr);
+    r->SetPropertyLongIntByName(QStringLiteral("ODD"), 3);
+    r->SetPropertyStringByName(QStringLiteral("DIL"), QStringLiteral("a"));
+    r->SetPropertyStringByName(QStringLiteral("POR"), QStringLiteral("1"));
+    r->SetPropertyStringByName(QStringLiteral("PSK"), QStringLiteral("1"));
+    r->SetPropertyStringByName(QStringLiteral("MAJ_KOD"), QStringLiteral("A"));
+    r->SetPropertyLongIntByName(QStringLiteral("Vykon"), 10);
+    r->SetPropertyLongIntByName(QStringLiteral("Rok"), 2024);
+    r->SetPropertyFloatByName(QStringLiteral("Plocha"), 0.5);
+    Tmajetky owner;
+    owner.SetText(Tmajetky::kMAJ_KOD_C, QStringLiteral("A"));
+    owner.SetText(Tmajetky::kMAJ_NAZ_C, QStringLiteral("Obec Lhota"));
+
+    QTemporaryDir dir;
+    const QString templates = dir.filePath(QStringLiteral("sablony"));
+    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(QFile::copy(LetterTemplate(), QDir(templates).filePath(kAnnualReportTemplate)));
+    ASSERT_TRUE(QFile::copy(LetterTemplate(), QDir(templates).filePath(QStringLiteral("dopis.dotx"))));
+    TLetterRequest request;
+    request.templateFolder = templates;
+    request.outFolder = dir.filePath(QStringLiteral("dopisy"));
+    request.records = {&owner};
+    request.book = &book;
+    request.owners = {&owner};
+    request.day = QStringLiteral("1");
+    request.month = QStringLiteral("2");
+    request.show = false;
+    auto letterText = [](const QString& path) {
+        return QString::fromUtf8(
+            dx::document::TDocument::FromFile(path)->part(QStringLiteral("word/document.xml")));
+    };
+
+    struct Case {
+        const char* caption;
+        const char* year;
+        bool report;
+        const char* message;  // the start of the one message, "" for none
+    };
+    for (const Case& c : {Case {"dopis.dotx", "2024", false, ""}, Case {"Roční výkaz.dotx", "2024", true, ""},
+             Case {"Roční výkaz.dotx", "20x4", false, "„20x4“ není platný rok"}}) {
+        SCOPED_TRACE(std::string(c.caption) + " " + c.year);
+        const size_t before = ui.interactions().size();
+        request.caption = QString::fromUtf8(c.caption);
+        request.year = QString::fromUtf8(c.year);
+        const TLetterResult result = ButWordClick(request);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        EXPECT_EQ(result.path,
+            QDir(request.outFolder)
+                .filePath(QFileInfo(request.caption).completeBaseName() + QStringLiteral(".docx")));
+        const QString xml = letterText(result.path);
+        EXPECT_TRUE(xml.contains(QStringLiteral(">Obec Lhota<")));
+        EXPECT_EQ(xml.contains(QStringLiteral("Vlastník ")), c.report);
+        const auto said = ui.interactions();
+        if (*c.message) {
+            ASSERT_EQ(said.size(), before + 1);
+            EXPECT_TRUE(said.back().text.startsWith(QString::fromUtf8(c.message)))
+                << said.back().text.toStdString();
+        } else {
+            EXPECT_EQ(said.size(), before);
+        }
+    }
+
+    request.caption = QStringLiteral("neni.dotx");
+    const size_t before = ui.interactions().size();
+    EXPECT_FALSE(ButWordClick(request).ok);
+    ASSERT_EQ(ui.interactions().size(), before + 1);
+    EXPECT_EQ(ui.interactions().back().text,
+        QStringLiteral("chyba při otvírání dokumentu ")
+            + QDir(templates).filePath(QStringLiteral("neni.dotx")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(request.outFolder).filePath(QStringLiteral("neni.docx"))));
 }
