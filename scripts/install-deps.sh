@@ -12,6 +12,8 @@ PKGS="$PKGS libzip-dev"
 # Spreadsheet reports (platform/workbook) are checked with python3-openpyxl
 # and converted to PDF by LibreOffice (platform/office).
 PKGS="$PKGS python3-openpyxl libreoffice-calc-nogui"
+# Letters (platform/document) are converted to PDF by LibreOffice Writer.
+PKGS="$PKGS libreoffice-writer-nogui"
 # Georeferenced rasters are read through GDAL (platform/raster).
 PKGS="$PKGS libgdal-dev"
 # The WMS and WMTS layers are tested against real map servers on 127.0.0.1:

@@ -1,0 +1,279 @@
+#include "app/letters/letters.h"
+
+#include "forest/codes/ciselnik.h"
+#include "forest/records/owners.h"
+#include "forest/records/recordbook.h"
+#include "platform/ui/headlessui.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace dx::letters;
+
+namespace {
+
+QString LetterTemplate() { return QStringLiteral(DX_DOCUMENT_TEMPLATES "/dopis_vlastnikovi.dotx"); }
+
+}  // namespace
+
+TEST(Letters, TemplateButtonsFillColumns)
+{
+    struct Case {
+        int index, height, left, top;
+    };
+    for (const Case& c : {Case {0, 241, 5, 12}, Case {7, 241, 5, 187}, Case {8, 241, 134, 12},
+             Case {17, 241, 263, 37}, Case {3, 30, 392, 12}}) {
+        SCOPED_TRACE(c.index);
+        const TButtonPlace p = TemplateButtonPlace(c.index, c.height);
+        EXPECT_EQ(p.left, c.left);
+        EXPECT_EQ(p.top, c.top);
+    }
+}
+
+TEST(Letters, FieldNamesNameColumns)
+{
+    struct Case {
+        const char* field;
+        bool map;
+        const char* column;
+    };
+    for (const Case& c : {Case {"Mapa 1", true, ""}, Case {" m A p a", true, ""},
+             Case {"xMAPA", false, "xMAPA"}, Case {"LHC_NAZ__a", false, "LHC_NAZ"},
+             Case {"LHC_NAZ__b__c", false, "LHC_NAZ"}, Case {"MAJ_NAZ_C", false, "MAJ_NAZ_C"}}) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(IsMapField(QString::fromUtf8(c.field)), c.map);
+        EXPECT_EQ(FieldColumn(QString::fromUtf8(c.field)), QString::fromUtf8(c.column));
+    }
+}
+
+TEST(Letters, TemplatesOfTheFolder)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"b.dotx", "Roční výkaz.dotx", "c.txt", "d.xltx"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList found = LetterTemplates(dir.path());
+    found.sort();
+    EXPECT_EQ(found, QStringList({QStringLiteral("Roční výkaz.dotx"), QStringLiteral("b.dotx")}));
+    EXPECT_TRUE(LetterTemplates(dir.filePath(QStringLiteral("none"))).isEmpty());
+}
+
+// A letter to an owner: every field whose column the owner has is filled
+// with it (also under a suffixed name), the others keep their text.
+TEST(Letters, LetterToAnOwner)
+{
+    Tmajetky owner;
+    owner.SetText(Tmajetky::kMAJ_NAZ_C, QStringLiteral("Marie Černá"));
+    owner.SetText(Tmajetky::kAdrUlice_C, QStringLiteral("Polní"));
+    owner.SetText(Tmajetky::kAdrCDomu_C, QStringLiteral("7"));
+    owner.SetText(Tmajetky::kAdrObec_C, QStringLiteral("Jihlava"));
+    owner.SetText(Tmajetky::kODB_SPR_C, QStringLiteral("Ing. Petr Malý"));
+    owner.m_c.FPSC_C = 58601;
+    owner.m_c.FLesniPoz_C = 3.25;
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("dopis.docx"));
+    const TLetterResult result = WriteLetter(LetterTemplate(), out, {nullptr, &owner});
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(result.filled, 8);
+    auto letter = dx::document::TDocument::FromFile(out);
+    QHash<QString, QString> shown;
+    for (const auto& f : letter->fields()) shown.insert(f.name, f.result);
+    EXPECT_EQ(shown.value(QStringLiteral("MAJ_NAZ_C")), QStringLiteral("Marie Černá"));
+    EXPECT_EQ(shown.value(QStringLiteral("MAJ_NAZ_C__1")), QStringLiteral("Marie Černá"));
+    EXPECT_EQ(shown.value(QStringLiteral("AdrObec_C")), QStringLiteral("Jihlava"));
+    EXPECT_EQ(shown.value(QStringLiteral("PSC_C")), QStringLiteral("58601"));
+    EXPECT_EQ(shown.value(QStringLiteral("ODB_SPR_C")), QStringLiteral("Ing. Petr Malý"));
+    EXPECT_TRUE(shown.value(QStringLiteral("LesniPoz_C")).startsWith(QStringLiteral("3.25")))
+        << shown.value(QStringLiteral("LesniPoz_C")).toStdString();
+    EXPECT_EQ(shown.value(QStringLiteral("LHC_NAZ")), QStringLiteral("celek"));  // no record has it
+
+    const TLetterResult missing = WriteLetter(dir.filePath(QStringLiteral("neni.dotx")), out, {&owner});
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.message,
+        QStringLiteral("chyba při otvírání dokumentu ") + dir.filePath(QStringLiteral("neni.dotx")));
+}
+
+// The annual report: nothing for an owner without places, one block for up
+// to ten places, a second block for the eleventh and twelfth, each block
+// ended by a page break.
+TEST(Letters, AnnualReportBlocks)
+{
+    TAnnualOwner owner {QStringLiteral("Jan Novák"), 12.345, QStringLiteral("OLH"), QStringLiteral("5"),
+        QStringLiteral("3"), QStringLiteral("2024")};
+    auto columns = [](int n) {
+        std::vector<TAnnualColumn> c(static_cast<size_t>(n));
+        for (int i = 1; i < n; ++i) {
+            c[size_t(i)].place = QStringLiteral("%1A1").arg(i);
+            c[size_t(i)].zalesneni = i * 0.5;
+            c[size_t(i)].pu = i * 10;
+        }
+        return c;
+    };
+    EXPECT_TRUE(AnnualReportText(owner, columns(1)).isEmpty());
+    EXPECT_TRUE(AnnualReportText(owner, {}).isEmpty());
+
+    const QString three = AnnualReportText(owner, columns(4));
+    EXPECT_TRUE(
+        three.startsWith(QStringLiteral("\r\rVlastník \t\t\tJan Novák\rVelikost lesního majetku \t12.35\r")))
+        << three.toStdString();
+    EXPECT_TRUE(three.contains(QStringLiteral("Datum : \t\t\t5.3.  2024\rPoznámka: \r\r\r\r")));
+    EXPECT_TRUE(three.contains(
+        QStringLiteral("\t\t\tCelkem\t     1\t     2\t     3\rPorost\t\t\t\t1A1\t2A1\t3A1\r")));
+    EXPECT_TRUE(three.contains(QStringLiteral("Zalesnění(ha)\t\t0.00\t0.50\t1.00\t1.50\r")));
+    EXPECT_TRUE(three.contains(QStringLiteral("Težba dřeva\t    PÚ\t\t0\t10\t20\t30\r")));
+    EXPECT_EQ(three.count(QLatin1Char('\f')), 1);
+    EXPECT_TRUE(three.endsWith(QStringLiteral("\r\f")));
+
+    const QString twelve = AnnualReportText(owner, columns(13));
+    EXPECT_EQ(twelve.count(QLatin1Char('\f')), 2);
+    EXPECT_TRUE(twelve.contains(QStringLiteral("\f\t\t\t     11\t     12\rPorost\t\t\t11A1\t12A1\r")))
+        << twelve.toStdString();
+    // Only the first block has the totals column ("Těžba celkem" is lower-case).
+    EXPECT_EQ(twelve.count(QStringLiteral("Celkem")), 1);
+}
+
+// The annual report over a records book: an owner with counted records at
+// three places gets one block of those places, an owner without records of
+// the year nothing; the letter holds the report after its fields.
+TEST(Letters, AnnualReportOfABook)
+{
+    RegisterCodeListClasses();
+    RegisterRecordBookClasses();
+    TRadekLHEvidenceMN book;
+    struct Row {
+        const char* por;
+        const char* maj;
+        qint32 rok;
+        double plocha;
+    };
+    for (const Row& row : {Row {"1", "A", 2023, 1.5}, Row {"2", "A", 2023, 0.25}, Row {"3", "A", 2023, 2.0},
+             Row {"4", "C", 2022, 3.0}}) {
+        book.SetNovyPrvekVzdy(QStringLiteral("r%1").arg(book.Count()));
+        TElement* r = book.AktualniPrvek();
+        ASSERT_NE(r, nullptr);
+        r->SetPropertyLongIntByName(QStringLiteral("ODD"), 7);
+        r->SetPropertyStringByName(QStringLiteral("DIL"), QStringLiteral("b"));
+        r->SetPropertyStringByName(QStringLiteral("POR"), QString::fromLatin1(row.por));
+        r->SetPropertyStringByName(QStringLiteral("PSK"), QStringLiteral("1"));
+        r->SetPropertyStringByName(QStringLiteral("MAJ_KOD"), QString::fromLatin1(row.maj));
+        r->SetPropertyLongIntByName(QStringLiteral("Vykon"), 10);
+        r->SetPropertyLongIntByName(QStringLiteral("Rok"), row.rok);
+        r->SetPropertyLongIntByName(QStringLiteral("Mesic"), 3);
+        r->SetPropertyLongIntByName(QStringLiteral("Den"), 1);
+        r->SetPropertyFloatByName(QStringLiteral("Plocha"), row.plocha);
+    }
+    Tmajetky a, c;
+    a.SetText(Tmajetky::kMAJ_KOD_C, QStringLiteral("A"));
+    a.SetText(Tmajetky::kMAJ_NAZ_C, QStringLiteral("Obec Lhota"));
+    c.SetText(Tmajetky::kMAJ_KOD_C, QStringLiteral("C"));
+    c.SetText(Tmajetky::kMAJ_NAZ_C, QStringLiteral("Jiný vlastník"));
+
+    const std::vector<TAnnualColumn> columns = AnnualColumns(&book, 2023, QStringLiteral("A"));
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_DOUBLE_EQ(columns[0].vznikHoliny, 3.75);
+    const QString text
+        = AnnualReportOfOwners(&book, {&c, &a}, 2023, QStringLiteral("1"), QStringLiteral("2"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Obec Lhota")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Jiný vlastník")));
+    EXPECT_EQ(text.count(QLatin1Char('\f')), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Vznik holiny v daném roce(ha)\t3.75\t1.50\t0.25\t2.00\r")))
+        << text.toStdString();
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("vykaz.docx"));
+    const TLetterResult result = WriteLetter(LetterTemplate(), out, {&a}, text);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    const QString xml = QString::fromUtf8(
+        dx::document::TDocument::FromFile(out)->part(QStringLiteral("word/document.xml")));
+    EXPECT_LT(xml.indexOf(QStringLiteral("S pozdravem")), xml.indexOf(QStringLiteral("Vlastník ")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("w:type=\"page\"")));
+}
+
+// A click on a template button: the letter is written into the output
+// folder (made when missing); the annual-report template gets the report
+// only for a year that is a number; a template that does not open is said
+// and writes nothing.
+TEST(Letters, TemplateButtonClick)
+{
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped {ui};
+    RegisterCodeListClasses();
+    RegisterRecordBookClasses();
+    TRadekLHEvidenceMN book;
+    book.SetNovyPrvekVzdy(QStringLiteral("r0"));
+    TElement* r = book.AktualniPrvek();
+    ASSERT_NE(r, nullptr);
+    r->SetPropertyLongIntByName(QStringLiteral("ODD"), 3);
+    r->SetPropertyStringByName(QStringLiteral("DIL"), QStringLiteral("a"));
+    r->SetPropertyStringByName(QStringLiteral("POR"), QStringLiteral("1"));
+    r->SetPropertyStringByName(QStringLiteral("PSK"), QStringLiteral("1"));
+    r->SetPropertyStringByName(QStringLiteral("MAJ_KOD"), QStringLiteral("A"));
+    r->SetPropertyLongIntByName(QStringLiteral("Vykon"), 10);
+    r->SetPropertyLongIntByName(QStringLiteral("Rok"), 2024);
+    r->SetPropertyFloatByName(QStringLiteral("Plocha"), 0.5);
+    Tmajetky owner;
+    owner.SetText(Tmajetky::kMAJ_KOD_C, QStringLiteral("A"));
+    owner.SetText(Tmajetky::kMAJ_NAZ_C, QStringLiteral("Obec Lhota"));
+
+    QTemporaryDir dir;
+    const QString templates = dir.filePath(QStringLiteral("sablony"));
+    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(QFile::copy(LetterTemplate(), QDir(templates).filePath(kAnnualReportTemplate)));
+    ASSERT_TRUE(QFile::copy(LetterTemplate(), QDir(templates).filePath(QStringLiteral("dopis.dotx"))));
+    TLetterRequest request;
+    request.templateFolder = templates;
+    request.outFolder = dir.filePath(QStringLiteral("dopisy"));
+    request.records = {&owner};
+    request.book = &book;
+    request.owners = {&owner};
+    request.day = QStringLiteral("1");
+    request.month = QStringLiteral("2");
+    request.show = false;
+    auto letterText = [](const QString& path) {
+        return QString::fromUtf8(
+            dx::document::TDocument::FromFile(path)->part(QStringLiteral("word/document.xml")));
+    };
+
+    struct Case {
+        const char* caption;
+        const char* year;
+        bool report;
+        const char* message;  // the start of the one message, "" for none
+    };
+    for (const Case& c : {Case {"dopis.dotx", "2024", false, ""}, Case {"Roční výkaz.dotx", "2024", true, ""},
+             Case {"Roční výkaz.dotx", "20x4", false, "„20x4“ není platný rok"}}) {
+        SCOPED_TRACE(std::string(c.caption) + " " + c.year);
+        const size_t before = ui.interactions().size();
+        request.caption = QString::fromUtf8(c.caption);
+        request.year = QString::fromUtf8(c.year);
+        const TLetterResult result = ButWordClick(request);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        EXPECT_EQ(result.path,
+            QDir(request.outFolder)
+                .filePath(QFileInfo(request.caption).completeBaseName() + QStringLiteral(".docx")));
+        const QString xml = letterText(result.path);
+        EXPECT_TRUE(xml.contains(QStringLiteral(">Obec Lhota<")));
+        EXPECT_EQ(xml.contains(QStringLiteral("Vlastník ")), c.report);
+        const auto said = ui.interactions();
+        if (*c.message) {
+            ASSERT_EQ(said.size(), before + 1);
+            EXPECT_TRUE(said.back().text.startsWith(QString::fromUtf8(c.message)))
+                << said.back().text.toStdString();
+        } else {
+            EXPECT_EQ(said.size(), before);
+        }
+    }
+
+    request.caption = QStringLiteral("neni.dotx");
+    const size_t before = ui.interactions().size();
+    EXPECT_FALSE(ButWordClick(request).ok);
+    ASSERT_EQ(ui.interactions().size(), before + 1);
+    EXPECT_EQ(ui.interactions().back().text,
+        QStringLiteral("chyba při otvírání dokumentu ")
+            + QDir(templates).filePath(QStringLiteral("neni.dotx")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(request.outFolder).filePath(QStringLiteral("neni.docx"))));
+}
