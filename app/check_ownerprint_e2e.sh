@@ -70,12 +70,15 @@ before=$(sums)
 
 out="$work/tisk"
 mkdir -p "$out"
+# "Hromadný tisk" stands on the owners tab only while owner editing is on
+# ("Editaci povolit").
 cat >"$work/steps.txt" <<STEPS
 lhc $unit
 karta Nastavení
 klik CheckOsnovy
 karta Majitelé
 radek stGrmMajetky 0 $owner
+klik ButVseTlac
 snimek $work/majitele.png
 dialog text Edit1 1
 dialog volba ButKonc PDF
