@@ -206,7 +206,11 @@ TXmlContainer ReadContainer(
     return c;
 }
 
-QString EscapeText(QStringView text)
+namespace {
+
+// Escapes what XML's character data needs; an attribute value also needs
+// its quote and the white space its parser would otherwise normalise.
+QString Escape(QStringView text, bool attribute)
 {
     QString out;
     out.reserve(text.size());
@@ -223,6 +227,24 @@ QString EscapeText(QStringView text)
             break;
         case u'\r':
             out += QLatin1String("&#13;");
+            break;
+        case u'"':
+            if (attribute)
+                out += QLatin1String("&quot;");
+            else
+                out += ch;
+            break;
+        case u'\n':
+            if (attribute)
+                out += QLatin1String("&#10;");
+            else
+                out += ch;
+            break;
+        case u'\t':
+            if (attribute)
+                out += QLatin1String("&#9;");
+            else
+                out += ch;
             break;
         default:
             out += ch;
@@ -231,39 +253,11 @@ QString EscapeText(QStringView text)
     return out;
 }
 
-QString EscapeAttribute(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar ch : text) {
-        switch (ch.unicode()) {
-        case u'&':
-            out += QLatin1String("&amp;");
-            break;
-        case u'<':
-            out += QLatin1String("&lt;");
-            break;
-        case u'>':
-            out += QLatin1String("&gt;");
-            break;
-        case u'"':
-            out += QLatin1String("&quot;");
-            break;
-        case u'\n':
-            out += QLatin1String("&#10;");
-            break;
-        case u'\r':
-            out += QLatin1String("&#13;");
-            break;
-        case u'\t':
-            out += QLatin1String("&#9;");
-            break;
-        default:
-            out += ch;
-        }
-    }
-    return out;
-}
+}  // namespace
+
+QString EscapeText(QStringView text) { return Escape(text, false); }
+
+QString EscapeAttribute(QStringView text) { return Escape(text, true); }
 
 QString AttributesText(const QXmlStreamReader& reader, const QStringList& leaveOut)
 {

@@ -202,6 +202,38 @@ bool CanYieldAny(TOilOperator* node);
 // Frees a node of the run-time tree that nobody owns yet.
 void FreeNode(TElement* node);
 
+// Pops the scope it pushed when it goes.
+class TScope {
+public:
+    TScope(TCompiler* c, std::unique_ptr<TBlockInfo> info) : m_c(c) { c->PushBlockInfo(std::move(info)); }
+    ~TScope() { m_c->PopBlockInfo(); }
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+
+private:
+    TCompiler* m_c;
+};
+
+// Frees the node unless released.
+template <class T> class TOwned {
+public:
+    explicit TOwned(T* node) : m_node(node) { }
+    ~TOwned() { FreeNode(m_node); }
+    TOwned(const TOwned&) = delete;
+    TOwned& operator=(const TOwned&) = delete;
+    T* operator->() const { return m_node; }
+    T* get() const { return m_node; }
+    T* release()
+    {
+        T* n = m_node;
+        m_node = nullptr;
+        return n;
+    }
+
+private:
+    T* m_node;
+};
+
 // The type of a type word: the five simple types, or an element class
 // registered under the word with "T" ensured in front (_Pointer, the class
 // name upper-cased in typeName). False when the word names no type.

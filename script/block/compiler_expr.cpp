@@ -64,6 +64,65 @@ template <class N> N* checked(TCompiler* c, N* node, TNodeGuard& guard)
     return guard.release(node);
 }
 
+// The two-operand operators a word stands for, one table per level of
+// precedence.
+struct TOperatorWord {
+    KeyType word;
+    TOilTwoPtrOperator* (*make)();
+};
+
+template <class T> TOilTwoPtrOperator* make() { return new T(); }
+
+constexpr TOperatorWord kRelations[] = {
+    {kw_rovno, &make<TOilRovno>},
+    {kw_mensi, &make<TOilMensi>},
+    {kw_vetsi, &make<TOilVetsi>},
+    {kw_mensirovno, &make<TOilMensiRovno>},
+    {kw_vetsirovno, &make<TOilVetsiRovno>},
+    {kw_ruzne, &make<TOilRuzne>},
+};
+constexpr TOperatorWord kAdding[] = {
+    {kw_plus, &make<TOilPlus>},
+    {kw_minus, &make<TOilMinus>},
+    {kw_OR, &make<TOilOr>},
+};
+constexpr TOperatorWord kMultiplying[] = {
+    {kw_krat, &make<TOilKrat>},
+    {kw_deleno, &make<TOilDeleno>},
+    {kw_DIV, &make<TOilDiv>},
+    {kw_MOD, &make<TOilMod>},
+    {kw_AND, &make<TOilAnd>},
+};
+
+// Reads the next word: a new node of the operator it stands for in the
+// table, or null with the word held back for whoever reads next.
+template <size_t N> TOilTwoPtrOperator* nextOperator(TCompiler* c, const TOperatorWord (&table)[N])
+{
+    QString res;
+    const KeyType word = c->GiveNextWord(res);
+    for (const TOperatorWord& o : table)
+        if (o.word == word) return o.make();
+    c->PreCompiler()->Hold();
+    return nullptr;
+}
+
+// chain := operand { operator operand }, the operators those of the table,
+// each node taking the chain so far as its first operand (left
+// associative). node is the first operand, owned by the guard.
+template <size_t N, class Operand>
+TOilOperator* chain(
+    TCompiler* c, TNodeGuard& guard, TOilOperator* node, const TOperatorWord (&table)[N], Operand operand)
+{
+    while (TOilTwoPtrOperator* op = nextOperator(c, table)) {
+        op->SetFirstOperator(guard.release(node));
+        guard.reset(op);
+        op->SetSecondOperator(operand());
+        node = checked(c, guard.release(op), guard);
+        guard.reset(node);
+    }
+    return node;
+}
+
 }  // namespace
 
 bool ArgumentFits(TType formal, TOilOperator* argument)
@@ -97,31 +156,8 @@ TOilOperator* TExpressionCompiler::CompileNode()
     TNodeGuard guard;
     TOilOperator* left = SimpleExpCompiler()->CompileNode();
     guard.reset(left);
-    QString res;
-    TOilTwoPtrOperator* rel = nullptr;
-    switch (GiveNextWord(res)) {
-    case kw_rovno:
-        rel = new TOilRovno();
-        break;
-    case kw_mensi:
-        rel = new TOilMensi();
-        break;
-    case kw_vetsi:
-        rel = new TOilVetsi();
-        break;
-    case kw_mensirovno:
-        rel = new TOilMensiRovno();
-        break;
-    case kw_vetsirovno:
-        rel = new TOilVetsiRovno();
-        break;
-    case kw_ruzne:
-        rel = new TOilRuzne();
-        break;
-    default:
-        PreCompiler()->Hold();
-        return guard.release(left);
-    }
+    TOilTwoPtrOperator* rel = nextOperator(this, kRelations);
+    if (!rel) return guard.release(left);
     rel->SetFirstOperator(guard.release(left));
     guard.reset(rel);
     rel->SetSecondOperator(SimpleExpCompiler()->CompileNode());
@@ -141,29 +177,7 @@ TOilOperator* TSimpleExpCompiler::CompileNode()
     TNodeGuard guard;
     TOilOperator* node = TermCompiler()->CompileNode();
     guard.reset(node);
-    while (true) {
-        TOilTwoPtrOperator* op = nullptr;
-        switch (GiveNextWord(res)) {
-        case kw_plus:
-            op = new TOilPlus();
-            break;
-        case kw_minus:
-            op = new TOilMinus();
-            break;
-        case kw_OR:
-            op = new TOilOr();
-            break;
-        default:
-            PreCompiler()->Hold();
-            break;
-        }
-        if (!op) break;
-        op->SetFirstOperator(guard.release(node));
-        guard.reset(op);
-        op->SetSecondOperator(TermCompiler()->CompileNode());
-        node = checked(this, guard.release(op), guard);
-        guard.reset(node);
-    }
+    node = chain(this, guard, node, kAdding, [this] { return TermCompiler()->CompileNode(); });
     if (sign == kw_minus) {
         auto* neg = new TOilUnMinus();
         neg->SetFirstOperator(guard.release(node));
@@ -183,36 +197,7 @@ TOilOperator* TTermCompiler::CompileNode()
     TNodeGuard guard;
     TOilOperator* node = FactorCompiler()->CompileNode();
     guard.reset(node);
-    QString res;
-    while (true) {
-        TOilTwoPtrOperator* op = nullptr;
-        switch (GiveNextWord(res)) {
-        case kw_krat:
-            op = new TOilKrat();
-            break;
-        case kw_deleno:
-            op = new TOilDeleno();
-            break;
-        case kw_DIV:
-            op = new TOilDiv();
-            break;
-        case kw_MOD:
-            op = new TOilMod();
-            break;
-        case kw_AND:
-            op = new TOilAnd();
-            break;
-        default:
-            PreCompiler()->Hold();
-            break;
-        }
-        if (!op) break;
-        op->SetFirstOperator(guard.release(node));
-        guard.reset(op);
-        op->SetSecondOperator(FactorCompiler()->CompileNode());
-        node = checked(this, guard.release(op), guard);
-        guard.reset(node);
-    }
+    node = chain(this, guard, node, kMultiplying, [this] { return FactorCompiler()->CompileNode(); });
     return guard.release(node);
 }
 

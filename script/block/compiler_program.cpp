@@ -12,37 +12,6 @@ KAVRA_IMPLEMENT(TProgramCompiler, "BlockCompiler")
 
 namespace {
 
-// Pops the scope it pushed when it goes.
-class TScope {
-public:
-    TScope(TCompiler* c, std::unique_ptr<TBlockInfo> info) : m_c(c) { c->PushBlockInfo(std::move(info)); }
-    ~TScope() { m_c->PopBlockInfo(); }
-    TScope(const TScope&) = delete;
-    TScope& operator=(const TScope&) = delete;
-
-private:
-    TCompiler* m_c;
-};
-
-template <class T> class TOwned {
-public:
-    explicit TOwned(T* node) : m_node(node) { }
-    ~TOwned() { FreeNode(m_node); }
-    TOwned(const TOwned&) = delete;
-    TOwned& operator=(const TOwned&) = delete;
-    T* operator->() const { return m_node; }
-    T* get() const { return m_node; }
-    T* release()
-    {
-        T* n = m_node;
-        m_node = nullptr;
-        return n;
-    }
-
-private:
-    T* m_node;
-};
-
 // Ends the progress the program compile started, however it ends.
 class TProgressEnd {
 public:
