@@ -353,7 +353,7 @@ void ExcelSetCharactersFont(int row, int column, int first, int length, const QS
     const QString& fontStyle)
 {
     const QString style = fontStyle.toLower();
-    TFontSpec font;
+    TFontFace font;
     font.name = fontName;
     font.size = size;
     font.bold = style.contains(u"tučn") || style.contains(QLatin1String("bold"));

@@ -1191,20 +1191,20 @@ bool HasFlag(const QString& raw, const QString& name)
 
 QString FontSize(double size) { return QString::number(size, 'g', QLocale::FloatingPointShortest); }
 
-QString WithFont(const QString& font, const TFontSpec& spec)
+QString WithFont(const QString& font, const TFontFace& face)
 {
     QString raw = Trimmed(font);
     const QString p = PrefixOf(raw);
     static const QRegularExpression flags(
         QStringLiteral("<(\\w+:)?(b|i|strike|outline|shadow|vertAlign|condense|extend)\\b[^>]*?/>"));
     raw.remove(flags);
-    const QString name = spec.name.isEmpty() ? ElementValue(raw, QStringLiteral("name")) : spec.name;
-    const QString size = spec.size > 0 ? FontSize(spec.size) : ElementValue(raw, QStringLiteral("sz"));
+    const QString name = face.name.isEmpty() ? ElementValue(raw, QStringLiteral("name")) : face.name;
+    const QString size = face.size > 0 ? FontSize(face.size) : ElementValue(raw, QStringLiteral("sz"));
     static const QRegularExpression sizes(QStringLiteral("<(\\w+:)?(sz|name)\\b[^>]*?/>"));
     raw.remove(sizes);
     QString head;
-    if (spec.bold) head += QStringLiteral("<%1b/>").arg(p);
-    if (spec.italic) head += QStringLiteral("<%1i/>").arg(p);
+    if (face.bold) head += QStringLiteral("<%1b/>").arg(p);
+    if (face.italic) head += QStringLiteral("<%1i/>").arg(p);
     if (!size.isEmpty()) head += QStringLiteral("<%1sz val=\"%2\"/>").arg(p, EscapeAttribute(size));
     if (!name.isEmpty()) head += QStringLiteral("<%1name val=\"%2\"/>").arg(p, EscapeAttribute(name));
     static const QRegularExpression selfClosed(QStringLiteral("^<(\\w+:)?font\\b[^>]*/>$"));
@@ -1270,7 +1270,7 @@ void TWorkbook::setBottomBorder(int sheet, int row, int column, int weight)
 }
 
 void TWorkbook::setCharactersFont(
-    int sheet, int row, int column, int first, int length, const TFontSpec& font)
+    int sheet, int row, int column, int first, int length, const TFontFace& font)
 {
     TSheetData& s = d->sheetAt(sheet);
     TCell& c = d->touchCell(s, row, column);
@@ -1316,22 +1316,22 @@ void TWorkbook::setCharactersFont(
     c.style = index.toInt();
 }
 
-TFontSpec TWorkbook::cellFont(int sheet, int row, int column) const
+TFontFace TWorkbook::cellFont(int sheet, int row, int column) const
 {
     const TCell* c = cell(sheet, row, column);
     int style = c ? c->style : 0;
     if (style < 0 || size_t(style) >= d->cellXfs.items.size()) style = 0;
-    TFontSpec spec;
-    if (d->cellXfs.items.empty()) return spec;
+    TFontFace face;
+    if (d->cellXfs.items.empty()) return face;
     const int fontId
         = AttributeOf(Trimmed(d->cellXfs.items[size_t(style)]), QStringLiteral("fontId")).toInt();
-    if (fontId < 0 || size_t(fontId) >= d->fonts.items.size()) return spec;
+    if (fontId < 0 || size_t(fontId) >= d->fonts.items.size()) return face;
     const QString raw = d->fonts.items[size_t(fontId)];
-    spec.name = ElementValue(raw, QStringLiteral("name"));
-    spec.size = ElementValue(raw, QStringLiteral("sz")).toDouble();
-    spec.bold = HasFlag(raw, QStringLiteral("b"));
-    spec.italic = HasFlag(raw, QStringLiteral("i"));
-    return spec;
+    face.name = ElementValue(raw, QStringLiteral("name"));
+    face.size = ElementValue(raw, QStringLiteral("sz")).toDouble();
+    face.bold = HasFlag(raw, QStringLiteral("b"));
+    face.italic = HasFlag(raw, QStringLiteral("i"));
+    return face;
 }
 
 QString TWorkbook::cellBottomBorder(int sheet, int row, int column) const

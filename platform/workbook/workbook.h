@@ -72,7 +72,7 @@ struct TDefinedName {
 };
 
 // A font as the report layer sets it.
-struct TFontSpec {
+struct TFontFace {
     QString name;
     double size = 0;
     bool bold = false;
@@ -161,9 +161,9 @@ public:
     // The font of the characters first .. first + length - 1 (from 1) of a
     // cell's text; the whole cell's font when they cover it all or the cell
     // holds no text.
-    void setCharactersFont(int sheet, int row, int column, int first, int length, const TFontSpec& font);
+    void setCharactersFont(int sheet, int row, int column, int first, int length, const TFontFace& font);
     // The font of a cell's style (the workbook's first font for none).
-    TFontSpec cellFont(int sheet, int row, int column) const;
+    TFontFace cellFont(int sheet, int row, int column) const;
     // The bottom border's style name of a cell's style ("thin", ... or "").
     QString cellBottomBorder(int sheet, int row, int column) const;
 
