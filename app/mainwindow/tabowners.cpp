@@ -284,6 +284,9 @@ void TKartaMajitele::ButVseTlacClick()
             if (b) b->show();
         }
     } ukaz {b};
+    // The row clicked may be another owner than the current stand's; the
+    // commands below the grid work on the row, so it stays.
+    const int radek = g->LRow();
     if (!g->PouzeCteni()) {
         g->DoExitPublic();
         UlozMajetky();
@@ -322,6 +325,8 @@ void TKartaMajitele::ButVseTlacClick()
         ZapamatujKody();
         PripojObsluhyGridu();
     }
+    g->FlushNotices();
+    if (radek > 0 && radek < g->RowCount() && g->LRow() != radek) g->SetLRow(radek);
     m_editace = !g->PouzeCteni();
     stGrmMajetkyPrezobraz();
 }

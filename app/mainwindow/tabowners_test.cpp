@@ -454,11 +454,16 @@ TEST_F(OwnersTabTest, EditingSwitchReloadsWhenOnAndSavesWhenOff)
     EXPECT_TRUE(g->PouzeCteni());
     EXPECT_EQ(Button("ButVseTlac")->text(), QStringLiteral("Editaci povolit"));
     EXPECT_TRUE(Button("ButPridMaj")->isHidden());
-    g->SetLRow(2);
-    Owners()->SetAktualniPrvek(Owners()->Get(1));
-
     StoreOwners({"1-10-Adam", "1-20-Bára", "1-30-Cyril", "1-40-Dana"});
+    // The row clicked is another owner than the current stand's: the row
+    // stays the one the commands below the grid work on.
+    Owners()->SetAktualniPrvek(Owners()->Get(1));
+    QApplication::processEvents();
+    g->SetLRow(3);
     Button("ButVseTlac")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(g->LRow(), 3);
+    EXPECT_EQ(Tab().MajitelRadku(), Owners()->Get(2));
     EXPECT_FALSE(g->PouzeCteni());
     EXPECT_FALSE(Owners()->PouzeCteni());
     EXPECT_EQ(Codes(), (QStringList {"10", "20", "30", "40"}));
