@@ -8,20 +8,34 @@ namespace dx::xlsreports {
 
 namespace {
 
-std::map<int, TRozvrzeniQVT>& Registr()
+struct TZaznam {
+    TRozvrzeniQVT rozvrzeni = nullptr;
+    TVyberQVT vyber = nullptr;
+};
+
+std::map<int, TZaznam>& Registr()
 {
-    static std::map<int, TRozvrzeniQVT> registr;
+    static std::map<int, TZaznam> registr;
     return registr;
 }
 
 }  // namespace
 
-void RegistrujRozvrzeniQVT(int cislo, TRozvrzeniQVT rozvrzeni) { Registr()[cislo] = rozvrzeni; }
+void RegistrujRozvrzeniQVT(int cislo, TRozvrzeniQVT rozvrzeni, TVyberQVT vyber)
+{
+    Registr()[cislo] = {rozvrzeni, vyber};
+}
 
 TRozvrzeniQVT RozvrzeniQVT(int cislo)
 {
     const auto it = Registr().find(cislo);
-    return it == Registr().end() ? nullptr : it->second;
+    return it == Registr().end() ? nullptr : it->second.rozvrzeni;
+}
+
+TVyberQVT VyberQVT(int cislo)
+{
+    const auto it = Registr().find(cislo);
+    return it == Registr().end() ? nullptr : it->second.vyber;
 }
 
 void RegisterXlsReportLayouts()

@@ -26,10 +26,16 @@ struct TVystupQVT {
 // raises; the run decides what follows.
 using TRozvrzeniQVT = void (*)(TLesniCelek& unit, TStatistikaMN& set, const TVystupQVT& vystup);
 
-// The layout of an output number; the last registration wins.
-void RegistrujRozvrzeniQVT(int cislo, TRozvrzeniQVT rozvrzeni);
-// The layout registered for the number; none.
+// Whether an output whose statistic was computed is written all the same
+// (the threat zones' outputs need items of their zone).
+using TVyberQVT = bool (*)(TLesniCelek& unit, TStatistikaMN& set, const TVystupQVT& vystup);
+
+// The layout of an output number, with its selection (none: every output
+// whose statistic was computed); the last registration wins.
+void RegistrujRozvrzeniQVT(int cislo, TRozvrzeniQVT rozvrzeni, TVyberQVT vyber = nullptr);
+// The layout and the selection registered for the number; none.
 TRozvrzeniQVT RozvrzeniQVT(int cislo);
+TVyberQVT VyberQVT(int cislo);
 
 // The layouts of each family, registered by RegisterXlsReportLayouts.
 void RegisterProtectedAreaLayouts();  // qvt_protected.cpp
