@@ -100,8 +100,8 @@ TEST_F(QvtStoreyTables, StoreysByMethodEndEachMethodWithItsSumBetweenThickLines)
     EXPECT_EQ(s.LastRow(), 11);
     for (int r = 9; r <= 9; ++r) EXPECT_EQ(s[QStringLiteral("A%1").arg(r)], QString());
     // The field names of the unit are filled.
-    EXPECT_EQ(s[QStringLiteral("C2")], Lhc("LHC_NAZ"));
-    EXPECT_EQ(s[QStringLiteral("B2")], Lhc("LHC_KOD"));
+    EXPECT_EQ(s[QStringLiteral("E2")], Lhc("LHC_NAZ"));
+    EXPECT_EQ(s[QStringLiteral("C2")], Lhc("LHC_KOD"));
     // Thick lines above and below each sum, 14 cells from the column left
     // of the anchor; none elsewhere.
     for (int r : {7, 8, 10, 11})
@@ -481,6 +481,20 @@ TEST_F(QvtStoreyTables, TheSampleUnitsListsAgreeWithTheSqlite3Program)
             EXPECT_EQ(sum, s.Number(QStringLiteral("T%1").arg(r))) << r;
         }
     }
+}
+
+// The young storeys of the sample unit printed by LibreOffice.
+TEST_F(QvtStoreyTables, TheYoungStoreysPrintAsAReport)
+{
+    ProvedStatistiky(*m_unit, {QStringLiteral("LEtazStup1DrevMN")});
+    auto* set = dynamic_cast<TStatistikaMN*>(m_unit->StatistickaMnozina(QStringLiteral("LEtazStup1DrevMN")));
+    ASSERT_TRUE(set);
+    const QString path = FillSet(24, "EtSt1Dr", "EtSt1Dr", *set);
+    const QString text = qvttest::PdfText(path, Path(QStringLiteral("pdf")));
+    for (const QString& t : {QStringLiteral("Etáže prvního věkového stupně s dřevinami"),
+             QStringLiteral("První věkový stupeň dle dřevin"), QStringLiteral("Celkem :"),
+             QStringLiteral("Celkem po dřevinách:"), QStringLiteral("Zast. %"), Lhc("LHC_NAZ")})
+        EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
 }
 
 }  // namespace

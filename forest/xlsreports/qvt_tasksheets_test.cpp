@@ -269,4 +269,25 @@ TEST_F(QvtTaskSheets, TheSampleUnitsCleaningsAgreeWithTheSqlite3Program)
     EXPECT_EQ(s.breaks.size() + 1, s.Find(QStringLiteral("Správa:")).size());
 }
 
+// The cleanings of the sample unit printed by LibreOffice: every page starts
+// with its head, the totals and the unit's name are there.
+TEST_F(QvtTaskSheets, TheCleaningsSheetPrintsPageByPage)
+{
+    ProvedStatistiky(*m_unit, {QStringLiteral("LUkolyProrez")});
+    auto* set = dynamic_cast<TStatistikaMN*>(m_unit->StatistickaMnozina(QStringLiteral("LUkolyProrez")));
+    ASSERT_TRUE(set);
+    const QString path = Fill(38, "ukPror", "ukPror", *m_unit, *set, m_data);
+    const TSheet s = ReadSheet(path);
+    ASSERT_GT(s.breaks.size(), 3);
+    const QString text = qvttest::PdfText(path, Path(QStringLiteral("pdf")));
+    for (const QString& t : {QStringLiteral("Úkoly prořezávek"), QStringLiteral("Provedení v roce"),
+             QStringLiteral("celkem za revír :"), QStringLiteral("celkem za správu :"),
+             QStringLiteral("celkem za celé LHC :"),
+             m_unit->LHC()->GetPropertyStringByName(QStringLiteral("LHC_NAZ"))})
+        EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+    // A page per page head: the manual breaks hold.
+    EXPECT_EQ(text.count(QStringLiteral("Správa:")), s.breaks.size() + 1);
+    EXPECT_EQ(text.count(QLatin1Char('\f')), s.breaks.size() + 1);
+}
+
 }  // namespace

@@ -107,6 +107,28 @@ inline QStringList BottomBorders(const QString& path, const QStringList& refs)
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// The workbook converted to PDF by LibreOffice (a profile of its own in the
+// folder) and the PDF's text as pdftotext reads it; the PDF's path in pdf.
+// Empty when either program fails (the test fails too).
+inline QString PdfText(const QString& workbook, const QString& folder, QString* pdf = nullptr)
+{
+    QProcess office;
+    office.start(QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/profile"),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+            QStringLiteral("--outdir"), folder, workbook});
+    const bool converted = office.waitForFinished(180000);
+    if (!converted) office.kill();
+    const QString out
+        = folder + QLatin1Char('/') + QFileInfo(workbook).completeBaseName() + QStringLiteral(".pdf");
+    EXPECT_TRUE(converted && QFileInfo::exists(out)) << office.readAllStandardError().toStdString();
+    if (pdf) *pdf = out;
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), out, QStringLiteral("-")});
+    EXPECT_TRUE(text.waitForFinished(60000) && text.exitCode() == 0);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 // The sample unit with the layouts registered and no workbook open.
 class QvtSheetTest : public SampleUnitTest {
 protected:
