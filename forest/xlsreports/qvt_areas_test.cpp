@@ -356,7 +356,9 @@ TEST_F(AreaSummaries, TargetSetSpeciesFollowTheirSetUnderALine)
     EXPECT_EQ(Radek(b, 7, 11), (QStringList {"", "", "", "", "", "", "", "", "DB", "10", "0.4"}));
     EXPECT_EQ(Radek(b, 8, 11), (QStringList {"", "", "", "", "", "", "", "", "SM", "10", "0.4"}));
     EXPECT_EQ(b.value("max_row"), "8");
-    // A line between the two sets and under the last one, over 11 cells.
+    // A line between the two sets and under the last one, over 11 cells;
+    // none inside a set (the line above the first set must not land on the
+    // model row, whose copies would carry it under every row).
     for (int r : {5, 8}) {
         EXPECT_EQ(b.value(QStringLiteral("A%1_").arg(r)), "thin") << r;
         EXPECT_EQ(b.value(QStringLiteral("K%1_").arg(r)), "thin") << r;
