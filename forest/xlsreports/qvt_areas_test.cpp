@@ -161,6 +161,14 @@ protected:
 
 // ---- hand-made sets ------------------------------------------------------------------------------
 
+TEST_F(AreaSummaries, EveryOutputHasItsLayoutAndOnlyTheThreatZonesASelection)
+{
+    for (const TVystupQVT& v : kVystupy) {
+        EXPECT_NE(RozvrzeniQVT(v.cislo), nullptr) << v.cislo;
+        EXPECT_EQ(VyberQVT(v.cislo) != nullptr, v.cislo >= 56 && v.cislo <= 60) << v.cislo;
+    }
+}
+
 TEST_F(AreaSummaries, SimpleListsWriteTheirItemsSharesAndTotals)
 {
     // Vegetation zones of 30 and 10 ha: shares 75 and 25, total 40, the
