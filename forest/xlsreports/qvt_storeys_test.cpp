@@ -402,6 +402,23 @@ TEST_F(QvtStoreyTables, SpruceHeightsGoIntoAWorkbookOfTheirOwnWithScratchCopies)
     QFile::remove(sablony + QStringLiteral("/VekVyska.xltx"));
 }
 
+// Without its template the age-height output stops at once, told why, and
+// writes no file.
+TEST_F(QvtStoreyTables, SpruceHeightsWithoutTheirTemplateWriteNothing)
+{
+    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/sablony/VekVyska.xltx"));
+    TPlochyVEK_VyskaMN set;
+    auto* v = Novy<TPlochyVEK_Vyska>(set);
+    v->nVEK = 40;
+    v->nVyska = 18;
+    v->nRedPlocha = 1;
+    const dx::xlsreports::TVystupQVT vystup {47, "VekVyska", "VekVyska", "PlochyVEK_VyskaMN"};
+    EXPECT_THROW(dx::xlsreports::RozvrzeniQVT(47)(*m_unit, set, vystup), dx::workbook::EWorkbookError);
+    EXPECT_FALSE(Problems().isEmpty());
+    for (const char* f : {"zzz.xlsx", "zzz1.xlsx", "VekVyska.xlsx"})
+        EXPECT_FALSE(QFileInfo::exists(m_data + QStringLiteral("/vypocty/") + QLatin1String(f))) << f;
+}
+
 // The sample unit: the lists agree with the storeys the plan database holds.
 TEST_F(QvtStoreyTables, TheSampleUnitsListsAgreeWithTheSqlite3Program)
 {
