@@ -181,23 +181,30 @@ void EtazeStupne1Dreviny(TLesniCelek& unit, TStatistikaMN& set, const TVystupQVT
 
 // ---- storeys by age class -------------------------------------------------------------------
 
-QString NadpisStupne(const TVystupQVT& vystup)
+QString NadpisStupne(int cislo)
 {
-    const QString v = QLatin1String(vystup.vystup);
-    if (v == QLatin1String("EtSt1")) return QStringLiteral("První věkový stupeň");
-    if (v == QLatin1String("VicEtSt1a")) return QStringLiteral("První věkový stupeň v etáži");
-    if (v == QLatin1String("VicEtSt2a")) return QStringLiteral("Druhý věkový stupeň v etáži");
-    if (v == QLatin1String("VicEtSt3a")) return QStringLiteral("Třetí věkový stupeň v etáži");
-    if (v == QLatin1String("VicEtSt4a")) return QStringLiteral("Čvrtý věkový stupeň v etáži");
-    return QStringLiteral("Všechny věkové stupně v etáži");
+    switch (cislo) {
+    case 25:
+        return QStringLiteral("První věkový stupeň");
+    case 26:
+        return QStringLiteral("První věkový stupeň v etáži");
+    case 27:
+        return QStringLiteral("Druhý věkový stupeň v etáži");
+    case 28:
+        return QStringLiteral("Třetí věkový stupeň v etáži");
+    case 29:
+        return QStringLiteral("Čvrtý věkový stupeň v etáži");
+    default:
+        return QStringLiteral("Všechny věkové stupně v etáži");
+    }
 }
 
 void EtazeStupne(TLesniCelek& unit, TStatistikaMN& set, const TVystupQVT& vystup)
 {
     // The list of the first age class shows the age, the lists of
     // multi-storey stands the stand group's old designation.
-    const bool sVekem = QLatin1String(vystup.vystup) == QLatin1String("EtSt1");
-    ExcelWriteCellText(3, 5, NadpisStupne(vystup));
+    const bool sVekem = vystup.cislo == 25;
+    ExcelWriteCellText(3, 5, NadpisStupne(vystup.cislo));
     int r = 0;
     double a = 0, b = 0;
     for (const TViceEtazStup1* e : Prvky<TViceEtazStup1>(set)) {

@@ -25,6 +25,10 @@ namespace {
 constexpr int kPrvniRadek = 13;
 constexpr int kUkoluNaStranu = 5;
 constexpr int kRadekSouctu = 11;
+// The outputs of the tending sheet (which tells its progress) and of the
+// felling sheet (which copies the task block at once and writes the note).
+constexpr int kUkolyTV = 34;
+constexpr int kUkolyTezby = 35;
 
 QString PoleLHC(TLesniCelek& unit, const char* field)
 {
@@ -73,8 +77,8 @@ class TListUkolu {
 public:
     TListUkolu(TLesniCelek& unit, const TVystupQVT& vystup)
         : m_unit(unit),
-          m_blokem(QLatin1String(vystup.vystup) == QLatin1String("ukolyTez")),
-          m_hlasit(QLatin1String(vystup.vystup) == QLatin1String("ukTV")),
+          m_blokem(vystup.cislo == kUkolyTezby),
+          m_hlasit(vystup.cislo == kUkolyTV),
           m_text(m_blokem)
     {
     }
