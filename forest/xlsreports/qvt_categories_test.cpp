@@ -1,0 +1,284 @@
+// The category, management-set and organisation-unit tables written into
+// their templates from small sets made by hand, read back by openpyxl.
+#include "forest/stats/categorylists.h"
+#include "forest/xlsreports/qvt_listcells_test.h"
+
+#include <cmath>
+
+namespace {
+
+using qvttest::TPrecteno;
+
+class CategoryTables : public qvttest::QvtListTest { };
+
+QString S(double v) { return QString::number(v); }
+
+TEST_F(CategoryTables, StandsByCategoryGrowAtTheEndOneRowPerItem)
+{
+    TStatistikaMN& set = Sada("PorostyPoKategoriichMN");
+    Pridej(set, {{"NKategorie", "10"}, {"NOdd", "12"}, {"NDil", "a"}, {"NPor", "1"}, {"NPlocha", "2.5"}});
+    Pridej(set, {{"NKategorie", "21"}, {"NOdd", "12"}, {"NDil", "a"}, {"NPor", "1"}, {"NPrekryv", "2.5"}});
+    Pridej(set, {{"NKategorie", "10"}, {"NOdd", "3"}, {"NDil", "b"}, {"NPor", "2"}, {"NPlocha", "0.75"}});
+    const TPrecteno p = Vystup(1, "porPoKtg", set);
+    // "Zacatek" is the head row 5: the items go to rows 6 to 8, "konec" moves
+    // three rows down, and the note under the table with it.
+    EXPECT_EQ(p.nazvy.value("Zacatek"), std::make_pair(5, 1));
+    EXPECT_EQ(p.nazvy.value("konec"), std::make_pair(9, 1));
+    EXPECT_EQ(p.Hodnota(6, 1), "10");
+    EXPECT_EQ(p.Hodnota(6, 2), "12");
+    EXPECT_EQ(p.Druh(6, 2), "str");  // whole numbers go as their decimal text
+    EXPECT_EQ(p.Hodnota(6, 3), "a");
+    EXPECT_EQ(p.Hodnota(6, 4), "1");
+    EXPECT_DOUBLE_EQ(p.Cislo(6, 5), 2.5);
+    EXPECT_DOUBLE_EQ(p.Cislo(6, 6), 0);
+    EXPECT_EQ(p.Druh(6, 5), "float");
+    EXPECT_EQ(p.Hodnota(7, 1), "21");
+    EXPECT_DOUBLE_EQ(p.Cislo(7, 6), 2.5);
+    EXPECT_EQ(p.Hodnota(8, 2), "3");
+    EXPECT_DOUBLE_EQ(p.Cislo(8, 5), 0.75);
+    EXPECT_TRUE(p.Hodnota(10, 1).startsWith("Překryv")) << p.Hodnota(10, 1).toStdString();
+}
+
+TEST_F(CategoryTables, StandsByCategoryAndLandKindLeaveTheGapColumn)
+{
+    TStatistikaMN& set = Sada("PorostyPoKategoriichBzlJpMN");
+    Pridej(set,
+        {{"NKategorie", "32a"}, {"NOdd", "7"}, {"NDil", "c"}, {"NPor", "3"}, {"NPlochaPorostni", "1"},
+            {"NPlochaBZL", "2"}, {"NPlochaJP", "3"}, {"NPlochaPUPFL", "6"}, {"NPrekryvPorostni", "0.1"},
+            {"NPrekryvBZL", "0.2"}, {"NPrekryvJP", "0.3"}, {"NPrekryvPUPFL", "0.6"}});
+    const TPrecteno p = Vystup(2, "porPoKtgBzlJp", set);
+    // Anchored at "kk" (A6): the item in row 7, column offset 8 (I) empty.
+    EXPECT_EQ(p.nazvy.value("konec"), std::make_pair(8, 1));
+    const QStringList row = {"32a", "7", "c", "3", "1", "2", "3", "6", "", "0.1", "0.2", "0.3", "0.6"};
+    for (int c = 0; c < row.size(); ++c) EXPECT_EQ(p.Hodnota(7, c + 1), row[c]) << c;
+    EXPECT_TRUE(p.Prazdna(7, 9));
+}
+
+// Storeys of the category and management-set lists, in the set's order.
+struct TEtazRuc {
+    const char* ktg;
+    const char* hs;
+    int odd;
+    double plocha;
+    const char* sprava = "1";
+    const char* revir = "1";
+};
+
+TElement* PridejEtaz(TStatistikaMN& set, const TEtazRuc& e)
+{
+    return qvttest::QvtListTest::Pridej(set,
+        {{"NKtg", e.ktg}, {"NHS", e.hs}, {"NOdd", QString::number(e.odd)}, {"NDil", "a"}, {"NPor", "1"},
+            {"NPSK", "1"}, {"NEtaz", "1"}, {"NEtaz_PP1", S(e.plocha)}, {"NSprava", e.sprava},
+            {"NRevir", e.revir}});
+}
+
+TEST_F(CategoryTables, GroupSummariesNumberEveryGroupButTheLast)
+{
+    // SoubPoKtg sorts by category, management set and compartment; the
+    // district summary by administration, district and management set.
+    const struct {
+        int cislo;
+        const char* sablona;
+        const char* sada;
+        std::vector<TEtazRuc> etaze;
+        std::vector<QStringList> radky;  // columns A to E and G of rows 8 on
+    } cases[] = {
+        {5, "SoubPoKtg", "LEtazeDleKtgHSMN",
+            {{"21", "13", 3, 1.5}, {"10", "01", 4, 2.0}, {"10", "13", 2, 0.5}, {"10", "01", 1, 1.25}},
+            {{"0", "Za kategorii", "10", "Hosp.soubor", "01", "3.25"},
+                {"1", "Za kategorii", "10", "Hosp.soubor", "13", "0.5"},
+                {"", "Za kategorii", "21", "Hosp.soubor", "13", "1.5"}}},
+        {7, "SoubPoRevirech", "LEtazeDleReviruHSMN",
+            {{"", "01", 1, 1.0, "1", "2"}, {"", "01", 2, 2.0, "1", "1"}, {"", "01", 3, 0.5, "1", "1"},
+                {"", "05", 4, 4.0, "1", "1"}},
+            {{"0", "Správa: 1", "Revír: 1", "Hosp.soubor", "01", "2.5"},
+                {"1", "Správa: 1", "Revír: 1", "Hosp.soubor", "05", "4"},
+                {"", "Správa: 1", "Revír: 2", "Hosp.soubor", "01", "1"}}},
+        {5, "SoubPoKtg", "LEtazeDleKtgHSMN", {{"10", "01", 1, 2.0}},
+            {{"", "Za kategorii", "10", "Hosp.soubor", "01", "2"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sablona);
+        m_unit->UvolniStatistickouMnozinu(QLatin1String(c.sada));
+        TStatistikaMN& set = Sada(c.sada);
+        for (const TEtazRuc& e : c.etaze) PridejEtaz(set, e);
+        const TPrecteno p = Vystup(c.cislo, c.sablona, set);
+        // Seven rows below "Zacatek" (A1), each group grown at "konec" (A8).
+        EXPECT_EQ(p.nazvy.value("konec"), std::make_pair(8 + int(c.radky.size()), 1));
+        for (size_t i = 0; i < c.radky.size(); ++i) {
+            const int r = 8 + int(i);
+            for (int k = 0; k < 5; ++k) EXPECT_EQ(p.Hodnota(r, k + 1), c.radky[i][k]) << r << "/" << k;
+            EXPECT_EQ(p.Hodnota(r, 7), c.radky[i][5]) << r;
+            EXPECT_TRUE(p.Prazdna(r, 6));
+        }
+        EXPECT_EQ(p.VRadku(8 + int(c.radky.size())), 0);
+    }
+}
+
+TEST_F(CategoryTables, StoreyListHasASubtotalAfterEachGroupWithThickLines)
+{
+    TStatistikaMN& set = Sada("LEtazeDleKtgHSMN");
+    PridejEtaz(set, {"10", "01", 1, 1.0});
+    PridejEtaz(set, {"10", "01", 2, 2.0});
+    PridejEtaz(set, {"21", "13", 3, 4.0});
+    PridejEtaz(set, {"21", "13", 4, 8.0});
+    const TPrecteno p = Vystup(6, "EtKtgHS", set);
+    // Head row 5 ("Zacatek" B5): storeys in rows 6 and 7, subtotal 8,
+    // storeys 9 and 10, subtotal 11.
+    const struct {
+        int row;
+        int odd;
+        double plocha;
+    } etaze[] = {{6, 1, 1}, {7, 2, 2}, {9, 3, 4}, {10, 4, 8}};
+    for (const auto& e : etaze) {
+        EXPECT_EQ(p.Hodnota(e.row, 6), QString::number(e.odd)) << e.row;
+        EXPECT_DOUBLE_EQ(p.Cislo(e.row, 11), e.plocha) << e.row;
+        EXPECT_EQ(p.Hodnota(e.row, 3), e.odd < 3 ? "10" : "21");
+        EXPECT_EQ(p.Hodnota(e.row, 5), e.odd < 3 ? "01" : "13");
+        EXPECT_TRUE(p.Prazdna(e.row, 2));
+    }
+    const struct {
+        int row;
+        const char* ktg;
+        const char* hs;
+        double suma;
+    } soucty[] = {{8, "10", "01", 3}, {11, "21", "13", 12}};
+    for (const auto& s : soucty) {
+        EXPECT_EQ(p.Hodnota(s.row, 2), "Za kategorii:");
+        EXPECT_EQ(p.Hodnota(s.row, 3), s.ktg);
+        EXPECT_EQ(p.Hodnota(s.row, 4), "Hosp.soub.:");
+        EXPECT_EQ(p.Hodnota(s.row, 5), s.hs);
+        EXPECT_DOUBLE_EQ(p.Cislo(s.row, 11), s.suma);
+        // A thick line under the subtotal and under the row above it, from
+        // the column left of the anchor over 14 cells.
+        for (int r : {s.row - 1, s.row}) {
+            EXPECT_EQ(p.cary.value({r, 1}), "thick") << r;
+            EXPECT_EQ(p.cary.value({r, 14}), "thick") << r;
+            EXPECT_FALSE(p.Cara(r, 15)) << r;
+        }
+    }
+    EXPECT_FALSE(p.Cara(6, 1));
+    EXPECT_EQ(p.VRadku(12), 0);
+}
+
+TEST_F(CategoryTables, ForestTypeTableTotalsSeriesAndSetsInTheRowOfTheirLastType)
+{
+    TStatistikaMN& set = Sada("PlochyLesnichTypu1MN");
+    Pridej(set, {{"nCHS", "01"}, {"nLT", "1A1"}, {"nPlocha", "2"}});
+    Pridej(set, {{"nCHS", "13"}, {"nLT", "3B1"}, {"nPlocha", "4"}});
+    Pridej(set, {{"nCHS", "01"}, {"nLT", "1A2"}, {"nPlocha", "2"}});
+    const TPrecteno p = Vystup(8, "HS_LT", set);
+    for (int c : {2, 5, 8}) {
+        EXPECT_DOUBLE_EQ(p.Cislo(4, c), 8) << c;
+        EXPECT_DOUBLE_EQ(p.Cislo(4, c + 1), 100) << c;
+    }
+    // The model rows are gone: the rows start at 5.
+    const QStringList rows[] = {{"01-1A1", "2", "25", "", "", "", "", "", ""},
+        {"01-1A2", "2", "25", "01-1A", "4", "50", "01", "4", "50"},
+        {"13-3B1", "4", "50", "13-3B", "4", "50", "13", "4", "50"}};
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 9; ++c) EXPECT_EQ(p.Hodnota(5 + i, c + 1), rows[i][c]) << 5 + i << "/" << c;
+    EXPECT_EQ(p.VRadku(8), 0);
+    // Lines under the totals, above each management set and under the last
+    // row; none inside a set.
+    for (int r : {4, 6, 7}) EXPECT_TRUE(p.Cara(r, 1) && p.Cara(r, 9)) << r;
+    EXPECT_FALSE(p.Cara(5, 1));
+}
+
+TEST_F(CategoryTables, ForestTypeTableOfNoAreaLeavesTheSharesEmpty)
+{
+    // A zero total has no shares: the share cells stay empty rather than
+    // hold a division by zero.
+    const std::vector<std::pair<const char*, double>> cases[] = {
+        {{"1A1", 0}, {"1A2", 0}},
+        {{"1A1", 1.5}, {"1A2", -1.5}},
+    };
+    for (const auto& c : cases) {
+        m_unit->UvolniStatistickouMnozinu(QStringLiteral("PlochyLesnichTypuCil_HSMN"));
+        TStatistikaMN& set = Sada("PlochyLesnichTypuCil_HSMN");
+        for (const auto& [lt, plocha] : c) Pridej(set, {{"nCHS", "01"}, {"nLT", lt}, {"nPlocha", S(plocha)}});
+        const TPrecteno p = Vystup(9, "HS_LT", set);
+        for (int r = 4; r <= 6; ++r)
+            for (int col : {3, 6, 9}) EXPECT_TRUE(p.Prazdna(r, col)) << r << "/" << col << " " << c[1].second;
+        EXPECT_EQ(p.Hodnota(5, 1), "01-1A1");
+        EXPECT_EQ(p.Hodnota(6, 7), "01");
+        if (c[0].second != 0) {
+            EXPECT_DOUBLE_EQ(p.Cislo(5, 2), 1.5);
+        }
+    }
+}
+
+TEST_F(CategoryTables, CompartmentsByOrganisationUnitTotalDistrictAdministrationAndUnit)
+{
+    TStatistikaMN& set = Sada("OddeleniPoOrgUrovnichMN");
+    // (administration, district, compartment), given out of order.
+    const int oddeleni[][3] = {{2, 1, 4}, {1, 1, 2}, {1, 2, 3}, {1, 1, 1}};
+    for (const auto& o : oddeleni) {
+        const double base = o[2] * 10;
+        Pridej(set,
+            {{"NORG_UROVEN1", QString::number(o[0])}, {"NORG_UROVEN2", QString::number(o[1])},
+                {"NOdd", QString::number(o[2])}, {"NPorostniPuda", S(base + 1)}, {"NPlBezlesi", S(base + 2)},
+                {"NLesniPuda", S(base + 3)}, {"NPlJinePoz", S(base + 4)}, {"NPlPUPFL", S(base + 5)},
+                {"NPlOstatni", S(base + 6)}, {"NPlCelk", S(base + 7)}});
+    }
+    const TPrecteno p = Vystup(10, "OddOrgUr", set);
+    // Label (A), administration (B), district (C), compartment (D), and the
+    // first and last area (E, K).
+    const struct {
+        int row;
+        const char* a;
+        const char* b;
+        const char* c;
+        const char* d;
+        double e;
+        double k;
+    } rows[] = {{6, "", "1", "1", "1", 11, 17}, {7, "", "1", "1", "2", 21, 27},
+        {8, "Za revír:", "1", "1", "", 32, 44}, {9, "", "1", "2", "3", 31, 37},
+        {10, "Za revír:", "1", "2", "", 31, 37}, {11, "Za správu:", "1", "", "", 63, 81},
+        {12, "", "2", "1", "4", 41, 47}, {13, "Za revír:", "2", "1", "", 41, 47},
+        {14, "Za správu:", "2", "", "", 41, 47}, {15, "Za LHC:", "", "", "", 104, 128}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(p.Hodnota(r.row, 1), r.a) << r.row;
+        EXPECT_EQ(p.Hodnota(r.row, 2), r.b) << r.row;
+        EXPECT_EQ(p.Hodnota(r.row, 3), r.c) << r.row;
+        EXPECT_EQ(p.Hodnota(r.row, 4), r.d) << r.row;
+        EXPECT_DOUBLE_EQ(p.Cislo(r.row, 5), r.e) << r.row;
+        EXPECT_DOUBLE_EQ(p.Cislo(r.row, 11), r.k) << r.row;
+        // The totals have a thick line above and below over 11 cells.
+        if (QLatin1String(r.a).isEmpty()) continue;
+        for (int line : {r.row - 1, r.row}) EXPECT_EQ(p.cary.value({line, 11}), "thick") << line;
+    }
+    EXPECT_EQ(p.VRadku(16), 0);
+    EXPECT_EQ(p.nazvy.value("konec"), std::make_pair(16, 2));
+}
+
+TEST_F(CategoryTables, EmptySetsWriteNoRows)
+{
+    // The layouts that take their first group from the first item and
+    // those that sum an empty set alike: the template stays as it is but
+    // for the field names (row 2), and nothing raises.
+    const struct {
+        int cislo;
+        const char* sablona;
+        const char* sada;
+    } cases[] = {{1, "porPoKtg", "PorostyPoKategoriichMN"},
+        {2, "porPoKtgBzlJp", "PorostyPoKategoriichBzlJpMN"}, {5, "SoubPoKtg", "LEtazeDleKtgHSMN"},
+        {6, "EtKtgHS", "LEtazeDleKtgHSMN"}, {7, "SoubPoRevirech", "LEtazeDleReviruHSMN"},
+        {8, "HS_LT", "PlochyLesnichTypu1MN"}, {10, "OddOrgUr", "OddeleniPoOrgUrovnichMN"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sablona);
+        TStatistikaMN& set = Sada(c.sada);
+        ASSERT_EQ(set.Count(), 0);
+        TPrecteno p;
+        EXPECT_NO_THROW(p = Vystup(c.cislo, c.sablona, set));
+        TPrecteno t = Sablonou(c.sablona);
+        ASSERT_TRUE(t.ok) << t.chyba.toStdString();
+        for (auto* m : {&p.hodnoty, &t.hodnoty})
+            for (auto it = m->begin(); it != m->end();)
+                it = it.key().first == 2 ? m->erase(it) : std::next(it);
+        EXPECT_EQ(p.hodnoty, t.hodnoty);
+        EXPECT_EQ(p.nazvy, t.nazvy);
+    }
+}
+
+}  // namespace
