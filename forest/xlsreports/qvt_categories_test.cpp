@@ -3,6 +3,8 @@
 #include "forest/stats/categorylists.h"
 #include "forest/xlsreports/qvt_listcells_test.h"
 
+#include "forest/unit/unitfixture_test.h"
+
 #include <cmath>
 
 namespace {
@@ -282,3 +284,145 @@ TEST_F(CategoryTables, EmptySetsWriteNoRows)
 }
 
 }  // namespace
+
+// ---- the sample unit ----------------------------------------------------------------------------
+
+class SampleCategoryTables : public SampleUnitTest {
+protected:
+    void SetUp() override
+    {
+        SampleUnitTest::SetUp();
+        RegisterForestStatsClasses();
+        dx::xlsreports::RegisterXlsReportLayouts();
+    }
+    void TearDown() override
+    {
+        dx::workbook::ExcelCloseAllWorkbooks();
+        SampleUnitTest::TearDown();
+    }
+    double Number(const QString& sql) const { return Sqlite3(LitePlan(), sql).value(0).toDouble(); }
+    TPrecteno Report(TLesniCelek& u, int cislo, const char* sablona, const char* sada)
+    {
+        auto* set = dynamic_cast<TStatistikaMN*>(u.StatistickaMnozina(QLatin1String(sada)));
+        EXPECT_NE(set, nullptr);
+        if (!set) return {};
+        return qvttest::ZapisAPrecti(u, cislo, sablona, *set, Path(QStringLiteral("%1.xlsx").arg(sablona)));
+    }
+    // The sum of a column over the rows from..to whose column `key` holds
+    // the text (any text when key is empty).
+    static double Sum(const TPrecteno& p, int column, int from, int to, int key = 0, const QString& text = {})
+    {
+        double s = 0;
+        for (int r = from; r <= to; ++r)
+            if (!key || (text.isEmpty() ? !p.Prazdna(r, key) : p.Hodnota(r, key) == text))
+                s += p.Cislo(r, column);
+        return s;
+    }
+    static int Count(const TPrecteno& p, int column, int from, int to, const QString& text = {})
+    {
+        int n = 0;
+        for (int r = from; r <= to; ++r)
+            n += text.isEmpty() ? !p.Prazdna(r, column) : p.Hodnota(r, column) == text;
+        return n;
+    }
+};
+
+// The land of every stand: stand groups, non-forest land, other land and
+// other areas (ha), and its number of categories.
+const char* const kStandLand = "select (select coalesce(sum(PSK_P), 0) from ps where ps.VAZBA = p.ID), "
+                               "(select coalesce(sum(BZL_P), 0) from bezlesi b where b.VAZBA = p.ID), "
+                               "(select coalesce(sum(JP_P), 0) from jine_poz j where j.VAZBA = p.ID), "
+                               "(select coalesce(sum(OST_P), 0) from ost_poz o where o.VAZBA = p.ID), "
+                               "(select count(*) from prekryv k where k.VAZBA = p.ID) from porost p";
+
+TEST_F(SampleCategoryTables, TablesOfTheSampleUnitAgreeWithTheSqlite3Program)
+{
+    auto u = Open(LiteData());
+    ASSERT_TRUE(u->Source());
+    ProvedStatistiky(*u,
+        {"PorostyPoKategoriichMN", "PorostyPoKategoriichBzlJpMN", "LEtazeDleKtgHSMN", "LEtazeDleReviruHSMN",
+            "PlochyLesnichTypu1MN", "PlochyLesnichTypuCil_HSMN", "OddeleniPoOrgUrovnichMN"});
+    double psk = 0, bzl = 0, jp = 0, ost = 0, land = 0, overlap = 0;
+    for (const QString& line : Sqlite3(LitePlan(), QString::fromLatin1(kStandLand))) {
+        const QStringList s = line.split(QLatin1Char('|'));
+        psk += s[0].toDouble();
+        bzl += s[1].toDouble();
+        jp += s[2].toDouble();
+        ost += s[3].toDouble();
+        const int categories = s[4].toInt();
+        if (categories) {
+            land += s[0].toDouble() + s[1].toDouble() + s[2].toDouble();
+            overlap += (categories - 1) * (s[0].toDouble() + s[1].toDouble() + s[2].toDouble());
+        }
+    }
+    ASSERT_GT(overlap, 0);
+    const int stands = int(Number("select count(*) from porost p where not exists "
+                                  "(select 1 from prekryv k where k.VAZBA = p.ID)")
+        + Number("select count(*) from prekryv"));
+    const double storeys = Number("select count(*) from etaz");
+    const double storeyArea = Number("select total(ETAZ_PP) from etaz");
+
+    {
+        // One row per stand and category from row 6, the unit's fields in row 2.
+        const TPrecteno p = Report(*u, 1, "porPoKtg", "PorostyPoKategoriichMN");
+        EXPECT_EQ(p.Hodnota(2, 2), DX_SAMPLE_UNIT);
+        EXPECT_EQ(p.Hodnota(2, 3), Sqlite3(LitePlan(), "select LHC_NAZ from lhc").value(0));
+        const int end = p.nazvy.value("konec").first;
+        EXPECT_EQ(end, 6 + stands);
+        EXPECT_EQ(Count(p, 2, 6, end - 1), stands);
+        EXPECT_NEAR(Sum(p, 5, 6, end - 1), land, 1e-6);
+        EXPECT_NEAR(Sum(p, 6, 6, end - 1), overlap, 1e-6);
+    }
+    {
+        const TPrecteno p = Report(*u, 2, "porPoKtgBzlJp", "PorostyPoKategoriichBzlJpMN");
+        const int end = p.nazvy.value("konec").first;
+        EXPECT_EQ(end, 7 + stands);
+        EXPECT_NEAR(Sum(p, 8, 7, end - 1), land, 1e-6);
+        EXPECT_NEAR(Sum(p, 13, 7, end - 1), overlap, 1e-6);
+    }
+    {
+        // The summaries: every storey's area once.
+        for (const auto& [cislo, sablona, sada] :
+            {std::tuple {5, "SoubPoKtg", "LEtazeDleKtgHSMN"}, {7, "SoubPoRevirech", "LEtazeDleReviruHSMN"}}) {
+            const TPrecteno p = Report(*u, cislo, sablona, sada);
+            const int end = p.nazvy.value("konec").first;
+            EXPECT_GT(end, 9) << sablona;
+            EXPECT_NEAR(Sum(p, 7, 8, end - 1), storeyArea, 1e-6) << sablona;
+            EXPECT_EQ(Count(p, 4, 8, end - 1), end - 8) << sablona;
+        }
+    }
+    {
+        // The storeys, each once, and subtotals of their areas.
+        const TPrecteno p = Report(*u, 6, "EtKtgHS", "LEtazeDleKtgHSMN");
+        const int end = p.nazvy.value("konec").first;
+        EXPECT_EQ(Count(p, 6, 6, end), int(storeys));
+        EXPECT_NEAR(Sum(p, 11, 6, end, 6), storeyArea, 1e-6);
+        EXPECT_NEAR(Sum(p, 11, 6, end, 2, "Za kategorii:"), storeyArea, 1e-6);
+    }
+    {
+        // Stand-group land by forest type: the total, and the types' areas
+        // summed by series and by management set.
+        const double groups = Number("select total(PSK_P) from ps");
+        for (const auto& [cislo, sada] :
+            {std::pair {8, "PlochyLesnichTypu1MN"}, {9, "PlochyLesnichTypuCil_HSMN"}}) {
+            const TPrecteno p = Report(*u, cislo, "HS_LT", sada);
+            const int last = p.PosledniRadek();
+            EXPECT_NEAR(p.Cislo(4, 2), groups, 1e-6) << cislo;
+            EXPECT_DOUBLE_EQ(p.Cislo(4, 3), 100);
+            EXPECT_NEAR(Sum(p, 2, 5, last), groups, 1e-6) << cislo;
+            EXPECT_NEAR(Sum(p, 5, 5, last), groups, 1e-6) << cislo;
+            EXPECT_NEAR(Sum(p, 8, 5, last), groups, 1e-6) << cislo;
+            EXPECT_NEAR(Sum(p, 3, 5, last), 100, 1e-6) << cislo;
+        }
+    }
+    {
+        // The unit's land balance in the last row.
+        const TPrecteno p = Report(*u, 10, "OddOrgUr", "OddeleniPoOrgUrovnichMN");
+        const int r = p.nazvy.value("konec").first - 1;
+        EXPECT_EQ(p.Hodnota(r, 1), "Za LHC:");
+        const double expected[] = {psk, bzl, psk + bzl, jp, psk + bzl + jp, ost, psk + bzl + jp + ost};
+        for (int c = 0; c < 7; ++c) EXPECT_NEAR(p.Cislo(r, 5 + c), expected[c], 1e-6) << c;
+        EXPECT_NEAR(Sum(p, 5, 6, r - 1, 4), psk, 1e-6);
+        EXPECT_EQ(Count(p, 1, 6, r, "Za LHC:"), 1);
+    }
+}

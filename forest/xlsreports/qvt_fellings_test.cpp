@@ -4,6 +4,8 @@
 #include "forest/rules/mgmtsetrules.h"
 #include "forest/xlsreports/qvt_listcells_test.h"
 
+#include "forest/unit/unitfixture_test.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -285,3 +287,97 @@ TEST_F(FellingLists, EmptySetsWriteOnlyTheirFixedTexts)
 }
 
 }  // namespace
+
+// ---- the sample unit ----------------------------------------------------------------------------
+
+class SampleFellingLists : public SampleUnitTest {
+protected:
+    void SetUp() override
+    {
+        SampleUnitTest::SetUp();
+        RegisterForestStatsClasses();
+        dx::xlsreports::RegisterXlsReportLayouts();
+    }
+    void TearDown() override
+    {
+        dx::workbook::ExcelCloseAllWorkbooks();
+        SampleUnitTest::TearDown();
+    }
+    double Number(const QString& sql) const { return Sqlite3(LitePlan(), sql).value(0).toDouble(); }
+    TPrecteno Report(TLesniCelek& u, int cislo, const char* sablona, const char* sada)
+    {
+        auto* set = dynamic_cast<TStatistikaMN*>(u.StatistickaMnozina(QLatin1String(sada)));
+        EXPECT_NE(set, nullptr);
+        if (!set) return {};
+        return qvttest::ZapisAPrecti(u, cislo, sablona, *set, Path(QStringLiteral("%1.xlsx").arg(sablona)));
+    }
+};
+
+TEST_F(SampleFellingLists, ListsOfTheSampleUnitAgreeWithTheSqlite3Program)
+{
+    auto u = Open(LiteData());
+    ASSERT_TRUE(u->Source());
+    const char* const sady[] = {"LPlanovaneProrezavky", "LPlanovaneProrezavkyNal1", "LProbirkaDo40",
+        "LProbirkaDo40Nal1", "LProbirkaNad40", "LProbirkaNad40Nal1"};
+    QStringList names = {"LUkolyZalesneni", "VybLHPBolvekMN"};
+    for (const char* s : sady) names << QLatin1String(s);
+    ProvedStatistiky(*u, names);
+
+    // The planned cleanings and thinnings: one row per storey, the total of
+    // the measure's areas and of the stand groups' areas.
+    const QString tvPlan = QStringLiteral("(TV_P > 0.005 or coalesce(TV_POC, 0) > 0)");
+    const QString proPlan = QStringLiteral("(PRO_P > 0.005 or coalesce(PRO_POC, 0) > 0)");
+    const QString nal = QStringLiteral(" and replace(%1, ' ', '') = '1'");
+    const struct {
+        const char* sablona;
+        QString where;
+        const char* area;
+    } seznamy[] = {{"Pror", proPlan, "PRO_P"}, {"ProrNal", proPlan + nal.arg("PRO_NAL"), "PRO_P"},
+        {"Do40", tvPlan + " and VEK <= 40", "TV_P"},
+        {"Do40Nal", tvPlan + " and VEK <= 40" + nal.arg("TV_NAL"), "TV_P"},
+        {"Nad40", tvPlan + " and VEK > 40", "TV_P"},
+        {"Nad40Nal", tvPlan + " and VEK > 40" + nal.arg("TV_NAL"), "TV_P"}};
+    for (int k = 0; k < 6; ++k) {
+        const auto& s = seznamy[k];
+        SCOPED_TRACE(s.sablona);
+        const QString from = QStringLiteral(" from etaz e join ps p on e.VAZBA = p.ID where ") + s.where;
+        const int n = int(Number("select count(*)" + from));
+        const TPrecteno p = Report(*u, 11 + k, s.sablona, sady[k]);
+        EXPECT_EQ(p.Hodnota(2, 2), DX_SAMPLE_UNIT);
+        int rows = 0;
+        for (int r = 6; r < 6 + n; ++r) rows += !p.Prazdna(r, 2);
+        EXPECT_EQ(rows, n);
+        EXPECT_EQ(p.VRadku(6 + n), 0);
+        EXPECT_EQ(p.Hodnota(7 + n, 1), "Celkem :");
+        EXPECT_NEAR(p.Cislo(7 + n, 7),
+            Number(QStringLiteral("select total(coalesce(e.%1, 0))").arg(s.area) + from), 1e-6);
+        EXPECT_NEAR(p.Cislo(7 + n, 8), Number("select total(p.PSK_P)" + from), 1e-6);
+    }
+
+    // Every afforestation record from row 2, with its area.
+    {
+        const TPrecteno p = Report(*u, 40, "ZALES", "LUkolyZalesneni");
+        const int n = int(Number("select count(*) from zalesneni"));
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(p.PosledniRadek(), 1 + n);
+        QStringList written, stored;
+        for (int r = 2; r <= 1 + n; ++r)
+            written << QStringLiteral("%1|%2|%3")
+                           .arg(p.Hodnota(r, 3), p.Hodnota(r, 4).trimmed(), p.Hodnota(r, 11).trimmed());
+        for (const QString& line : Sqlite3(LitePlan(),
+                 "select e.ODD, trim(e.DIL), trim(z.ZAL_DR) from zalesneni z join etaz e on z.VAZBA = e.ID"))
+            stored << line;
+        written.sort();
+        stored.sort();
+        EXPECT_EQ(written, stored);
+    }
+    // One row per storey in the selection, from row 5.
+    {
+        const TPrecteno p = Report(*u, 63, "VybLHPBol", "VybLHPBolvekMN");
+        const int n = int(Number("select count(*) from etaz"));
+        EXPECT_EQ(p.PosledniRadek(), 4 + n);
+        double area = 0;
+        for (int r = 5; r <= 4 + n; ++r) area += p.Cislo(r, 7);
+        EXPECT_NEAR(area, Number("select total(ETAZ_PP) from etaz"), 1e-6);
+    }
+}

@@ -110,6 +110,26 @@ sys.stdout.write("\n".join(out))
     return p;
 }
 
+// Opens the template of this build, runs the layout of the output number
+// on the set, saves the workbook as file and reads it back.
+inline TPrecteno ZapisAPrecti(
+    TLesniCelek& unit, int cislo, const char* sablona, TStatistikaMN& set, const QString& file)
+{
+    dx::workbook::ExcelCloseAllWorkbooks();
+    dx::workbook::ExcelOpenTemplateWorkbook(
+        dx::workbook::ReportTemplatePath(QStringLiteral(DX_REPORT_PROGRAM_FOLDER), QLatin1String(sablona)),
+        true);
+    const auto layout = dx::xlsreports::RozvrzeniQVT(cislo);
+    EXPECT_NE(layout, nullptr) << cislo;
+    if (!layout) return {};
+    const dx::xlsreports::TVystupQVT vystup {cislo, sablona, sablona, ""};
+    layout(unit, set, vystup);
+    dx::workbook::ExcelSaveCurrentWorkbookAs(file);
+    TPrecteno p = PrectiOpenpyxl(file);
+    EXPECT_TRUE(p.ok) << p.chyba.toStdString();
+    return p;
+}
+
 // A fixture with the statistics' classes, a headless user interface, a
 // blank unit whose statistic sets the tests fill by hand, and a folder for
 // the outputs.
@@ -160,18 +180,8 @@ public:
     // saves the workbook and reads it back.
     TPrecteno Vystup(int cislo, const char* sablona, TStatistikaMN& set, TLesniCelek* unit = nullptr)
     {
-        dx::workbook::ExcelCloseAllWorkbooks();
-        dx::workbook::ExcelOpenTemplateWorkbook(Sablona(sablona), true);
-        const auto layout = dx::xlsreports::RozvrzeniQVT(cislo);
-        EXPECT_NE(layout, nullptr) << cislo;
-        if (!layout) return {};
-        const dx::xlsreports::TVystupQVT vystup {cislo, sablona, sablona, ""};
-        layout(unit ? *unit : *m_unit, set, vystup);
-        const QString file = m_tmp.filePath(QStringLiteral("%1_%2.xlsx").arg(cislo).arg(++m_saved));
-        dx::workbook::ExcelSaveCurrentWorkbookAs(file);
-        TPrecteno p = PrectiOpenpyxl(file);
-        EXPECT_TRUE(p.ok) << p.chyba.toStdString();
-        return p;
+        return ZapisAPrecti(unit ? *unit : *m_unit, cislo, sablona, set,
+            m_tmp.filePath(QStringLiteral("%1_%2.xlsx").arg(cislo).arg(++m_saved)));
     }
     // The template itself as openpyxl reads it.
     TPrecteno Sablonou(const char* sablona) { return PrectiOpenpyxl(Sablona(sablona)); }
