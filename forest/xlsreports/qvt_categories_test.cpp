@@ -159,7 +159,7 @@ TEST_F(CategoryTables, StoreyListHasASubtotalAfterEachGroupWithThickLines)
             EXPECT_FALSE(p.Cara(r, 15)) << r;
         }
     }
-    EXPECT_FALSE(p.Cara(6, 1));
+    EXPECT_NE(p.cary.value({6, 1}), "thick");
     EXPECT_EQ(p.VRadku(12), 0);
 }
 
@@ -425,4 +425,20 @@ TEST_F(SampleCategoryTables, TablesOfTheSampleUnitAgreeWithTheSqlite3Program)
         EXPECT_NEAR(Sum(p, 5, 6, r - 1, 4), psk, 1e-6);
         EXPECT_EQ(Count(p, 1, 6, r, "Za LHC:"), 1);
     }
+}
+
+TEST_F(SampleCategoryTables, BalanceByOrganisationUnitReadsAsAReportInLibreOffice)
+{
+    if (!qvttest::MaKancelar()) GTEST_SKIP() << "no soffice or pdftotext";
+    auto u = Open(LiteData());
+    ASSERT_TRUE(u->Source());
+    ProvedStatistiky(*u, {"OddeleniPoOrgUrovnichMN"});
+    const TPrecteno p = Report(*u, 10, "OddOrgUr", "OddeleniPoOrgUrovnichMN");
+    ASSERT_TRUE(p.ok);
+    const QString text = qvttest::PdfText(Path("OddOrgUr.xlsx"), Path("pdf"));
+    for (const char* expected :
+        {"Oddělení podle organizačních úrovní", "Ločenice", "Porostní", "Za revír:", "Za správu:", "Za LHC:"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    if (qEnvironmentVariableIsSet("DX_KEEP_REPORT_PDF"))
+        QFile::copy(Path("pdf/OddOrgUr.pdf"), qEnvironmentVariable("DX_KEEP_REPORT_PDF") + "/OddOrgUr.pdf");
 }

@@ -381,3 +381,20 @@ TEST_F(SampleFellingLists, ListsOfTheSampleUnitAgreeWithTheSqlite3Program)
         EXPECT_NEAR(area, Number("select total(ETAZ_PP) from etaz"), 1e-6);
     }
 }
+
+TEST_F(SampleFellingLists, ThinningListReadsAsAReportInLibreOffice)
+{
+    if (!qvttest::MaKancelar()) GTEST_SKIP() << "no soffice or pdftotext";
+    auto u = Open(LiteData());
+    ASSERT_TRUE(u->Source());
+    ProvedStatistiky(*u, {"LProbirkaNad40"});
+    const TPrecteno p = Report(*u, 15, "Nad40", "LProbirkaNad40");
+    ASSERT_TRUE(p.ok);
+    const QString text = qvttest::PdfText(Path("Nad40.xlsx"), Path("pdf"));
+    for (const char* expected : {"Probírky nad 40 let", "Ločenice", "výkonu", "Celkem :"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    const QString sum = QString::number(p.Cislo(p.PosledniRadek(), 7), 'f', 2);
+    EXPECT_TRUE(text.contains(sum)) << sum.toStdString() << "\n" << text.toStdString();
+    if (qEnvironmentVariableIsSet("DX_KEEP_REPORT_PDF"))
+        QFile::copy(Path("pdf/Nad40.pdf"), qEnvironmentVariable("DX_KEEP_REPORT_PDF") + "/Nad40.pdf");
+}

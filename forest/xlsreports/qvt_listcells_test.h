@@ -12,8 +12,10 @@
 #include "platform/workbook/excel.h"
 #include "platform/workbook/reports.h"
 
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,36 @@ inline TPrecteno ZapisAPrecti(
     TPrecteno p = PrectiOpenpyxl(file);
     EXPECT_TRUE(p.ok) << p.chyba.toStdString();
     return p;
+}
+
+// The text of the document converted to PDF by LibreOffice (a profile of
+// its own in the folder, a time limit) and read by pdftotext; the PDF is
+// left beside the document. Empty when either program fails.
+inline QString PdfText(const QString& document, const QString& folder)
+{
+    QProcess office;
+    office.start(QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/profile"),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+            QStringLiteral("--outdir"), folder, document});
+    if (!office.waitForFinished(180000)) {
+        office.kill();
+        office.waitForFinished();
+        return {};
+    }
+    const QString pdf
+        = folder + QLatin1Char('/') + QFileInfo(document).completeBaseName() + QStringLiteral(".pdf");
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// Whether the office program and pdftotext are installed.
+inline bool MaKancelar()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
 }
 
 // A fixture with the statistics' classes, a headless user interface, a
