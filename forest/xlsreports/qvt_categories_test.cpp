@@ -117,6 +117,28 @@ TEST_F(CategoryTables, GroupSummariesNumberEveryGroupButTheLast)
     }
 }
 
+TEST_F(CategoryTables, SummaryAndStoreyListFollowTheirOwnSwitchesOfTheSharedSet)
+{
+    auto& set = dynamic_cast<TEtazeDleKtgHSMN&>(Sada("LEtazeDleKtgHSMN"));
+    const auto souhrn = dx::xlsreports::VyberQVT(5);
+    const auto etaze = dx::xlsreports::VyberQVT(6);
+    ASSERT_NE(souhrn, nullptr);
+    ASSERT_NE(etaze, nullptr);
+    const dx::xlsreports::TVystupQVT v5 {5, "SoubPoKtg", "SoubPoKtg", "LEtazeDleKtgHSMN"};
+    const dx::xlsreports::TVystupQVT v6 {6, "EtKtgHS", "EtKtgHS", "LEtazeDleKtgHSMN"};
+    const struct {
+        bool sum, et;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        set.SetProvadetVypocetSum(c.sum);
+        set.SetProvadetVypocetEt(c.et);
+        EXPECT_EQ(souhrn(*m_unit, set, v5), c.sum) << c.sum << c.et;
+        EXPECT_EQ(etaze(*m_unit, set, v6), c.et) << c.sum << c.et;
+    }
+    // The other outputs of the family are written whenever their statistic was.
+    for (int cislo : {1, 2, 7, 8, 9, 10}) EXPECT_EQ(dx::xlsreports::VyberQVT(cislo), nullptr) << cislo;
+}
+
 TEST_F(CategoryTables, StoreyListHasASubtotalAfterEachGroupWithThickLines)
 {
     TStatistikaMN& set = Sada("LEtazeDleKtgHSMN");
