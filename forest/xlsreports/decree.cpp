@@ -6,6 +6,7 @@
 #include "core/model/registry.h"
 #include "core/text/textutils.h"
 #include "forest/codes/text.h"
+#include "forest/operations/cancelling.h"
 #include "forest/operations/contentfilters.h"
 #include "forest/operations/mzd.h"
 #include "forest/records/areas.h"
@@ -116,8 +117,10 @@ std::vector<TParcelaVN> TTabulkaParcelVN::Parcely(
         return numeric ? an < bn : at < bt;
     };
     std::stable_sort(found.begin(), found.end(), [&](const TRow* a, const TRow* b) {
-        if (less(m_parcisNumeric, a->parcisNum, b->parcisNum, a->parcela.parcis, b->parcela.parcis)) return true;
-        if (less(m_parcisNumeric, b->parcisNum, a->parcisNum, b->parcela.parcis, a->parcela.parcis)) return false;
+        if (less(m_parcisNumeric, a->parcisNum, b->parcisNum, a->parcela.parcis, b->parcela.parcis))
+            return true;
+        if (less(m_parcisNumeric, b->parcisNum, a->parcisNum, b->parcela.parcis, a->parcela.parcis))
+            return false;
         return less(m_parpodNumeric, a->parpodNum, b->parpodNum, a->parcela.parpod, b->parcela.parpod);
     });
     std::vector<TParcelaVN> out;
@@ -151,8 +154,7 @@ void ZapisParcely(const std::vector<TParcelaVN>& parcely, size_t& next, int& row
         const TParcelaVN& p = parcely[next];
         ExcelWriteCellText(row, 7, p.parcis + QLatin1Char('/') + p.parpod);
         ++next;
-        if (next < parcely.size()
-            && (parcely[next].parcis != p.parcis || parcely[next].parpod != p.parpod))
+        if (next < parcely.size() && (parcely[next].parcis != p.parcis || parcely[next].parpod != p.parpod))
             ++row;
     }
 }
@@ -165,8 +167,8 @@ void ZapisRadek(TRadekVN kind, int row, TOddeleni& o, TDilec& d, TPorost& p, TPo
     ExcelWriteCellText(row, 3, p.POR());
     ExcelWriteCellText(row, 4, g.PSK());
     const double plocha = Plocha(&g);
-    const QString katastr = g.GetPropertyStringByName(QStringLiteral("KU_KOD")) + QStringLiteral(" - ")
-        + NazevKatastru(&g);
+    const QString katastr
+        = g.GetPropertyStringByName(QStringLiteral("KU_KOD")) + QStringLiteral(" - ") + NazevKatastru(&g);
     const QString vek = Cislo(qint64(e.m_c.FVEK) + stariPlanu);
     if (kind == TRadekVN::ZachovHS) {
         ExcelWriteCellNumber(row, 5, false, plocha);
@@ -275,6 +277,15 @@ void Smycka(TLesniCelek& unit, const std::function<void(TOddeleni&)>& filtr, TRa
     if (!walked) throw TNelzeProjit {};
 }
 
+// The keeping list's filter. A code 0 among a stand group's European-site
+// codes stands for none (a storage may keep it as read); it goes first, so
+// that it does not put the group in a European site.
+void FiltrNatura(TOddeleni& o, int stariPlanu)
+{
+    SmazNulyVNasOchrPrir(o);
+    Smaz_PonechJenEVL_PO_Zvlst55_56(o, stariPlanu);
+}
+
 void FiltrMZD(TOddeleni& o, int trida, int stariPlanu)
 {
     SmazPodleMZDDleVladNariz(o, trida, stariPlanu, [](TEtaz& e) { return procentoMZDProVladNariz(e); });
@@ -325,8 +336,10 @@ void VystupDoExceluProVladniNarizeniZ(TLesniCelek& unit, int stariPlanu, const Q
             if (ReportOpen(zachov, folder)) {
                 int row = 5;
                 VyplnJmena(unit);
-                Smycka(unit, [stariPlanu](TOddeleni& o) { Smaz_PonechJenEVL_PO_Zvlst55_56(o, stariPlanu); },
-                    TRadekVN::ZachovHS, stariPlanu, p, row, [](int odd) {
+                Smycka(
+                    unit, [stariPlanu](TOddeleni& o) { FiltrNatura(o, stariPlanu); }, TRadekVN::ZachovHS,
+                    stariPlanu, p, row,
+                    [](int odd) {
                         return U("Zpracovávám oddělení ") + Cislo(odd) + U(" do vlad.nařízení - Zachov_HS ");
                     });
                 VyplnJmena(unit);
@@ -344,8 +357,10 @@ void VystupDoExceluProVladniNarizeniZ(TLesniCelek& unit, int stariPlanu, const Q
             int row = 5;
             VyplnJmena(unit);
             const QString name = QStringLiteral("MZD_Galvent") + Cislo(i);
-            Smycka(unit, [i, stariPlanu](TOddeleni& o) { FiltrMZD(o, i, stariPlanu); }, TRadekVN::MZDGalvent,
-                stariPlanu, p, row, [&name](int odd) {
+            Smycka(
+                unit, [i, stariPlanu](TOddeleni& o) { FiltrMZD(o, i, stariPlanu); }, TRadekVN::MZDGalvent,
+                stariPlanu, p, row,
+                [&name](int odd) {
                     return U("Odděl.") + Cislo(odd) + U(" do vlad.naříz. - ") + name + QStringLiteral(".xls");
                 });
             ExcelSaveCurrentWorkbookAs(ExcelVypoctyPath(folder, name));
@@ -356,8 +371,10 @@ void VystupDoExceluProVladniNarizeniZ(TLesniCelek& unit, int stariPlanu, const Q
         int row = 5;
         for (int i = 1; i <= 4; ++i) {
             VyplnJmena(unit);
-            Smycka(unit, [i, stariPlanu](TOddeleni& o) { FiltrMZD(o, i, stariPlanu); }, TRadekVN::MZDGalvent,
-                stariPlanu, p, row, [](int odd) {
+            Smycka(
+                unit, [i, stariPlanu](TOddeleni& o) { FiltrMZD(o, i, stariPlanu); }, TRadekVN::MZDGalvent,
+                stariPlanu, p, row,
+                [](int odd) {
                     return U("Zpracovávám oddělení ") + Cislo(odd) + U(" do MZD_GalventVse.xls");
                 });
         }
@@ -374,7 +391,8 @@ void VystupDoExceluProVladniNarizeni(TLesniCelek& unit, int stariPlanu)
 
 void RegisterDecreeOutputs()
 {
-    RegisterDecreeOutput([](TLesniCelek& unit, qint32 stariPlanu) { VystupDoExceluProVladniNarizeni(unit, stariPlanu); });
+    RegisterDecreeOutput(
+        [](TLesniCelek& unit, qint32 stariPlanu) { VystupDoExceluProVladniNarizeni(unit, stariPlanu); });
 }
 
 }  // namespace dx::xlsreports

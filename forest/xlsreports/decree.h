@@ -47,7 +47,8 @@ public:
     // equal to the compartment's number, DILEC, POROST and SKUPINA equal as
     // texts to the sub-compartment, the stand and the stand group's
     // designation without blanks.
-    std::vector<TParcelaVN> Parcely(int odd, const QString& dil, const QString& por, const QString& psk) const;
+    std::vector<TParcelaVN> Parcely(
+        int odd, const QString& dil, const QString& por, const QString& psk) const;
 
     size_t Radku() const { return m_rows.size(); }
 
@@ -72,7 +73,8 @@ enum class TRadekVN { ZachovHS, MZDGalvent };
 // distinct parcels one per row in column 7, the first on the row of its
 // first storey, and the next storey's line on the row after the last
 // parcel. row ends on the row after the last line written.
-void ZapisOddeleniVN(TOddeleni& odd, TRadekVN kind, int stariPlanu, const TTabulkaParcelVN* parcely, int& row);
+void ZapisOddeleniVN(
+    TOddeleni& odd, TRadekVN kind, int stariPlanu, const TTabulkaParcelVN* parcely, int& row);
 
 // The fixed-point text of a stand group's area in the lists of the classes:
 // two decimals, the program's decimal separator.

@@ -7,6 +7,7 @@
 
 #include "core/text/textutils.h"
 #include "forest/operations/filterfixture_test.h"
+#include "forest/records/areas.h"
 #include "forest/records/records.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/unitfixture_test.h"
@@ -68,14 +69,19 @@ QString WriteParcelTable(const QString& folder, const std::vector<TParcelRow>& r
         t.Post();
     }
     t.Close();
-    return QDir(folder).filePath(QStringLiteral("P0333.DBF"));
+    // The file as the table layer named it.
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    for (const QString& f : files)
+        if (f.compare(QStringLiteral("P0333.DBF"), Qt::CaseInsensitive) == 0) return QDir(folder).filePath(f);
+    return QString();
 }
 
+// A cell's text without the blanks that pad the stored designations.
 QString Cell(int row, int column)
 {
     QString text;
     ExcelReadCellText(row, column, text);
-    return text;
+    return text.trimmed();
 }
 
 // ---- lines of hand-made compartments -------------------------------------------------------
@@ -133,7 +139,8 @@ TEST_F(DecreeLines, ParcelsOfAStandGroupStandOnePerRowBelowItsFirstStorey)
         int nextRow;       // the row after the last line
     };
     const std::vector<TCase> cases = {
-        {"one storey, three parcels", 1, {{7, "a", "1", "1", 12, 0}, {7, "a", "1", "1", 9, 2}, {7, "a", "1", "1", 9, 1}},
+        {"one storey, three parcels", 1,
+            {{7, "a", "1", "1", 12, 0}, {7, "a", "1", "1", 9, 2}, {7, "a", "1", "1", 9, 1}},
             {"7|9/1", "|9/2", "|12/0", "7|"}, 9},
         {"a parcel repeated shares its row", 1, {{7, "a", "1", "1", 4, 1}, {7, "a", "1", "1", 4, 1}},
             {"7|4/1", "7|"}, 7},
@@ -166,6 +173,7 @@ TEST_F(DecreeLines, LinesOfBothKindsCarryTheStoreyAndTheAgeAtTheReport)
     TPorost* p = m_c->Stand(m_c->Sub("b"), "2");
     TPorostniSkupina* g = m_c->Group(p, "1a");
     g->SetPropertyFloatByName(QStringLiteral("Plocha"), 1.5);
+    g->SetPropertyLongIntByName(QStringLiteral("KU_KOD"), 6123);
     g->SetPropertyStringByName(QStringLiteral("SLT"), QStringLiteral("5S"));
     g->SetPropertyStringByName(QStringLiteral("LT"), QStringLiteral("5S1"));
     TEtaz* e = Storey(g, "1", 3, 0.0);
@@ -186,7 +194,7 @@ TEST_F(DecreeLines, LinesOfBothKindsCarryTheStoreyAndTheAgeAtTheReport)
     const QStringList zachov = {Cell(5, 1), Cell(5, 2), Cell(5, 3), Cell(5, 4), Cell(5, 5), Cell(5, 8),
         Cell(5, 9), Cell(5, 10), Cell(5, 11), Cell(5, 12), Cell(5, 13)};
     EXPECT_EQ(zachov, (QStringList {"7", "b", "2", "1a", "1.5", "1", "0", "55", "8", "110", "30"}));
-    EXPECT_TRUE(Cell(5, 6).startsWith(QStringLiteral(" - ")) || Cell(5, 6).contains(QStringLiteral(" - ")));
+    EXPECT_EQ(Cell(5, 6), (QStringLiteral("6123 - ") + NazevKatastru(g)).trimmed());
     EXPECT_EQ(Cell(6, 8), QStringLiteral("2"));
     EXPECT_EQ(Cell(6, 11), QStringLiteral("5"));
 
@@ -232,8 +240,9 @@ TEST(DecreeParcelTable, RowsArePickedByValueWhateverTheTextsHold)
     dx::ui::ScopedUi scope(ui);
     const QString folder = tmp.filePath(QStringLiteral("it's \"parcely\""));
     const QString path = WriteParcelTable(folder,
-        {{3, "a", "1", "1'b", 20, 1}, {3, "a", "1", "x' or '1'='1", 21, 0}, {3, "a", "1", "2", 10, 0},
-            {3, "a", "1", "2", 9, 5}, {3, "a", "1", "2", 9, 4}, {13, "a", "1", "2", 1, 0}, {3, "a'", "1", "2", 2, 0}});
+        {{3, "a", "1", "1'b", 20, 1}, {3, "a", "1", "x'or'1'='1", 21, 0}, {3, "a", "1", "2", 10, 0},
+            {3, "a", "1", "2", 9, 5}, {3, "a", "1", "2", 9, 4}, {13, "a", "1", "2", 1, 0},
+            {3, "a'", "1", "2", 2, 0}});
     QString why;
     auto table = TTabulkaParcelVN::Otevri(path, &why);
     ASSERT_TRUE(table) << why.toStdString();
@@ -253,6 +262,7 @@ TEST(DecreeParcelTable, RowsArePickedByValueWhateverTheTextsHold)
     const std::vector<TCase> cases = {
         {3, "a", "1'b", {"20/1"}},
         {3, "a", "1' b", {"20/1"}},  // the designation's blanks do not count
+        {3, "a", "x'or'1'='1", {"21/0"}},
         {3, "a", "x' or '1'='1", {"21/0"}},
         {3, "a", "1", {}},
         {3, "a", "' or ''='", {}},
@@ -262,7 +272,8 @@ TEST(DecreeParcelTable, RowsArePickedByValueWhateverTheTextsHold)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.psk);
-        EXPECT_EQ(texts(table->Parcely(c.odd, QString::fromUtf8(c.dil), QStringLiteral("1"), QString::fromUtf8(c.psk))),
+        EXPECT_EQ(texts(table->Parcely(
+                      c.odd, QString::fromUtf8(c.dil), QStringLiteral("1"), QString::fromUtf8(c.psk))),
             c.parcels);
     }
     EXPECT_FALSE(TTabulkaParcelVN::Otevri(tmp.filePath(QStringLiteral("none.dbf")), &why));
@@ -271,8 +282,9 @@ TEST(DecreeParcelTable, RowsArePickedByValueWhateverTheTextsHold)
 // ---- the six workbooks of the sample unit ---------------------------------------------------
 
 // Rows 5 and below of "List1" of a saved workbook, read by openpyxl: each
-// row's 18 cells joined by "|" (empty cells empty, numbers as Python's
-// repr).
+// row's number and its 18 cells joined by "|" (empty cells empty, texts
+// without the blanks that pad the stored designations, numbers as Python
+// writes them).
 QStringList ReadRows(const QString& path)
 {
     const char* script = R"(
@@ -283,15 +295,18 @@ for r in range(5, ws.max_row + 1):
     vals = []
     for c in range(1, 19):
         v = ws.cell(row=r, column=c).value
-        vals.append('' if v is None else str(v))
+        vals.append('' if v is None else str(v).strip())
     if any(vals):
         print(str(r) + '|' + '|'.join(vals))
 )";
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
     p.waitForFinished(60000);
-    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (p.exitCode() != 0) lines.prepend(QStringLiteral("<python failed: ") + QString::fromUtf8(p.readAllStandardError()) + QLatin1Char('>'));
+    QStringList lines
+        = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (p.exitCode() != 0)
+        lines.prepend(QStringLiteral("<python failed: ") + QString::fromUtf8(p.readAllStandardError())
+            + QLatin1Char('>'));
     return lines;
 }
 
@@ -300,7 +315,11 @@ protected:
     void SetUp() override
     {
         SampleUnitTest::SetUp();
-        RegisterDecreeOutputs();
+        // The unit's operation as the program installs it, with this
+        // build's templates.
+        RegisterDecreeOutput([](TLesniCelek& unit, qint32 stari) {
+            VystupDoExceluProVladniNarizeniZ(unit, stari, kProgramFolder);
+        });
     }
     void TearDown() override
     {
@@ -326,20 +345,23 @@ TEST_F(DecreeSample, SixWorkbooksListWhatThePlanDatabaseHolds)
 {
     const QString data = LiteData();
     // Two compartments' stand groups lie in a bird area.
-    Sql(QStringLiteral("update ps set PO_KOD = 7 where ODD in (select ODD from Oddeleni order by ODD limit 2)"));
+    Sql(QStringLiteral(
+        "update ps set PO_KOD = 7 where ODD in (select ODD from Oddeleni order by ODD limit 2)"));
     const int stari = 5;
     // The keeping list: the storeys the sqlite3 program selects by the same
     // rules (a bird area, a European site or special status 55 or 56; the
     // management set's last digit, half the group's area, the age at the
     // report against the start of regeneration).
     QStringList expected = Sql(QStringLiteral(
-        "select e.ODD||'|'||e.DIL||'|'||e.POR||'|'||e.PSK||'|'||e.ETAZ||'|'||(e.VEK+%1) from etaz e join ps g "
+        "select "
+        "e.ODD||'|'||trim(e.DIL)||'|'||trim(e.POR)||'|'||trim(e.PSK)||'|'||trim(e.ETAZ)||'|'||(e.VEK+%1) "
+        "from etaz e join ps g "
         "on g.ODD=e.ODD and g.DIL=e.DIL and g.POR=e.POR and g.PSK=e.PSK where (g.PO_KOD<>0 "
         "or ifnull(g.EVL_KOD,'') not in ('','0') or exists(select 1 from ZvlSt z where z.ODD=g.ODD and "
         "z.DIL=g.DIL and z.POR=g.POR and z.ZVL_STATUT in ('55','56'))) and "
         "substr(e.HS,-1) in ('2','5','6','7','8','9') and e.ETAZ_PP >= round(g.PSK_P,2)/2 - 0.001 and "
         "e.VEK+%1 >= e.POC_OBNOVY")
-                                      .arg(stari));
+                                   .arg(stari));
     expected.sort();
     ASSERT_FALSE(expected.isEmpty());
     // Parcels of the first stand group listed, in a folder whose name holds
@@ -350,10 +372,16 @@ TEST_F(DecreeSample, SixWorkbooksListWhatThePlanDatabaseHolds)
         {{key[0].toInt(), dil.constData(), por.constData(), psk.constData(), 31, 2},
             {key[0].toInt(), dil.constData(), por.constData(), psk.constData(), 30, 0}});
     m_ui.queueInput(table);
+    {
+        auto t = TTabulkaParcelVN::Otevri(table);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->Parcely(key[0].toInt(), key[1], key[2], key[3]).size(), 2u) << expected[0].toStdString();
+    }
 
     auto u = Open(data);
     u->VystupDoExceluProVladniNarizeni(stari);
-    for (const char* name : {"Zachov_HS", "MZD_Galvent1", "MZD_Galvent2", "MZD_Galvent3", "MZD_Galvent4", "MZD_GalventVse"})
+    for (const char* name :
+        {"Zachov_HS", "MZD_Galvent1", "MZD_Galvent2", "MZD_Galvent3", "MZD_Galvent4", "MZD_GalventVse"})
         EXPECT_TRUE(QFileInfo::exists(Out(data, name))) << name;
     EXPECT_EQ(Errors(), QStringList());
 
@@ -361,6 +389,7 @@ TEST_F(DecreeSample, SixWorkbooksListWhatThePlanDatabaseHolds)
     QStringList zachovParcels;
     for (const QString& line : ReadRows(Out(data, "Zachov_HS"))) {
         const QStringList c = line.split(QLatin1Char('|'));
+        ASSERT_EQ(c.size(), 19) << line.toStdString();
         if (!c[7].isEmpty()) zachovParcels << c[7];
         if (c[1].isEmpty()) continue;
         zachov << QStringList {c[1], c[2], c[3], c[4], c[8], c[11]}.join(QLatin1Char('|'));
@@ -382,23 +411,34 @@ TEST_F(DecreeSample, SixWorkbooksListWhatThePlanDatabaseHolds)
         QMap<QString, bool> passes;
         for (const QString& line : ReadRows(Out(data, name.constData()))) {
             const QStringList c = line.split(QLatin1Char('|'));
+            ASSERT_EQ(c.size(), 19) << line.toStdString();
             all << line.section(QLatin1Char('|'), 1);
             if (c[1].isEmpty()) continue;
             ++written;
             const QString group = QStringList {c[1], c[2], c[3], c[4]}.join(QLatin1Char('|'));
             const int age = c[10].toInt(), share = c[14].toInt();
-            passes[group] = passes.value(group) || (age >= 6 && age <= 30 && share >= bands[i][0] && share <= bands[i][1]);
+            passes[group] = passes.value(group)
+                || (age >= 6 && age <= 30 && share >= bands[i][0] && share <= bands[i][1]);
             EXPECT_TRUE(!classOf.contains(group) || classOf[group] == i) << group.toStdString();
             classOf[group] = i;
-            const QStringList stored = Sql(QStringLiteral("select VEK+%1 from etaz where ODD=%2 and DIL='%3' and POR='%4' and PSK='%5' and ETAZ='%6'")
-                                               .arg(stari).arg(c[1].toInt()).arg(c[2], c[3], c[4], c[8]));
+            const QStringList stored
+                = Sql(QStringLiteral("select VEK+%1 from etaz where ODD=%2 and trim(DIL)='%3' and "
+                                     "trim(POR)='%4' and trim(PSK)='%5' and trim(ETAZ)='%6'")
+                          .arg(stari)
+                          .arg(c[1].toInt())
+                          .arg(c[2], c[3], c[4], c[8]));
             EXPECT_EQ(stored, QStringList {c[10]}) << line.toStdString();
         }
-        for (auto it = passes.begin(); it != passes.end(); ++it) EXPECT_TRUE(it.value()) << it.key().toStdString();
+        for (auto it = passes.begin(); it != passes.end(); ++it)
+            EXPECT_TRUE(it.value()) << it.key().toStdString();
     }
     EXPECT_GT(written, 0);
     QStringList vse;
-    for (const QString& line : ReadRows(Out(data, "MZD_GalventVse"))) vse << line.section(QLatin1Char('|'), 1);
+    int next = 5;  // no gap and no heading between the classes
+    for (const QString& line : ReadRows(Out(data, "MZD_GalventVse"))) {
+        EXPECT_EQ(line.section(QLatin1Char('|'), 0, 0).toInt(), next++) << line.toStdString();
+        vse << line.section(QLatin1Char('|'), 1);
+    }
     EXPECT_EQ(vse, all);
 }
 
@@ -410,9 +450,11 @@ TEST_F(DecreeSample, WithoutAParcelTableTheListsHaveNoParcelsAndTheUserIsTold)
     VystupDoExceluProVladniNarizeniZ(*u, 0, kProgramFolder);
     const QStringList texts = m_ui.texts(dx::ui::Interaction::Kind::Message);
     ASSERT_FALSE(texts.isEmpty());
-    EXPECT_EQ(texts.first(), QString::fromUtf8("Tabulka \"NicSeNevybralo\" neexistuje.  Čísla parcel nebudou doplněna"));
+    EXPECT_EQ(texts.first(),
+        QString::fromUtf8("Tabulka \"NicSeNevybralo\" neexistuje.  Čísla parcel nebudou doplněna"));
     for (const char* name : {"MZD_Galvent1", "MZD_GalventVse"})
-        for (const QString& line : ReadRows(Out(data, name))) EXPECT_EQ(line.section(QLatin1Char('|'), 7, 7), QString()) << line.toStdString();
+        for (const QString& line : ReadRows(Out(data, name)))
+            EXPECT_EQ(line.section(QLatin1Char('|'), 7, 7), QString()) << line.toStdString();
 }
 
 TEST_F(DecreeSample, AUnitWithoutADataFolderWritesNothing)
