@@ -20,6 +20,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -218,6 +219,52 @@ TEST_F(DecreeLines, LinesOfBothKindsCarryTheStoreyAndTheAgeAtTheReport)
     EXPECT_EQ(Cell(6, 13), QString());
     EXPECT_EQ(Cell(6, 18), QString());
     (void)bare;
+}
+
+// A class list as the office program prints it: its head, the unit's name
+// filled in, the lines with their parcels.
+TEST_F(DecreeLines, AClassListPrintsAsAReport)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (soffice.isEmpty() || pdftotext.isEmpty()) GTEST_SKIP() << "no office program or pdftotext";
+    TPorost* p = m_c->Stand(m_c->Sub("a"), "1");
+    TPorostniSkupina* g = m_c->Group(p, "2b");
+    g->SetPropertyFloatByName(QStringLiteral("Plocha"), 2.5);
+    g->SetPropertyStringByName(QStringLiteral("LT"), QStringLiteral("5S1"));
+    TEtaz* e = Storey(g, "1", 18, 2.5);
+    e->m_c.FZAKM = 9;
+    m_c->Species(e, "BK", 60);
+    m_c->Species(e, "SM", 40);
+    const QString folder = m_tmp.filePath(QStringLiteral("pdf"));
+    auto table = TTabulkaParcelVN::Otevri(
+        WriteParcelTable(folder, {{7, "a", "1", "2b", 418, 3}, {7, "a", "1", "2b", 419, 0}}));
+    ASSERT_TRUE(table);
+    OpenTemplate("MZD_Galvent");
+    int row = 5;
+    ZapisOddeleniVN(m_c->o, TRadekVN::MZDGalvent, 0, table.get(), row);
+    ExcelFillNamesFromAccessor([](const QString& field) -> std::optional<QString> {
+        if (field == QLatin1String("LHC_NAZ")) return QString::fromUtf8("Ločenice");
+        return std::nullopt;
+    });
+    const QString xlsx = QDir(folder).filePath(QStringLiteral("decree.xlsx"));
+    ExcelSaveCurrentWorkbookAs(xlsx);
+
+    QProcess office;
+    office.start(soffice,
+        {QStringLiteral("-env:UserInstallation=file://") + m_tmp.filePath(QStringLiteral("profile")),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+            QStringLiteral("--outdir"), folder, xlsx});
+    ASSERT_TRUE(office.waitForFinished(180000));
+    const QString pdf = QDir(folder).filePath(QStringLiteral("decree.pdf"));
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* wanted :
+        {"Porostní skupiny podle podílu", "Ločenice", "Parcela", "418/3", "419/0", "2b", "5S1", "BK"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(wanted))) << wanted << "\n" << printed.toStdString();
 }
 
 TEST(DecreeArea, FixedPointWithTheProgramsSeparator)
