@@ -504,6 +504,29 @@ TEST_F(DecreeSample, WithoutAParcelTableTheListsHaveNoParcelsAndTheUserIsTold)
             EXPECT_EQ(line.section(QLatin1Char('|'), 7, 7), QString()) << line.toStdString();
 }
 
+// The keeping list's template missing: that list ends after the workbook
+// layer's messages and the class lists are written all the same.
+TEST_F(DecreeSample, AFailedKeepingListLeavesTheClassListsToBeWritten)
+{
+    const QString data = LiteData();
+    const QString program = Path(QStringLiteral("program"));
+    QDir().mkpath(program + QStringLiteral("/sablony"));
+    ASSERT_TRUE(QFile::copy(ReportTemplatePath(kProgramFolder, QStringLiteral("MZD_Galvent")),
+        ReportTemplatePath(program, QStringLiteral("MZD_Galvent"))));
+    m_ui.queueInput(std::nullopt);
+    auto u = Open(data);
+    VystupDoExceluProVladniNarizeniZ(*u, 0, program);
+    EXPECT_FALSE(QFileInfo::exists(Out(data, "Zachov_HS")));
+    for (const char* name :
+        {"MZD_Galvent1", "MZD_Galvent2", "MZD_Galvent3", "MZD_Galvent4", "MZD_GalventVse"})
+        EXPECT_TRUE(QFileInfo::exists(Out(data, name))) << name;
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("Zachov_HS"))) << errors[0].toStdString();
+    EXPECT_EQ(
+        errors[1], QStringLiteral("Sestavy nebudou uloženy v XLS. Nepodařilo se navázat spojení sExcelem"));
+}
+
 TEST_F(DecreeSample, AUnitWithoutADataFolderWritesNothing)
 {
     const QString data = CopyFst(QStringLiteral("F"));
