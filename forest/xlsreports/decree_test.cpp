@@ -527,6 +527,26 @@ TEST_F(DecreeSample, AFailedKeepingListLeavesTheClassListsToBeWritten)
         errors[1], QStringLiteral("Sestavy nebudou uloženy v XLS. Nepodařilo se navázat spojení sExcelem"));
 }
 
+// Nothing can be saved (a file stands where the folder "vypocty" should
+// be): the keeping list says it was not saved and the class lists follow;
+// the first class list that cannot be saved ends the operation with its
+// error.
+TEST_F(DecreeSample, ASaveThatFailsIsToldAndEndsTheClassLists)
+{
+    const QString data = LiteData();
+    QFile blocker(QDir(data).filePath(QStringLiteral("vypocty")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_ui.queueInput(std::nullopt);
+    auto u = Open(data);
+    EXPECT_THROW(VystupDoExceluProVladniNarizeniZ(*u, 0, kProgramFolder), std::exception);
+    const QStringList errors = Errors();
+    const auto told = std::find_if(errors.begin(), errors.end(),
+        [](const QString& t) { return t.startsWith(QString::fromUtf8("Seznam Zachov_HS nebyl uložen: ")); });
+    EXPECT_NE(told, errors.end()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
+}
+
 TEST_F(DecreeSample, AUnitWithoutADataFolderWritesNothing)
 {
     const QString data = CopyFst(QStringLiteral("F"));
