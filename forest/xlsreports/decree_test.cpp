@@ -547,6 +547,36 @@ TEST_F(DecreeSample, ASaveThatFailsIsToldAndEndsTheClassLists)
     EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
 }
 
+// The same unit kept in the 1998 Paradox tables gives the same lists (the
+// cadastral areas compared by their codes: that copy has no list of their
+// names).
+TEST_F(DecreeSample, TheParadoxCopyGivesTheSameLists)
+{
+    const QString lite = LiteData();
+    const QString p98 = CopyP98(QStringLiteral("P"));
+    for (const QString& data : {lite, p98}) {
+        m_ui.queueInput(std::nullopt);
+        auto u = Open(data);
+        VystupDoExceluProVladniNarizeniZ(*u, 3, kProgramFolder);
+    }
+    const auto codes = [](QStringList rows) {
+        for (QString& row : rows) {
+            QStringList c = row.split(QLatin1Char('|'));
+            if (c.size() > 6) c[6] = c[6].section(QStringLiteral(" -"), 0, 0);
+            row = c.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    for (const char* name : {"Zachov_HS", "MZD_Galvent1", "MZD_Galvent4", "MZD_GalventVse"}) {
+        SCOPED_TRACE(name);
+        const QStringList rows = codes(ReadRows(Out(lite, name)));
+        EXPECT_EQ(codes(ReadRows(Out(p98, name))), rows);
+        if (QLatin1String(name) == QLatin1String("MZD_GalventVse")) {
+            EXPECT_FALSE(rows.isEmpty());
+        }
+    }
+}
+
 TEST_F(DecreeSample, AUnitWithoutADataFolderWritesNothing)
 {
     const QString data = CopyFst(QStringLiteral("F"));
