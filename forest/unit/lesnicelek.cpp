@@ -190,6 +190,14 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
          return set;
      }).never();
     b.readOnly("OddDilPorSkABlokMapyExistuje", &L::OddDilPorSkABlokMapyExistuje).never();
+    // Writing true writes the report set of the state forest enterprise
+    // from the statistics computed before; what ends it is told.
+    b.prop(
+         "VystupDoExceluProSestavyQVT", [](L*) { return false; },
+         [](L* u, bool run) {
+             if (run) RunAction([u] { u->VystupDoExceluProSestavyQVT(); });
+         })
+        .never();
 }
 
 // ---- folders ---------------------------------------------------------------------------
@@ -638,6 +646,23 @@ void TLesniCelek::provedVypoctyProUznanePorosty(bool TiskAB)
 void TLesniCelek::UlozVypocty()
 {
     if (StatisticsPass().ulozVypocty) StatisticsPass().ulozVypocty(*this);
+}
+
+namespace {
+
+TReportSetRun& ReportSetRun()
+{
+    static TReportSetRun run;
+    return run;
+}
+
+}  // namespace
+
+void RegisterStateForestReportSet(TReportSetRun run) { ReportSetRun() = std::move(run); }
+
+void TLesniCelek::VystupDoExceluProSestavyQVT()
+{
+    if (ReportSetRun()) ReportSetRun()(*this);
 }
 
 // ---- element counters ---------------------------------------------------------------------
