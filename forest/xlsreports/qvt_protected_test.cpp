@@ -402,6 +402,12 @@ TEST_F(ProtectedSample, ReportsAgreeWithTheSqlite3Program)
         if (i.messageKind != dx::ui::MessageKind::Information) errors << i.text;
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 
+    // DX_KEEP_REPORT_DIR: a folder to keep both reports in, to look at them.
+    if (!qEnvironmentVariableIsEmpty("DX_KEEP_REPORT_DIR"))
+        for (const char* name : {"SkOchrPrir", "OchrPrSum"})
+            QFile::copy(ExcelVypoctyPath(LiteData(), QLatin1String(name)),
+                qEnvironmentVariable("DX_KEEP_REPORT_DIR") + QLatin1Char('/') + QLatin1String(name)
+                    + ".xlsx");
     const TCells sk = ReadCells(ExcelVypoctyPath(LiteData(), QStringLiteral("SkOchrPrir")));
     const TCells sum = ReadCells(ExcelVypoctyPath(LiteData(), QStringLiteral("OchrPrSum")));
     const QStringList header = Sqlite3(LitePlan(), QStringLiteral("select LHC_NAZ, LHP_OD, LHP_DO from lhc"))
