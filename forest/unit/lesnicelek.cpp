@@ -190,6 +190,14 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
          return set;
      }).never();
     b.readOnly("OddDilPorSkABlokMapyExistuje", &L::OddDilPorSkABlokMapyExistuje).never();
+    // Writing true writes the report set of the state forest enterprise
+    // from the statistics computed before; what ends it is told.
+    b.prop(
+         "VystupDoExceluProSestavyQVT", [](L*) { return false; },
+         [](L* u, bool run) {
+             if (run) RunAction([u] { u->VystupDoExceluProSestavyQVT(); });
+         })
+        .never();
 }
 
 // ---- folders ---------------------------------------------------------------------------
@@ -648,6 +656,12 @@ TDecreeOutput& DecreeOutput()
     return output;
 }
 
+TReportSetRun& ReportSetRun()
+{
+    static TReportSetRun run;
+    return run;
+}
+
 }  // namespace
 
 void RegisterDecreeOutput(TDecreeOutput output) { DecreeOutput() = std::move(output); }
@@ -655,6 +669,13 @@ void RegisterDecreeOutput(TDecreeOutput output) { DecreeOutput() = std::move(out
 void TLesniCelek::VystupDoExceluProVladniNarizeni(qint32 stariPlanu)
 {
     if (DecreeOutput()) DecreeOutput()(*this, stariPlanu);
+}
+
+void RegisterStateForestReportSet(TReportSetRun run) { ReportSetRun() = std::move(run); }
+
+void TLesniCelek::VystupDoExceluProSestavyQVT()
+{
+    if (ReportSetRun()) ReportSetRun()(*this);
 }
 
 // ---- element counters ---------------------------------------------------------------------
