@@ -13,8 +13,8 @@
 #include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
-#include "platform/workbook/reports.h"
 #include "platform/ui_widgets/inputdialog.h"
+#include "platform/workbook/reports.h"
 
 #include "gui/grids/fieldgrid.h"
 #include "gui/grids/recordgrid.h"

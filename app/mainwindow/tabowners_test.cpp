@@ -522,7 +522,8 @@ TEST_F(OwnersTabTest, OwnersWorkbookOutAndBackByTheButtons)
     // first row's title is typed in lower case.
     const QString edited = QDir(m_shared).filePath(QStringLiteral("upraveno.xlsx"));
     QProcess py;
-    py.start(QStringLiteral(DX_PYTHON3), {QStringLiteral("-c"), QStringLiteral(R"(
+    py.start(QStringLiteral(DX_PYTHON3),
+        {QStringLiteral("-c"), QStringLiteral(R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 ws = wb['List1']
@@ -530,7 +531,8 @@ print('|'.join(str(ws.cell(row=r, column=2).value) + ' ' + str(ws.cell(row=r, co
 ws['B1'] = 'maj_kod'
 ws['D3'] = 'Barbora Nová'
 wb.save(sys.argv[2])
-)"), written, edited});
+)"),
+            written, edited});
     ASSERT_TRUE(py.waitForFinished(120000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
@@ -571,12 +573,14 @@ wb.save(sys.argv[2])
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].caption, QStringLiteral("Vyber tabulku excelu"));
     EXPECT_FALSE(Button("ButZeXls")->isHidden());
-    EXPECT_EQ(static_cast<Tmajetky*>(Owners()->Get(1))->Text(Tmajetky::kMAJ_NAZ_C), QStringLiteral("Barbora Nová"));
+    EXPECT_EQ(
+        static_cast<Tmajetky*>(Owners()->Get(1))->Text(Tmajetky::kMAJ_NAZ_C), QStringLiteral("Barbora Nová"));
     EXPECT_EQ(StoredOwners(), (QStringList {"10 Adam", "20 Barbora Nová", "30 Cyril"}));
     // The grid shows the new name.
     bool shown = false;
     TStringGridMuj* g = m_window->stGrmMajetky;
-    for (int c = 0; c < g->ColCount(); ++c) shown = shown || g->CellText(c, 2) == QStringLiteral("Barbora Nová");
+    for (int c = 0; c < g->ColCount(); ++c)
+        shown = shown || g->CellText(c, 2) == QStringLiteral("Barbora Nová");
     EXPECT_TRUE(shown);
 }
 

@@ -268,8 +268,8 @@ void SestavOceneni(dx::workbook::TWorkbook& kniha)
         for (int i = 0; i < poli; ++i) {
             const TFieldType typ = tabulka.Fields(i).DataType();
             ciselne[size_t(i)] = typ == TFieldType::ftSmallint || typ == TFieldType::ftInteger
-                || typ == TFieldType::ftLargeint || typ == TFieldType::ftFloat || typ == TFieldType::ftCurrency
-                || typ == TFieldType::ftBCD;
+                || typ == TFieldType::ftLargeint || typ == TFieldType::ftFloat
+                || typ == TFieldType::ftCurrency || typ == TFieldType::ftBCD;
             kniha.setText(list, radek, sloupec + i, tabulka.Fields(i).FieldName());
         }
         ++radek;
@@ -381,8 +381,7 @@ void TKartaDotaz::UvolniDotaz()
 
 void TKartaDotaz::PoZmeneKarty()
 {
-    if (QPushButton* ocen = Tlacitko("ButVypOcen"))
-        ocen->setVisible(!SablonaOceneni().isEmpty());
+    if (QPushButton* ocen = Tlacitko("ButVypOcen")) ocen->setVisible(!SablonaOceneni().isEmpty());
 }
 
 QPushButton* TKartaDotaz::Tlacitko(const char* name) const { return Najdi<QPushButton>(name); }
@@ -848,7 +847,8 @@ void TKartaDotaz::ButVypOcenClick()
             otevreno = ExcelWorkbook.book != nullptr;
         }
         if (!otevreno) {
-            Rekni(QStringLiteral("Sestava Oceneni.xlt nebude vytvořena. Nepodařilo se navázat spojení sExcelem"),
+            Rekni(QStringLiteral(
+                      "Sestava Oceneni.xlt nebude vytvořena. Nepodařilo se navázat spojení sExcelem"),
                 dx::ui::MessageKind::Warning);
             return;
         }
@@ -865,7 +865,8 @@ void TKartaDotaz::ButVypOcenClick()
             ExcelSaveCurrentWorkbookAs(sestava);
             if (EditInfo()) EditInfo()->setText(sestava);
         } catch (const std::exception&) {
-            Rekni(QStringLiteral("Nepodařilo se uložení do souboru ** ") + sestava, dx::ui::MessageKind::Error);
+            Rekni(
+                QStringLiteral("Nepodařilo se uložení do souboru ** ") + sestava, dx::ui::MessageKind::Error);
         }
     } catch (const std::exception& e) {
         Kontext().Repaint();

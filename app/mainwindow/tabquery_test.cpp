@@ -14,9 +14,9 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -385,11 +385,13 @@ TEST_F(QueryTab, TheRunWritesTheResultWorkbookWithTheRowsOfItsTables)
     EXPECT_TRUE(Q().DotazJeAktualizovan());
 
     QProcess py;
-    py.start(QStringLiteral(DX_PYTHON3), {QStringLiteral("-c"), QStringLiteral(R"(
+    py.start(QStringLiteral(DX_PYTHON3),
+        {QStringLiteral("-c"), QStringLiteral(R"(
 import json, sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1])['List1']
 print(json.dumps([[c.value for c in r] for r in ws.iter_rows()]))
-)"), workbook});
+)"),
+            workbook});
     ASSERT_TRUE(py.waitForFinished(120000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     const QJsonArray rows = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
@@ -555,12 +557,14 @@ TEST_F(QueryTab, ValuationReportGathersTheFourResults)
     m_ui.clear();
     Click(Q().Tlacitko("ButVypOcen"));
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('|')).toStdString();
-    const QString report = QDir(ResultFolder() + QStringLiteral("/../vypocty")).filePath(QStringLiteral("Oceneni.xlsx"));
+    const QString report
+        = QDir(ResultFolder() + QStringLiteral("/../vypocty")).filePath(QStringLiteral("Oceneni.xlsx"));
     ASSERT_TRUE(QFileInfo::exists(report));
     EXPECT_EQ(Q().EditInfo()->text(), QDir::cleanPath(report));
 
     QProcess py;
-    py.start(QStringLiteral(DX_PYTHON3), {QStringLiteral("-c"), QStringLiteral(R"(
+    py.start(QStringLiteral(DX_PYTHON3),
+        {QStringLiteral("-c"), QStringLiteral(R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1])['List1']
 print(ws['C2'].value)
@@ -569,7 +573,8 @@ for r in ws.iter_rows(min_row=4, max_col=2, values_only=True):
         print(r[0])
     elif r[0] == 'Celkem':
         print('Celkem %d' % r[1])
-)"), report});
+)"),
+            report});
     ASSERT_TRUE(py.waitForFinished(120000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
@@ -578,9 +583,10 @@ for r in ws.iter_rows(min_row=4, max_col=2, values_only=True):
     QStringList expected;
     const char* titles[] = {"Ocenění porostů", "Bezlesí", "Jiné pozemky", "Porostní skupiny bez označení"};
     for (int i = 0; i < 4; ++i) {
-        const int count = Sqlite3(SampleDb(), QStringLiteral("select count(*) from ps where ODD=%1").arg(stored[i].odd))
-                              .value(0)
-                              .toInt();
+        const int count
+            = Sqlite3(SampleDb(), QStringLiteral("select count(*) from ps where ODD=%1").arg(stored[i].odd))
+                  .value(0)
+                  .toInt();
         ASSERT_GT(count, 0);
         expected << QString::fromUtf8(titles[i]) << QStringLiteral("Celkem %1").arg(count);
     }

@@ -7,8 +7,8 @@
 #include "forest/flat/flataccessor.h"
 #include "forest/records/owners.h"
 #include "forest/records/records.h"
-#include "forest/rules/codeitems.h"
 #include "forest/recordwork/recordwork.h"
+#include "forest/rules/codeitems.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 #include "gui/codepickers/codepickers.h"
@@ -326,8 +326,8 @@ void TKartaEvidence::PagConLHEvidChanging()
 
 void TKartaEvidence::PagConLHEvidChange()
 {
-    if (auto* pages = Najdi<QTabWidget>("PagConLHEvid");
-        pages && pages->currentWidget() && pages->currentWidget()->objectName() == QLatin1String("TabSSestWord"))
+    if (auto* pages = Najdi<QTabWidget>("PagConLHEvid"); pages && pages->currentWidget()
+        && pages->currentWidget()->objectName() == QLatin1String("TabSSestWord"))
         pripravTlacitkaSablon();
     TStringGridMuj* g = PagConLHEvidActivePage();
     if (!g) return;
@@ -603,9 +603,11 @@ void TKartaEvidence::pripravTlacitkaSablon()
         auto* b = new QPushButton(QFileInfo(sablony[i]).fileName(), skupina);
         b->setObjectName(QStringLiteral("butword") + QString::number(i));
         const dx::letters::TButtonPlace misto = dx::letters::TemplateButtonPlace(i, skupina->height());
-        b->setGeometry(misto.left, misto.top, dx::letters::kTemplateButtonWidth, dx::letters::kTemplateButtonHeight);
+        b->setGeometry(
+            misto.left, misto.top, dx::letters::kTemplateButtonWidth, dx::letters::kTemplateButtonHeight);
         b->show();
-        connect(b, &QPushButton::clicked, this, [this, b] { Prikaz([this, b] { ButWordClick(b->text()); }); });
+        connect(
+            b, &QPushButton::clicked, this, [this, b] { Prikaz([this, b] { ButWordClick(b->text()); }); });
     }
 }
 
@@ -618,8 +620,9 @@ dx::letters::TLetterResult TKartaEvidence::ButWordClick(const QString& sablona)
     // Letters go beside the unit's reports, in the folder "vypocty" of its
     // shared auxiliary folder (of the program's folder without a unit).
     const QString spolecne = SlozkaSpolecnych();
-    pozadavek.outFolder = QDir(spolecne.isEmpty() ? (SlozkaProgramu ? SlozkaProgramu() : QString()) : spolecne)
-                              .filePath(QStringLiteral("vypocty"));
+    pozadavek.outFolder
+        = QDir(spolecne.isEmpty() ? (SlozkaProgramu ? SlozkaProgramu() : QString()) : spolecne)
+              .filePath(QStringLiteral("vypocty"));
     // The fields read the flat row of the current records, then the owner
     // selected in the unit's owners.
     std::unique_ptr<TLHCPrezCele> radek;

@@ -408,11 +408,13 @@ TEST_F(RecordsTab, ReportsPageHasTheYearAndALetterButtonPerTemplate)
     const QString unitName = m_w->LesniCelek->LHC()->GetPropertyStringByName(QStringLiteral("LHC_NAZ"));
     ASSERT_FALSE(unitName.trimmed().isEmpty());
     QProcess py;
-    py.start(QStringLiteral(DX_PYTHON3), {QStringLiteral("-c"), QStringLiteral(R"(
+    py.start(QStringLiteral(DX_PYTHON3),
+        {QStringLiteral("-c"), QStringLiteral(R"(
 import re, sys, zipfile
 xml = zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode('utf-8')
 print(''.join(re.findall(r'<w:t(?: [^>]*)?>([^<]*)</w:t>', xml)))
-)"), letter});
+)"),
+            letter});
     ASSERT_TRUE(py.waitForFinished(60000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     const QString text = QString::fromUtf8(py.readAllStandardOutput());

@@ -28,8 +28,8 @@ struct TSloupec {
     const char* titulek;
     TDruhSloupceXls druh;
     int text = -1;
-    qint32 Tmajetky::Cols::* cele = nullptr;
-    double Tmajetky::Cols::* plocha = nullptr;
+    qint32 Tmajetky::Cols::*cele = nullptr;
+    double Tmajetky::Cols::*plocha = nullptr;
 };
 
 using C = Tmajetky::Cols;
@@ -120,13 +120,15 @@ double CisloSloupceMajitele(Tmajetky& owner, int sloupec)
     return 0;
 }
 
-TZapisMajiteluXls ZapisMajiteleXls(TmajetkyMN& owners, const QString& templatePath, const QString& sharedFolder)
+TZapisMajiteluXls ZapisMajiteleXls(
+    TmajetkyMN& owners, const QString& templatePath, const QString& sharedFolder)
 {
     TZapisMajiteluXls vysledek;
     if (!ReportOpen(templatePath, sharedFolder)) return vysledek;
     const QString zacatek = QStringLiteral("Zacatek");
     try {
-        for (int c = 0; c < kPocet; ++c) ExcelWriteTextAtName(zacatek, 0, c, QLatin1String(kSloupce[c].titulek));
+        for (int c = 0; c < kPocet; ++c)
+            ExcelWriteTextAtName(zacatek, 0, c, QLatin1String(kSloupce[c].titulek));
         std::vector<TReportValue> hodnoty(static_cast<size_t>(kPocet));
         for (int i = 0; i < owners.Count(); ++i) {
             auto* m = dynamic_cast<Tmajetky*>(owners.Get(i));
@@ -204,7 +206,8 @@ TCteniMajiteluXls CtiMajiteleXls(TmajetkyMN& owners, const QString& path)
     int sloupce[kPocet];
     int sloupecKodu = 0;
     for (int c = 0; c < kPocet; ++c) {
-        sloupce[c] = kSloupce[c].druh == Porosty ? 0 : titulky.value(Klic(QLatin1String(kSloupce[c].titulek)), 0);
+        sloupce[c]
+            = kSloupce[c].druh == Porosty ? 0 : titulky.value(Klic(QLatin1String(kSloupce[c].titulek)), 0);
         if (kSloupce[c].druh == KodMajitele) sloupecKodu = sloupce[c];
     }
     if (sloupecKodu == 0)

@@ -20,10 +20,10 @@ class TmajetkyMN;
 
 // How a column's value is written and read back.
 enum class TDruhSloupceXls {
-    Text,      // written and read as text
-    Cele,      // written as a number, read as the number of the cell's digits
-    Plocha,    // written rounded to 4 decimals, read as a decimal number
-    Porosty,   // the owner's stand list, written only
+    Text,         // written and read as text
+    Cele,         // written as a number, read as the number of the cell's digits
+    Plocha,       // written rounded to 4 decimals, read as a decimal number
+    Porosty,      // the owner's stand list, written only
     KodMajitele,  // the key of the row
 };
 
@@ -51,14 +51,15 @@ struct TZapisMajiteluXls {
 // per owner in set order and saves it as sharedFolder/Majitele.xlsx; the new
 // file takes the place of an older one only when complete. Failures are
 // told through the user-interaction service.
-TZapisMajiteluXls ZapisMajiteleXls(TmajetkyMN& owners, const QString& templatePath, const QString& sharedFolder);
+TZapisMajiteluXls ZapisMajiteleXls(
+    TmajetkyMN& owners, const QString& templatePath, const QString& sharedFolder);
 
 struct TCteniMajiteluXls {
-    bool ok = false;     // read and applied
-    int radku = 0;       // rows with a code read
-    int zmeneno = 0;     // owners whose values were set
+    bool ok = false;         // read and applied
+    int radku = 0;           // rows with a code read
+    int zmeneno = 0;         // owners whose values were set
     QStringList nenalezene;  // codes of rows that match no owner
-    QString chyba;       // why nothing was changed
+    QString chyba;           // why nothing was changed
 };
 // Reads the workbook and sets the values of every owner whose code a row
 // names (the columns found; a missing title leaves that value as it was).
