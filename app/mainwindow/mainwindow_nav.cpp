@@ -4,12 +4,16 @@
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/mainwindow_settings.h"
 #include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/tabquery.h"
 #include "core/text/textutils.h"
+#include "forest/flat/query.h"
 #include "forest/records/records.h"
 #include "forest/unit/lesnicelek.h"
 #include "gui/grids/combos.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
+
+#include <QDir>
 
 bool TFVyrWie::UlozOpousteneOddeleni() { return SaveCompartmentIfEdited(LesniCelek); }
 
@@ -159,6 +163,20 @@ QString TFVyrWie::ChybaKodu(const QString& odd, const QString& dil, const QStrin
     QString chyba;
     NastaveniExistujeOddDilPorPSK(odd, dil, por, psk, chyba);
     return chyba;
+}
+
+QString TFVyrWie::ProvedUlozenyDotaz(const QString& soubor)
+{
+    TKartaDotaz* dotazy = KartaDotazu();
+    if (!dotazy || !LesniCelek) return {};
+    dotazy->NactiDotaz(soubor);
+    dotazy->provedDotaz(false, true, true);
+    TKolonkaDotazuMN* dotaz = dotazy->Dotaz();
+    if (!dotazy->DotazProveden() || !dotaz || !LesniCelek) return {};
+    // The result tables are named after the query.
+    const QString nazev
+        = dotaz->Nazev().trimmed().isEmpty() ? QStringLiteral("dotaz") : dotaz->Nazev().trimmed();
+    return QDir(SlozkaVysledkuDotazu(*LesniCelek)).filePath(nazev + QStringLiteral(".dbf"));
 }
 
 void TFVyrWie::UkazKartu(const QString& name, bool shown)

@@ -120,4 +120,14 @@ public:
     // The record header's fields of the owner's unit code and name let go
     // of their record (before an owner's stands are loaded anew).
     virtual void OdpojPoleVlastnikaLHC() { }
+    // Loads the stored query of the file as the query tab's current query
+    // and runs it over the whole unit, with the forest records and the
+    // window shown afresh, without saving the query: the path of the dBase
+    // result table written, empty when the run wrote nothing (the query
+    // tab told why). Raises when the file holds no query.
+    virtual QString ProvedUlozenyDotaz(const QString& soubor)
+    {
+        (void)soubor;
+        return {};
+    }
 };

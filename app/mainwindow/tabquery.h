@@ -108,6 +108,8 @@ public:
     // ---- the run and its result ----
     void provedDotaz(bool ukladatDotaz, bool vsimatSiEvidence, bool prezobrazovat);
     void DotazDoTabulek(bool vsimatSiEvidence, bool prezobrazovat);
+    // Whether the last run wrote the result tables.
+    bool DotazProveden() const { return m_dotazProveden; }
     bool DotazJeAktualizovan();
     void NactiVysledekNeboProvedDotaz();
     void kdyzNeniTakAktualizujVysledekDotazu();

@@ -5,6 +5,7 @@
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/element/sidefiles.h"
 #include "forest/flat/flataccessor.h"
+#include "forest/flat/queryresult.h"
 #include "forest/records/owners.h"
 #include "forest/records/records.h"
 #include "forest/recordwork/recordwork.h"
@@ -15,9 +16,12 @@
 #include "gui/dialogs/pickers.h"
 #include "gui/grids/recordgrid.h"
 #include "platform/office/office.h"
+#include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
+#include "platform/workbook/excel.h"
 #include "platform/workbook/reports.h"
+#include "platform/workbook/workbook.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,6 +72,8 @@ const TRadekRozlozeni kEvidence[] = {
     {Editace, "EdDen", "TabSSestWord", "", {220, 8, 30, 22}},
     {Skupina, "GroupSestWord", "TabSSestWord", "Dopisy ze šablon", {8, 40, 800, 241}},
     {Tlacitko, "Button14", "TabSSestWord", "Otevřít sestavu z adresáře", {820, 40, 200, 27}},
+    {Tlacitko, "ButBilSest", "TabSSestWord", "Sestavy bilancí", {820, 72, 200, 27}},
+    {Tlacitko, "Button15", "TabSSestWord", "Počáteční stav pro bilance", {820, 104, 200, 27}},
     {Vyber, "CbTridEvid", "", "", {8, 520, 170, 22}, 0, nullptr,
         "dle rozdělení lesa|dle datumu provedení|dle času zadání", "dle rozdělení lesa"},
     {Tlacitko, "ButEdLhEdit", "", "Povolit editaci evidence ", {186, 518, 170, 27}},
@@ -126,6 +132,83 @@ QString Oznaceni(TObecnyLesniPrvek* e, const char* property)
     return e ? e->GetPropertyStringByName(QLatin1String(property)) : QString();
 }
 
+// The two balance reports of the page "Sestavy": the stored query run over
+// the unit and the report template filled from its result.
+struct TSestavaBilanci {
+    const char* dotaz;    // the stored query "<dotaz>.kvr"
+    const char* sablona;  // the template "<sablona>.xltx", its macro "<sablona>!Start"
+};
+const TSestavaBilanci kBilance {"SouhrnSest", "Souhrnsest"};
+const TSestavaBilanci kPocatecniStav {"pestcinost", "SesPocStav"};
+
+bool JeCiselne(dx::tables::TFieldType typ)
+{
+    using enum dx::tables::TFieldType;
+    return typ == ftSmallint || typ == ftInteger || typ == ftLargeint || typ == ftFloat || typ == ftCurrency
+        || typ == ftBCD;
+}
+
+bool JeDesetinne(dx::tables::TFieldType typ)
+{
+    using enum dx::tables::TFieldType;
+    return typ == ftFloat || typ == ftCurrency || typ == ftBCD;
+}
+
+// The builder that stands for the macro "Start" of both balance templates:
+// it reads the dBase result table named in the cell "VysledekDotazu" and
+// writes its rows from the name "Zacatek" down (numbers as numbers, texts
+// trimmed), then a row "Celkem" with the sums of the decimal fields (the
+// areas and quantities; the codes and ages are not summed) and a row
+// "Počet řádků" with the count of rows. A missing result leaves the line
+// "(výsledek chybí)".
+void SestavBilanci(dx::workbook::TWorkbook& kniha)
+{
+    const int list = kniha.requireSheet(dx::workbook::kReportSheet);
+    int radek = 0, sloupec = 0, r = 0, c = 0;
+    if (!kniha.findName(QStringLiteral("Zacatek"), radek, sloupec))
+        throw dx::workbook::EWorkbookError(QStringLiteral("Šablona sestavy nemá název Zacatek."));
+    QString soubor;
+    if (kniha.findName(QStringLiteral("VysledekDotazu"), r, c)) soubor = kniha.cellText(list, r, c).trimmed();
+    if (soubor.isEmpty() || !QFileInfo(soubor).isFile()) {
+        kniha.setText(list, radek, sloupec, QStringLiteral("(výsledek chybí)"));
+        return;
+    }
+    dx::tables::TTable tabulka;
+    tabulka.SetDatabaseName(QFileInfo(soubor).path());
+    tabulka.SetTableName(QFileInfo(soubor).fileName());
+    tabulka.SetReadOnly(true);
+    tabulka.Open();
+    const int poli = tabulka.FieldCount();
+    std::vector<dx::tables::TFieldType> typy;
+    for (int i = 0; i < poli; ++i) typy.push_back(tabulka.Fields(i).DataType());
+    std::vector<double> soucty(size_t(poli), 0.0);
+    int pocet = 0;
+    for (tabulka.First(); !tabulka.Eof(); tabulka.Next(), ++radek, ++pocet) {
+        for (int i = 0; i < poli; ++i) {
+            dx::tables::TField& pole = tabulka.Fields(i);
+            if (pole.IsNull()) continue;
+            if (JeCiselne(typy[size_t(i)])) {
+                kniha.setNumber(list, radek, sloupec + i, pole.AsFloat());
+                soucty[size_t(i)] += pole.AsFloat();
+            } else if (const QString text = pole.AsString().trimmed(); !text.isEmpty()) {
+                kniha.setText(list, radek, sloupec + i, text);
+            }
+        }
+    }
+    tabulka.Close();
+    kniha.setText(list, radek, sloupec, QStringLiteral("Celkem"));
+    for (int i = 1; i < poli; ++i)
+        if (JeDesetinne(typy[size_t(i)])) kniha.setNumber(list, radek, sloupec + i, soucty[size_t(i)]);
+    ++radek;
+    kniha.setText(list, radek, sloupec, QStringLiteral("Počet řádků"));
+    kniha.setNumber(list, radek, sloupec + 1, pocet);
+}
+
+QString MakroSestavy(const TSestavaBilanci& sestava)
+{
+    return QLatin1String(sestava.sablona) + QStringLiteral("!Start");
+}
+
 }  // namespace
 
 TKartaEvidence::TKartaEvidence(TKontextKarty& k, QWidget* parent)
@@ -139,6 +222,8 @@ TKartaEvidence::TKartaEvidence(TKontextKarty& k, QWidget* parent)
         {"ButPripSoub", &TKartaEvidence::ButPripSoubClick},
         {"Button9", &TKartaEvidence::Button9Click},
         {"Button14", &TKartaEvidence::Button14Click},
+        {"ButBilSest", &TKartaEvidence::ButBilSestClick},
+        {"Button15", &TKartaEvidence::Button15Click},
     };
     for (const auto& [name, handler] : buttons)
         if (QPushButton* button = Tlacitko(name))
@@ -151,6 +236,8 @@ TKartaEvidence::TKartaEvidence(TKontextKarty& k, QWidget* parent)
             pages, &QTabWidget::currentChanged, this, [this] { Prikaz([this] { PagConLHEvidChange(); }); });
     if (auto* rok = Najdi<QLineEdit>("EdRok"))
         connect(rok, &QLineEdit::textChanged, this, [this] { EdRokChange(); });
+    for (const TSestavaBilanci* sestava : {&kBilance, &kPocatecniStav})
+        dx::workbook::ExcelRegisterMacro(MakroSestavy(*sestava), SestavBilanci);
     SlozkaProgramu = dx::workbook::ReportProgramFolder;
     OtevriSestavu = dx::office::ShowDocument;
 }
@@ -661,4 +748,61 @@ void TKartaEvidence::Button14Click()
         soubor = vyber.Edit1()->text();
     }
     if (QFileInfo(soubor).isFile() && OtevriSestavu) OtevriSestavu(soubor);
+}
+
+// ---- the balance reports -------------------------------------------------------------------
+
+void TKartaEvidence::ButBilSestClick() { SestavaBilanci(kBilance.dotaz, kBilance.sablona); }
+
+void TKartaEvidence::Button15Click() { SestavaBilanci(kPocatecniStav.dotaz, kPocatecniStav.sablona); }
+
+QString TKartaEvidence::SouborVSestavach(const QString& jmeno, const QStringList& pripony) const
+{
+    // The writable root's "sestavy" first (the user's own), then the one
+    // the program brings.
+    const QString program = QDir(SlozkaProgramu ? SlozkaProgramu() : dx::workbook::ReportProgramFolder())
+                                .filePath(QStringLiteral("sestavy"));
+    for (const QString& pripona : pripony) {
+        const QString vlastni = dx::paths::besideProgram(QStringLiteral("sestavy/") + jmeno + pripona);
+        if (QFileInfo(vlastni).isFile()) return vlastni;
+    }
+    for (const QString& pripona : pripony) {
+        const QString dodany = QDir(program).filePath(jmeno + pripona);
+        if (QFileInfo(dodany).isFile()) return dodany;
+    }
+    return QDir(program).filePath(jmeno + pripony.value(0));
+}
+
+QString TKartaEvidence::SestavaBilanci(const QString& dotaz, const QString& sablona)
+{
+    using namespace dx::workbook;
+    TLesniCelek* celek = Kontext().Zaznamy().celek;
+    if (!celek) return {};
+    const QString vysledek = Kontext().ProvedUlozenyDotaz(SouborVSestavach(dotaz, {QStringLiteral(".kvr")}));
+    if (ExcelIsAssigned(ExcelApp)) ExcelCloseAllWorkbooks();
+    ExcelWorkbook = {};
+    // A template that cannot be opened is told by the spreadsheet routines.
+    ExcelOpenTemplateWorkbook(
+        SouborVSestavach(sablona, {QStringLiteral(".xltx"), QStringLiteral(".xlt")}), true);
+    if (!ExcelWorkbook.book) return {};
+    try {
+        ExcelWriteTextAtNameCell(
+            QStringLiteral("RokSestavy"), m_rokSestav > 0 ? QString::number(m_rokSestav) : QString());
+        ExcelWriteTextAtNameCell(QStringLiteral("VysledekDotazu"), vysledek);
+        ExcelRunMacroInApp(sablona + QStringLiteral("!Start"));
+    } catch (const std::exception&) {
+        // A failing builder is silent; the workbook stays as far as it got.
+    }
+    // The report is kept with the unit's other reports.
+    QString spolecne = SlozkaSpolecnych();
+    if (spolecne.isEmpty()) spolecne = QFileInfo(QDir::cleanPath(SlozkaVysledkuDotazu(*celek))).path();
+    const QString cil = ExcelVypoctyPath(spolecne, sablona);
+    try {
+        ExcelSaveCurrentWorkbookAs(cil);
+    } catch (const std::exception&) {
+        dx::ui::ui().message(
+            QStringLiteral("Nepodařilo se uložení do souboru ** ") + cil, dx::ui::MessageKind::Error);
+        return {};
+    }
+    return cil;
 }

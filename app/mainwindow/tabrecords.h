@@ -71,6 +71,18 @@ public:
     // program unless replaced); leaving the picker opens nothing.
     void Button14Click();
     std::function<bool(const QString&)> OtevriSestavu;
+    // "Sestavy bilancí" and "Počáteční stav pro bilance": the stored query
+    // "SouhrnSest" (resp. "pestcinost") of "sestavy" run over the whole unit
+    // by the query tab, then the template "Souhrnsest" (resp. "SesPocStav")
+    // of "sestavy" opened and its builder run, which writes the query's
+    // rows and their totals under the report year; the report is kept as
+    // "vypocty/<template>.xlsx" of the unit's shared auxiliary folder.
+    // "sestavy" is the writable root's when it has the file, else the
+    // program's.
+    void ButBilSestClick();
+    void Button15Click();
+    // The path of the report kept; empty when none was.
+    QString SestavaBilanci(const QString& dotaz, const QString& sablona);
 
     // Leaving the tab follows the chosen row and saves the records (a
     // read-only book is not saved); entering it selects the row of the
@@ -104,6 +116,10 @@ private:
     bool m_gridyPripraveny = false;
     int m_rokSestav = 0;
     QString SlozkaSablon() const;
+    // The file of that name in "sestavy" (the writable root's, else the
+    // program's), the first of the endings found; the program's with the
+    // first ending when there is none.
+    QString SouborVSestavach(const QString& jmeno, const QStringList& pripony) const;
     // The unit's shared auxiliary folder, where its forest records are
     // kept; empty without a unit.
     QString SlozkaSpolecnych() const;

@@ -502,3 +502,189 @@ TEST_F(RecordsTab, LookingAtTheTabOfAUnitWithoutRecordsWritesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// The balance reports of the page "Sestavy" over the sample unit: the
+// stored query beside the program run by the query tab, the template's
+// builder writing its rows and totals, the report read back by openpyxl.
+class BalanceReports : public RecordsTab {
+protected:
+    struct Zaznam {
+        bool naEtazi;  // on the current storey, else on a compartment the unit does not have
+        const char* druh;
+        double plocha, mnozstvi;
+    };
+    // The window with the records on the page "Sestavy", the programs'
+    // folder the build's.
+    void ShowReports(const std::vector<Zaznam>& zaznamy)
+    {
+        TFVyrWie& w = ShowWithRecords({});
+        const TAktualniZaznamy z = w.Zaznamy();
+        ASSERT_NE(z.etaz, nullptr);
+        TRadekLHEvidenceMN book;
+        for (const Zaznam& r : zaznamy) {
+            book.SetNovyPrvekVzdy(QStringLiteral("r%1").arg(book.Count() + 1));
+            auto* row = dynamic_cast<TRadekLHEvidence*>(book.AktualniPrvek());
+            ASSERT_NE(row, nullptr);
+            row->m_c.FODD = r.naEtazi ? z.oddeleni->ODD() : 999;
+            row->Texts().Set(TRadek_FDIL, z.dilec->DIL());
+            row->Texts().Set(TRadek_FPOR, z.porost->POR());
+            row->Texts().Set(TRadek_FPSK, z.skupina->PSK());
+            row->Texts().Set(TRadek_FETAZ, z.etaz->ETAZ());
+            row->Texts().Set(TRadek_FDruhUkonu, QString::fromUtf8(r.druh));
+            row->m_c.FPlocha = r.plocha;
+            row->m_c.FMnozstvi = r.mnozstvi;
+            row->m_c.FRok = 2024;
+            row->m_c.FRokZadani = 2024;
+            row->m_c.FZadaniVterina = book.Count();
+        }
+        book.SetAdresaKavru(QDir(m_shared).filePath(QStringLiteral("LHEvidence.KVR")));
+        ASSERT_TRUE(book.UlozDoKavruPodleAdresy(0));
+        w.LesniCelek->NactiRadekLHEvidence();
+        Tab().SlozkaProgramu = [] { return QStringLiteral(DX_REPORT_PROGRAM_FOLDER); };
+        Page("TabSSestWord");
+        m_ui.clear();
+    }
+    QString Report(const char* name) const
+    {
+        return QDir(m_shared).filePath(
+            QStringLiteral("vypocty/") + QLatin1String(name) + QStringLiteral(".xlsx"));
+    }
+    // The report's title, year and the rows from the first data row on,
+    // each "A|B|...", the values as openpyxl reads them.
+    static QStringList ReadReport(const QString& path, int columns)
+    {
+        QProcess py;
+        py.start(QStringLiteral(DX_PYTHON3),
+            {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])['List1']
+n = int(sys.argv[2])
+def show(v):
+    if v is None: return ''
+    if isinstance(v, float): return '%.4f' % v
+    return str(v)
+print(show(ws['A1'].value))
+print(show(ws['B2'].value))
+for row in ws.iter_rows(min_row=6, max_col=n, values_only=True):
+    if all(v is None for v in row): break
+    print('|'.join(show(v) for v in row))
+)"),
+                path, QString::number(columns)});
+        EXPECT_TRUE(py.waitForFinished(120000));
+        EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+        return QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    }
+    QString SamplePlan() const { return Path("data/LHC/" DX_SAMPLE_UNIT "/data/" DX_SAMPLE_UNIT ".s3db"); }
+    void EdRokSet(const QString& rok) { PrvekOkna<QLineEdit>(*m_w, "EdRok")->setText(rok); }
+    // The lines the sqlite3 program prints for the statement.
+    static QStringList Sqlite3(const QString& database, const QString& sql)
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {database, sql});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput())
+            .trimmed()
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+};
+
+// "Sestavy bilancí": one row per forest-records row of the unit's storeys
+// (a row on a compartment the unit does not have is no storey's), the
+// areas and quantities summed under them, the count of rows.
+TEST_F(BalanceReports, BalanceReportListsTheStoreysRecordsWithTheirTotals)
+{
+    ShowReports(
+        {{true, "T", 0.5, 120.0}, {true, "Z", 1.25, 0.0}, {false, "T", 7.0, 900.0}, {true, "O", 0.75, 10.5}});
+    EdRokSet(QStringLiteral("2025"));
+    Tab().Tlacitko("ButBilSest")->click();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
+    const QString report = Report("Souhrnsest");
+    ASSERT_TRUE(QFileInfo::exists(report));
+    QStringList lines = ReadReport(report, 10);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("Souhrnné sestavy bilancí lesní hospodářské evidence"));
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("2025"));
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+    // Columns: ODD DIL POR PSK, the kind, year, area, quantity, code, activity.
+    QStringList kinds;
+    for (int i = 0; i < 3; ++i) {
+        const QStringList cells = lines[i].split(u'|');
+        ASSERT_EQ(cells.size(), 10) << lines[i].toStdString();
+        EXPECT_EQ(cells[0].toDouble(), m_w->Zaznamy().oddeleni->ODD()) << lines[i].toStdString();
+        kinds << cells[4];
+    }
+    kinds.sort();
+    EXPECT_EQ(kinds, QStringList({"O", "T", "Z"}));
+    const QStringList celkem = lines[3].split(u'|');
+    ASSERT_EQ(celkem.size(), 10);
+    EXPECT_EQ(celkem[0], QStringLiteral("Celkem"));
+    EXPECT_DOUBLE_EQ(celkem[6].toDouble(), 2.5);    // 0.5 + 1.25 + 0.75
+    EXPECT_DOUBLE_EQ(celkem[7].toDouble(), 130.5);  // 120 + 0 + 10.5
+    EXPECT_TRUE(celkem[5].isEmpty());               // years are not summed
+    EXPECT_EQ(lines[4].section(u'|', 0, 1), QStringLiteral("Počet řádků|3.0000"));
+}
+
+// "Počáteční stav pro bilance": one row per storey of the unit, their
+// count and the sum of their areas as sqlite3 finds them in the sample's
+// plan.
+TEST_F(BalanceReports, InitialStateListsEveryStoreyOfTheUnit)
+{
+    ShowReports({});
+    Tab().Tlacitko("Button15")->click();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
+    const QString report = Report("SesPocStav");
+    ASSERT_TRUE(QFileInfo::exists(report));
+    QStringList lines = ReadReport(report, 8);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("Počáteční stav pro bilance"));
+    lines.takeFirst();
+    const QStringList counted
+        = Sqlite3(SamplePlan(), QStringLiteral("select count(*), sum(ETAZ_PS) from etaz"));
+    ASSERT_EQ(counted.size(), 1);
+    const int storeys = counted[0].section(u'|', 0, 0).toInt();
+    const double area = counted[0].section(u'|', 1, 1).toDouble();
+    ASSERT_GT(storeys, 0);
+    ASSERT_EQ(lines.size(), storeys + 2);
+    const QStringList celkem = lines[storeys].split(u'|');
+    ASSERT_EQ(celkem.size(), 8);
+    EXPECT_EQ(celkem[0], QStringLiteral("Celkem"));
+    EXPECT_NEAR(celkem[5].toDouble(), area, 0.005);
+    EXPECT_EQ(lines[storeys + 1].section(u'|', 0, 1), QStringLiteral("Počet řádků|%1.0000").arg(storeys));
+    // Each row names its storey.
+    for (int i = 0; i < storeys; ++i) EXPECT_FALSE(lines[i].section(u'|', 4, 4).isEmpty()) << i;
+}
+
+// Without the stored query or the template the command says why and keeps
+// no report.
+TEST_F(BalanceReports, MissingQueryOrTemplateKeepsNoReport)
+{
+    const struct {
+        const char* missing;  // the file taken away, in a copy of the programs' folder
+        const char* button;
+        const char* report;
+    } cases[] = {
+        {"sestavy/SouhrnSest.kvr", "ButBilSest", "Souhrnsest"},
+        {"sestavy/Souhrnsest.xltx", "ButBilSest", "Souhrnsest"},
+        {"sestavy/pestcinost.kvr", "Button15", "SesPocStav"},
+        {"sestavy/SesPocStav.xltx", "Button15", "SesPocStav"},
+    };
+    ShowReports({{true, "T", 0.5, 1.0}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        const QString programs = Path("programs");
+        QDir(programs).removeRecursively();
+        CopyTree(QStringLiteral(DX_REPORT_PROGRAM_FOLDER "/sestavy"), programs + QStringLiteral("/sestavy"));
+        ASSERT_TRUE(QFile::remove(programs + QLatin1Char('/') + QLatin1String(c.missing)));
+        Tab().SlozkaProgramu = [programs] { return programs; };
+        QFile::remove(Report(c.report));
+        m_ui.clear();
+        Tab().Tlacitko(c.button)->click();
+        EXPECT_EQ(Messages().size(), 1) << Messages().join(u'|').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Report(c.report)));
+    }
+}
+
+}  // namespace

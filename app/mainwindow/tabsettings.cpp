@@ -9,6 +9,8 @@
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/component/kavra01.h"
+#include "gui/canvas/canvas.h"
+#include "gui/canvas/printer.h"
 #include "gui/dialogs/sourcechooser.h"
 #include "gui/grids/fieldgrid.h"
 #include "gui/grids/recordgrid.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -75,6 +78,8 @@ const TRadekRozlozeni kNastaveni[] = {
     {Tlacitko, "Button19", "", "Težby dle majetků", {500, 330, 160, 27}},
     {Editace, "EdTezbMaj", "", "", {670, 332, 160, 22}, kJenCteni},
     {Tlacitko, "Button20", "", "Majetky nad 3 ha - KU,LV, plocha", {840, 330, 240, 27}},
+    // The printer test: one page with "AHOJ" into a PDF file.
+    {Tlacitko, "Button25", "", "Button25", {500, 370, 100, 27}},
 };
 
 const char kMeritko[] = "Změna měřítka pro značky a popisy mapy se projeví až po znovu spuštění programu.";
@@ -130,6 +135,7 @@ TKartaNastaveni::TKartaNastaveni(TKontextKarty& k, QWidget* parent)
         {"Button6", &TKartaNastaveni::Button6Click},
         {"ButSetrDok", &TKartaNastaveni::ButSetrDokClick},
         {"ButRozhDokum", &TKartaNastaveni::ButRozhDokumClick},
+        {"Button25", &TKartaNastaveni::Button25Click},
     };
     for (const auto& [name, handler] : buttons)
         if (auto* b = Najdi<QPushButton>(name))
@@ -403,4 +409,31 @@ void TKartaNastaveni::ButRozhDokumClick()
     WriteIniString(DvxIniPath(), QStringLiteral("DATABASE"), QStringLiteral("Misto_Rozhodnuti_Dokumenty"),
         seznam->MistoRozhodnutiDokumenty ? QStringLiteral("ANO") : QStringLiteral("NE"));
     Kontext().PreZobraz();
+}
+
+// ---- the printer test ----
+
+QString TKartaNastaveni::SouborTestuTisku()
+{
+    return QDir(dx::paths::writableRoot()).filePath(QStringLiteral("testtisku.pdf"));
+}
+
+void TKartaNastaveni::Button25Click()
+{
+    TPrinter& tiskarna = GetGlobalPrinter();
+    // However the job ends, the file name is cleared again, so that later
+    // jobs go to the printer.
+    struct TBezSouboru {
+        TPrinter& tiskarna;
+        ~TBezSouboru() { tiskarna.FileName.clear(); }
+    } bezSouboru {tiskarna};
+    tiskarna.FileName = SouborTestuTisku();
+    tiskarna.BeginDoc();
+    try {
+        tiskarna.Canvas().TextOut(50, 50, QStringLiteral("AHOJ"));
+    } catch (...) {
+        tiskarna.Abort();
+        throw;
+    }
+    tiskarna.EndDoc();
 }

@@ -50,6 +50,12 @@ public:
     // original palette comes back at the next start. The palette's path,
     // the book's font and preview scales go to dvx.ini whatever the choice.
     void ButZmenPaletClick();
+    // "Button25", the printer test: the process's printer writes one page
+    // with "AHOJ" at (50, 50) into SouborTestuTisku; its file name is
+    // cleared afterwards, also when the job failed.
+    void Button25Click();
+    // "testtisku.pdf" in the writable root.
+    static QString SouborTestuTisku();
 
     // What the tab takes from the window: the owners tab's lists of owners
     // ("Težby dle majetků", "Majetky nad 3 ha - KU,LV, plocha"), given the

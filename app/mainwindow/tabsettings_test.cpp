@@ -8,9 +8,14 @@
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/engine/palette.h"
+#include "gui/canvas/canvas.h"
+#include "gui/canvas/printer.h"
 #include "gui/dialogs/sourcechooser.h"
 #include "platform/ui_widgets/modal_test.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -255,6 +260,73 @@ TEST_F(SettingsTab, PaletteIsChosenLoadedOrForgottenAndTheBookSettingsAreWritten
     });
     EXPECT_EQ(w.paleta, chybi);
     EXPECT_EQ(EnginePalette()->Count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+QString PdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral(DX_PDFTOTEXT), {path, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// "Button25", the printer test: one page with "AHOJ" in a PDF file of the
+// writable root, and the printer's file name cleared, so that a later job
+// does not write over that file.
+TEST_F(SettingsTab, PrinterTestWritesAhojAndLeavesNoFileNameBehind)
+{
+    ShowSettings();
+    QPushButton* b = PrvekOkna<QPushButton>(*m_w, "Button25");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->text(), QStringLiteral("Button25"));
+    const QString pdf = TKartaNastaveni::SouborTestuTisku();
+    EXPECT_EQ(QFileInfo(pdf).absolutePath(), QFileInfo(Root()).absoluteFilePath());
+    b->click();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("AHOJ")));
+    TPrinter& printer = GetGlobalPrinter();
+    EXPECT_TRUE(printer.FileName.isEmpty());
+    EXPECT_FALSE(printer.Printing());
+
+    // A later job without a file name: to the system's printer (none here),
+    // never into the test's file.
+    const QByteArray before = Bytes(pdf);
+    try {
+        printer.BeginDoc();
+        printer.Canvas().TextOut(50, 50, QStringLiteral("JINY"));
+        printer.EndDoc();
+    } catch (const std::exception&) {
+        printer.Abort();
+    }
+    EXPECT_EQ(Bytes(pdf), before);
+    EXPECT_FALSE(PdfText(pdf).contains(QStringLiteral("JINY")));
+}
+
+// A test that cannot begin (a job is open already) is told, and still
+// leaves the printer without the file name.
+TEST_F(SettingsTab, FailedPrinterTestClearsTheFileNameToo)
+{
+    ShowSettings();
+    TPrinter& printer = GetGlobalPrinter();
+    printer.FileName = Path("open.pdf");
+    printer.BeginDoc();
+    ASSERT_TRUE(printer.Printing());
+    PrvekOkna<QPushButton>(*m_w, "Button25")->click();
+    EXPECT_EQ(Messages().size(), 1) << Messages().join(u'|').toStdString();
+    EXPECT_TRUE(printer.FileName.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(TKartaNastaveni::SouborTestuTisku()));
+    printer.Abort();
 }
 
 }  // namespace
