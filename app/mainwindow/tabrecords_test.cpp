@@ -542,6 +542,8 @@ protected:
         book.SetAdresaKavru(QDir(m_shared).filePath(QStringLiteral("LHEvidence.KVR")));
         ASSERT_TRUE(book.UlozDoKavruPodleAdresy(0));
         w.LesniCelek->NactiRadekLHEvidence();
+        // The query results go beside the records, not into the build's sample.
+        w.LesniCelek->PolozkaSeznamuCelkuOdkudPochazi()->AdresarSpolecnychPomDat_SC = m_shared;
         Tab().SlozkaProgramu = [] { return QStringLiteral(DX_REPORT_PROGRAM_FOLDER); };
         Page("TabSSestWord");
         m_ui.clear();
@@ -624,7 +626,8 @@ TEST_F(BalanceReports, BalanceReportListsTheStoreysRecordsWithTheirTotals)
     EXPECT_DOUBLE_EQ(celkem[6].toDouble(), 2.5);    // 0.5 + 1.25 + 0.75
     EXPECT_DOUBLE_EQ(celkem[7].toDouble(), 130.5);  // 120 + 0 + 10.5
     EXPECT_TRUE(celkem[5].isEmpty());               // years are not summed
-    EXPECT_EQ(lines[4].section(u'|', 0, 1), QStringLiteral("Počet řádků|3.0000"));
+    EXPECT_EQ(lines[4].section(u'|', 0, 1), QStringLiteral("Počet řádků|3"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_shared).filePath(QStringLiteral("dotazVysl/SouhrnSest.dbf"))));
 }
 
 // "Počáteční stav pro bilance": one row per storey of the unit, their
@@ -652,7 +655,7 @@ TEST_F(BalanceReports, InitialStateListsEveryStoreyOfTheUnit)
     ASSERT_EQ(celkem.size(), 8);
     EXPECT_EQ(celkem[0], QStringLiteral("Celkem"));
     EXPECT_NEAR(celkem[5].toDouble(), area, 0.005);
-    EXPECT_EQ(lines[storeys + 1].section(u'|', 0, 1), QStringLiteral("Počet řádků|%1.0000").arg(storeys));
+    EXPECT_EQ(lines[storeys + 1].section(u'|', 0, 1), QStringLiteral("Počet řádků|%1").arg(storeys));
     // Each row names its storey.
     for (int i = 0; i < storeys; ++i) EXPECT_FALSE(lines[i].section(u'|', 4, 4).isEmpty()) << i;
 }
