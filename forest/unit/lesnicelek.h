@@ -96,6 +96,19 @@ struct TStatisticsPass {
 // Registers (replaces) the pass; program-wide, as the set factories are.
 void RegisterStatisticsPass(TStatisticsPass pass);
 
+// The unit's spreadsheet outputs of the care plans and the seed stands and
+// the two selections of its seed stands, provided by the report library
+// (which builds on this one) under their names. The unit's script
+// properties of these names run them: writing true runs an output, writing
+// a region or a species runs that selection. Without a registered
+// operation a property does nothing.
+using TUnitReportOperation = std::function<void(TLesniCelek&, const QString& argument)>;
+// Registers (replaces) the operation of the name (one of the properties
+// below); program-wide.
+void RegisterUnitReportOperation(const QString& name, TUnitReportOperation operation);
+// The names of those script properties.
+const QStringList& UnitReportOperationNames();
+
 // What the element counters of a unit count over all its compartments.
 struct TPoctyPrvku {
     qint32 drevinAHolin = 0;  // species, plus one for every storey without species

@@ -477,3 +477,29 @@ TEST_F(CarePlanLines, DecreeLayoutOfStoreys)
 }
 
 }  // namespace
+
+namespace {
+
+// The plan as the office program prints it: its heads, the first group
+// and the measures are on the first page.
+TEST_F(CarePlan, PrintsAsAReport)
+{
+    auto u = Open(CopyP98(QStringLiteral("P")));
+    const QString path = VystupDoExceluProPlanPece(*u, TPlanPece::DleVyhl, ProgramFolder());
+    ASSERT_FALSE(path.isEmpty());
+    const TXlsxList s = ReadXlsx(path);
+    ASSERT_TRUE(s.read) << s.error.toStdString();
+    QString png;
+    const QString text = PdfText(path, Path(QStringLiteral("pdf")), png);
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "no office program";
+    for (const QString& t :
+        {S("Porostní skupina"), S("Navržená opatření"), s.At(2, 2).trimmed(), s.At(3, 10)})
+        EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.left(2000).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(png + QStringLiteral("-01.png"))
+        || QFileInfo::exists(png + QStringLiteral("-1.png")));
+    if (qEnvironmentVariableIsSet("DX_KEEP_REPORT_PNG"))
+        QFile::copy(png + QStringLiteral("-01.png"), qEnvironmentVariable("DX_KEEP_REPORT_PNG"));
+}
+
+}  // namespace

@@ -215,4 +215,26 @@ void VystupDoExceluProUznanePorosty_44_2010sb(TLesniCelek& unit)
     VystupDoExceluProUznanePorosty(unit, TUznanePorostyForma::Vyhl44_2010);
 }
 
+void RegisterCarePlanAndSeedStandOperations()
+{
+    using TOp = void (*)(TLesniCelek&);
+    const std::pair<const char*, TOp> outputs[] = {
+        {"VystupDoExceluProPlanPeceProbirkyTezbyZalesneni", VystupDoExceluProPlanPeceProbirkyTezbyZalesneni},
+        {"VystupDoExceluProPlanPeceJenProbirky", VystupDoExceluProPlanPeceJenProbirky},
+        {"VystupDoExceluProPlanPeceDleVyhl", VystupDoExceluProPlanPeceDleVyhl},
+        {"VystupDoExceluProPlanPeceDleVyhl11", VystupDoExceluProPlanPeceDleVyhl11},
+        {"VystupDoExceluProUznanePorosty_29_2004sbPlZn2014",
+            VystupDoExceluProUznanePorosty_29_2004sbPlZn2014},
+        {"VystupDoExceluProUznanePorosty_29_2004sb", VystupDoExceluProUznanePorosty_29_2004sb},
+        {"VystupDoExceluProUznanePorosty_44_2010sb", VystupDoExceluProUznanePorosty_44_2010sb},
+    };
+    for (const auto& [name, op] : outputs)
+        RegisterUnitReportOperation(
+            QLatin1String(name), [op](TLesniCelek& unit, const QString&) { op(unit); });
+    RegisterUnitReportOperation(QStringLiteral("VyberKrajZUznPor"),
+        [](TLesniCelek& unit, const QString& kraj) { VyberKrajZUznPor(unit, kraj.toInt()); });
+    RegisterUnitReportOperation(QStringLiteral("VyberDrevinuZUznPor"),
+        [](TLesniCelek& unit, const QString& drevina) { VyberDrevinuZUznPor(unit, drevina); });
+}
+
 }  // namespace dx::xlsreports

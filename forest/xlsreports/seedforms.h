@@ -45,4 +45,10 @@ void VystupDoExceluProUznanePorosty_29_2004sbPlZn2014(TLesniCelek& unit);
 void VystupDoExceluProUznanePorosty_29_2004sb(TLesniCelek& unit);
 void VystupDoExceluProUznanePorosty_44_2010sb(TLesniCelek& unit);
 
+// Registers the care plans' and the seed stands' outputs and the two
+// selections as the unit's report operations (RegisterUnitReportOperation),
+// so that scripts run them by the unit's properties of their names; the
+// templates are those of the running program's "sablony".
+void RegisterCarePlanAndSeedStandOperations();
+
 }  // namespace dx::xlsreports

@@ -3,6 +3,7 @@
 // openpyxl and compared with what sqlite3 finds in the plan database.
 #include "forest/xlsreports/seedforms.h"
 
+#include "core/model/properties.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
 #include "forest/stats/unitpass.h"
@@ -332,6 +333,69 @@ TEST_F(SeedForms, MissingFirstTemplateLeavesTheOtherForms)
     // Read again: the first compartment is held.
     ASSERT_TRUE(u->LHC()->OddeleniKdyzJe());
     EXPECT_EQ(u->LHC()->OddeleniKdyzJe()->ODD(), list[0].trimmed().toInt());
+}
+
+}  // namespace
+
+namespace {
+
+// A form as the office program prints it: its title, heads and records.
+TEST_F(SeedForms, PrintsAsAForm)
+{
+    auto u = Open(LiteData());
+    TUznanePorostyMN* sada = Sada(*u);
+    ASSERT_TRUE(sada);
+    for (const char* d : {"SM", "BK", "DB"}) {
+        TUznanePorosty* p = Pridej(*sada, S(d), 0);
+        p->Oddeleni = 10 + p->poradoveCisloPorostu;
+        p->PlochaSkupiny = 2.5;
+        p->Poznamka = S("pozn. ") + S(d);
+    }
+    const QStringList saved
+        = VystupDoExceluProUznanePorosty(*u, TUznanePorostyForma::Vyhl29_2004, ProgramFolder());
+    ASSERT_EQ(saved.size(), 4);
+    QString png;
+    const QString text = PdfText(saved[0], Path(QStringLiteral("pdf")), png);
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "no office program";
+    for (const char* t : {"Posudek porostů navržených k uznání", "Dřevina", "Ločenice", "pozn. DB", "BK"})
+        EXPECT_TRUE(text.contains(S(t))) << t << "\n" << text.left(2000).toStdString();
+    if (qEnvironmentVariableIsSet("DX_KEEP_REPORT_PNG"))
+        QFile::copy(png + QStringLiteral("-1.png"), qEnvironmentVariable("DX_KEEP_REPORT_PNG"));
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts run the selections and the outputs by the unit's properties.
+TEST_F(SeedForms, ScriptPropertiesRunTheOperations)
+{
+    RegisterCarePlanAndSeedStandOperations();
+    auto u = Open(LiteData());
+    TUznanePorostyMN* sada = Sada(*u);
+    ASSERT_TRUE(sada);
+    for (auto [drevina, kraj] : {std::pair {"SM", 5}, std::pair {"BK", 7}, std::pair {"BK", 5}})
+        Pridej(*sada, S(drevina), kraj);
+    ASSERT_TRUE(SetPublishedPropText(u.get(), S("VyberKrajZUznPor"), S("5")));
+    EXPECT_EQ(sada->Kraj, 5);
+    EXPECT_EQ(Poradi(*sada), (QList<qint32> {1, 3}));
+    ASSERT_TRUE(SetPublishedPropText(u.get(), S("VyberDrevinuZUznPor"), S(" b k")));
+    EXPECT_EQ(Poradi(*sada), QList<qint32> {3});
+    // The outputs use the running program's templates: this test program
+    // has none beside it, so the layer tells which template it misses.
+    for (const char* output :
+        {"VystupDoExceluProUznanePorosty_44_2010sb", "VystupDoExceluProPlanPeceDleVyhl11"}) {
+        m_ui.clear();
+        ASSERT_TRUE(SetPublishedPropText(u.get(), S(output), S("True"))) << output;
+        EXPECT_FALSE(MessageTexts().isEmpty()) << output;
+        EXPECT_TRUE(
+            MessageTexts()
+                .join(QLatin1Char('\n'))
+                .contains(QLatin1String(output).contains(QLatin1String("PlanPece")) ? S("PlanPeceVyh11")
+                                                                                    : S("posudek10")))
+            << MessageTexts().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 }  // namespace
