@@ -699,6 +699,23 @@ void TLesniCelek::UlozVypocty()
     if (StatisticsPass().ulozVypocty) StatisticsPass().ulozVypocty(*this);
 }
 
+namespace {
+
+TDecreeOutput& DecreeOutput()
+{
+    static TDecreeOutput output;
+    return output;
+}
+
+}  // namespace
+
+void RegisterDecreeOutput(TDecreeOutput output) { DecreeOutput() = std::move(output); }
+
+void TLesniCelek::VystupDoExceluProVladniNarizeni(qint32 stariPlanu)
+{
+    if (DecreeOutput()) DecreeOutput()(*this, stariPlanu);
+}
+
 // ---- element counters ---------------------------------------------------------------------
 
 namespace {

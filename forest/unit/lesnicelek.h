@@ -95,6 +95,11 @@ struct TStatisticsPass {
 };
 // Registers (replaces) the pass; program-wide, as the set factories are.
 void RegisterStatisticsPass(TStatisticsPass pass);
+// The government-decree lists of a unit (TLesniCelek::VystupDoExceluProVladniNarizeni),
+// written by the spreadsheet reports, which build on this library and
+// install them here; program-wide.
+using TDecreeOutput = std::function<void(TLesniCelek&, qint32 stariPlanu)>;
+void RegisterDecreeOutput(TDecreeOutput output);
 
 // The unit's spreadsheet outputs of the care plans and the seed stands and
 // the two selections of its seed stands, provided by the report library
@@ -452,6 +457,10 @@ public:
     // nothing. Raises Exception when a table cannot be written (the tables
     // written before stay; the one that failed keeps its former content).
     void UlozVypocty();
+    // The government-decree lists into "vypocty" of ZdrojNazev, with
+    // stariPlanu added to every storey age (the work is installed with
+    // RegisterDecreeOutput; without it nothing is done).
+    void VystupDoExceluProVladniNarizeni(qint32 stariPlanu);
 
     // Counts the elements of every compartment of the unit, read one at a
     // time from the unit's source (the compartment held stays held, and the
