@@ -399,3 +399,27 @@ TEST_F(SeedForms, ScriptPropertiesRunTheOperations)
 }
 
 }  // namespace
+
+namespace {
+
+// A held compartment with changes not saved is not read over: the forms
+// are written with the unit as it is held, and the changes stay.
+TEST_F(SeedForms, UnsavedChangesAreNotReadOver)
+{
+    auto u = Open(CopyP98(QStringLiteral("P")));
+    const QStringList list = *u->SeznamOddeleni();
+    ASSERT_GT(list.size(), 3);
+    TOddeleni* held = u->OddeleniDleCisla1(list[2].trimmed().toInt());
+    ASSERT_TRUE(held);
+    ASSERT_GT(held->DilecMN()->Count(), 0);
+    held->DilecMN()->At(0)->NastavBylEditovan();
+    Pridej(*Sada(*u), S("SM"), 0);
+    const QStringList saved
+        = VystupDoExceluProUznanePorosty(*u, TUznanePorostyForma::Vyhl44_2010, ProgramFolder());
+    EXPECT_EQ(saved.size(), 2);
+    TOddeleni* now = u->LHC()->OddeleniKdyzJe();
+    ASSERT_EQ(now, held);
+    EXPECT_TRUE(now->BylEditovanNeboNoveVytvorenRekurz());
+}
+
+}  // namespace
