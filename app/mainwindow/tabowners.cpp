@@ -14,6 +14,7 @@
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
 #include "platform/ui_widgets/inputdialog.h"
+#include "platform/workbook/reports.h"
 
 #include "gui/grids/fieldgrid.h"
 #include "gui/grids/recordgrid.h"
@@ -118,6 +119,7 @@ TKartaMajitele::TKartaMajitele(TKontextKarty& k, QWidget* parent) : TKarta(k, "T
 {
     ZadejHledani = ZadejHledaniDialogem;
     ZadejNavyseni = ZadejNavyseniDialogem;
+    SlozkaProgramu = dx::workbook::ReportProgramFolder;
     if (auto* panel = Najdi<QWidget>("PanelMajit")) {
         auto* memo = new QPlainTextEdit(panel);
         memo->setObjectName(QStringLiteral("Memo1"));
@@ -138,6 +140,8 @@ TKartaMajitele::TKartaMajitele(TKontextKarty& k, QWidget* parent) : TKarta(k, "T
         {"ButZTbSepMaj", &TKartaMajitele::ButZTbSepMajClick},
         {"ButVl3Ha", &TKartaMajitele::ButVl3HaClick},
         {"Button17", &TKartaMajitele::Button17Click},
+        {"ButDoXls", &TKartaMajitele::ButDoXlsClick},
+        {"ButZeXls", &TKartaMajitele::ButZeXlsClick},
         {"ButSep", [](TKartaMajitele& k) { k.Separaty().ButSepClick(); }},
         {"ButHromTisk", [](TKartaMajitele& k) { k.Separaty().ButHromTiskClick(); }},
         {"ButZeSoub", [](TKartaMajitele& k) { k.Separaty().ButZeSoubClick(); }},

@@ -130,6 +130,13 @@ public:
     void ButZTbSepMajClick();
     void ButVl3HaClick();
     void Button17Click();
+    // The owners' workbook (tabowners_tables.cpp): "Do Xls" writes every
+    // owner into "Majitele.xlsx" of the shared auxiliary folder from the
+    // template "majitele" of the program's "sablony"; "Ze Xls" asks for a
+    // workbook and reads the owners' values back by their codes (one that
+    // cannot be used changes nothing), then saves the owners.
+    void ButDoXlsClick();
+    void ButZeXlsClick();
     // The two owner lists the settings tab starts ("Težby dle majetků":
     // "MajitTezb.DBF"; "Majetky nad 3 ha - KU,LV, plocha": "Nad3HaKuLV.DBF"),
     // with the owners loaded when needed; postup shows the progress and at
@@ -158,6 +165,8 @@ public:
     // when the user left without "Provést". The felling dialog unless
     // replaced.
     std::function<bool(TNavyseniTezby&)> ZadejNavyseni;
+    // The folder that holds "sablony": the program's own unless replaced.
+    std::function<QString()> SlozkaProgramu;
 
 private:
     friend class TSeparatyKarty;

@@ -6,13 +6,16 @@
 #include "core/text/textutils.h"
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/ownertables/ownertables.h"
+#include "forest/ownertables/ownerxls.h"
 #include "forest/records/codetexts.h"
 #include "forest/records/owners.h"
 #include "forest/rules/codeitems.h"
+#include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 #include "gui/dialogs/fellingdialog.h"
 #include "gui/grids/recordgrid.h"
 #include "platform/ui/userinteraction.h"
+#include "platform/workbook/reports.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -265,4 +268,38 @@ bool ZadejNavyseniDialogem(TNavyseniTezby& n)
     n.mytni = CtiCislo(dialog.EdMytni()->text());
     n.celkem = CtiCislo(dialog.EdCelk()->text());
     return true;
+}
+
+void TKartaMajitele::ButDoXlsClick()
+{
+    TmajetkyMN* majetky = Majetky();
+    const QString slozka = SlozkaSpolecnych(Celek());
+    if (!majetky || slozka.isEmpty()) return;
+    TSkrytoBehem skryto(Najdi<QPushButton>("ButDoXls"));
+    const QString program = SlozkaProgramu ? SlozkaProgramu() : dx::workbook::ReportProgramFolder();
+    ZapisMajiteleXls(*majetky, dx::workbook::ReportTemplatePath(program, QStringLiteral("majitele")), slozka);
+}
+
+void TKartaMajitele::ButZeXlsClick()
+{
+    TmajetkyMN* majetky = Majetky();
+    if (!majetky) return;
+    TSkrytoBehem skryto(Najdi<QPushButton>("ButZeXls"));
+    const QString soubor = dx::sources::AskFilePath(
+        QStringLiteral("C:\\"), QStringLiteral("Vyber tabulku excelu"), QStringLiteral("*.xlsx"), 0);
+    if (soubor == QLatin1String(dx::sources::kNicSeNevybralo)) return;
+    OdpojObsluhyGridu();
+    TCteniMajiteluXls vysledek;
+    try {
+        vysledek = CtiMajiteleXls(*majetky, soubor);
+        if (vysledek.ok) {
+            ObnovGrid();
+            UlozMajetky();
+        }
+    } catch (...) {
+        PripojObsluhyGridu();
+        throw;
+    }
+    PripojObsluhyGridu();
+    Kontext().Repaint();
 }

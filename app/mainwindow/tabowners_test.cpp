@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -500,6 +501,87 @@ TEST_F(OwnersTabTest, ThreeHectareListsGoToTheSharedFolder)
     EXPECT_FALSE(m_ui.progressActive());
     EXPECT_EQ(Tab().TextPoctu(), QStringLiteral("2"));
     EXPECT_TRUE(Button("ButVl3Ha")->isHidden() == false);
+}
+
+// "Do Xls" writes every owner into the shared folder's workbook; "Ze Xls"
+// reads a workbook edited elsewhere back into the owners and keeps them;
+// leaving the file choice or choosing a damaged file changes nothing. Each
+// button is back when its command ends.
+TEST_F(OwnersTabTest, OwnersWorkbookOutAndBackByTheButtons)
+{
+    StoreOwners({"1-10-Adam", "1-20-Bára", "1-30-Cyril"});
+    ShowOwnersTab();
+    Tab().SlozkaProgramu = [] { return QStringLiteral(DX_REPORT_PROGRAM_FOLDER); };
+    Button("ButDoXls")->click();
+    EXPECT_FALSE(Button("ButDoXls")->isHidden());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
+    const QString written = QDir(m_shared).filePath(QStringLiteral("Majitele.xlsx"));
+    ASSERT_TRUE(QFileInfo::exists(written));
+
+    // Read and edited by openpyxl: the second owner's name changes, and the
+    // first row's title is typed in lower case.
+    const QString edited = QDir(m_shared).filePath(QStringLiteral("upraveno.xlsx"));
+    QProcess py;
+    py.start(QStringLiteral(DX_PYTHON3),
+        {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb['List1']
+print('|'.join(str(ws.cell(row=r, column=2).value) + ' ' + str(ws.cell(row=r, column=4).value) for r in range(1, ws.max_row + 1) if ws.cell(row=r, column=2).value))
+ws['B1'] = 'maj_kod'
+ws['D3'] = 'Barbora Nová'
+wb.save(sys.argv[2])
+)"),
+            written, edited});
+    ASSERT_TRUE(py.waitForFinished(120000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+        QStringLiteral("MAJ_KOD MAJ_NAZ|10 Adam|20 Bára|30 Cyril"));
+
+    // No choice, then a damaged file: nothing changes.
+    const QByteArray kept = [&] {
+        QFile f(OwnersFile());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }();
+    const QString damaged = QDir(m_shared).filePath(QStringLiteral("poskozeny.xlsx"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 nothing more");
+    }
+    m_ui.clear();
+    m_ui.queueInput(std::nullopt);
+    Button("ButZeXls")->click();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
+    m_ui.queueInput(damaged);
+    Button("ButZeXls")->click();
+    EXPECT_EQ(Messages(), QStringList {QStringLiteral(" Nepodařilo se otevřít soubor ") + damaged});
+    EXPECT_FALSE(Button("ButZeXls")->isHidden());
+    EXPECT_EQ(StoredOwners(), (QStringList {"10 Adam", "20 Bára", "30 Cyril"}));
+    {
+        QFile f(OwnersFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), kept);
+    }
+
+    m_ui.clear();
+    m_ui.queueInput(edited);
+    Button("ButZeXls")->click();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
+    const std::vector<Interaction> asked = m_ui.interactions(Interaction::Kind::ChooseFile);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Vyber tabulku excelu"));
+    EXPECT_FALSE(Button("ButZeXls")->isHidden());
+    EXPECT_EQ(
+        static_cast<Tmajetky*>(Owners()->Get(1))->Text(Tmajetky::kMAJ_NAZ_C), QStringLiteral("Barbora Nová"));
+    EXPECT_EQ(StoredOwners(), (QStringList {"10 Adam", "20 Barbora Nová", "30 Cyril"}));
+    // The grid shows the new name.
+    bool shown = false;
+    TStringGridMuj* g = m_window->stGrmMajetky;
+    for (int c = 0; c < g->ColCount(); ++c)
+        shown = shown || g->CellText(c, 2) == QStringLiteral("Barbora Nová");
+    EXPECT_TRUE(shown);
 }
 
 // ---- over the sample unit -----------------------------------------------------------------

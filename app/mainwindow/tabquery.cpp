@@ -13,7 +13,12 @@
 #include "gui/grids/recordgrid.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
+#include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
+#include "platform/workbook/excel.h"
+#include "platform/workbook/reports.h"
+#include "platform/workbook/templatebuilder.h"
+#include "platform/workbook/workbook.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -146,6 +151,156 @@ bool VysledekNeniStarsi(const QString& folder, const QString& fileName, const QD
     return !path.isEmpty() && QFileInfo(path).lastModified() >= cas;
 }
 
+// The query's result as a workbook beside its tables: the sheet "List1"
+// with the fields' names in row 1 and a row per match below, numbers as
+// numbers, read from the dBase result table. Written whole under a
+// temporary name and renamed; false after a message when it could not be.
+bool ZapisVysledekDoSesitu(const QString& slozka, const QString& jmeno)
+{
+    const QString cesta = QDir(slozka).filePath(jmeno + QStringLiteral(".xlsx"));
+    try {
+        dx::tables::TTable tabulka;
+        tabulka.SetDatabaseName(slozka);
+        tabulka.SetTableName(jmeno + QStringLiteral(".dbf"));
+        tabulka.SetReadOnly(true);
+        tabulka.Open();
+        std::unique_ptr<dx::workbook::TWorkbook> kniha = dx::workbook::TWorkbook::FromBytes(
+            dx::archive::ArchiveBytes(dx::workbook::BuildWorkbookParts(QString())), cesta);
+        const int list = kniha->requireSheet(dx::workbook::kReportSheet);
+        for (int c = 0; c < tabulka.FieldCount(); ++c)
+            kniha->setText(list, 1, c + 1, tabulka.Fields(c).FieldName());
+        int radek = 2;
+        for (tabulka.First(); !tabulka.Eof(); tabulka.Next(), ++radek) {
+            for (int c = 0; c < tabulka.FieldCount(); ++c) {
+                dx::tables::TField& pole = tabulka.Fields(c);
+                if (pole.IsNull()) continue;
+                switch (pole.DataType()) {
+                case dx::tables::TFieldType::ftSmallint:
+                case dx::tables::TFieldType::ftInteger:
+                case dx::tables::TFieldType::ftAutoInc:
+                case dx::tables::TFieldType::ftLargeint:
+                case dx::tables::TFieldType::ftFloat:
+                case dx::tables::TFieldType::ftCurrency:
+                case dx::tables::TFieldType::ftBCD:
+                    kniha->setNumber(list, radek, c + 1, pole.AsFloat());
+                    break;
+                default:
+                    if (const QString text = pole.AsString(); !text.isEmpty())
+                        kniha->setText(list, radek, c + 1, text);
+                }
+            }
+        }
+        tabulka.Close();
+        kniha->Save(cesta);
+        return true;
+    } catch (const std::exception&) {
+        dx::ui::ui().message(
+            QStringLiteral("Nepodařilo se uložení do souboru ** ") + cesta, dx::ui::MessageKind::Error);
+        return false;
+    }
+}
+
+// The result workbook of that name in the folder: the one this program
+// writes (".xlsx"), else one of the older spreadsheet format; empty when
+// there is none.
+QString SesitVysledku(const QString& slozka, const QString& jmeno)
+{
+    for (const char* pripona : {".xlsx", ".xls"})
+        if (QString s = ExistujiciSoubor(slozka, jmeno + QLatin1String(pripona)); !s.isEmpty()) return s;
+    return {};
+}
+
+// The four results of the valuation, in the order of the report.
+struct TCastOceneni {
+    const char* jmeno;  // the stored query and its result tables
+    const char* nadpis;
+};
+const TCastOceneni kCastiOceneni[] = {
+    {"oceneni", "Ocenění porostů"},
+    {"Bezlesi", "Bezlesí"},
+    {"Jine_Poz", "Jiné pozemky"},
+    {"PSK0", "Porostní skupiny bez označení"},
+};
+
+// The valuation report's template: the one of the writable root's
+// "sestavy", else the one built beside the program; empty when none.
+QString SablonaOceneni()
+{
+    for (const QString& cesta : {dx::paths::besideProgram(QStringLiteral("sestavy/Oceneni.xltx")),
+             dx::paths::besideProgram(QStringLiteral("sestavy/Oceneni.xlt")),
+             dx::workbook::ReportMacroTemplatePath(
+                 dx::workbook::ReportProgramFolder(), QStringLiteral("Oceneni"))})
+        if (QFileInfo::exists(cesta)) return cesta;
+    return {};
+}
+
+// The builder that stands for the valuation template's macro "Start": it
+// reads the result folder from the cell named "SlozkaVysledku" and writes,
+// from the name "Zacatek" down, for each of the four results its title,
+// its fields' names, its rows from the dBase result table and a row
+// "Celkem" with the count of rows and the sums of the numeric fields; a
+// result without a table gets the line "(výsledek chybí)".
+void SestavOceneni(dx::workbook::TWorkbook& kniha)
+{
+    using dx::tables::TFieldType;
+    const int list = kniha.requireSheet(dx::workbook::kReportSheet);
+    int radek = 0, sloupec = 0, r = 0, c = 0;
+    if (!kniha.findName(QStringLiteral("Zacatek"), radek, sloupec))
+        throw dx::workbook::EWorkbookError(QStringLiteral("Šablona ocenění nemá název Zacatek."));
+    QString slozka;
+    if (kniha.findName(QStringLiteral("SlozkaVysledku"), r, c)) slozka = kniha.cellText(list, r, c);
+    for (const TCastOceneni& cast : kCastiOceneni) {
+        kniha.setText(list, radek++, sloupec, QString::fromUtf8(cast.nadpis));
+        const QString soubor = ExistujiciSoubor(slozka, QLatin1String(cast.jmeno) + QStringLiteral(".dbf"));
+        if (slozka.isEmpty() || soubor.isEmpty()) {
+            kniha.setText(list, radek, sloupec, QStringLiteral("(výsledek chybí)"));
+            radek += 2;
+            continue;
+        }
+        dx::tables::TTable tabulka;
+        tabulka.SetDatabaseName(slozka);
+        tabulka.SetTableName(QFileInfo(soubor).fileName());
+        tabulka.SetReadOnly(true);
+        tabulka.Open();
+        const int poli = tabulka.FieldCount();
+        std::vector<bool> ciselne(size_t(poli), false);
+        std::vector<double> soucty(size_t(poli), 0.0);
+        for (int i = 0; i < poli; ++i) {
+            const TFieldType typ = tabulka.Fields(i).DataType();
+            ciselne[size_t(i)] = typ == TFieldType::ftSmallint || typ == TFieldType::ftInteger
+                || typ == TFieldType::ftLargeint || typ == TFieldType::ftFloat
+                || typ == TFieldType::ftCurrency || typ == TFieldType::ftBCD;
+            kniha.setText(list, radek, sloupec + i, tabulka.Fields(i).FieldName());
+        }
+        ++radek;
+        int pocet = 0;
+        for (tabulka.First(); !tabulka.Eof(); tabulka.Next(), ++radek, ++pocet) {
+            for (int i = 0; i < poli; ++i) {
+                dx::tables::TField& pole = tabulka.Fields(i);
+                if (pole.IsNull()) continue;
+                if (ciselne[size_t(i)]) {
+                    kniha.setNumber(list, radek, sloupec + i, pole.AsFloat());
+                    soucty[size_t(i)] += pole.AsFloat();
+                } else if (const QString text = pole.AsString().trimmed(); !text.isEmpty()) {
+                    kniha.setText(list, radek, sloupec + i, text);
+                }
+            }
+        }
+        tabulka.Close();
+        kniha.setText(list, radek, sloupec, QStringLiteral("Celkem"));
+        kniha.setNumber(list, radek, sloupec + 1, pocet);
+        // The sums from the third column on (the first two hold the label
+        // and the count).
+        for (int i = 2; i < poli; ++i)
+            if (ciselne[size_t(i)]) kniha.setNumber(list, radek, sloupec + i, soucty[size_t(i)]);
+        radek += 2;
+    }
+}
+
+// The name under which the builder is registered: the macro "Start" of the
+// workbook "Oceneni".
+const QString kMakroOceneni = QStringLiteral("Oceneni!Start");
+
 }  // namespace
 
 // ---------------------------------------------------------------- the controls
@@ -174,6 +329,7 @@ void TKartaVysledekDotazu::Vstup()
 TKartaDotaz::TKartaDotaz(TKontextKarty& k, QWidget* parent)
     : TKarta(k, "TabSDotaz", kDotaz, parent), m_dotaz(std::make_unique<TKolonkaDotazuMN>())
 {
+    dx::workbook::ExcelRegisterMacro(kMakroOceneni, SestavOceneni);
     auto* cb = new TCbDotaz(this);
     cb->setObjectName(QStringLiteral("CbDotaz"));
     cb->setEditable(true);
@@ -225,8 +381,7 @@ void TKartaDotaz::UvolniDotaz()
 
 void TKartaDotaz::PoZmeneKarty()
 {
-    if (QPushButton* ocen = Tlacitko("ButVypOcen"))
-        ocen->setVisible(QFileInfo::exists(dx::paths::besideProgram(QStringLiteral("sestavy/Oceneni.xlt"))));
+    if (QPushButton* ocen = Tlacitko("ButVypOcen")) ocen->setVisible(!SablonaOceneni().isEmpty());
 }
 
 QPushButton* TKartaDotaz::Tlacitko(const char* name) const { return Najdi<QPushButton>(name); }
@@ -454,7 +609,7 @@ void TKartaDotaz::SmazSouboryDotazu(const QString& nazev)
     if (Celek()) {
         try {
             const QString vysledky = SlozkaVysledkuDotazu(*Celek());
-            for (const char* pripona : {".DBF", ".DB", ".XLS"})
+            for (const char* pripona : {".DBF", ".DB", ".XLS", ".xlsx"})
                 smaz(vysledky, nazev + QLatin1String(pripona));
         } catch (const std::exception&) {
             // No result folder: no results to delete.
@@ -593,6 +748,10 @@ void TKartaDotaz::DotazDoTabulek(bool vsimatSiEvidence, bool prezobrazovat)
             Rekni(vysledek.error, dx::ui::MessageKind::Warning);
             return;
         }
+        // The tables stay the result when the workbook cannot be written
+        // (the message says so); the next visit of the result tab then
+        // runs the query again.
+        ZapisVysledekDoSesitu(SlozkaVysledkuDotazu(*Celek()), jmeno);
         const QString znacka = ZnackaVysledku();
         if (LabelUlVysl()) LabelUlVysl()->setText(znacka);
         if (EditInfo()) {
@@ -624,8 +783,9 @@ bool TKartaDotaz::DotazJeAktualizovan()
     const QDateTime cas = QFileInfo(soubor).lastModified();
     const QString slozka = SlozkaVysledkuDotazu(*Celek());
     const QString jmeno = JmenoVysledku(*m_dotaz);
-    return VysledekNeniStarsi(slozka, jmeno + QStringLiteral(".db"), cas)
-        && VysledekNeniStarsi(slozka, jmeno + QStringLiteral(".xls"), cas);
+    const QString sesit = SesitVysledku(slozka, jmeno);
+    return VysledekNeniStarsi(slozka, jmeno + QStringLiteral(".db"), cas) && !sesit.isEmpty()
+        && QFileInfo(sesit).lastModified() >= cas;
 }
 
 void TKartaDotaz::NactiVysledekNeboProvedDotaz()
@@ -661,16 +821,53 @@ void TKartaDotaz::ButVypOcenClick()
         const QString slozka = SlozkaVysledkuDotazu(*Celek());
         for (const char* sestava : {"oceneni", "Bezlesi", "Jine_Poz", "PSK0"}) {
             const QString jmeno = QLatin1String(sestava);
-            if (!ExistujiciSoubor(slozka, jmeno + QStringLiteral(".XLS")).isEmpty()) continue;
+            if (!SesitVysledku(slozka, jmeno).isEmpty()) continue;
             if (EditInfo()) EditInfo()->setText(jmeno);
             NactiDotaz(dx::paths::besideProgram(QStringLiteral("sestavy/") + jmeno + QStringLiteral(".kvr")));
             provedDotaz(false, false, false);
         }
         Kontext().Repaint();
-        // The report is built by a spreadsheet application, which this
-        // program has no connection to.
-        Rekni(QStringLiteral("Sestava Oceneni.xlt nebude vytvořena. Nepodařilo se navázat spojení sExcelem"),
-            dx::ui::MessageKind::Warning);
+        // The report: the template opened as the current workbook, told
+        // where the results lie, and its builder run (a failure of the
+        // builder is ignored, the workbook stays as far as it got).
+        using namespace dx::workbook;
+        bool otevreno = false;
+        const QString sablona = SablonaOceneni();
+        // A template that is no workbook is told once, by the message below.
+        if (!sablona.isEmpty()) {
+            try {
+                otevreno = TWorkbook::Open(sablona) != nullptr;
+            } catch (const std::exception&) {
+            }
+        }
+        if (otevreno) {
+            if (ExcelIsAssigned(ExcelApp)) ExcelCloseAllWorkbooks();
+            ExcelWorkbook = {};
+            ExcelOpenTemplateWorkbook(sablona, true);
+            otevreno = ExcelWorkbook.book != nullptr;
+        }
+        if (!otevreno) {
+            Rekni(QStringLiteral(
+                      "Sestava Oceneni.xlt nebude vytvořena. Nepodařilo se navázat spojení sExcelem"),
+                dx::ui::MessageKind::Warning);
+            return;
+        }
+        try {
+            ExcelWriteTextAtNameCell(QStringLiteral("SlozkaVysledku"), slozka);
+            ExcelRunMacroInApp(kMakroOceneni);
+        } catch (const std::exception&) {
+            // A template of its own may leave the builder nothing to do.
+        }
+        // The report is kept with the unit's other reports.
+        const QString sestava
+            = ExcelVypoctyPath(QFileInfo(QDir::cleanPath(slozka)).path(), QStringLiteral("Oceneni"));
+        try {
+            ExcelSaveCurrentWorkbookAs(sestava);
+            if (EditInfo()) EditInfo()->setText(sestava);
+        } catch (const std::exception&) {
+            Rekni(
+                QStringLiteral("Nepodařilo se uložení do souboru ** ") + sestava, dx::ui::MessageKind::Error);
+        }
     } catch (const std::exception& e) {
         Kontext().Repaint();
         RekniChybu(e);

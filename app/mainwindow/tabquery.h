@@ -10,10 +10,19 @@
 // context: the connected unit, and the window moving to a match.
 //
 // Query files live in the folder "dotazy" of the writable root, one
-// "<name>.kvr" each; the result tables "<name>.db" and "<name>.dbf" in the
+// "<name>.kvr" each; the result tables "<name>.db" and "<name>.dbf" and the
+// result workbook "<name>.xlsx" (its rows read from the dBase table) in the
 // folder "dotazVysl" of the connected unit's shared auxiliary folder. The
 // result tab's label holds the path "<result folder>/<name>.XLS" once the
-// result of that query was written or found up to date (the result marker).
+// result of that query was written or found up to date (the result marker);
+// a result is up to date when its Paradox table and its workbook (or one of
+// the older ".xls" format) are not older than the query file.
+//
+// "Vypočítej ocenění" runs the four stored queries of the writable root's
+// "sestavy" whose workbooks are missing, then opens the template "Oceneni"
+// ("sestavy" of the writable root, else beside the program) and runs its
+// builder, which gathers the four results, and keeps the report as
+// "vypocty/Oceneni.xlsx" of the shared auxiliary folder.
 #include "app/mainwindow/tabs.h"
 
 #include <functional>

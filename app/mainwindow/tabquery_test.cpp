@@ -12,8 +12,11 @@
 #include "forest/records/recordbook.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -366,6 +369,58 @@ TEST_F(QueryTab, ApplyAndSaveWritesBothResultTablesAndTheQuery)
     EXPECT_EQ(ReadOgr(dbf).featureCount, rows3);
 }
 
+// The run writes the result workbook beside the tables: the fields' names
+// in the first row and the matches below in the dBase table's order, as
+// ogrinfo reads that table; a result with its workbook counts as up to date.
+TEST_F(QueryTab, TheRunWritesTheResultWorkbookWithTheRowsOfItsTables)
+{
+    ConnectSample();
+    Choose(QStringLiteral("Nový dotaz"));
+    ASSERT_TRUE(NastavPodminku(Query(), QStringLiteral("ODD==2")));
+    m_ui.clear();
+    Click(Q().Tlacitko("ButDoTab"));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('|')).toStdString();
+    const QString workbook = ResultFolder() + QStringLiteral("/Dotaz1.xlsx");
+    ASSERT_TRUE(QFileInfo::exists(workbook));
+    EXPECT_TRUE(Q().DotazJeAktualizovan());
+
+    QProcess py;
+    py.start(QStringLiteral(DX_PYTHON3),
+        {QStringLiteral("-c"), QStringLiteral(R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])['List1']
+print(json.dumps([[c.value for c in r] for r in ws.iter_rows()]))
+)"),
+            workbook});
+    ASSERT_TRUE(py.waitForFinished(120000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+    const OgrTable ogr = ReadOgr(ResultFolder() + QStringLiteral("/Dotaz1.dbf"));
+    ASSERT_TRUE(ogr.ok) << ogr.error.toStdString();
+    ASSERT_EQ(ogr.featureCount, 15);
+    ASSERT_EQ(rows.size(), 16);
+    QStringList heads;
+    for (const QJsonValue& v : rows[0].toArray()) heads << v.toString();
+    QStringList fields = ogr.fieldTypes.keys();
+    QStringList sortedHeads = heads;
+    sortedHeads.sort();
+    fields.sort();
+    EXPECT_EQ(sortedHeads, fields);
+    for (int r = 0; r < 15; ++r) {
+        const QJsonArray row = rows[r + 1].toArray();
+        for (int c = 0; c < heads.size(); ++c) {
+            SCOPED_TRACE(QStringLiteral("row %1 %2").arg(r + 1).arg(heads[c]).toStdString());
+            const QString dbf = ogr.values[size_t(r)].value(heads[c]).trimmed();
+            const QJsonValue cell = row.at(c);
+            if (cell.isDouble())
+                EXPECT_DOUBLE_EQ(cell.toDouble(), dbf.toDouble());
+            else
+                EXPECT_EQ(cell.toString().trimmed(), dbf);
+        }
+    }
+    EXPECT_EQ(rows[1].toArray().at(int(heads.indexOf(QStringLiteral("ODD")))).toDouble(), 2);
+}
+
 TEST_F(QueryTab, MalformedConditionStopsTheRunBeforeAnyTableWithItsRowCurrent)
 {
     ConnectSample();
@@ -478,6 +533,64 @@ TEST_F(QueryTab, ValuationRunsTheStoredQueriesWhoseSpreadsheetIsMissing)
     Click(Q().Tlacitko("ButVypOcen"));
     EXPECT_EQ(Messages(), QStringList({excel}));
     EXPECT_EQ(Q().Dotaz(), held);
+}
+
+// "Vypočítej ocenění" with the report's template: the four stored queries
+// run into their results, and the report gathers them, each with its
+// title, its rows and a row "Celkem" with their count, as sqlite3 counts
+// the stand groups of the sample's conditions; it is kept with the unit's
+// reports.
+TEST_F(QueryTab, ValuationReportGathersTheFourResults)
+{
+    ConnectSample();
+    const QString reports = Writable() + QStringLiteral("/sestavy");
+    const struct {
+        const char* file;
+        int odd;
+    } stored[] = {{"Oceneni", 1}, {"Bezlesi", 2}, {"Jine_Poz", 3}, {"PSK0", 4}};
+    for (const auto& s : stored)
+        StoreQuery(reports + QLatin1Char('/') + QLatin1String(s.file) + QStringLiteral(".kvr"),
+            {QStringLiteral("ODD==%1").arg(s.odd)});
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DX_REPORT_PROGRAM_FOLDER "/sestavy/Oceneni.xltx"),
+        reports + QStringLiteral("/Oceneni.xltx")));
+    W().PreZobraz();
+    m_ui.clear();
+    Click(Q().Tlacitko("ButVypOcen"));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('|')).toStdString();
+    const QString report
+        = QDir(ResultFolder() + QStringLiteral("/../vypocty")).filePath(QStringLiteral("Oceneni.xlsx"));
+    ASSERT_TRUE(QFileInfo::exists(report));
+    EXPECT_EQ(Q().EditInfo()->text(), QDir::cleanPath(report));
+
+    QProcess py;
+    py.start(QStringLiteral(DX_PYTHON3),
+        {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])['List1']
+print(ws['C2'].value)
+for r in ws.iter_rows(min_row=4, max_col=2, values_only=True):
+    if r[0] in ('Ocenění porostů', 'Bezlesí', 'Jiné pozemky', 'Porostní skupiny bez označení'):
+        print(r[0])
+    elif r[0] == 'Celkem':
+        print('Celkem %d' % r[1])
+)"),
+            report});
+    ASSERT_TRUE(py.waitForFinished(120000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(QDir::cleanPath(lines.takeFirst()), QDir::cleanPath(ResultFolder()));
+    QStringList expected;
+    const char* titles[] = {"Ocenění porostů", "Bezlesí", "Jiné pozemky", "Porostní skupiny bez označení"};
+    for (int i = 0; i < 4; ++i) {
+        const int count
+            = Sqlite3(SampleDb(), QStringLiteral("select count(*) from ps where ODD=%1").arg(stored[i].odd))
+                  .value(0)
+                  .toInt();
+        ASSERT_GT(count, 0);
+        expected << QString::fromUtf8(titles[i]) << QStringLiteral("Celkem %1").arg(count);
+    }
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(QueryTab, TheRunSortsTheUnitsForestRecordsByStandGroup)

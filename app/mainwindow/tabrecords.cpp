@@ -1,20 +1,31 @@
 #include "app/mainwindow/tabrecords.h"
 
+#include "app/letters/letters.h"
+#include "core/text/textutils.h"
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/element/sidefiles.h"
+#include "forest/flat/flataccessor.h"
+#include "forest/records/owners.h"
 #include "forest/records/records.h"
 #include "forest/recordwork/recordwork.h"
+#include "forest/rules/codeitems.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 #include "gui/codepickers/codepickers.h"
+#include "gui/dialogs/pickers.h"
 #include "gui/grids/recordgrid.h"
+#include "platform/office/office.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
+#include "platform/workbook/reports.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -49,6 +60,14 @@ const TRadekRozlozeni kEvidence[] = {
     {Skupina, "GroupBilHol", "TabSProBil", "", {}, kVRozvrhu},
     {Stranka, "TabSDotazy", "PagConLHEvid", "Dotazy", {}},
     {Stranka, "TabSSestWord", "PagConLHEvid", "Sestavy", {}},
+    {Popis, "LabRok", "TabSSestWord", "Rok:", {8, 12, 0, 0}},
+    {Editace, "EdRok", "TabSSestWord", "", {40, 8, 50, 22}},
+    {Popis, "LabMesic", "TabSSestWord", "Měsíc:", {100, 12, 0, 0}},
+    {Editace, "Edmesic", "TabSSestWord", "", {145, 8, 30, 22}},
+    {Popis, "LabDen", "TabSSestWord", "Den:", {185, 12, 0, 0}},
+    {Editace, "EdDen", "TabSSestWord", "", {220, 8, 30, 22}},
+    {Skupina, "GroupSestWord", "TabSSestWord", "Dopisy ze šablon", {8, 40, 800, 241}},
+    {Tlacitko, "Button14", "TabSSestWord", "Otevřít sestavu z adresáře", {820, 40, 200, 27}},
     {Vyber, "CbTridEvid", "", "", {8, 520, 170, 22}, 0, nullptr,
         "dle rozdělení lesa|dle datumu provedení|dle času zadání", "dle rozdělení lesa"},
     {Tlacitko, "ButEdLhEdit", "", "Povolit editaci evidence ", {186, 518, 170, 27}},
@@ -119,6 +138,7 @@ TKartaEvidence::TKartaEvidence(TKontextKarty& k, QWidget* parent)
         {"ButKopirujLHEvid", &TKartaEvidence::ButKopirujLHEvidClick},
         {"ButPripSoub", &TKartaEvidence::ButPripSoubClick},
         {"Button9", &TKartaEvidence::Button9Click},
+        {"Button14", &TKartaEvidence::Button14Click},
     };
     for (const auto& [name, handler] : buttons)
         if (QPushButton* button = Tlacitko(name))
@@ -129,6 +149,10 @@ TKartaEvidence::TKartaEvidence(TKontextKarty& k, QWidget* parent)
     if (auto* pages = Najdi<QTabWidget>("PagConLHEvid"))
         connect(
             pages, &QTabWidget::currentChanged, this, [this] { Prikaz([this] { PagConLHEvidChange(); }); });
+    if (auto* rok = Najdi<QLineEdit>("EdRok"))
+        connect(rok, &QLineEdit::textChanged, this, [this] { EdRokChange(); });
+    SlozkaProgramu = dx::workbook::ReportProgramFolder;
+    OtevriSestavu = dx::office::ShowDocument;
 }
 
 TKartaEvidence::~TKartaEvidence()
@@ -302,6 +326,9 @@ void TKartaEvidence::PagConLHEvidChanging()
 
 void TKartaEvidence::PagConLHEvidChange()
 {
+    if (auto* pages = Najdi<QTabWidget>("PagConLHEvid"); pages && pages->currentWidget()
+        && pages->currentWidget()->objectName() == QLatin1String("TabSSestWord"))
+        pripravTlacitkaSablon();
     TStringGridMuj* g = PagConLHEvidActivePage();
     if (!g) return;
     g->SetVybiraloSe(false);
@@ -535,4 +562,103 @@ void TKartaEvidence::Button9Click()
     if (!kniha) return;
     ZapisBilanciHolin(BilanceHolin(*kniha), Kontext().Zaznamy().celek->AdresarSpolecnychPomDat());
     dx::ui::ui().message(QStringLiteral("Aktualizace bilance holin provedena"));
+}
+
+// ---- the page "Sestavy": the report year and the letters -------------------------------------
+
+void TKartaEvidence::EdRokChange()
+{
+    auto* rok = Najdi<QLineEdit>("EdRok");
+    m_rokSestav = rok ? DigitsToIntSafe(rok->text()) : 0;
+}
+
+QString TKartaEvidence::SlozkaSpolecnych() const
+{
+    // The folder the unit's forest records and their balance table live in.
+    TLesniCelek* celek = Kontext().Zaznamy().celek;
+    return celek ? celek->AdresarSpolecnychPomDat().trimmed() : QString();
+}
+
+QString TKartaEvidence::SlozkaSablon() const
+{
+    return QDir(SlozkaProgramu ? SlozkaProgramu() : dx::workbook::ReportProgramFolder())
+        .filePath(QStringLiteral("sablony"));
+}
+
+void TKartaEvidence::pripravTlacitkaSablon()
+{
+    auto* rok = Najdi<QLineEdit>("EdRok");
+    auto* mesic = Najdi<QLineEdit>("Edmesic");
+    auto* den = Najdi<QLineEdit>("EdDen");
+    auto* skupina = Najdi<QGroupBox>("GroupSestWord");
+    if (!rok || !mesic || !den || !skupina) return;
+    // The page has been prepared before.
+    if (!QString(rok->text()).remove(QLatin1Char(' ')).isEmpty()) return;
+    const QDate dnes = QDate::currentDate();
+    rok->setText(QString::number(dnes.year()));
+    mesic->setText(QString::number(dnes.month()));
+    den->setText(QString::number(dnes.day()));
+    const QStringList sablony = dx::letters::LetterTemplates(SlozkaSablon());
+    for (int i = 0; i < sablony.size(); ++i) {
+        auto* b = new QPushButton(QFileInfo(sablony[i]).fileName(), skupina);
+        b->setObjectName(QStringLiteral("butword") + QString::number(i));
+        const dx::letters::TButtonPlace misto = dx::letters::TemplateButtonPlace(i, skupina->height());
+        b->setGeometry(
+            misto.left, misto.top, dx::letters::kTemplateButtonWidth, dx::letters::kTemplateButtonHeight);
+        b->show();
+        connect(
+            b, &QPushButton::clicked, this, [this, b] { Prikaz([this, b] { ButWordClick(b->text()); }); });
+    }
+}
+
+dx::letters::TLetterResult TKartaEvidence::ButWordClick(const QString& sablona)
+{
+    const TAktualniZaznamy z = Kontext().Zaznamy();
+    dx::letters::TLetterRequest pozadavek;
+    pozadavek.templateFolder = SlozkaSablon();
+    pozadavek.caption = sablona;
+    // Letters go beside the unit's reports, in the folder "vypocty" of its
+    // shared auxiliary folder (of the program's folder without a unit).
+    const QString spolecne = SlozkaSpolecnych();
+    pozadavek.outFolder
+        = QDir(spolecne.isEmpty() ? (SlozkaProgramu ? SlozkaProgramu() : QString()) : spolecne)
+              .filePath(QStringLiteral("vypocty"));
+    // The fields read the flat row of the current records, then the owner
+    // selected in the unit's owners.
+    std::unique_ptr<TLHCPrezCele> radek;
+    if (z.lhc) {
+        radek = std::make_unique<TLHCPrezCele>();
+        radek->SetLHCpc(z.lhc);
+        pozadavek.records << radek.get();
+    }
+    TmajetkyMN* majetky = z.celek ? z.celek->CiselKavra()->majetkyMN() : nullptr;
+    if (majetky && majetky->AktualniPrvek()) pozadavek.records << majetky->AktualniPrvek();
+    pozadavek.book = Kniha();
+    for (int i = 0; majetky && i < majetky->Count(); ++i)
+        if (auto* m = dynamic_cast<Tmajetky*>(majetky->Get(i))) pozadavek.owners << m;
+    auto text = [this](const char* jmeno) {
+        auto* e = Najdi<QLineEdit>(jmeno);
+        return e ? e->text() : QString();
+    };
+    pozadavek.year = text("EdRok");
+    pozadavek.month = text("Edmesic");
+    pozadavek.day = text("EdDen");
+    pozadavek.show = ZobrazitDopis;
+    return dx::letters::ButWordClick(pozadavek);
+}
+
+void TKartaEvidence::Button14Click()
+{
+    const QString spolecne = SlozkaSpolecnych();
+    const QString sestavy = QDir(spolecne).filePath(QStringLiteral("sestavy"));
+    QString soubor;
+    {
+        TS_VyhlSoHel vyber(this);
+        vyber.SetAdresar(QDir(sestavy).exists() ? sestavy : spolecne);
+        vyber.SetMaska(QStringLiteral("*.xlsx;*.xls"));
+        vyber.exec();
+        if (!vyber.vybrano) return;
+        soubor = vyber.Edit1()->text();
+    }
+    if (QFileInfo(soubor).isFile() && OtevriSestavu) OtevriSestavu(soubor);
 }

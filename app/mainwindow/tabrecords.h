@@ -4,8 +4,10 @@
 // cleanings and other operations), its edit switch, rows added by an
 // activity code, removed and copied, three orders, another records file
 // merged in, and the clear-cut balance table.
+#include "app/letters/letters.h"
 #include "app/mainwindow/tabs.h"
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -44,6 +46,32 @@ public:
     void ButPripSoubClick();
     void Button9Click();
 
+    // ---- the page "Sestavy" ----
+    // The report year: 0 until the page is first shown, then the digits of
+    // "EdRok" as a number (0 when there are none) after every change.
+    int RokSestav() const { return m_rokSestav; }
+    void EdRokChange();
+    // The first visit of the page fills the date edits with today's date
+    // and makes one button a letter template of the program's "sablony"
+    // ("butword0", ...), captioned with the template's file name, in columns
+    // of the group box "GroupSestWord"; later visits change nothing.
+    void pripravTlacitkaSablon();
+    // A template button: the letter written from the template and the
+    // current records (the flat row of the unit's current records, then the
+    // owner selected) into "vypocty" of the unit's shared auxiliary folder,
+    // with the annual report of every owner for the template of the annual
+    // report, and shown when ZobrazitDopis is set.
+    dx::letters::TLetterResult ButWordClick(const QString& sablona);
+    // The folder that holds "sablony": the program's own unless replaced.
+    std::function<QString()> SlozkaProgramu;
+    bool ZobrazitDopis = true;
+    // "Otevřít sestavu z adresáře": a report saved earlier, chosen in the
+    // file picker in "sestavy" of the unit's shared auxiliary folder (the
+    // folder itself when it has none), opened by OtevriSestavu (the office
+    // program unless replaced); leaving the picker opens nothing.
+    void Button14Click();
+    std::function<bool(const QString&)> OtevriSestavu;
+
     // Leaving the tab follows the chosen row and saves the records (a
     // read-only book is not saved); entering it selects the row of the
     // current position.
@@ -74,4 +102,9 @@ private:
     void DokonciEditace();
     std::unique_ptr<TRadekLHEvidenceMN> m_prazdna;
     bool m_gridyPripraveny = false;
+    int m_rokSestav = 0;
+    QString SlozkaSablon() const;
+    // The unit's shared auxiliary folder, where its forest records are
+    // kept; empty without a unit.
+    QString SlozkaSpolecnych() const;
 };

@@ -12,10 +12,16 @@
 #include "forest/recordwork/recordwork.h"
 #include "forest/unit/lesnicelek.h"
 #include "gui/codepickers/codepickers.h"
+#include "gui/dialogs/pickers.h"
 #include "platform/tables/tables.h"
 #include "platform/ui_widgets/modal_test.h"
 
+#include <QDate>
 #include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -360,6 +366,96 @@ TEST_F(RecordsTab, BalanceButtonWritesTheTableBesideTheRecords)
     EXPECT_EQ(Messages(), QStringList {QStringLiteral("Aktualizace bilance holin provedena")});
     EXPECT_EQ(PxBalance(QDir(m_shared).filePath(QStringLiteral("BilancHol.db"))),
         (QStringList {"4|1|0.50", "4|1|-0.20", "4|Cel:|0.30", "6|Cel:|0.00", "LHC|Cel:|0.30"}));
+}
+
+// The page "Sestavy": the report year is 0 until the page is first shown,
+// then today's year and the digits typed; the first visit makes one button
+// a letter template in the group box's first column, a later visit none
+// more; a click writes the letter filled from the current records beside
+// the unit's reports.
+TEST_F(RecordsTab, ReportsPageHasTheYearAndALetterButtonPerTemplate)
+{
+    ShowWithRecords({{4, "T", 1, 0.5}});
+    Tab().SlozkaProgramu = [] { return QStringLiteral(DX_DOCUMENT_PROGRAM_FOLDER); };
+    Tab().ZobrazitDopis = false;
+    EXPECT_EQ(Tab().RokSestav(), 0);
+    Page("TabSSestWord");
+    auto* rok = PrvekOkna<QLineEdit>(*m_w, "EdRok");
+    EXPECT_EQ(rok->text(), QString::number(QDate::currentDate().year()));
+    EXPECT_EQ(PrvekOkna<QLineEdit>(*m_w, "Edmesic")->text(), QString::number(QDate::currentDate().month()));
+    EXPECT_EQ(Tab().RokSestav(), QDate::currentDate().year());
+    for (const auto& [typed, year] : {std::pair {"2023", 2023}, {"20x23", 2023}, {"x", 0}, {"1999", 1999}}) {
+        rok->setText(QLatin1String(typed));
+        EXPECT_EQ(Tab().RokSestav(), year) << typed;
+    }
+    auto* group = PrvekOkna<QGroupBox>(*m_w, "GroupSestWord");
+    QList<QPushButton*> buttons = group->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    QPushButton* b = buttons[0];
+    EXPECT_EQ(b->objectName(), QStringLiteral("butword0"));
+    EXPECT_EQ(b->text(), QStringLiteral("dopis_vlastnikovi.dotx"));
+    EXPECT_EQ(b->geometry(), QRect(5, 12, 129, 25));
+    Page("TabSEvVse");
+    Page("TabSSestWord");
+    EXPECT_EQ(group->findChildren<QPushButton*>().size(), 1);
+    EXPECT_EQ(rok->text(), QStringLiteral("1999"));
+
+    m_ui.clear();
+    b->click();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
+    const QString letter = QDir(m_shared).filePath(QStringLiteral("vypocty/dopis_vlastnikovi.docx"));
+    ASSERT_TRUE(QFileInfo::exists(letter));
+    const QString unitName = m_w->LesniCelek->LHC()->GetPropertyStringByName(QStringLiteral("LHC_NAZ"));
+    ASSERT_FALSE(unitName.trimmed().isEmpty());
+    QProcess py;
+    py.start(QStringLiteral(DX_PYTHON3),
+        {QStringLiteral("-c"), QStringLiteral(R"(
+import re, sys, zipfile
+xml = zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode('utf-8')
+print(''.join(re.findall(r'<w:t(?: [^>]*)?>([^<]*)</w:t>', xml)))
+)"),
+            letter});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(py.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("celku ") + unitName)) << text.toStdString();
+}
+
+// "Otevřít sestavu z adresáře": the picker starts in the reports folder of
+// the shared folder; leaving it opens nothing, a chosen report is opened.
+TEST_F(RecordsTab, SavedReportIsOpenedOnlyWhenChosen)
+{
+    ShowWithRecords({{4, "T", 1, 0.5}});
+    const QString reports = QDir(m_shared).filePath(QStringLiteral("sestavy"));
+    QDir().mkpath(reports);
+    const QString report = QDir(reports).filePath(QStringLiteral("bilance.xlsx"));
+    {
+        QFile f(report);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList opened;
+    Tab().OtevriSestavu = [&](const QString& path) {
+        opened << path;
+        return true;
+    };
+    QString shownFolder;
+    onModal([&](QWidget* modal) {
+        auto* picker = dynamic_cast<TS_VyhlSoHel*>(modal);
+        ASSERT_NE(picker, nullptr);
+        shownFolder = picker->Adresar();
+        picker->CancelBtn()->click();
+    });
+    Tab().Tlacitko("Button14")->click();
+    EXPECT_EQ(QDir::cleanPath(shownFolder), QDir::cleanPath(reports));
+    EXPECT_TRUE(opened.isEmpty());
+    onModal([&](QWidget* modal) {
+        auto* picker = dynamic_cast<TS_VyhlSoHel*>(modal);
+        ASSERT_NE(picker, nullptr);
+        picker->Edit1()->setText(report);
+        picker->OKBtn()->click();
+    });
+    Tab().Tlacitko("Button14")->click();
+    EXPECT_EQ(opened, QStringList {report});
 }
 
 }  // namespace

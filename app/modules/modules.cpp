@@ -16,7 +16,7 @@
 #include "forest/stats/registration.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
-#include "forest/xlsreports/seedforms.h"
+#include "forest/xlsreports/registration.h"
 #include "gis/annotations/registration.h"
 #include "gis/app/maintool.h"
 #include "gis/controls/registration.h"
@@ -120,7 +120,7 @@ const TKavraModule kModules[] = {
     {"forest.flat", RegisterForestFlatClasses},
     {"forest.entry", RegisterForestEntryClasses},
     {"forest.batch", RegisterForestBatchClasses},
-    {"forest.xlsreports.plans", dx::xlsreports::RegisterCarePlanAndSeedStandOperations},
+    {"forest.xlsreports", RegisterForestXlsReportClasses},
 };
 
 }  // namespace

@@ -213,6 +213,15 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
                  })
                 .never();
     }
+
+    // Writing true writes the report set of the state forest enterprise
+    // from the statistics computed before; what ends it is told.
+    b.prop(
+         "VystupDoExceluProSestavyQVT", [](L*) { return false; },
+         [](L* u, bool run) {
+             if (run) RunAction([u] { u->VystupDoExceluProSestavyQVT(); });
+         })
+        .never();
 }
 
 // ---- folders ---------------------------------------------------------------------------
@@ -707,6 +716,12 @@ TDecreeOutput& DecreeOutput()
     return output;
 }
 
+TReportSetRun& ReportSetRun()
+{
+    static TReportSetRun run;
+    return run;
+}
+
 }  // namespace
 
 void RegisterDecreeOutput(TDecreeOutput output) { DecreeOutput() = std::move(output); }
@@ -714,6 +729,13 @@ void RegisterDecreeOutput(TDecreeOutput output) { DecreeOutput() = std::move(out
 void TLesniCelek::VystupDoExceluProVladniNarizeni(qint32 stariPlanu)
 {
     if (DecreeOutput()) DecreeOutput()(*this, stariPlanu);
+}
+
+void RegisterStateForestReportSet(TReportSetRun run) { ReportSetRun() = std::move(run); }
+
+void TLesniCelek::VystupDoExceluProSestavyQVT()
+{
+    if (ReportSetRun()) ReportSetRun()(*this);
 }
 
 // ---- element counters ---------------------------------------------------------------------

@@ -114,6 +114,13 @@ void RegisterUnitReportOperation(const QString& name, TUnitReportOperation opera
 // The names of those script properties.
 const QStringList& UnitReportOperationNames();
 
+// The spreadsheet report set of the state forest enterprise over the
+// unit's statistic sets (TLesniCelek::VystupDoExceluProSestavyQVT), done by
+// the report library, which builds on this one and registers it here.
+using TReportSetRun = std::function<void(TLesniCelek&)>;
+// Registers (replaces) the run; program-wide.
+void RegisterStateForestReportSet(TReportSetRun run);
+
 // What the element counters of a unit count over all its compartments.
 struct TPoctyPrvku {
     qint32 drevinAHolin = 0;  // species, plus one for every storey without species
@@ -461,6 +468,13 @@ public:
     // stariPlanu added to every storey age (the work is installed with
     // RegisterDecreeOutput; without it nothing is done).
     void VystupDoExceluProVladniNarizeni(qint32 stariPlanu);
+
+    // Writes the report set of the state forest enterprise: one workbook
+    // in "vypocty" of ZdrojNazev for each statistic set switched on, from
+    // its template. Nothing without the report library's run registered.
+    // Raises what the run lets pass (a report that could not be written
+    // ends the set).
+    void VystupDoExceluProSestavyQVT();
 
     // Counts the elements of every compartment of the unit, read one at a
     // time from the unit's source (the compartment held stays held, and the
