@@ -1,5 +1,6 @@
 // The seed-stand selections and forms.
 #include "forest/xlsreports/seedforms.h"
+#include "forest/xlsreports/fieldnames.h"
 
 #include "core/model/properties.h"
 #include "forest/codes/text.h"
@@ -107,19 +108,6 @@ std::vector<TForma> Formy(TUznanePorostyForma vystup)
     return {};
 }
 
-// The unit's fields the forms name: the unit's published properties, and
-// "ZkrUznDr", the species of the seed stands.
-TFieldLookup PoleCelku(TLesniCelek& unit, TUznanePorostyMN* sada)
-{
-    return [&unit, sada](const QString& field) -> std::optional<QString> {
-        if (field.compare(QLatin1String("ZkrUznDr"), Qt::CaseInsensitive) == 0)
-            return sada ? sada->ZkrUznanychDrevin() : QStringLiteral("nil");
-        TLHC* lhc = unit.LHC();
-        if (!lhc || FindPublishedPropIndex(lhc, field) < 0) return std::nullopt;
-        return GetPublishedPropText(lhc, field);
-    };
-}
-
 // The unit read again with its first compartment, as the forms show the
 // unit's fields; a held compartment with changes not saved is kept (reading
 // would drop them), and the unit's fields are those held.
@@ -189,7 +177,7 @@ QStringList VystupDoExceluProUznanePorosty(
                     if (s.posun[forma] != kNe)
                         ExcelWriteTextAtName(QStringLiteral("Zacatek"), i + 1, s.posun[forma], s.text(*p));
             }
-            ExcelFillNamesFromAccessor(PoleCelku(unit, sada));
+            VyplnJmenaZPristupu(unit, sada);
             if (vystup != TUznanePorostyForma::Vyhl44_2010)
                 ExcelWriteTextAtName(QStringLiteral("kraj"), 0, 0, QString::number(sada ? sada->Kraj : 0));
             const QString path = ExcelVypoctyPath(unit.ZdrojNazev(), QLatin1String(popis.sablona));
