@@ -379,6 +379,85 @@ QString ResolveTarget(const QString& base, const QString& target)
     return parts.join(QLatin1Char('/'));
 }
 
+// Where a part's root element ends (its end tag's "<"), with the values of
+// the attribute attr of the root's children named child.
+qint64 RootEnd(
+    const QString& text, const QString& part, const QString& child, const QString& attr, QStringList& values)
+{
+    QXmlStreamReader r(text);
+    int depth = 0;
+    qint64 end = -1;
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType t = r.readNext();
+        CheckToken(r, part);
+        if (t == QXmlStreamReader::StartElement) {
+            if (++depth > kMaxDepth) Damaged(part, QStringLiteral("příliš hluboké vnoření prvků"));
+            if (depth == 2 && r.name() == child) values << r.attributes().value(attr).toString();
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (--depth == 0) end = text.lastIndexOf(QLatin1Char('<'), r.characterOffset() - 1);
+        }
+    }
+    if (r.hasError() || end < 0)
+        Damaged(part, r.hasError() ? r.errorString() : QStringLiteral("nemá kořenový prvek"));
+    return end;
+}
+
+// Where the bookmark named name starts: the offset right after its start
+// marker and whether that marker stands in a paragraph; -1 when the part
+// has no such bookmark.
+qint64 BookmarkStart(const QString& text, const QString& part, const QString& name, bool& inParagraph)
+{
+    QXmlStreamReader r(text);
+    QStringList stack;
+    bool found = false;
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType t = r.readNext();
+        CheckToken(r, part);
+        if (t == QXmlStreamReader::StartElement) {
+            const bool w = r.namespaceUri() == kW;
+            if (w && r.name() == QLatin1String("bookmarkStart")
+                && r.attributes().value(kW, QStringLiteral("name")) == name) {
+                found = true;
+                inParagraph = !stack.isEmpty() && stack.back() == QLatin1String("p");
+            }
+            stack << (w ? r.name().toString() : QString());
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (!stack.isEmpty()) stack.removeLast();
+            if (found) return r.characterOffset();
+        }
+    }
+    return -1;
+}
+
+// The inline drawing of an embedded picture (its relationship rel), with
+// the namespaces it needs declared where they are used.
+QString InlineDrawing(const QString& p, const QString& rel, qint64 cx, qint64 cy, int id, const QString& file)
+{
+    return QStringLiteral(
+        "<%1r><%1drawing>"
+        "<wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+        "distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+        "<wp:extent cx=\"%2\" cy=\"%3\"/><wp:docPr id=\"%4\" name=\"Obrázek %4\"/>"
+        "<wp:cNvGraphicFramePr>"
+        "<a:graphicFrameLocks xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+        "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+        "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+        "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+        "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"%5\"/><pic:cNvPicPr/></pic:nvPicPr>"
+        "<pic:blipFill><a:blip "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "r:embed=\"%6\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+        "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%2\" cy=\"%3\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
+        "</pic:pic></a:graphicData></a:graphic></wp:inline></%1drawing></%1r>")
+        .arg(p)
+        .arg(cx)
+        .arg(cy)
+        .arg(id)
+        .arg(Escape(file, true), Escape(rel, true));
+}
+
 }  // namespace
 
 struct TDocument::Private {
@@ -526,6 +605,127 @@ int TDocument::fillFields(const std::function<std::optional<QString>(const TDocF
         x.changed = true;
     }
     return count;
+}
+
+bool TDocument::insertPicture(const QString& name, const TPicture& picture)
+{
+    const QString ext = picture.extension.toLower();
+    QString contentType;
+    if (ext == QLatin1String("jpeg") || ext == QLatin1String("jpg"))
+        contentType = QStringLiteral("image/jpeg");
+    else if (ext == QLatin1String("png"))
+        contentType = QStringLiteral("image/png");
+    else
+        throw EDocumentError(
+            QStringLiteral("Obrázek typu „%1“ nelze do dokumentu vložit.").arg(picture.extension));
+    if (picture.widthPx <= 0 || picture.heightPx <= 0 || picture.bytes.isEmpty())
+        throw EDocumentError(QStringLiteral("Obrázek bez rozměrů nelze do dokumentu vložit."));
+
+    // Where it goes: after the bookmark's start, else before the field.
+    Private::TXmlPart& x = d->xml[d->main];
+    const TScan scan = ScanPart(x.text, d->main);
+    bool inParagraph = true;
+    qint64 at = BookmarkStart(x.text, d->main, name, inParagraph);
+    if (at < 0) {
+        for (const TSpan& s : scan.spans) {
+            if (s.field.name != name) continue;
+            at = s.simple ? s.start : s.beginRunStart;
+            inParagraph = true;
+            break;
+        }
+    }
+    if (at < 0) return false;
+
+    // The image part, beside the main part in "media".
+    const QString folder = d->main.contains(QLatin1Char('/'))
+        ? d->main.section(QLatin1Char('/'), 0, -2) + QLatin1Char('/')
+        : QString();
+    QString file;
+    for (int n = 1;; ++n) {
+        file = QStringLiteral("image%1.%2").arg(n).arg(ext);
+        if (d->index(folder + QStringLiteral("media/") + file) < 0) break;
+    }
+
+    // Its relationship from the main part (the relationships part is made
+    // when the main part has none).
+    const QString relsName
+        = folder + QStringLiteral("_rels/") + d->main.section(QLatin1Char('/'), -1) + QStringLiteral(".rels");
+    int relsIndex = d->index(relsName);
+    QString relsText;
+    bool relsBom = false;
+    if (relsIndex >= 0) {
+        relsText = DecodePart(d->parts[relsIndex].bytes, relsName, relsBom);
+    } else {
+        relsText = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "</Relationships>");
+    }
+    QStringList ids;
+    const qint64 relsEnd
+        = RootEnd(relsText, relsName, QStringLiteral("Relationship"), QStringLiteral("Id"), ids);
+    QString rel;
+    for (int n = 1;; ++n) {
+        rel = QStringLiteral("rId%1").arg(n);
+        if (!ids.contains(rel)) break;
+    }
+    const QString relsPrefix
+        = relsText.mid(relsEnd + 2).section(QLatin1Char('>'), 0, 0).section(QLatin1Char(':'), 0, -2);
+    relsText.insert(relsEnd,
+        QStringLiteral("<%1Relationship Id=\"%2\" "
+                       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+                       "Target=\"media/%3\"/>")
+            .arg(relsPrefix.isEmpty() ? QString() : relsPrefix + QLatin1Char(':'), rel, Escape(file, true)));
+
+    // Its content type, by its extension, unless the package has it.
+    const QString typesName = QStringLiteral("[Content_Types].xml");
+    const int typesIndex = d->index(typesName);
+    bool typesBom = false;
+    QString typesText = DecodePart(d->parts[typesIndex].bytes, typesName, typesBom);
+    QStringList extensions;
+    const qint64 typesEnd
+        = RootEnd(typesText, typesName, QStringLiteral("Default"), QStringLiteral("Extension"), extensions);
+    bool known = false;
+    for (const QString& e : extensions) known = known || e.compare(ext, Qt::CaseInsensitive) == 0;
+    if (!known) {
+        const QString typesPrefix
+            = typesText.mid(typesEnd + 2).section(QLatin1Char('>'), 0, 0).section(QLatin1Char(':'), 0, -2);
+        typesText.insert(typesEnd,
+            QStringLiteral("<%1Default Extension=\"%2\" ContentType=\"%3\"/>")
+                .arg(typesPrefix.isEmpty() ? QString() : typesPrefix + QLatin1Char(':'), ext, contentType));
+    }
+
+    // The drawing, its size in English metric units (9525 a pixel at 96
+    // pixels an inch), at most six inches wide.
+    constexpr qint64 kEmuPerPixel = 9525;
+    constexpr qint64 kMaxWidth = 6 * 914400;
+    qint64 cx = qint64(picture.widthPx) * kEmuPerPixel;
+    qint64 cy = qint64(picture.heightPx) * kEmuPerPixel;
+    if (cx > kMaxWidth) {
+        cy = cy * kMaxWidth / cx;
+        cx = kMaxWidth;
+    }
+    int id = 1;
+    static const QRegularExpression docPr(
+        QStringLiteral("<[A-Za-z0-9_.-]*:?docPr\\b[^>]*\\bid=\"([0-9]+)\""));
+    for (QRegularExpressionMatchIterator it = docPr.globalMatch(x.text); it.hasNext();)
+        id = std::max(id, it.next().captured(1).toInt() + 1);
+    QString drawing = InlineDrawing(scan.prefix, rel, cx, cy, id, file);
+    if (!inParagraph) drawing = QStringLiteral("<%1p>%2</%1p>").arg(scan.prefix, drawing);
+
+    // Everything checked: the package changes now.
+    x.text.insert(at, drawing);
+    x.changed = true;
+    const QByteArray relsBytes = (relsBom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + relsText.toUtf8();
+    if (relsIndex >= 0)
+        d->parts[relsIndex].bytes = relsBytes;
+    else
+        d->parts.append({relsName, relsBytes});
+    if (!known)
+        d->parts[typesIndex].bytes
+            = (typesBom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + typesText.toUtf8();
+    d->parts.append({folder + QStringLiteral("media/") + file, picture.bytes});
+    return true;
 }
 
 void TDocument::typeAtEnd(const QString& text)
