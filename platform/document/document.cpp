@@ -379,32 +379,62 @@ QString ResolveTarget(const QString& base, const QString& target)
     return parts.join(QLatin1Char('/'));
 }
 
-// Where a part's root element ends (its end tag's "<"), with the values of
-// the attribute attr of the root's children named child.
-qint64 RootEnd(
+// Where a part's root element ends, and the values of the attribute attr
+// of the root's children named child.
+struct TRootEnd {
+    qint64 at = -1;           // its end tag's "<"; for an empty root the offset after its "/>"
+    bool selfClosed = false;  // the root is one empty tag
+    QString qualifiedName;
+    QString prefix() const
+    {
+        return qualifiedName.contains(QLatin1Char(':')) ? qualifiedName.section(QLatin1Char(':'), 0, 0) + u':'
+                                                        : QString();
+    }
+};
+
+TRootEnd RootEnd(
     const QString& text, const QString& part, const QString& child, const QString& attr, QStringList& values)
 {
     QXmlStreamReader r(text);
     int depth = 0;
-    qint64 end = -1;
+    TRootEnd end;
     while (!r.atEnd()) {
         const QXmlStreamReader::TokenType t = r.readNext();
         CheckToken(r, part);
         if (t == QXmlStreamReader::StartElement) {
             if (++depth > kMaxDepth) Damaged(part, QStringLiteral("příliš hluboké vnoření prvků"));
+            if (depth == 1) end.qualifiedName = r.qualifiedName().toString();
             if (depth == 2 && r.name() == child) values << r.attributes().value(attr).toString();
         } else if (t == QXmlStreamReader::EndElement) {
-            if (--depth == 0) end = text.lastIndexOf(QLatin1Char('<'), r.characterOffset() - 1);
+            if (--depth == 0) {
+                const qint64 after = r.characterOffset();
+                end.at = text.lastIndexOf(QLatin1Char('<'), after - 1);
+                end.selfClosed = text.mid(end.at, 2) != QLatin1String("</");
+                if (end.selfClosed) end.at = after;
+            }
         }
     }
-    if (r.hasError() || end < 0)
+    if (r.hasError() || end.at < 0)
         Damaged(part, r.hasError() ? r.errorString() : QStringLiteral("nemá kořenový prvek"));
     return end;
 }
 
+// Puts xml at the end of the root element's content (an empty root tag
+// gets an end tag).
+void InsertInRoot(QString& text, const TRootEnd& end, const QString& xml)
+{
+    if (!end.selfClosed) {
+        text.insert(end.at, xml);
+        return;
+    }
+    const qint64 slash = text.lastIndexOf(QLatin1Char('/'), end.at - 1);
+    text.replace(
+        slash, end.at - slash, QLatin1Char('>') + xml + QStringLiteral("</") + end.qualifiedName + u'>');
+}
+
 // Where the bookmark named name starts: the offset right after its start
-// marker and whether that marker stands in a paragraph; -1 when the part
-// has no such bookmark.
+// marker and whether that marker stands in a paragraph (else between
+// paragraphs); -1 when the part has no such bookmark in either place.
 qint64 BookmarkStart(const QString& text, const QString& part, const QString& name, bool& inParagraph)
 {
     QXmlStreamReader r(text);
@@ -415,10 +445,13 @@ qint64 BookmarkStart(const QString& text, const QString& part, const QString& na
         CheckToken(r, part);
         if (t == QXmlStreamReader::StartElement) {
             const bool w = r.namespaceUri() == kW;
-            if (w && r.name() == QLatin1String("bookmarkStart")
-                && r.attributes().value(kW, QStringLiteral("name")) == name) {
+            const QString parent = stack.isEmpty() ? QString() : stack.back();
+            if (!found && w && r.name() == QLatin1String("bookmarkStart")
+                && r.attributes().value(kW, QStringLiteral("name")) == name
+                && (parent == QLatin1String("p") || parent == QLatin1String("body")
+                    || parent == QLatin1String("tc"))) {
                 found = true;
-                inParagraph = !stack.isEmpty() && stack.back() == QLatin1String("p");
+                inParagraph = parent == QLatin1String("p");
             }
             stack << (w ? r.name().toString() : QString());
         } else if (t == QXmlStreamReader::EndElement) {
@@ -662,20 +695,18 @@ bool TDocument::insertPicture(const QString& name, const TPicture& picture)
             "</Relationships>");
     }
     QStringList ids;
-    const qint64 relsEnd
+    const TRootEnd relsEnd
         = RootEnd(relsText, relsName, QStringLiteral("Relationship"), QStringLiteral("Id"), ids);
     QString rel;
     for (int n = 1;; ++n) {
         rel = QStringLiteral("rId%1").arg(n);
         if (!ids.contains(rel)) break;
     }
-    const QString relsPrefix
-        = relsText.mid(relsEnd + 2).section(QLatin1Char('>'), 0, 0).section(QLatin1Char(':'), 0, -2);
-    relsText.insert(relsEnd,
+    InsertInRoot(relsText, relsEnd,
         QStringLiteral("<%1Relationship Id=\"%2\" "
                        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
                        "Target=\"media/%3\"/>")
-            .arg(relsPrefix.isEmpty() ? QString() : relsPrefix + QLatin1Char(':'), rel, Escape(file, true)));
+            .arg(relsEnd.prefix(), rel, Escape(file, true)));
 
     // Its content type, by its extension, unless the package has it.
     const QString typesName = QStringLiteral("[Content_Types].xml");
@@ -683,17 +714,14 @@ bool TDocument::insertPicture(const QString& name, const TPicture& picture)
     bool typesBom = false;
     QString typesText = DecodePart(d->parts[typesIndex].bytes, typesName, typesBom);
     QStringList extensions;
-    const qint64 typesEnd
+    const TRootEnd typesEnd
         = RootEnd(typesText, typesName, QStringLiteral("Default"), QStringLiteral("Extension"), extensions);
     bool known = false;
     for (const QString& e : extensions) known = known || e.compare(ext, Qt::CaseInsensitive) == 0;
-    if (!known) {
-        const QString typesPrefix
-            = typesText.mid(typesEnd + 2).section(QLatin1Char('>'), 0, 0).section(QLatin1Char(':'), 0, -2);
-        typesText.insert(typesEnd,
+    if (!known)
+        InsertInRoot(typesText, typesEnd,
             QStringLiteral("<%1Default Extension=\"%2\" ContentType=\"%3\"/>")
-                .arg(typesPrefix.isEmpty() ? QString() : typesPrefix + QLatin1Char(':'), ext, contentType));
-    }
+                .arg(typesEnd.prefix(), ext, contentType));
 
     // The drawing, its size in English metric units (9525 a pixel at 96
     // pixels an inch), at most six inches wide.

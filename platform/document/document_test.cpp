@@ -213,6 +213,20 @@ TEST(Document, PictureAtAFieldsBookmark)
                                    "w:name=\"MAPA_1\"/><w:p>")
                 + field + QStringLiteral("</w:p><w:bookmarkEnd w:id=\"3\"/>")),
             QStringLiteral("bookmark MAPA_1|p")},
+        {"empty, prefixed relationships root and an empty content-types root",
+            [&] {
+                QList<dx::archive::TMemoryEntry> entries = dx::archive::ReadArchiveBytes(
+                    Package(QStringLiteral("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"MAPA_1\"/>") + field
+                        + QStringLiteral("<w:bookmarkEnd w:id=\"1\"/></w:p>")),
+                    QStringLiteral("x"));
+                entries[0].bytes
+                    = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\" />";
+                entries.append({QStringLiteral("word/_rels/document.xml.rels"),
+                    "<?xml version=\"1.0\"?><pr:Relationships "
+                    "xmlns:pr=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>"});
+                return dx::archive::ArchiveBytes(entries);
+            }(),
+            QStringLiteral("bookmark MAPA_1|field")},
         {"field without a bookmark",
             Package(QStringLiteral("<w:p><w:r><w:t>a</w:t></w:r>") + field + QStringLiteral("</w:p>")),
             QStringLiteral("r|field")},
