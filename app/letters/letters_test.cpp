@@ -135,6 +135,42 @@ TEST(Letters, MapFieldsGetTheirMapsInOrder)
         dx::document::TDocument::FromFile(out)->fields().first().result, QStringLiteral("Typologická mapa"));
 }
 
+// A click on a template with map fields hands the renderer on: a map that
+// could not be drawn is told as a warning naming it, and the letter is
+// written all the same with the maps that could.
+TEST(Letters, TemplateButtonTellsAMapNotPlaced)
+{
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
+    QTemporaryDir dir;
+    dx::paths::setWritableRoot(dir.filePath(QStringLiteral("root")));
+    const QString templates = dir.filePath(QStringLiteral("sablony"));
+    ASSERT_TRUE(QDir().mkpath(templates));
+    dx::document::BuildDocumentFile(QStringLiteral("p {MAPA_1|Porostní mapa}\np {MAPA_2|Chybná mapa}\n"),
+        QDir(templates).filePath(QStringLiteral("mapy.dotx")));
+    TLetterRequest request;
+    request.templateFolder = templates;
+    request.caption = QStringLiteral("mapy.dotx");
+    request.outFolder = dir.filePath(QStringLiteral("dopisy"));
+    request.show = false;
+    request.map = [](const QString& map, const QString& path) {
+        if (map != QStringLiteral("Porostní mapa")) return false;
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        return image.save(path, "JPEG");
+    };
+    const TLetterResult result = ButWordClick(request);
+    dx::paths::setWritableRoot(QString());
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(result.maps, 1);
+    ASSERT_EQ(ui.interactions().size(), 1u);
+    EXPECT_EQ(
+        ui.interactions().back().text, QStringLiteral("Mapu „Chybná mapa“ se nepodařilo vložit do dopisu."));
+    EXPECT_FALSE(dx::document::TDocument::FromFile(result.path)
+                     ->part(QStringLiteral("word/media/image1.jpeg"))
+                     .isEmpty());
+}
+
 // A letter to an owner: every field whose column the owner has is filled
 // with it (also under a suffixed name), the others keep their text.
 TEST(Letters, LetterToAnOwner)
