@@ -208,6 +208,7 @@ public:
     void UkazKartu(const QString& name, bool shown) override;
     void NastavPrezobrazovani(bool ano) override { masPrezobrazovat = ano; }
     void OdpojPoleVlastnikaLHC() override;
+    bool MapaDoJPG(const QString& mapa, const QString& soubor) override;
 
     // ---- widgets ------------------------------------------------------------------
     TPageControl* PageControl1 = nullptr;
