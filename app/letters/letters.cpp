@@ -4,10 +4,13 @@
 #include "forest/records/owners.h"
 #include "forest/records/recordbook.h"
 #include "platform/office/office.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace dx::letters {
 
@@ -51,6 +54,37 @@ int FillLetter(document::TDocument& letter, const QList<TElement*>& records)
 {
     return letter.fillFields(
         [&](const document::TDocField& f) { return ColumnText(records, FieldColumn(f.name)); });
+}
+
+QString MapPictureFile() { return dx::paths::writableRoot() + QStringLiteral("KK.jpg"); }
+
+int PlaceMaps(
+    document::TDocument& letter, const TMapRenderer& render, const QString& file, QStringList* failed)
+{
+    if (!render) return 0;
+    int placed = 0;
+    for (const document::TDocField& f : letter.fields()) {
+        if (f.part != letter.mainPart() || !IsMapField(f.name)) continue;
+        // The file is the previous map's until the renderer writes it anew.
+        QFile::remove(file);
+        bool ok = render(f.defaultText, file);
+        document::TPicture picture;
+        if (ok) {
+            QImageReader reader(file);
+            const QSize size = reader.size();
+            QFile in(file);
+            ok = size.isValid() && in.open(QIODevice::ReadOnly);
+            if (ok) picture = {in.readAll(), QStringLiteral("jpeg"), size.width(), size.height()};
+            ok = ok && reader.format() == "jpeg" && letter.insertPicture(f.name, picture);
+        }
+        if (!ok) {
+            if (failed) *failed << f.defaultText;
+            continue;
+        }
+        letter.setField(f.name, QString());
+        ++placed;
+    }
+    return placed;
 }
 
 namespace {
@@ -160,7 +194,7 @@ QString AnnualReportOfOwners(TRadekLHEvidenceMN* book, const QList<Tmajetky*>& o
 }
 
 TLetterResult WriteLetter(const QString& templatePath, const QString& outPath,
-    const QList<TElement*>& records, const QString& annualReport)
+    const QList<TElement*>& records, const QString& annualReport, const TMapRenderer& map)
 {
     TLetterResult result;
     std::unique_ptr<document::TDocument> letter;
@@ -172,6 +206,7 @@ TLetterResult WriteLetter(const QString& templatePath, const QString& outPath,
         return result;
     }
     try {
+        result.maps = PlaceMaps(*letter, map, MapPictureFile(), &result.failedMaps);
         result.filled = FillLetter(*letter, records);
         if (!annualReport.isEmpty()) letter->typeAtEnd(annualReport);
         letter->Save(outPath);
@@ -201,12 +236,16 @@ TLetterResult ButWordClick(const TLetterRequest& request)
     QString base = QFileInfo(request.caption).completeBaseName();
     if (base.isEmpty()) base = QStringLiteral("dopis");
     QDir().mkpath(request.outFolder);
-    const TLetterResult result = WriteLetter(templatePath,
-        QDir(request.outFolder).filePath(base + QStringLiteral(".docx")), request.records, report);
+    const TLetterResult result
+        = WriteLetter(templatePath, QDir(request.outFolder).filePath(base + QStringLiteral(".docx")),
+            request.records, report, request.map);
     if (!result.ok) {
         ui::ui().message(result.message, ui::MessageKind::Error);
         return result;
     }
+    for (const QString& map : result.failedMaps)
+        ui::ui().message(
+            QStringLiteral("Mapu „%1“ se nepodařilo vložit do dopisu.").arg(map), ui::MessageKind::Warning);
     if (request.show) office::ShowDocument(result.path);
     return result;
 }

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,24 @@ std::optional<QString> ColumnText(const QList<TElement*>& records, const QString
 // the number of fields filled.
 int FillLetter(document::TDocument& letter, const QList<TElement*>& records);
 
+// Draws the map named mapName (an entry of the map tab's map list) at the
+// current position into a JPEG file at path; false when it could not. The
+// window installs it: letters know nothing of the map.
+using TMapRenderer = std::function<bool(const QString& mapName, const QString& path)>;
+
+// The file every map of a letter is drawn into, overwritten by each: "KK.jpg"
+// in the writable root.
+QString MapPictureFile();
+
+// Places a map at every map field of the main text, in document order: the
+// renderer draws the map the field's default text names into file, the
+// picture goes inline at the field's bookmark (embedded in the letter, not
+// linked), and the field's result becomes empty. A field whose map was not
+// drawn or cannot be read stays as it is, its map named in failed. The
+// number of maps placed.
+int PlaceMaps(document::TDocument& letter, const TMapRenderer& render, const QString& file,
+    QStringList* failed = nullptr);
+
 // One column of the annual report: the owner's totals (column 0) or one
 // place of the unit.
 struct TAnnualColumn {
@@ -83,13 +102,16 @@ struct TLetterResult {
     QString path;     // the letter written
     QString message;  // why it was not
     int filled = 0;
+    int maps = 0;            // maps placed at map fields
+    QStringList failedMaps;  // the maps of map fields left as they were
 };
-// Opens the template, fills it from the records, types the annual report
+// Opens the template, fills it from the records, places the maps of its map
+// fields (when there is a renderer), types the annual report
 // text (when not empty) at its end and saves it whole as outPath. A
 // template that does not open gives "chyba při otvírání dokumentu " and its
 // path.
 TLetterResult WriteLetter(const QString& templatePath, const QString& outPath,
-    const QList<TElement*>& records, const QString& annualReport = {});
+    const QList<TElement*>& records, const QString& annualReport = {}, const TMapRenderer& map = {});
 
 // The template whose letter gets the annual report typed at its end.
 inline const QString kAnnualReportTemplate = QStringLiteral("Roční výkaz.dotx");
@@ -104,6 +126,7 @@ struct TLetterRequest {
     QList<Tmajetky*> owners;             // the unit's owners, in set order
     QString year, month, day;            // the page's date edits
     bool show = true;                    // open the letter in the office program
+    TMapRenderer map;                    // draws the maps of map fields; none leaves them
 };
 // A click on a template button: the letter outFolder/<template name>.docx
 // written from the template and the records, with the annual report of
@@ -111,7 +134,7 @@ struct TLetterRequest {
 // shown. Failures are said through the user-interaction service: a
 // template that does not open ("chyba při otvírání dokumentu " and its
 // path), a year that is no number (the letter is written without the
-// report), a letter that cannot be saved.
+// report), a map that could not be placed, a letter that cannot be saved.
 TLetterResult ButWordClick(const TLetterRequest& request);
 
 }  // namespace dx::letters

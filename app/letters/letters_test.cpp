@@ -3,12 +3,15 @@
 #include "forest/codes/ciselnik.h"
 #include "forest/records/owners.h"
 #include "forest/records/recordbook.h"
+#include "platform/document/templatebuilder.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/headlessui.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 using namespace dx::letters;
@@ -60,6 +63,112 @@ TEST(Letters, TemplatesOfTheFolder)
     found.sort();
     EXPECT_EQ(found, QStringList({QStringLiteral("Roční výkaz.dotx"), QStringLiteral("b.dotx")}));
     EXPECT_TRUE(LetterTemplates(dir.filePath(QStringLiteral("none"))).isEmpty());
+}
+
+// Map fields: the renderer is asked once a map field, in document order,
+// with the map its default text names and the map file in the writable
+// root; each map lands embedded at its field, whose result becomes empty.
+// A field whose name has anything before "MAPA" is no map field, and a map
+// the renderer could not draw leaves its field as it was.
+TEST(Letters, MapFieldsGetTheirMapsInOrder)
+{
+    QTemporaryDir dir;
+    dx::paths::setWritableRoot(dir.filePath(QStringLiteral("root")));
+    const QString templatePath = dir.filePath(QStringLiteral("mapy.dotx"));
+    dx::document::BuildDocumentFile(QStringLiteral("p {mapa_2|Typologická mapa}\n"
+                                                   "p {xMAPA|tabulka} {LHC_NAZ|celek}\n"
+                                                   "p {MAPA_1|Porostní mapa} {MAPA_3|Chybná mapa}\n"),
+        templatePath);
+    QStringList asked;
+    QString file;
+    const TMapRenderer render = [&](const QString& map, const QString& path) {
+        asked << map;
+        file = path;
+        if (map == QStringLiteral("Chybná mapa")) return false;
+        QImage image(100 * asked.size(), 50, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image.save(path, "JPEG");
+    };
+    const QString out = dir.filePath(QStringLiteral("dopis.docx"));
+    const TLetterResult result = WriteLetter(templatePath, out, {}, {}, render);
+    dx::paths::setWritableRoot(QString());
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(asked,
+        (QStringList {QStringLiteral("Typologická mapa"), QStringLiteral("Porostní mapa"),
+            QStringLiteral("Chybná mapa")}));
+    EXPECT_EQ(file, dir.filePath(QStringLiteral("root/KK.jpg")));
+    EXPECT_EQ(result.maps, 2);
+    EXPECT_EQ(result.failedMaps, QStringList {QStringLiteral("Chybná mapa")});
+
+    auto letter = dx::document::TDocument::FromFile(out);
+    QHash<QString, QString> shown;
+    for (const auto& f : letter->fields()) shown.insert(f.name, f.result);
+    EXPECT_EQ(shown.value(QStringLiteral("mapa_2")), QString());
+    EXPECT_EQ(shown.value(QStringLiteral("MAPA_1")), QString());
+    EXPECT_EQ(shown.value(QStringLiteral("MAPA_3")), QStringLiteral("Chybná mapa"));
+    EXPECT_EQ(shown.value(QStringLiteral("xMAPA")), QStringLiteral("tabulka"));
+    // The two maps, each embedded right after its field's bookmark start:
+    // the first 100 pixels wide, the second 200.
+    const QString xml = QString::fromUtf8(letter->part(QStringLiteral("word/document.xml")));
+    for (const auto& [field, width] : {std::pair {"mapa_2", 100}, {"MAPA_1", 200}}) {
+        SCOPED_TRACE(field);
+        const qsizetype at = xml.indexOf(QStringLiteral("w:name=\"%1\"/>").arg(QLatin1String(field)));
+        ASSERT_GE(at, 0);
+        const QString rest = xml.mid(xml.indexOf(QLatin1Char('>'), at) + 1);
+        EXPECT_TRUE(rest.startsWith(QStringLiteral("<w:r><w:drawing><wp:inline")))
+            << rest.left(80).toStdString();
+        EXPECT_TRUE(rest.section(QStringLiteral("</w:drawing>"), 0, 0)
+                        .contains(QStringLiteral("cx=\"%1\"").arg(width * 9525)));
+    }
+    EXPECT_EQ(xml.count(QStringLiteral("<w:drawing>")), 2);
+    for (const char* media : {"word/media/image1.jpeg", "word/media/image2.jpeg"}) {
+        const QImage image = QImage::fromData(letter->part(QString::fromLatin1(media)), "JPEG");
+        EXPECT_FALSE(image.isNull()) << media;
+    }
+    EXPECT_TRUE(letter->part(QStringLiteral("word/media/image3.jpeg")).isEmpty());
+
+    // Without a renderer the map fields stay as they are.
+    const TLetterResult plain = WriteLetter(templatePath, out, {});
+    ASSERT_TRUE(plain.ok);
+    EXPECT_EQ(plain.maps, 0);
+    EXPECT_EQ(
+        dx::document::TDocument::FromFile(out)->fields().first().result, QStringLiteral("Typologická mapa"));
+}
+
+// A click on a template with map fields hands the renderer on: a map that
+// could not be drawn is told as a warning naming it, and the letter is
+// written all the same with the maps that could.
+TEST(Letters, TemplateButtonTellsAMapNotPlaced)
+{
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
+    QTemporaryDir dir;
+    dx::paths::setWritableRoot(dir.filePath(QStringLiteral("root")));
+    const QString templates = dir.filePath(QStringLiteral("sablony"));
+    ASSERT_TRUE(QDir().mkpath(templates));
+    dx::document::BuildDocumentFile(QStringLiteral("p {MAPA_1|Porostní mapa}\np {MAPA_2|Chybná mapa}\n"),
+        QDir(templates).filePath(QStringLiteral("mapy.dotx")));
+    TLetterRequest request;
+    request.templateFolder = templates;
+    request.caption = QStringLiteral("mapy.dotx");
+    request.outFolder = dir.filePath(QStringLiteral("dopisy"));
+    request.show = false;
+    request.map = [](const QString& map, const QString& path) {
+        if (map != QStringLiteral("Porostní mapa")) return false;
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        return image.save(path, "JPEG");
+    };
+    const TLetterResult result = ButWordClick(request);
+    dx::paths::setWritableRoot(QString());
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(result.maps, 1);
+    ASSERT_EQ(ui.interactions().size(), 1u);
+    EXPECT_EQ(
+        ui.interactions().back().text, QStringLiteral("Mapu „Chybná mapa“ se nepodařilo vložit do dopisu."));
+    EXPECT_FALSE(dx::document::TDocument::FromFile(result.path)
+                     ->part(QStringLiteral("word/media/image1.jpeg"))
+                     .isEmpty());
 }
 
 // A letter to an owner: every field whose column the owner has is filled

@@ -209,6 +209,7 @@ public:
     void NastavPrezobrazovani(bool ano) override { masPrezobrazovat = ano; }
     void OdpojPoleVlastnikaLHC() override;
     QString ProvedUlozenyDotaz(const QString& soubor) override;
+    bool MapaDoJPG(const QString& mapa, const QString& soubor) override;
 
     // ---- widgets ------------------------------------------------------------------
     TPageControl* PageControl1 = nullptr;

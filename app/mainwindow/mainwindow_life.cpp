@@ -28,6 +28,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -405,4 +407,21 @@ void TFVyrWie::ukonciForm()
         zapis(kDatabase, QStringLiteral("NaposledVybraneAdresarObecnychDat_sc"), item->adresarObecnychDat_Sc);
     });
     krok(QStringLiteral(" 27"), [] {});
+}
+
+bool TFVyrWie::MapaDoJPG(const QString& mapa, const QString& soubor)
+{
+    TKartaMapa* karta = m_kartaMapy;
+    if (!karta || !karta->Kavra01()->Active()) return false;
+    // The map's name goes into the map choice, which shows that map; a name
+    // the choice does not offer leaves the map shown as it is.
+    QComboBox* mapy = karta->cbMaps();
+    if (const int i = mapy->findText(mapa); i >= 0) {
+        mapy->setCurrentIndex(i);
+        karta->cbMapsChange();
+    }
+    karta->PrezobrazMapu();
+    QFile::remove(soubor);
+    karta->Kavra01()->ExportToJPGFile(soubor);
+    return karta->Kavra01()->Error == TKavra01::err_OK && QFileInfo(soubor).isFile();
 }

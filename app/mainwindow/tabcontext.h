@@ -130,4 +130,13 @@ public:
         (void)soubor;
         return {};
     }
+    // Shows the map of that name of the map tab's map list (a name the list
+    // does not offer leaves the map as it is) at the window's position and
+    // exports it as a JPEG file at path; false when it could not be written
+    // (no map tab, the map off).
+    virtual bool MapaDoJPG(const QString& mapa, const QString& soubor)
+    {
+        (void)mapa, (void)soubor;
+        return false;
+    }
 };

@@ -731,6 +731,12 @@ dx::letters::TLetterResult TKartaEvidence::ButWordClick(const QString& sablona)
     pozadavek.month = text("Edmesic");
     pozadavek.day = text("EdDen");
     pozadavek.show = ZobrazitDopis;
+    // A map field's map: shown at the row chosen in the records grid by the
+    // map tab and exported there.
+    pozadavek.map = [this](const QString& mapa, const QString& soubor) {
+        nastavOddDilPorPSKEtDlePagConLHEvid();
+        return Kontext().MapaDoJPG(mapa, soubor);
+    };
     return dx::letters::ButWordClick(pozadavek);
 }
 

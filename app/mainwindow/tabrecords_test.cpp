@@ -7,10 +7,15 @@
 #include "app/mainwindow/tabrecords.h"
 #include "app/mainwindow/widgetbyname_test.h"
 
+#include "app/mainwindow/tabmap.h"
+#include "core/model/element.h"
+#include "core/tools/world.h"
 #include "forest/element/sidefiles.h"
 #include "forest/records/recordbook.h"
 #include "forest/recordwork/recordwork.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/component/kavra01.h"
+#include "gis/engine/enginedirs.h"
 #include "gui/codepickers/codepickers.h"
 #include "gui/dialogs/pickers.h"
 #include "platform/tables/tables.h"
@@ -19,6 +24,7 @@
 #include <QDate>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -389,15 +395,24 @@ TEST_F(RecordsTab, ReportsPageHasTheYearAndALetterButtonPerTemplate)
         EXPECT_EQ(Tab().RokSestav(), year) << typed;
     }
     auto* group = PrvekOkna<QGroupBox>(*m_w, "GroupSestWord");
-    QList<QPushButton*> buttons = group->findChildren<QPushButton*>();
-    ASSERT_EQ(buttons.size(), 1);
-    QPushButton* b = buttons[0];
-    EXPECT_EQ(b->objectName(), QStringLiteral("butword0"));
-    EXPECT_EQ(b->text(), QStringLiteral("dopis_vlastnikovi.dotx"));
-    EXPECT_EQ(b->geometry(), QRect(5, 12, 129, 25));
+    // One button a template of the build's "sablony", in the order the
+    // file system lists them, down the first column.
+    const QStringList templates
+        = dx::letters::LetterTemplates(QStringLiteral(DX_DOCUMENT_PROGRAM_FOLDER "/sablony"));
+    ASSERT_TRUE(templates.contains(QStringLiteral("dopis_vlastnikovi.dotx")));
+    ASSERT_EQ(group->findChildren<QPushButton*>().size(), templates.size());
+    QPushButton* b = nullptr;
+    for (int i = 0; i < templates.size(); ++i) {
+        auto* button = group->findChild<QPushButton*>(QStringLiteral("butword%1").arg(i));
+        ASSERT_NE(button, nullptr) << i;
+        EXPECT_EQ(button->text(), templates[i]);
+        EXPECT_EQ(button->geometry(), QRect(5, 12 + 25 * i, 129, 25));
+        if (templates[i] == QLatin1String("dopis_vlastnikovi.dotx")) b = button;
+    }
+    ASSERT_NE(b, nullptr);
     Page("TabSEvVse");
     Page("TabSSestWord");
-    EXPECT_EQ(group->findChildren<QPushButton*>().size(), 1);
+    EXPECT_EQ(group->findChildren<QPushButton*>().size(), templates.size());
     EXPECT_EQ(rok->text(), QStringLiteral("1999"));
 
     m_ui.clear();
@@ -691,3 +706,92 @@ TEST_F(BalanceReports, MissingQueryOrTemplateKeepsNoReport)
 }
 
 }  // namespace
+
+// The records tab with the map switched on over a copy of the build's data
+// root with the sample unit's project, as start-up switches it on.
+class RecordsTabWithMap : public RecordsTab {
+protected:
+    void SwitchTheMapOn()
+    {
+        const QString data = QStringLiteral(DX_COMPONENT_DATA);
+        const QString project = QStringLiteral("LHP_601000_2021");
+        ASSERT_TRUE(QFileInfo::exists(data + "/PROJEKTY/" + project + ".opr"))
+            << "build sample_project first";
+        const QString root = Path("Dendrix/");
+        CopyTree(data + "/STORE", root + "STORE");
+        CopyTree(data + "/Skripty", root + "VIrera");
+        QDir().mkpath(root + "PROJEKTY");
+        for (const char* ext : {".opr", ".kvr"})
+            ASSERT_TRUE(QFile::copy(data + "/PROJEKTY/" + project + ext, root + "PROJEKTY/" + project + ext));
+        QFile ini(root + "Kavra01.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Options]\r\nScriptDirectory=NOWHERE\r\n");
+        ini.close();
+        m_w->KartaMapy()->ZapniMapu(root, QStringLiteral("STORE"), QStringLiteral("PROJEKTY"));
+        ASSERT_TRUE(m_w->KartaMapy()->Kavra01()->Active());
+    }
+    void TearDown() override
+    {
+        m_w.reset();
+        ProcessPendingMessages();
+        delete World();
+        ResetEngineServiceDirectory();
+        RecordsTab::TearDown();
+    }
+};
+
+// A letter template with a map field: its button writes the letter with
+// the map the map tab exports ("KK.jpg" in the writable root) embedded at
+// the field's bookmark, the field emptied, as python's zipfile and XML
+// reader find it; and nothing is said.
+TEST_F(RecordsTabWithMap, ALetterWithAMapFieldGetsTheMapAtTheField)
+{
+    ShowWithRecords({{4, "T", 1, 0.5}});
+    SwitchTheMapOn();
+    Tab().SlozkaProgramu = [] { return QStringLiteral(DX_DOCUMENT_PROGRAM_FOLDER); };
+    Tab().ZobrazitDopis = false;
+    Page("TabSSestWord");
+    QPushButton* button = nullptr;
+    for (QPushButton* b : PrvekOkna<QGroupBox>(*m_w, "GroupSestWord")->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("mapa_porostu.dotx")) button = b;
+    ASSERT_NE(button, nullptr);
+    m_ui.clear();
+    button->click();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
+    const QString letter = QDir(m_shared).filePath(QStringLiteral("vypocty/mapa_porostu.docx"));
+    ASSERT_TRUE(QFileInfo::exists(letter));
+    const QString map = QDir(Root()).filePath(QStringLiteral("KK.jpg"));
+    ASSERT_TRUE(QFileInfo::exists(map));
+    QProcess py;
+    py.start(QStringLiteral(DX_PYTHON3),
+        {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, zipfile, posixpath, xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+A = '{http://schemas.openxmlformats.org/drawingml/2006/main}'
+R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}'
+P = '{http://schemas.openxmlformats.org/package/2006/relationships}'
+rels = {r.get('Id'): r.get('Target') for r in ET.fromstring(z.read('word/_rels/document.xml.rels')).iter(P + 'Relationship')}
+root = ET.fromstring(z.read('word/document.xml'))
+for p in root.iter(W + 'p'):
+    kids = list(p)
+    for i, k in enumerate(kids):
+        if k.tag == W + 'bookmarkStart' and k.get(W + 'name') == 'MAPA_1':
+            blip = kids[i + 1].find('.//' + A + 'blip')
+            media = z.read(posixpath.join('word', rels[blip.get(R + 'embed')]))
+            open(sys.argv[2], 'wb').write(media)
+            shown = ''.join(t.text or '' for t in p.iter(W + 't'))
+            print('drawings=%d shown=[%s]' % (len(list(root.iter(W + 'drawing'))), shown))
+)"),
+            letter, Path("media.jpg")});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), QStringLiteral("drawings=1 shown=[]"));
+    // The embedded picture is the map's file, a picture Qt reads.
+    QFile media(Path("media.jpg")), exported(map);
+    ASSERT_TRUE(media.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray bytes = media.readAll();
+    EXPECT_EQ(bytes, exported.readAll());
+    EXPECT_FALSE(QImage::fromData(bytes, "JPEG").isNull());
+}

@@ -27,6 +27,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 KAVRA_IMPLEMENT(TLesniCelek, "LesniCelek")
 
@@ -49,6 +50,9 @@ template <class F> void RunAction(F&& f)
         dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
     }
 }
+
+// Runs the report operation of the name registered by the report library.
+void RunReportOperation(TLesniCelek& unit, const QString& name, const QString& argument);
 
 // The part of a folder text before its last separator (either kind).
 QString ParentOf(const QString& folder)
@@ -190,6 +194,26 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
          return set;
      }).never();
     b.readOnly("OddDilPorSkABlokMapyExistuje", &L::OddDilPorSkABlokMapyExistuje).never();
+    // The report operations (see RegisterUnitReportOperation): the outputs
+    // run when given true, the selections take a region or a species.
+    for (const QString& name : UnitReportOperationNames()) {
+        if (name == QLatin1String("VyberKrajZUznPor"))
+            b.writeOnly(name, [name](L* u, qint32 kraj) {
+                 RunAction([&] { RunReportOperation(*u, name, QString::number(kraj)); });
+             }).never();
+        else if (name == QLatin1String("VyberDrevinuZUznPor"))
+            b.writeOnly(name, [name](L* u, QString drevina) {
+                 RunAction([&] { RunReportOperation(*u, name, drevina); });
+             }).never();
+        else
+            b.prop(
+                 name, [](L*) { return false; },
+                 [name](L* u, bool run) {
+                     if (run) RunAction([&] { RunReportOperation(*u, name, QString()); });
+                 })
+                .never();
+    }
+
     // Writing true writes the report set of the state forest enterprise
     // from the statistics computed before; what ends it is told.
     b.prop(
@@ -622,6 +646,42 @@ TStatisticsPass& StatisticsPass()
 }  // namespace
 
 void RegisterStatisticsPass(TStatisticsPass pass) { StatisticsPass() = std::move(pass); }
+
+// ---- the report operations ------------------------------------------------------------------
+
+namespace {
+
+QHash<QString, TUnitReportOperation>& ReportOperations()
+{
+    static QHash<QString, TUnitReportOperation> operations;
+    return operations;
+}
+
+void RunReportOperation(TLesniCelek& unit, const QString& name, const QString& argument)
+{
+    const auto it = ReportOperations().constFind(name);
+    if (it != ReportOperations().cend() && *it) (*it)(unit, argument);
+}
+
+}  // namespace
+
+const QStringList& UnitReportOperationNames()
+{
+    static const QStringList names {QStringLiteral("VystupDoExceluProPlanPeceProbirkyTezbyZalesneni"),
+        QStringLiteral("VystupDoExceluProPlanPeceJenProbirky"),
+        QStringLiteral("VystupDoExceluProPlanPeceDleVyhl"),
+        QStringLiteral("VystupDoExceluProPlanPeceDleVyhl11"),
+        QStringLiteral("VystupDoExceluProUznanePorosty_29_2004sbPlZn2014"),
+        QStringLiteral("VystupDoExceluProUznanePorosty_29_2004sb"),
+        QStringLiteral("VystupDoExceluProUznanePorosty_44_2010sb"), QStringLiteral("VyberKrajZUznPor"),
+        QStringLiteral("VyberDrevinuZUznPor")};
+    return names;
+}
+
+void RegisterUnitReportOperation(const QString& name, TUnitReportOperation operation)
+{
+    ReportOperations().insert(name, std::move(operation));
+}
 
 void TLesniCelek::ProvedVypocty()
 {

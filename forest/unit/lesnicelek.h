@@ -101,6 +101,19 @@ void RegisterStatisticsPass(TStatisticsPass pass);
 using TDecreeOutput = std::function<void(TLesniCelek&, qint32 stariPlanu)>;
 void RegisterDecreeOutput(TDecreeOutput output);
 
+// The unit's spreadsheet outputs of the care plans and the seed stands and
+// the two selections of its seed stands, provided by the report library
+// (which builds on this one) under their names. The unit's script
+// properties of these names run them: writing true runs an output, writing
+// a region or a species runs that selection. Without a registered
+// operation a property does nothing.
+using TUnitReportOperation = std::function<void(TLesniCelek&, const QString& argument)>;
+// Registers (replaces) the operation of the name (one of the properties
+// below); program-wide.
+void RegisterUnitReportOperation(const QString& name, TUnitReportOperation operation);
+// The names of those script properties.
+const QStringList& UnitReportOperationNames();
+
 // The spreadsheet report set of the state forest enterprise over the
 // unit's statistic sets (TLesniCelek::VystupDoExceluProSestavyQVT), done by
 // the report library, which builds on this one and registers it here.

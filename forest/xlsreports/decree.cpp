@@ -1,6 +1,7 @@
 // The government-decree lists: the parcel table, the two kinds of line and
 // the three stages over the unit's compartments.
 #include "forest/xlsreports/decree.h"
+#include "forest/xlsreports/fieldnames.h"
 
 #include "core/model/element.h"
 #include "core/model/registry.h"
@@ -232,23 +233,8 @@ void ZapisOddeleniVN(TOddeleni& o, TRadekVN kind, int stariPlanu, const TTabulka
 
 namespace {
 
-// The named cells of the template from the unit's current records: through
-// the flat accessor of the unit when the program has it, else from the
-// unit's header record.
-void VyplnJmena(TLesniCelek& unit)
-{
-    TLHC* lhc = unit.LHC();
-    std::unique_ptr<TElement> accessor;
-    if (TElementClass cls = GetKavraClass(QStringLiteral("TLHCPrezCele"))) {
-        accessor.reset(cls->create());
-        if (accessor) accessor->SetPropertyStringByName(QStringLiteral("LHCpc"), ElementHandleText(lhc));
-    }
-    TElement* source = accessor ? accessor.get() : static_cast<TElement*>(lhc);
-    workbook::ExcelFillNamesFromAccessor([source](const QString& field) -> std::optional<QString> {
-        if (!source->HasPropertyByName(field)) return std::nullopt;
-        return source->GetPropertyStringByName(field);
-    });
-}
+// The named cells of the template from the unit's current records.
+void VyplnJmena(TLesniCelek& unit) { VyplnJmenaZPristupu(unit); }
 
 void Stav(TLesniCelek& unit, const QString& text)
 {

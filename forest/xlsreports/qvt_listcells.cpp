@@ -1,5 +1,6 @@
 // The value forms and the field names of the list layouts.
 #include "forest/xlsreports/qvt_listcells.h"
+#include "forest/xlsreports/fieldnames.h"
 
 #include "forest/records/records.h"
 #include "forest/stats/statistics.h"
@@ -40,16 +41,6 @@ QString Zaokrouhlene(double value)
     return QString::number(static_cast<qint64>(std::rint(value)));
 }
 
-void VyplnPoleCelku(TLesniCelek& unit)
-{
-    TLHC* lhc = unit.LHC();
-    workbook::ExcelFillNamesFromAccessor([lhc](const QString& field) -> std::optional<QString> {
-        if (!lhc) return std::nullopt;
-        if (lhc->HasPropertyByName(field)) return lhc->GetPropertyStringByName(field);
-        TOddeleni* odd = lhc->Oddeleni();
-        if (odd && odd->HasPropertyByName(field)) return odd->GetPropertyStringByName(field);
-        return std::nullopt;
-    });
-}
+void VyplnPoleCelku(TLesniCelek& unit) { VyplnJmenaZPristupu(unit); }
 
 }  // namespace dx::xlsreports::listcells

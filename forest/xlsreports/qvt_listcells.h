@@ -24,8 +24,8 @@ double Cislo(TElement* item, const char* property);
 QString Zaokrouhlene(double value);
 
 // Fills every field name of the current workbook ("LHC_NAZ", "LHC_KOD__2")
-// with the field of the unit's description, or of its current compartment
-// when the description has no such field; other names stay.
+// with the column of the unit's flat accessor (fieldnames.h); other names
+// stay.
 void VyplnPoleCelku(TLesniCelek& unit);
 
 }  // namespace dx::xlsreports::listcells

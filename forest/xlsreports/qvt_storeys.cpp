@@ -7,6 +7,7 @@
 // The lists are written relative to the name "Zacatek" (column offset -1 is
 // the column left of it); the age-class tables by absolute cells, with the
 // template's model rows copied for each line.
+#include "forest/xlsreports/fieldnames.h"
 #include "forest/xlsreports/qvtlayouts.h"
 
 #include "forest/mensuration/growthcurves.h"
@@ -49,14 +50,7 @@ QString RadekLHC(TLesniCelek& unit)
     return PoleLHC(unit, "LHC_KOD") + QStringLiteral(" - ") + PoleLHC(unit, "LHC_NAZ");
 }
 
-void VyplnNazvyPoli(TLesniCelek& unit)
-{
-    TLHC* lhc = unit.LHC();
-    ExcelFillNamesFromAccessor([lhc](const QString& field) -> std::optional<QString> {
-        if (!lhc || !lhc->HasPropertyByName(field)) return std::nullopt;
-        return lhc->GetPropertyStringByName(field);
-    });
-}
+void VyplnNazvyPoli(TLesniCelek& unit) { VyplnJmenaZPristupu(unit); }
 
 // The items of the set that are of the class, in set order.
 template <class T> std::vector<T*> Prvky(TStatistikaMN& set)

@@ -6,6 +6,7 @@
 // Template rows on "List1": 1 to 4 the page head, 5 and 6 its lower part,
 // 7 to 9 the model block of one task, 11 the model of every sum row; rows
 // 7 to 12 are removed at the end, and the output starts at row 13.
+#include "forest/xlsreports/fieldnames.h"
 #include "forest/xlsreports/qvtlayouts.h"
 
 #include "core/model/element.h"
@@ -37,14 +38,7 @@ QString PoleLHC(TLesniCelek& unit, const char* field)
     return lhc && lhc->HasPropertyByName(name) ? lhc->GetPropertyStringByName(name) : QString();
 }
 
-void VyplnNazvyPoli(TLesniCelek& unit)
-{
-    TLHC* lhc = unit.LHC();
-    ExcelFillNamesFromAccessor([lhc](const QString& field) -> std::optional<QString> {
-        if (!lhc || !lhc->HasPropertyByName(field)) return std::nullopt;
-        return lhc->GetPropertyStringByName(field);
-    });
-}
+void VyplnNazvyPoli(TLesniCelek& unit) { VyplnJmenaZPristupu(unit); }
 
 // The first year of the plan from its start ("01.01.2019" or "2019"): the
 // digits after the last "."; 0 when there are none.

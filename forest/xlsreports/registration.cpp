@@ -4,6 +4,7 @@
 #include "forest/xlsreports/decree.h"
 #include "forest/xlsreports/qvtlayouts.h"
 #include "forest/xlsreports/qvtrun.h"
+#include "forest/xlsreports/seedforms.h"
 
 void RegisterForestXlsReportClasses()
 {
@@ -14,4 +15,5 @@ void RegisterForestXlsReportClasses()
     dx::xlsreports::RegisterXlsReportLayouts();
     dx::xlsreports::RegisterStateForestReportRun();
     dx::xlsreports::RegisterDecreeOutputs();
+    dx::xlsreports::RegisterCarePlanAndSeedStandOperations();
 }

@@ -379,6 +379,118 @@ QString ResolveTarget(const QString& base, const QString& target)
     return parts.join(QLatin1Char('/'));
 }
 
+// Where a part's root element ends, and the values of the attribute attr
+// of the root's children named child.
+struct TRootEnd {
+    qint64 at = -1;           // its end tag's "<"; for an empty root the offset after its "/>"
+    bool selfClosed = false;  // the root is one empty tag
+    QString qualifiedName;
+    QString prefix() const
+    {
+        return qualifiedName.contains(QLatin1Char(':')) ? qualifiedName.section(QLatin1Char(':'), 0, 0) + u':'
+                                                        : QString();
+    }
+};
+
+TRootEnd RootEnd(
+    const QString& text, const QString& part, const QString& child, const QString& attr, QStringList& values)
+{
+    QXmlStreamReader r(text);
+    int depth = 0;
+    TRootEnd end;
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType t = r.readNext();
+        CheckToken(r, part);
+        if (t == QXmlStreamReader::StartElement) {
+            if (++depth > kMaxDepth) Damaged(part, QStringLiteral("příliš hluboké vnoření prvků"));
+            if (depth == 1) end.qualifiedName = r.qualifiedName().toString();
+            if (depth == 2 && r.name() == child) values << r.attributes().value(attr).toString();
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (--depth == 0) {
+                const qint64 after = r.characterOffset();
+                end.at = text.lastIndexOf(QLatin1Char('<'), after - 1);
+                end.selfClosed = text.mid(end.at, 2) != QLatin1String("</");
+                if (end.selfClosed) end.at = after;
+            }
+        }
+    }
+    if (r.hasError() || end.at < 0)
+        Damaged(part, r.hasError() ? r.errorString() : QStringLiteral("nemá kořenový prvek"));
+    return end;
+}
+
+// Puts xml at the end of the root element's content (an empty root tag
+// gets an end tag).
+void InsertInRoot(QString& text, const TRootEnd& end, const QString& xml)
+{
+    if (!end.selfClosed) {
+        text.insert(end.at, xml);
+        return;
+    }
+    const qint64 slash = text.lastIndexOf(QLatin1Char('/'), end.at - 1);
+    text.replace(
+        slash, end.at - slash, QLatin1Char('>') + xml + QStringLiteral("</") + end.qualifiedName + u'>');
+}
+
+// Where the bookmark named name starts: the offset right after its start
+// marker and whether that marker stands in a paragraph (else between
+// paragraphs); -1 when the part has no such bookmark in either place.
+qint64 BookmarkStart(const QString& text, const QString& part, const QString& name, bool& inParagraph)
+{
+    QXmlStreamReader r(text);
+    QStringList stack;
+    bool found = false;
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType t = r.readNext();
+        CheckToken(r, part);
+        if (t == QXmlStreamReader::StartElement) {
+            const bool w = r.namespaceUri() == kW;
+            const QString parent = stack.isEmpty() ? QString() : stack.back();
+            if (!found && w && r.name() == QLatin1String("bookmarkStart")
+                && r.attributes().value(kW, QStringLiteral("name")) == name
+                && (parent == QLatin1String("p") || parent == QLatin1String("body")
+                    || parent == QLatin1String("tc"))) {
+                found = true;
+                inParagraph = parent == QLatin1String("p");
+            }
+            stack << (w ? r.name().toString() : QString());
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (!stack.isEmpty()) stack.removeLast();
+            if (found) return r.characterOffset();
+        }
+    }
+    return -1;
+}
+
+// The inline drawing of an embedded picture (its relationship rel), with
+// the namespaces it needs declared where they are used.
+QString InlineDrawing(const QString& p, const QString& rel, qint64 cx, qint64 cy, int id, const QString& file)
+{
+    return QStringLiteral(
+        "<%1r><%1drawing>"
+        "<wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+        "distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+        "<wp:extent cx=\"%2\" cy=\"%3\"/><wp:docPr id=\"%4\" name=\"Obrázek %4\"/>"
+        "<wp:cNvGraphicFramePr>"
+        "<a:graphicFrameLocks xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+        "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+        "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+        "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+        "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"%5\"/><pic:cNvPicPr/></pic:nvPicPr>"
+        "<pic:blipFill><a:blip "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "r:embed=\"%6\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+        "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%2\" cy=\"%3\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
+        "</pic:pic></a:graphicData></a:graphic></wp:inline></%1drawing></%1r>")
+        .arg(p)
+        .arg(cx)
+        .arg(cy)
+        .arg(id)
+        .arg(Escape(file, true), Escape(rel, true));
+}
+
 }  // namespace
 
 struct TDocument::Private {
@@ -526,6 +638,122 @@ int TDocument::fillFields(const std::function<std::optional<QString>(const TDocF
         x.changed = true;
     }
     return count;
+}
+
+bool TDocument::insertPicture(const QString& name, const TPicture& picture)
+{
+    const QString ext = picture.extension.toLower();
+    QString contentType;
+    if (ext == QLatin1String("jpeg") || ext == QLatin1String("jpg"))
+        contentType = QStringLiteral("image/jpeg");
+    else if (ext == QLatin1String("png"))
+        contentType = QStringLiteral("image/png");
+    else
+        throw EDocumentError(
+            QStringLiteral("Obrázek typu „%1“ nelze do dokumentu vložit.").arg(picture.extension));
+    if (picture.widthPx <= 0 || picture.heightPx <= 0 || picture.bytes.isEmpty())
+        throw EDocumentError(QStringLiteral("Obrázek bez rozměrů nelze do dokumentu vložit."));
+
+    // Where it goes: after the bookmark's start, else before the field.
+    Private::TXmlPart& x = d->xml[d->main];
+    const TScan scan = ScanPart(x.text, d->main);
+    bool inParagraph = true;
+    qint64 at = BookmarkStart(x.text, d->main, name, inParagraph);
+    if (at < 0) {
+        for (const TSpan& s : scan.spans) {
+            if (s.field.name != name) continue;
+            at = s.simple ? s.start : s.beginRunStart;
+            inParagraph = true;
+            break;
+        }
+    }
+    if (at < 0) return false;
+
+    // The image part, beside the main part in "media".
+    const QString folder = d->main.contains(QLatin1Char('/'))
+        ? d->main.section(QLatin1Char('/'), 0, -2) + QLatin1Char('/')
+        : QString();
+    QString file;
+    for (int n = 1;; ++n) {
+        file = QStringLiteral("image%1.%2").arg(n).arg(ext);
+        if (d->index(folder + QStringLiteral("media/") + file) < 0) break;
+    }
+
+    // Its relationship from the main part (the relationships part is made
+    // when the main part has none).
+    const QString relsName
+        = folder + QStringLiteral("_rels/") + d->main.section(QLatin1Char('/'), -1) + QStringLiteral(".rels");
+    int relsIndex = d->index(relsName);
+    QString relsText;
+    bool relsBom = false;
+    if (relsIndex >= 0) {
+        relsText = DecodePart(d->parts[relsIndex].bytes, relsName, relsBom);
+    } else {
+        relsText = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "</Relationships>");
+    }
+    QStringList ids;
+    const TRootEnd relsEnd
+        = RootEnd(relsText, relsName, QStringLiteral("Relationship"), QStringLiteral("Id"), ids);
+    QString rel;
+    for (int n = 1;; ++n) {
+        rel = QStringLiteral("rId%1").arg(n);
+        if (!ids.contains(rel)) break;
+    }
+    InsertInRoot(relsText, relsEnd,
+        QStringLiteral("<%1Relationship Id=\"%2\" "
+                       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+                       "Target=\"media/%3\"/>")
+            .arg(relsEnd.prefix(), rel, Escape(file, true)));
+
+    // Its content type, by its extension, unless the package has it.
+    const QString typesName = QStringLiteral("[Content_Types].xml");
+    const int typesIndex = d->index(typesName);
+    bool typesBom = false;
+    QString typesText = DecodePart(d->parts[typesIndex].bytes, typesName, typesBom);
+    QStringList extensions;
+    const TRootEnd typesEnd
+        = RootEnd(typesText, typesName, QStringLiteral("Default"), QStringLiteral("Extension"), extensions);
+    bool known = false;
+    for (const QString& e : extensions) known = known || e.compare(ext, Qt::CaseInsensitive) == 0;
+    if (!known)
+        InsertInRoot(typesText, typesEnd,
+            QStringLiteral("<%1Default Extension=\"%2\" ContentType=\"%3\"/>")
+                .arg(typesEnd.prefix(), ext, contentType));
+
+    // The drawing, its size in English metric units (9525 a pixel at 96
+    // pixels an inch), at most six inches wide.
+    constexpr qint64 kEmuPerPixel = 9525;
+    constexpr qint64 kMaxWidth = 6 * 914400;
+    qint64 cx = qint64(picture.widthPx) * kEmuPerPixel;
+    qint64 cy = qint64(picture.heightPx) * kEmuPerPixel;
+    if (cx > kMaxWidth) {
+        cy = cy * kMaxWidth / cx;
+        cx = kMaxWidth;
+    }
+    int id = 1;
+    static const QRegularExpression docPr(
+        QStringLiteral("<[A-Za-z0-9_.-]*:?docPr\\b[^>]*\\bid=\"([0-9]+)\""));
+    for (QRegularExpressionMatchIterator it = docPr.globalMatch(x.text); it.hasNext();)
+        id = std::max(id, it.next().captured(1).toInt() + 1);
+    QString drawing = InlineDrawing(scan.prefix, rel, cx, cy, id, file);
+    if (!inParagraph) drawing = QStringLiteral("<%1p>%2</%1p>").arg(scan.prefix, drawing);
+
+    // Everything checked: the package changes now.
+    x.text.insert(at, drawing);
+    x.changed = true;
+    const QByteArray relsBytes = (relsBom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + relsText.toUtf8();
+    if (relsIndex >= 0)
+        d->parts[relsIndex].bytes = relsBytes;
+    else
+        d->parts.append({relsName, relsBytes});
+    if (!known)
+        d->parts[typesIndex].bytes
+            = (typesBom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + typesText.toUtf8();
+    d->parts.append({folder + QStringLiteral("media/") + file, picture.bytes});
+    return true;
 }
 
 void TDocument::typeAtEnd(const QString& text)

@@ -39,6 +39,14 @@ struct TDocField {
     QString result;       // the text it shows now
 };
 
+// A picture to place in the text.
+struct TPicture {
+    QByteArray bytes;   // the image file
+    QString extension;  // "jpeg", "jpg" or "png": the kind of image it is
+    int widthPx = 0;    // its size in pixels, shown at 96 pixels an inch
+    int heightPx = 0;
+};
+
 class TDocument {
 public:
     ~TDocument();
@@ -71,6 +79,16 @@ public:
     // number of fields set. A text's line breaks ("\n") become line breaks,
     // its tabs tabs; characters XML cannot hold are left out.
     int fillFields(const std::function<std::optional<QString>(const TDocField&)>& value);
+
+    // Places the picture inline, embedded in the package (an image part
+    // beside the main part, its relationship and its content type), right
+    // after the start of the main part's bookmark named name, or, without
+    // such a bookmark, right before the main part's field named name. A
+    // picture wider than six inches is shown six inches wide, its sides in
+    // proportion. False when the main part has neither; throws
+    // EDocumentError for a picture of another kind or without a size, or
+    // for damaged relationship or content-type parts.
+    bool insertPicture(const QString& name, const TPicture& picture);
 
     // Appends text at the end of the main part's body: "\r" ends a
     // paragraph, "\t" is a tab, "\f" a page break.

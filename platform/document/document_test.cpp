@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -127,9 +130,204 @@ std::optional<QString> OwnerValue(const TDocField& f)
     return std::nullopt;
 }
 
+// A JPEG picture of that size.
+TPicture Jpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPEG"));
+    return {buffer.data(), QStringLiteral("jpeg"), width, height};
+}
+
+// What python's zipfile and XML reader find of the pictures in the main
+// part: for each drawing in document order, "before:<name of the element
+// just before its run, with its w:name or field name>|<media part>|<size
+// of the media part>|<cx>x<cy>|<content type of the extension>", after
+// the drawing's relationship was looked up in the main part's
+// relationships.
+QStringList PythonPictures(const QString& path)
+{
+    return RunPython(QStringLiteral(R"(
+import sys, zipfile, posixpath, xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+A = '{http://schemas.openxmlformats.org/drawingml/2006/main}'
+WP = '{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}'
+R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}'
+P = '{http://schemas.openxmlformats.org/package/2006/relationships}'
+C = '{http://schemas.openxmlformats.org/package/2006/content-types}'
+rels = {r.get('Id'): r for r in ET.fromstring(z.read('word/_rels/document.xml.rels')).iter(P + 'Relationship')}
+types = {d.get('Extension').lower(): d.get('ContentType') for d in ET.fromstring(z.read('[Content_Types].xml')).iter(C + 'Default')}
+root = ET.fromstring(z.read('word/document.xml'))
+parent = {c: p for p in root.iter() for c in p}
+for run in root.iter(W + 'r'):
+    d = run.find(W + 'drawing')
+    if d is None: continue
+    box = parent[run]
+    if box.tag == W + 'p' and list(box).index(run) == 0 and box.find(W + 'pPr') is None:
+        box, run = parent[box], box
+    kids = list(box)
+    i = kids.index(run)
+    prev = kids[i - 1] if i > 0 else None
+    if prev is None: before = '-'
+    elif prev.tag == W + 'bookmarkStart': before = 'bookmark ' + prev.get(W + 'name')
+    else: before = prev.tag.replace(W, '')
+    nxt = kids[i + 1] if i + 1 < len(kids) else None
+    after = '-' if nxt is None else ('field' if nxt.find(W + 'fldChar') is not None else nxt.tag.replace(W, ''))
+    rel = rels[d.find('.//' + A + 'blip').get(R + 'embed')]
+    assert rel.get('Type').endswith('/image') and rel.get('TargetMode') is None
+    part = posixpath.normpath(posixpath.join('word', rel.get('Target')))
+    ext = d.find('.//' + WP + 'extent')
+    print('%s|%s|%s|%d|%sx%s|%s' % (before, after, part, len(z.read(part)), ext.get('cx'), ext.get('cy'), types.get(part.rsplit('.', 1)[1].lower())))
+)"),
+        {path})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 }  // namespace
 
-// The template the tool builds: every field of the letter is found, filled,
+// A picture goes to the field's bookmark (or, without one, before the
+// field): an image part in word/media, its relationship, its content type
+// and an inline drawing at that place, as python's reader finds them; the
+// rest of the main part and every other part keep their bytes.
+TEST(Document, PictureAtAFieldsBookmark)
+{
+    const QString field = QStringLiteral(
+        "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"MAPA_1\"/><w:textInput>"
+        "<w:default w:val=\"Porostní mapa\"/></w:textInput></w:ffData></w:fldChar></w:r>"
+        "<w:r><w:instrText> FORMTEXT </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+        "<w:r><w:t>Porostní mapa</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
+    struct Case {
+        const char* what;
+        QByteArray package;
+        QString where;  // the element before the drawing's run (or paragraph) and the one after
+    };
+    const std::vector<Case> cases {
+        {"bookmark around the field in a paragraph (the template tool's)",
+            BuildDocumentBytes(QStringLiteral("p Mapa: {MAPA_1|Porostní mapa} konec\np {LHC_NAZ}")),
+            QStringLiteral("bookmark MAPA_1|field")},
+        {"bookmark between paragraphs, no relationships part yet",
+            Package(QStringLiteral("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:bookmarkStart w:id=\"3\" "
+                                   "w:name=\"MAPA_1\"/><w:p>")
+                + field + QStringLiteral("</w:p><w:bookmarkEnd w:id=\"3\"/>")),
+            QStringLiteral("bookmark MAPA_1|p")},
+        {"empty, prefixed relationships root and an empty content-types root",
+            [&] {
+                QList<dx::archive::TMemoryEntry> entries = dx::archive::ReadArchiveBytes(
+                    Package(QStringLiteral("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"MAPA_1\"/>") + field
+                        + QStringLiteral("<w:bookmarkEnd w:id=\"1\"/></w:p>")),
+                    QStringLiteral("x"));
+                entries[0].bytes
+                    = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\" />";
+                entries.append({QStringLiteral("word/_rels/document.xml.rels"),
+                    "<?xml version=\"1.0\"?><pr:Relationships "
+                    "xmlns:pr=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>"});
+                return dx::archive::ArchiveBytes(entries);
+            }(),
+            QStringLiteral("bookmark MAPA_1|field")},
+        {"field without a bookmark",
+            Package(QStringLiteral("<w:p><w:r><w:t>a</w:t></w:r>") + field + QStringLiteral("</w:p>")),
+            QStringLiteral("r|field")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = TDocument::FromBytes(c.package, QStringLiteral("t.dotx"));
+        QHash<QString, QByteArray> before;
+        for (const QString& name : doc->partNames()) before.insert(name, doc->part(name));
+        const TPicture picture = Jpeg(1600, 900);
+        ASSERT_TRUE(doc->insertPicture(QStringLiteral("MAPA_1"), picture));
+        EXPECT_EQ(doc->part(QStringLiteral("word/media/image1.jpeg")), picture.bytes);
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() == QLatin1String("word/document.xml")) {
+                // Without the drawing's run (and the paragraph made for it)
+                // the main part is what it was.
+                QString text = QString::fromUtf8(doc->part(it.key()));
+                QString without = text;
+                without.remove(
+                    QRegularExpression(QStringLiteral("<w:p><w:r><w:drawing>.*</w:drawing></w:r></w:p>")));
+                if (without == text)
+                    without.remove(
+                        QRegularExpression(QStringLiteral("<w:r><w:drawing>.*</w:drawing></w:r>")));
+                EXPECT_NE(without, text);
+                EXPECT_EQ(without, QString::fromUtf8(it.value()));
+            } else if (it.key() != QLatin1String("[Content_Types].xml")
+                && it.key() != QLatin1String("word/_rels/document.xml.rels")) {
+                EXPECT_EQ(doc->part(it.key()), it.value()) << it.key().toStdString();
+            }
+        }
+        // A second picture at another field's place gets parts and names of
+        // its own; the content type is declared once.
+        const bool second = doc->insertPicture(QStringLiteral("LHC_NAZ"), Jpeg(200, 100));
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("dopis.docx"));
+        doc->Save(out);
+        QStringList expected {c.where
+            + QStringLiteral("|word/media/image1.jpeg|%1|5486400x3086100|image/jpeg")
+                  .arg(picture.bytes.size())};
+        if (second)
+            expected << QStringLiteral(
+                "bookmark LHC_NAZ|field|word/media/image2.jpeg|%1|1905000x952500|image/jpeg")
+                            .arg(Jpeg(200, 100).bytes.size());
+        EXPECT_EQ(PythonPictures(out), expected);
+        EXPECT_EQ(second, c.package == cases[0].package);
+        const QString types = QString::fromUtf8(doc->part(QStringLiteral("[Content_Types].xml")));
+        EXPECT_EQ(types.count(QStringLiteral("Extension=\"jpeg\"")), 1);
+        // The relationship identifiers and drawing identifiers differ.
+        const QString rels = QString::fromUtf8(doc->part(QStringLiteral("word/_rels/document.xml.rels")));
+        EXPECT_EQ(rels.count(QStringLiteral("Id=\"rId1\"")), 1);
+        const QString main = QString::fromUtf8(doc->part(QStringLiteral("word/document.xml")));
+        EXPECT_EQ(main.count(QStringLiteral("docPr id=\"1\"")), 1);
+        if (second) {
+            EXPECT_EQ(main.count(QStringLiteral("docPr id=\"2\"")), 1);
+        }
+    }
+}
+
+// A name the main part has neither as a bookmark nor as a field changes
+// nothing; pictures of other kinds or without a size are refused before
+// anything changes.
+TEST(Document, PictureRefusals)
+{
+    auto doc = TDocument::FromFile(LetterTemplate());
+    const QByteArray original = doc->ToBytes();
+    EXPECT_FALSE(doc->insertPicture(QStringLiteral("MAPA_X"), Jpeg(10, 10)));
+    TPicture gif = Jpeg(10, 10);
+    gif.extension = QStringLiteral("gif");
+    EXPECT_THROW(doc->insertPicture(QStringLiteral("LHC_NAZ"), gif), EDocumentError);
+    TPicture flat = Jpeg(10, 10);
+    flat.heightPx = 0;
+    EXPECT_THROW(doc->insertPicture(QStringLiteral("LHC_NAZ"), flat), EDocumentError);
+    EXPECT_EQ(doc->ToBytes(), original);
+}
+
+// LibreOffice opens a letter with a picture at a field: the PDF it makes
+// holds one image (pdfimages -list).
+TEST(Document, LibreOfficeShowsTheInsertedPicture)
+{
+    if (dx::office::OfficeProgram().isEmpty()) GTEST_SKIP() << "no office program installed";
+    auto doc = TDocument::FromBytes(
+        BuildDocumentBytes(QStringLiteral("p Mapa: {MAPA_1|Porostní mapa} konec")), QStringLiteral("t.dotx"));
+    ASSERT_TRUE(doc->insertPicture(QStringLiteral("MAPA_1"), Jpeg(400, 300)));
+    doc->setField(QStringLiteral("MAPA_1"), QString());
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("mapa.docx"));
+    doc->Save(out);
+    const dx::office::TOfficeResult result = dx::office::ConvertToPdf(out, dir.path(), 180000);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), result.output});
+    ASSERT_TRUE(images.waitForFinished(60000));
+    ASSERT_EQ(images.exitCode(), 0);
+    // A head of two lines, then one line an image.
+    const QStringList lines
+        = QString::fromUtf8(images.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[2].contains(QLatin1String("image"))) << lines[2].toStdString();
+}
+
+// The template tool builds: every field of the letter is found, filled,
 // and python's reader finds every one filled in the saved document, which
 // is declared a document, not a template.
 TEST(Document, FilledLetterAsPythonReadsIt)

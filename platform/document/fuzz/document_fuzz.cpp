@@ -1,11 +1,14 @@
 // libFuzzer target of the document reader: any bytes as a document
 // package. Reading must end in a document or an EDocumentError. A document
 // that opens has its fields listed and filled and text typed at its end,
-// and is written again: the written package must open once more, with as
-// many fields. Bytes that are no zip archive are taken as the main part of
+// and a picture placed at each field, and is written again: the written
+// package must open once more, with as many fields and the pictures' image
+// parts. Bytes that are no zip archive are taken as the main part of
 // a package made around them, so that the XML of the fields is fuzzed
 // beyond the checksums of the archive.
 #include "platform/document/document.h"
+
+#include <QXmlStreamReader>
 
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const EDocumentError&) {
         // A main part without a body takes no text.
     }
+    int pictures = 0;
+    for (const TDocField& f : before) {
+        try {
+            if (doc->insertPicture(f.name, {QByteArray("\xFF\xD8\xFF\xD9"), QStringLiteral("jpeg"), 8, 8}))
+                ++pictures;
+        } catch (const EDocumentError&) {
+            // Damaged relationships or content types take no picture.
+        }
+    }
     std::unique_ptr<TDocument> again;
     try {
         again = TDocument::FromBytes(doc->ToBytes(), QStringLiteral("again.docx"), limits);
@@ -55,6 +67,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     const QList<TDocField> after = again->fields();
+    for (int n = 1; n <= pictures; ++n) {
+        bool found = false;
+        for (const QString& name : again->partNames())
+            found = found || name.endsWith(QStringLiteral("media/image%1.jpeg").arg(n));
+        if (!found) {
+            std::fprintf(stderr, "document_fuzz: picture %d of %d lost\n", n, pictures);
+            std::abort();
+        }
+    }
+    // The parts a picture edits stay well-formed.
+    const QString main = again->mainPart();
+    const QString rels = main.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/_rels/")
+        + main.section(QLatin1Char('/'), -1) + QStringLiteral(".rels");
+    for (const QString& name : {QStringLiteral("[Content_Types].xml"), rels}) {
+        if (pictures == 0) break;
+        QXmlStreamReader r(again->part(name));
+        while (!r.atEnd()) r.readNext();
+        if (r.hasError()) {
+            std::fprintf(
+                stderr, "document_fuzz: %s is damaged: %s\n", qPrintable(name), qPrintable(r.errorString()));
+            std::abort();
+        }
+    }
     if (filled != before.size() || after.size() != before.size()) {
         std::fprintf(stderr, "document_fuzz: %lld fields, %d filled, %lld after\n", (long long)before.size(),
             filled, (long long)after.size());
