@@ -327,7 +327,10 @@ TEST_F(SeedForms, MissingFirstTemplateLeavesTheOtherForms)
         (QStringList {Vypocty(*u, S("uznani_identif")), Vypocty(*u, S("uznani_selekt")),
             Vypocty(*u, S("posudek_Brenik"))}));
     EXPECT_FALSE(QFileInfo::exists(Vypocty(*u, S("posudek"))));
-    const QStringList shown = MessageTexts();
+    // The 1998 copy has no list of municipalities: the forms' fields tell
+    // that once, apart from what the missing template brings.
+    QStringList shown = MessageTexts();
+    shown.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("Číselník ")); });
     ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(shown[1].startsWith(S("Nepodařilo se uložení do souboru ")));
     // Read again: the first compartment is held.
