@@ -214,6 +214,12 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
                 .never();
     }
 
+    // Writing the plan's age writes the government-decree lists (every
+    // storey's age taken that many years on); what ends them is told.
+    b.writeOnly("VystupDoExceluProVladniNarizeni", [](L* u, qint32 stariPlanu) {
+         RunAction([&] { u->VystupDoExceluProVladniNarizeni(stariPlanu); });
+     }).never();
+
     // Writing true writes the report set of the state forest enterprise
     // from the statistics computed before; what ends it is told.
     b.prop(

@@ -494,7 +494,9 @@ TEST_F(DecreeSample, WithoutAParcelTableTheListsHaveNoParcelsAndTheUserIsTold)
     const QString data = LiteData();
     m_ui.queueInput(std::nullopt);  // the choice cancelled
     auto u = Open(data);
-    VystupDoExceluProVladniNarizeniZ(*u, 0, kProgramFolder);
+    // Started as a script starts it: the unit's property given the plan's age.
+    ASSERT_TRUE(u->HasPropertyByName(QStringLiteral("VystupDoExceluProVladniNarizeni")));
+    u->SetPropertyIntByName(QStringLiteral("VystupDoExceluProVladniNarizeni"), 0);
     const QStringList texts = m_ui.texts(dx::ui::Interaction::Kind::Message);
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(),
