@@ -99,7 +99,7 @@ QString Fmt(const char* text) { return QString::fromUtf8(text); }
 
 struct TPolozka {
     const char* kind;
-    int spec;
+    int specOchr;  // the kind of special protection (SpecOchr)
     const char* name;
     const char* zone;
     double A, B, C, E;
@@ -148,7 +148,7 @@ protected:
         for (const TPolozka& p : items) {
             auto* i = new TSkupinyOchrPrir;
             i->OchrPrir = QLatin1String(p.kind);
-            i->SpecOchr = p.spec;
+            i->SpecOchr = p.specOchr;
             i->OchrJmeno = QString::fromUtf8(p.name);
             i->Zona = QLatin1String(p.zone);
             i->OrgUR1Och = QString::fromUtf8(p.org);
@@ -167,7 +167,7 @@ protected:
         for (const TPolozka& p : items) {
             auto* i = new TPlochyOchrPrir;
             i->OchrPrir = QLatin1String(p.kind);
-            i->SpecOchr = p.spec;
+            i->SpecOchr = p.specOchr;
             i->OchrJmeno = QString::fromUtf8(p.name);
             i->Zona = QLatin1String(p.zone);
             i->porPuda = p.A;
