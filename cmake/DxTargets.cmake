@@ -14,6 +14,85 @@
 # The folder and its links are recorded for the include check
 # (cmake/check_includes.py): a folder's files may include headers only of its
 # own folder and of the project libraries it links, directly or through them.
+# Batches (a unity build). Compiling a folder's files a few at a time as one
+# translation unit parses the headers and instantiates the inline code they
+# share once per batch instead of once per file: the test build compiles in
+# about half the CPU time. Each batch is a file of this build folder that
+# includes its members by their paths from the repository's root, so that
+# its text is the same in every clone and the compiler cache is shared
+# between clones. Names local to a file (anonymous namespaces, static
+# functions) must therefore be distinct within its folder; a file that
+# cannot share its unit (a macro it must not leak, say) says so in its first
+# lines with the comment "// dx: compiled alone".
+#
+#   dx_batched_sources(VAR target files...)
+#
+# sets VAR to the batches (a batch of one file is the file itself) and the
+# files compiled alone, followed by the batches' members, which stay in the
+# target as headers (HEADER_FILE_ONLY) for editors; without DX_UNITY to the
+# files themselves.
+option(DX_UNITY "Compile each folder's files in batches" ON)
+set(DX_UNITY_BYTES 65536 CACHE STRING "Source bytes a batch holds at most")
+function(dx_batched_sources _var _target)
+  set(_files ${ARGN})
+  if(NOT DX_UNITY OR NOT _files)
+    set(${_var} ${_files} PARENT_SCOPE)
+    return()
+  endif()
+  list(SORT _files)
+  set(_batches "")
+  set(_alone "")
+  set(_members "")
+  set(_batch "")
+  set(_bytes 0)
+  set(_n 0)
+  foreach(_f ${_files} "")
+    set(_close FALSE)
+    if(_f STREQUAL "")
+      set(_close TRUE)
+    else()
+      file(READ ${_f} _head LIMIT 400)
+      if(_head MATCHES "// dx: compiled alone")
+        list(APPEND _alone ${_f})
+        continue()
+      endif()
+      file(SIZE ${_f} _size)
+      math(EXPR _sum "${_bytes} + ${_size}")
+      if(_batch AND _sum GREATER DX_UNITY_BYTES)
+        set(_close TRUE)
+      endif()
+    endif()
+    if(_close AND _batch)
+      list(LENGTH _batch _count)
+      if(_count EQUAL 1)
+        list(APPEND _batches ${_batch})
+      else()
+        set(_text "// Made by cmake/DxTargets.cmake: one translation unit of ${_target}.\n")
+        foreach(_m ${_batch})
+          file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_m})
+          string(APPEND _text "#include \"${_rel}\"\n")
+        endforeach()
+        set(_unit ${CMAKE_CURRENT_BINARY_DIR}/${_target}_batch${_n}.cpp)
+        # Written only when its text changes, so that a new configuration
+        # recompiles nothing.
+        file(WRITE ${_unit}.new "${_text}")
+        configure_file(${_unit}.new ${_unit} COPYONLY)
+        list(APPEND _batches ${_unit})
+        set_source_files_properties(${_batch} PROPERTIES HEADER_FILE_ONLY ON)
+        list(APPEND _members ${_batch})
+        math(EXPR _n "${_n} + 1")
+      endif()
+      set(_batch "")
+      set(_bytes 0)
+    endif()
+    if(NOT _f STREQUAL "")
+      list(APPEND _batch ${_f})
+      math(EXPR _bytes "${_bytes} + ${_size}")
+    endif()
+  endforeach()
+  set(${_var} ${_batches} ${_alone} ${_members} PARENT_SCOPE)
+endfunction()
+
 function(dx_folder_library)
   cmake_parse_arguments(A "" "NAME" "LINKS;TEST_LINKS;TEST_FIXTURES" ${ARGN})
   file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -28,6 +107,7 @@ function(dx_folder_library)
       list(APPEND _src ${f})
     endif()
   endforeach()
+  dx_batched_sources(_src ${A_NAME} ${_src})
   if(DX_SHARED_LIBS)
     add_library(${A_NAME} SHARED ${_src} ${_hdr})
   else()
@@ -41,6 +121,7 @@ function(dx_folder_library)
   set_target_properties(${A_NAME} PROPERTIES DX_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}"
     DX_TEST_LINKS "${A_TEST_LINKS}")
   if(_tests)
+    dx_batched_sources(_tests ${A_NAME}_tests ${_tests})
     add_executable(${A_NAME}_tests ${_tests})
     target_link_libraries(${A_NAME}_tests PRIVATE ${A_NAME} ${A_TEST_LINKS} dx_testmain)
     target_precompile_headers(${A_NAME}_tests REUSE_FROM dx_testmain)
