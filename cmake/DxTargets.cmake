@@ -3,10 +3,12 @@
 # that folder.
 #
 #   dx_folder_library(NAME name [LINKS libs...] [TEST_LINKS libs...]
-#                     [TEST_FIXTURES fixtures...])
+#                     [TEST_FIXTURES fixtures...] [TESTS_EACH])
 #
 # TEST_FIXTURES names CTest fixtures that every test of the folder needs
 # (FIXTURES_REQUIRED), such as the test database server "PgServer".
+# TESTS_EACH makes each test of the folder a CTest test of its own
+# (dx_add_test_program below).
 #
 # With DX_SHARED_LIBS each folder library is a shared library (the test
 # build): its code lies once on disk instead of in every program linking it.
@@ -16,14 +18,16 @@
 # own folder and of the project libraries it links, directly or through them.
 # Batches (a unity build). Compiling a folder's files a few at a time as one
 # translation unit parses the headers and instantiates the inline code they
-# share once per batch instead of once per file: the test build compiles in
-# about half the CPU time. Each batch is a file of this build folder that
-# includes its members by their paths from the repository's root, so that
-# its text is the same in every clone and the compiler cache is shared
-# between clones. Names local to a file (anonymous namespaces, static
-# functions) must therefore be distinct within its folder; a file that
-# cannot share its unit (a macro it must not leak, say) says so in its first
-# lines with the comment "// dx: compiled alone".
+# share once per batch instead of once per file. Each batch is a file of
+# this build folder that includes its members by their paths from the
+# repository's root, so that its text is the same in every clone and the
+# compiler cache is shared between clones. cmake/batches.py makes the
+# batches: files that define the same name at namespace scope (helpers of
+# their own in anonymous namespaces, say) are kept apart; a file that cannot
+# share its unit says so in its first lines with the comment
+# "// dx: compiled alone". The batches are made when CMake configures: a
+# name added to a file that another file of its batch also defines shows as
+# "redefinition" until CMake runs again (touch the folder's CMakeLists.txt).
 #
 #   dx_batched_sources(VAR target files...)
 #
@@ -33,68 +37,74 @@
 # files themselves.
 option(DX_UNITY "Compile each folder's files in batches" ON)
 set(DX_UNITY_BYTES 65536 CACHE STRING "Source bytes a batch holds at most")
+if(DX_UNITY)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/batches.py ${DX_UNITY_BYTES}
+                          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/dx_batches.cmake
+                  RESULT_VARIABLE _dx_batches_rc)
+  if(NOT _dx_batches_rc EQUAL 0)
+    message(FATAL_ERROR "cmake/batches.py failed")
+  endif()
+  include(${CMAKE_BINARY_DIR}/dx_batches.cmake)
+endif()
 function(dx_batched_sources _var _target)
   set(_files ${ARGN})
   if(NOT DX_UNITY OR NOT _files)
     set(${_var} ${_files} PARENT_SCOPE)
     return()
   endif()
-  list(SORT _files)
-  set(_batches "")
-  set(_alone "")
+  # The batches of every folder, made once when CMake starts (below).
+  if(_target MATCHES "_tests$")
+    set(_key "DX_BATCHES_${CMAKE_CURRENT_SOURCE_DIR}_tests")
+  else()
+    set(_key "DX_BATCHES_${CMAKE_CURRENT_SOURCE_DIR}_lib")
+  endif()
+  string(REPLACE "|" ";" _lines "${${_key}}")
+  set(_units "")
   set(_members "")
-  set(_batch "")
-  set(_bytes 0)
   set(_n 0)
-  foreach(_f ${_files} "")
-    set(_close FALSE)
-    if(_f STREQUAL "")
-      set(_close TRUE)
-    else()
-      file(READ ${_f} _head LIMIT 400)
-      if(_head MATCHES "// dx: compiled alone")
-        list(APPEND _alone ${_f})
-        continue()
-      endif()
-      file(SIZE ${_f} _size)
-      math(EXPR _sum "${_bytes} + ${_size}")
-      if(_batch AND _sum GREATER DX_UNITY_BYTES)
-        set(_close TRUE)
-      endif()
-    endif()
-    if(_close AND _batch)
-      list(LENGTH _batch _count)
-      if(_count EQUAL 1)
-        list(APPEND _batches ${_batch})
-      else()
-        set(_text "// Made by cmake/DxTargets.cmake: one translation unit of ${_target}.\n")
-        foreach(_m ${_batch})
-          file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_m})
-          string(APPEND _text "#include \"${_rel}\"\n")
-        endforeach()
-        set(_unit ${CMAKE_CURRENT_BINARY_DIR}/${_target}_batch${_n}.cpp)
-        # Written only when its text changes, so that a new configuration
-        # recompiles nothing.
-        file(WRITE ${_unit}.new "${_text}")
-        configure_file(${_unit}.new ${_unit} COPYONLY)
-        list(APPEND _batches ${_unit})
-        set_source_files_properties(${_batch} PROPERTIES HEADER_FILE_ONLY ON)
-        list(APPEND _members ${_batch})
-        math(EXPR _n "${_n} + 1")
-      endif()
-      set(_batch "")
-      set(_bytes 0)
-    endif()
-    if(NOT _f STREQUAL "")
-      list(APPEND _batch ${_f})
-      math(EXPR _bytes "${_bytes} + ${_size}")
+  # A file the batches do not know (none should be missing) goes alone.
+  set(_known "")
+  foreach(_line ${_lines})
+    string(REPLACE "," ";" _batch "${_line}")
+    list(APPEND _known ${_batch})
+  endforeach()
+  foreach(_f ${_files})
+    if(NOT _f IN_LIST _known)
+      list(APPEND _lines ${_f})
     endif()
   endforeach()
-  set(${_var} ${_batches} ${_alone} ${_members} PARENT_SCOPE)
+  foreach(_line ${_lines})
+    string(REPLACE "," ";" _batch "${_line}")
+    list(LENGTH _batch _count)
+    if(_count EQUAL 1)
+      list(APPEND _units ${_batch})
+      continue()
+    endif()
+    set(_text "// Made by cmake/DxTargets.cmake: one translation unit of ${_target}.\n")
+    foreach(_m ${_batch})
+      file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_m})
+      string(APPEND _text "#include \"${_rel}\"\n")
+    endforeach()
+    set(_unit ${CMAKE_CURRENT_BINARY_DIR}/${_target}_batch${_n}.cpp)
+    # Written only when its text changes, so that a new configuration
+    # recompiles nothing.
+    file(WRITE ${_unit}.new "${_text}")
+    configure_file(${_unit}.new ${_unit} COPYONLY)
+    list(APPEND _units ${_unit})
+    # GCC warns of a class with a member or base from an anonymous namespace
+    # when it sees that namespace in an included file, taking it for a
+    # header; a batch includes every member.
+    set_source_files_properties(${_unit} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    set_source_files_properties(${_batch} PROPERTIES HEADER_FILE_ONLY ON)
+    list(APPEND _members ${_batch})
+    math(EXPR _n "${_n} + 1")
+  endforeach()
+  set(${_var} ${_units} ${_members} PARENT_SCOPE)
 endfunction()
 
 function(dx_folder_library)
-  cmake_parse_arguments(A "" "NAME" "LINKS;TEST_LINKS;TEST_FIXTURES" ${ARGN})
+  cmake_parse_arguments(A "TESTS_EACH" "NAME" "LINKS;TEST_LINKS;TEST_FIXTURES" ${ARGN})
   file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB _hdr CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER _hdr EXCLUDE REGEX "_test\\.h$")
@@ -125,17 +135,70 @@ function(dx_folder_library)
     add_executable(${A_NAME}_tests ${_tests})
     target_link_libraries(${A_NAME}_tests PRIVATE ${A_NAME} ${A_TEST_LINKS} dx_testmain)
     target_precompile_headers(${A_NAME}_tests REUSE_FROM dx_testmain)
-    set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-    if(A_TEST_FIXTURES)
-      list(APPEND _props FIXTURES_REQUIRED "${A_TEST_FIXTURES}")
+    set(_each "")
+    if(A_TESTS_EACH)
+      set(_each EACH)
     endif()
+    dx_add_test_program(${A_NAME}_tests ${_each} FIXTURES ${A_TEST_FIXTURES} SOURCES ${_all})
+  endif()
+endfunction()
+
+# The tests of a test program for CTest.
+#
+#   dx_add_test_program(target [EACH] [FIXTURES fixtures...] [SOURCES files...])
+#
+# A test program runs whole, in parts of about DX_TESTS_PER_PART tests each
+# (counted in SOURCES; Google Test's sharding, GTEST_TOTAL_SHARDS and
+# GTEST_SHARD_INDEX), each part a CTest test named "<target>/<part>"; a
+# program of few tests is one test named after it. A sanitizer build's
+# program takes up to seconds to start, which, paid once a test, cost more
+# than the tests themselves; and the tests of one program must pass
+# together, as a developer runs them. One test by its name:
+#   <program> --gtest_filter='Suite.Name'
+# With DX_TEST_EACH (or EACH, for one program) every test of the program is
+# a CTest test of its own (listed by running the program before the tests
+# start).
+option(DX_TEST_EACH "Make every Google Test test a CTest test of its own" OFF)
+set(DX_TESTS_PER_PART 60 CACHE STRING "Tests of a program that one CTest test runs")
+function(dx_add_test_program _target)
+  cmake_parse_arguments(A "EACH" "" "FIXTURES;SOURCES" ${ARGN})
+  set(_env "QT_QPA_PLATFORM=offscreen")
+  set(_props "")
+  if(A_FIXTURES)
+    list(APPEND _props FIXTURES_REQUIRED "${A_FIXTURES}")
+  endif()
+  if(DX_TEST_EACH OR A_EACH)
     # Listing a sanitizer build's tests can take well over the default five
     # seconds on a loaded machine; a listing cut short fails the whole run.
-    gtest_discover_tests(${A_NAME}_tests
+    gtest_discover_tests(${_target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
-      PROPERTIES ${_props})
+      PROPERTIES ENVIRONMENT "${_env}" ${_props})
+    return()
   endif()
+  set(_count 0)
+  foreach(_f ${A_SOURCES})
+    if(_f MATCHES "_test\\.cpp$")
+      file(STRINGS ${_f} _lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+      list(LENGTH _lines _n)
+      math(EXPR _count "${_count} + ${_n}")
+    endif()
+  endforeach()
+  math(EXPR _parts "(${_count} + ${DX_TESTS_PER_PART} - 1) / ${DX_TESTS_PER_PART}")
+  # Programs of many tests start first (COST), so that the last ones to end
+  # are short.
+  if(_parts LESS 2)
+    add_test(NAME ${_target} COMMAND ${_target})
+    set_tests_properties(${_target} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 1800 COST ${_count} ${_props})
+    return()
+  endif()
+  math(EXPR _last "${_parts} - 1")
+  foreach(_i RANGE ${_last})
+    add_test(NAME ${_target}/${_i} COMMAND ${_target})
+    set_tests_properties(${_target}/${_i} PROPERTIES
+      ENVIRONMENT "${_env};GTEST_TOTAL_SHARDS=${_parts};GTEST_SHARD_INDEX=${_i}" TIMEOUT 1800
+      COST ${DX_TESTS_PER_PART} ${_props})
+  endforeach()
 endfunction()
 
 # Fuzz targets. Each is a file defining LLVMFuzzerTestOneInput (and

@@ -19,6 +19,9 @@ PKGS="$PKGS libgdal-dev"
 # The WMS and WMTS layers are tested against real map servers on 127.0.0.1:
 # MapServer's CGI and MapCache behind lighttpd with fcgiwrap.
 PKGS="$PKGS cgi-mapserver mapcache-cgi lighttpd fcgiwrap"
+# Programs are linked by mold where it is installed: the test build links
+# some three hundred programs and shared libraries.
+PKGS="$PKGS mold"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

@@ -5,6 +5,7 @@
 #include "core/tools/world.h"
 #include "platform/ui/headlessui.h"
 #include "script/block/access.h"
+#include "script/block/blocktree_test.h"
 #include "script/block/compiler_expr.h"
 #include "script/block/compiler_stmt.h"
 #include "script/block/debug.h"
@@ -53,8 +54,6 @@ private:
 
 KAVRA_IMPLEMENT(TBlockLogTool, "BlockCompilerTest")
 
-// Readable texts in failure messages.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

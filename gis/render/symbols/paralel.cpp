@@ -18,7 +18,7 @@ TDoubleCoord At(TDoubleCoord from, double distance, double angle)
     return {from.X + distance * std::cos(angle), from.Y + distance * std::sin(angle)};
 }
 
-double SafeArcCos(double x) { return std::acos(std::clamp(x, -1.0, 1.0)); }
+double ClampedArcCos(double x) { return std::acos(std::clamp(x, -1.0, 1.0)); }
 
 // Angle at b between the rays to a and to c, 0 .. pi; 0 for a zero ray.
 double AngleAtVertex(TDoubleCoord a, TDoubleCoord b, TDoubleCoord c)
@@ -26,7 +26,7 @@ double AngleAtVertex(TDoubleCoord a, TDoubleCoord b, TDoubleCoord c)
     const double ux = a.X - b.X, uy = a.Y - b.Y, vx = c.X - b.X, vy = c.Y - b.Y;
     const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
     if (lu == 0 || lv == 0) return 0;
-    return SafeArcCos((ux * vx + uy * vy) / (lu * lv));
+    return ClampedArcCos((ux * vx + uy * vy) / (lu * lv));
 }
 
 // > 0 when c lies left of the line a -> b, < 0 right of it.
@@ -74,7 +74,7 @@ std::vector<TDoubleCoord> ParalelniLinie(
             } else if (2 * d * std::sin(turn / 2) < d * p / 100) {
                 out.push_back(At(b, d, q + s * (Pi - gamma / 2)));
             } else {
-                const int n = int(std::trunc(turn / (2 * SafeArcCos(1 - p / 100)))) + 2;
+                const int n = int(std::trunc(turn / (2 * ClampedArcCos(1 - p / 100)))) + 2;
                 for (int k = 0; k < n; ++k) out.push_back(At(b, d, q + s * Pi / 2 + s * k * turn / (n - 1)));
             }
         } else if (gamma < 1e-6) {
