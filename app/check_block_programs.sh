@@ -83,4 +83,31 @@ if ! diff -u "$work/expected" "$work/actual"; then
     failed=1
 fi
 
+# Long flat chains: sums, texts, conjunctions and paths of 20000 links
+# compile, run, print and end (their trees freed without deep recursion).
+long=20000
+chain() {  # name, declaration, head, link, tail, expected variable line
+    {
+        echo "PROGRAM chain;"
+        echo "BEGIN"
+        printf '%s := %s' "$2" "$3"
+        for ((i = 1; i < long; i++)); do printf '%s' "$4"; done
+        printf '%s;\n' "$5"
+        echo "END."
+    } >"$work/$1.oil"
+    run "$work/$1.oil" >"$work/actual"
+    printf 'Compiling...\n    [OK]...\nRunning...\n    [OK]...Done\n%s\nexit=0\n' "$6" >"$work/expected"
+    if ! diff -u "$work/expected" "$work/actual" >/dev/null; then
+        echo "FAIL: long chain $1"
+        head -c 600 "$work/actual"
+        tail -c 600 "$work/stderr"
+        failed=1
+    fi
+}
+chain sum "x : INTEGER" "1" " + 1" "" "X = $long"
+chain text "s : STRING" "'ab'" " + 'ab'" "" "S = $(printf 'ab%.0s' $(seq $long))"
+chain conjunction "b : BOOLEAN" "TRUE" " AND TRUE" " AND (1 < 2)" "B = TRUE"
+# The world's first child and that child's first owner, the world, again.
+chain path "b : BOOLEAN" "WORLD" "[0]\\\\[0]" " = WORLD" "B = TRUE"
+
 exit $failed
