@@ -110,4 +110,19 @@ chain conjunction "b : BOOLEAN" "TRUE" " AND TRUE" " AND (1 < 2)" "B = TRUE"
 # The world's first child and that child's first owner, the world, again.
 chain path "b : BOOLEAN" "WORLD" "[0]\\\\[0]" " = WORLD" "B = TRUE"
 
+# A program saved in code page 1250 keeps its Czech letters; with a
+# byte-order mark it is UTF-8.
+printf 'PROGRAM cz;\nBEGIN\ns : STRING := \x27\x9e\x6c\x75\x9d\x6f\x75\xe8\x6b\xfd\x20\xf8\xed\xe8\x27;\nEND.\n' \
+    >"$work/cp1250.oil"
+printf '\xef\xbb\xbfPROGRAM cz;\nBEGIN\ns : STRING := \x27\xc5\xbe\x6c\x75\xc5\xa5\x6f\x75\xc4\x8d\x6b\xc3\xbd\x20\xc5\x99\xc3\xad\xc4\x8d\x27;\nEND.\n' \
+    >"$work/utf8.oil"
+for name in cp1250 utf8; do
+    run "$work/$name.oil" >"$work/actual"
+    printf 'Compiling...\n    [OK]...\nRunning...\n    [OK]...Done\nS = žluťoučký říč\nexit=0\n' >"$work/expected"
+    if ! diff -u "$work/expected" "$work/actual"; then
+        echo "FAIL: $name program"
+        failed=1
+    fi
+done
+
 exit $failed

@@ -13,6 +13,7 @@
 #include "script/block/runtree.h"
 
 #include <QElapsedTimer>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -597,6 +598,32 @@ TEST_F(BlockProgram, LongChainsCompileRunAndAreFreedInLinearTime)
     TOilValue v(TakeOilValue(sum));
     EXPECT_EQ(v->GetAsInteger(), n);
     delete sum;
+}
+
+// A program file is read as script files are: code page 1250 unless a
+// byte-order mark says otherwise.
+TEST_F(BlockProgram, ProgramFilesAreReadInCodePage1250UnlessMarkedUnicode)
+{
+    const QString czech = QStringLiteral("žluťoučký kůň");
+    const QString text = "PROGRAM cz;\r\nBEGIN\r\ns : STRING := '" + czech + "';\r\nEND.\r\n";
+    // The letters in code page 1250, byte by byte.
+    const QByteArray cp1250
+        = "PROGRAM cz;\r\nBEGIN\r\ns : STRING := '\x9elu\x9dou\xe8k\xfd k\xf9\xf2';\r\nEND.\r\n";
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    const std::vector<QByteArray> files = {
+        cp1250,
+        QByteArray("\xEF\xBB\xBF") + text.toUtf8(),
+        QByteArray("\xFF\xFE") + QByteArray(utf16.encode(text)),
+    };
+    for (const QByteArray& bytes : files) {
+        const QStringList lines = BlockProgramLines(bytes);
+        ASSERT_EQ(lines.size(), 4);
+        QStringList names;
+        std::unique_ptr<TOilProgram> p(CompileBlockProgram(lines, false, &names));
+        p->RunProgram();
+        EXPECT_EQ(ProgramVariableLines(p.get(), names), QStringList {"S = " + czech});
+        p->ResetProgram();
+    }
 }
 
 TEST_F(BlockProgram, ScopesHoldAtMostFiftyVariables)
