@@ -83,4 +83,46 @@ if ! diff -u "$work/expected" "$work/actual"; then
     failed=1
 fi
 
+# Long flat chains: sums, texts, conjunctions and paths of 20000 links
+# compile, run, print and end (their trees freed without deep recursion).
+long=20000
+chain() {  # name, declaration, head, link, tail, expected variable line
+    {
+        echo "PROGRAM chain;"
+        echo "BEGIN"
+        printf '%s := %s' "$2" "$3"
+        for ((i = 1; i < long; i++)); do printf '%s' "$4"; done
+        printf '%s;\n' "$5"
+        echo "END."
+    } >"$work/$1.oil"
+    run "$work/$1.oil" >"$work/actual"
+    printf 'Compiling...\n    [OK]...\nRunning...\n    [OK]...Done\n%s\nexit=0\n' "$6" >"$work/expected"
+    if ! diff -u "$work/expected" "$work/actual" >/dev/null; then
+        echo "FAIL: long chain $1"
+        head -c 600 "$work/actual"
+        tail -c 600 "$work/stderr"
+        failed=1
+    fi
+}
+chain sum "x : INTEGER" "1" " + 1" "" "X = $long"
+chain text "s : STRING" "'ab'" " + 'ab'" "" "S = $(printf 'ab%.0s' $(seq $long))"
+chain conjunction "b : BOOLEAN" "TRUE" " AND TRUE" " AND (1 < 2)" "B = TRUE"
+# The world's first child and that child's first owner, the world, again.
+chain path "b : BOOLEAN" "WORLD" "[0]\\\\[0]" " = WORLD" "B = TRUE"
+
+# A program saved in code page 1250 keeps its Czech letters; with a
+# byte-order mark it is UTF-8.
+printf 'PROGRAM cz;\nBEGIN\ns : STRING := \x27\x9e\x6c\x75\x9d\x6f\x75\xe8\x6b\xfd\x20\xf8\xed\xe8\x27;\nEND.\n' \
+    >"$work/cp1250.oil"
+printf '\xef\xbb\xbfPROGRAM cz;\nBEGIN\ns : STRING := \x27\xc5\xbe\x6c\x75\xc5\xa5\x6f\x75\xc4\x8d\x6b\xc3\xbd\x20\xc5\x99\xc3\xad\xc4\x8d\x27;\nEND.\n' \
+    >"$work/utf8.oil"
+for name in cp1250 utf8; do
+    run "$work/$name.oil" >"$work/actual"
+    printf 'Compiling...\n    [OK]...\nRunning...\n    [OK]...Done\nS = žluťoučký říč\nexit=0\n' >"$work/expected"
+    if ! diff -u "$work/expected" "$work/actual"; then
+        echo "FAIL: $name program"
+        failed=1
+    fi
+done
+
 exit $failed

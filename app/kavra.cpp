@@ -60,18 +60,16 @@ void Out(FILE* f, const QString& s)
 }
 
 // The lines of a script file that is a block-structured program (its first
-// line holds "PROGRAM"); false for any other file.
+// line holds "PROGRAM"); false for any other file. The file is read as the
+// line interpreter reads its scripts: a byte-order mark selects UTF-8 or
+// UTF-16, anything else is code page 1250.
 bool ReadBlockProgram(const QString& fileName, QStringList& lines)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray first = f.readLine(4096);
-    if (!QString::fromUtf8(first).toUpper().contains(QLatin1String("PROGRAM"))) return false;
-    f.seek(0);
-    QString text = QString::fromUtf8(f.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    const QStringList read = BlockProgramLines(f.readAll());
+    if (read.isEmpty() || !read.first().toUpper().contains(QLatin1String("PROGRAM"))) return false;
+    lines = read;
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ini/inifunctions.h"
 #include "platform/paths/lockfiles.h"
 #include "platform/paths/paths.h"
+#include "platform/paths/savefile.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QComboBox>
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace {
 
@@ -67,7 +67,7 @@ template <class F> void SeradSCekanim(TKontextKarty& okno, F&& serad)
 void ZapisAdrPomu(const QString& folder)
 {
     const QString path = dx::paths::besideProgram(QStringLiteral("adrPomu.txt"));
-    QSaveFile f(path);
+    dx::paths::TSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw Exception(QStringLiteral("Nelze zapsat ") + path);
     f.write((folder + QStringLiteral("\r\n")).toUtf8());
     if (!f.commit()) throw Exception(QStringLiteral("Nelze zapsat ") + path);

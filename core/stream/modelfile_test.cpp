@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <stdexcept>
 
@@ -490,6 +491,21 @@ TEST_F(ModelFiles, AFailedSaveLeavesThePreviousFileAlone)
     EXPECT_NE(Bytes(path), QByteArray("previous model"));
     std::unique_ptr<TElement> loaded(LoadElementFile(path));
     ASSERT_NE(loaded, nullptr);
+}
+
+// A symbolic link planted at the model file's name does not carry the
+// model to the link's target: the save is refused and the target kept.
+TEST_F(ModelFiles, ASaveNeverWritesThroughASymbolicLink)
+{
+    const QString target = Path("elsewhere.kvr");
+    const QString path = Path("model.kvr");
+    Write(target, "someone else's file");
+    ASSERT_TRUE(QFile::link(target, path));
+    TOwnerEntity root;
+    root.SetName(QStringLiteral("R"));
+    EXPECT_THROW(SaveElementFile(&root, path), std::exception);
+    EXPECT_EQ(Bytes(target), QByteArray("someone else's file"));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
 }
 
 TEST_F(ModelFiles, PropertiesThatChangedSinceTheFileLoadWithMessages)

@@ -4,11 +4,11 @@
 #include "core/model/registry.h"
 #include "core/stream/valuestream.h"
 #include "platform/paths/paths.h"
+#include "platform/paths/savefile.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 const char* const kUnit = "ModelFileWriter";
@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    QSaveFile m_file;
+    dx::paths::TSaveFile m_file;
 };
 
 class TWaitCursor {

@@ -18,6 +18,7 @@
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
+#include "platform/paths/savefile.h"
 #include "platform/ui/userinteraction.h"
 #include "script/line/commandline.h"
 
@@ -27,7 +28,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSysInfo>
 
 #include <memory>
@@ -814,7 +814,7 @@ void TMainTool::RunScript(const QString& fileName, TElement* sender)
 bool TMainTool::Download(const QString& url, const QString& fileName, QString* error)
 {
     if (On_DownloadURL_Event) {
-        QSaveFile file(fileName);
+        dx::paths::TSaveFile file(fileName);
         QString status;
         if (!file.open(QIODevice::WriteOnly)) {
             if (error) *error = file.errorString();

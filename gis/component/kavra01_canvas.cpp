@@ -30,10 +30,10 @@
 #include "gis/tools/formtool.h"
 #include "gis/tools/interaction.h"
 #include "platform/paths/paths.h"
+#include "platform/paths/savefile.h"
 
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <cmath>
 #include <exception>
@@ -123,7 +123,7 @@ private:
 bool WriteImageFile(const QImage& image, const QString& fileName, const char* format, int quality)
 {
     if (fileName.isEmpty() || image.isNull()) return false;
-    QSaveFile file(fileName);
+    dx::paths::TSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
     QImageWriter writer(&file, format);
     if (quality >= 0) writer.setQuality(quality);

@@ -6,10 +6,10 @@
 #include "platform/encoding/codepage.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
+#include "platform/paths/savefile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -576,7 +576,7 @@ void TKavra_Memo::SaveToFile(const QString& path)
     const QString resolved = dx::paths::resolve(path);
     // Written under a temporary name and renamed when complete: a failed
     // save leaves the former file as it was.
-    QSaveFile f(resolved.isEmpty() ? path : resolved);
+    dx::paths::TSaveFile f(resolved.isEmpty() ? path : resolved);
     if (!f.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Nelze vytvořit soubor \"%1\". %2").arg(path, f.errorString()));
     if (f.write(bytes) != bytes.size() || !f.commit())

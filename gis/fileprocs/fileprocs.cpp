@@ -9,12 +9,13 @@
 #include "platform/net/net.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
+#include "platform/paths/savefile.h"
+#include "platform/ui/userinteraction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <limits>
 #include <vector>
@@ -187,7 +188,7 @@ void TCopyFile::DoIt()
     if (!in.open(QIODevice::ReadOnly)) return fail(2);
     // The copy goes to a temporary file beside the target and takes the
     // target's name only when it is complete.
-    QSaveFile out(Full(FileName1));
+    dx::paths::TSaveFile out(Full(FileName1));
     if (!out.open(QIODevice::WriteOnly)) return fail(3);
     const qint64 size = in.size();
     const qint64 threshold = ProgressSize == 0 ? 1024 : ProgressSize;
@@ -578,7 +579,7 @@ void TWGet::DoIt()
             error = status.isEmpty() ? QStringLiteral("Stahování %1 se nezdařilo.").arg(URL) : status;
         } else {
             // The content takes the file's name only when written whole.
-            QSaveFile out(target);
+            dx::paths::TSaveFile out(target);
             done = out.open(QIODevice::WriteOnly) && out.write(content) == content.size() && out.commit();
             if (!done) error = QStringLiteral("Soubor %1 nelze zapsat: %2").arg(FileName, out.errorString());
         }
@@ -598,7 +599,11 @@ void TWGet::DoIt()
                 ProcessPendingMessages();
             };
         }
-        done = dx::net::Download(URL, target, &error, notice, g_timeoutMs);
+        dx::net::THttpRequest request = dx::net::DownloadRequest(URL, g_timeoutMs);
+        // A download shown with its progress is stopped as the progress
+        // display is, or as the tool is told to break its work.
+        if (ShowProgress) request.stop = [this] { return BreakWork() || dx::ui::ui().progressCancelled(); };
+        done = dx::net::Download(request, target, &error, notice);
         if (ShowProgress) EndProgress();
     }
     if (!done) {

@@ -11,7 +11,9 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -213,12 +215,37 @@ TRectEntity* TableToLayer(const TWktTable& table, const QString& name)
 {
     TRectEntity* layer = NewLayer(table);
     layer->SetName(name);
+    // The attribute each column writes: its own, or that of the first column
+    // of the same name (letter case aside), whose value the later one
+    // replaces. Worked out once, so that a record's attributes are made in
+    // time linear in the number of columns, not looked up by name one by one.
+    const qsizetype columns = table.Columns.size();
+    std::vector<qsizetype> first(size_t(columns), 0);
+    {
+        QHash<QString, qsizetype> seen;
+        seen.reserve(columns);
+        for (qsizetype i = 0; i < columns; ++i) {
+            auto it = seen.find(table.Columns[i].toCaseFolded());
+            if (it == seen.end()) it = seen.insert(table.Columns[i].toCaseFolded(), i);
+            first[size_t(i)] = it.value();
+        }
+    }
+    std::vector<TStringElement*> made(size_t(columns), nullptr);
     for (const TWktRecord& r : table.Records) {
         auto* object = new TPropertyGeometryElement();
-        if (!table.Columns.isEmpty()) {
+        if (columns > 0) {
             auto* attributes = new TDynamicProperties();
-            for (int i = 0; i < table.Columns.size() && i < r.Values.size(); ++i)
-                attributes->SetPropertyStringByName(table.Columns[i], r.Values[i]);
+            const qsizetype n = std::min(columns, r.Values.size());
+            for (qsizetype i = 0; i < n; ++i) {
+                const qsizetype owner = first[size_t(i)];
+                if (owner == i) {
+                    made[size_t(i)] = TStringElement::CreateValue(r.Values[i]);
+                    made[size_t(i)]->SetName(table.Columns[i]);
+                    attributes->AddElement(made[size_t(i)]);
+                } else {
+                    made[size_t(owner)]->SetAsString(r.Values[i]);
+                }
+            }
             object->SetProperties(attributes);
         }
         object->SetGeometry(NewShape(r.Shape));

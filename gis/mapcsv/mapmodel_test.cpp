@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -120,6 +121,40 @@ TEST_F(MapModel, EveryKindGoesThroughAModelFileAndBack)
     ASSERT_EQ(back.Records[7].Shape.Parts.size(), 3u);
     EXPECT_TRUE(back.Records[7].Shape.Parts[1].Hole);
     EXPECT_FALSE(back.Records[7].Shape.Parts[2].Hole);
+}
+
+// A wide table becomes its objects' attributes in time linear in its
+// columns (looked up by name one by one, 200,000 columns took minutes and
+// 50,000 took most of one); a
+// later column of a name met before (letter case aside) writes the first
+// one's attribute, as writing by name does.
+TEST_F(MapModel, AWideTableBecomesAttributesInLinearTime)
+{
+    const int columns = 50000;
+    QByteArray csv;
+    for (int i = 0; i < columns; ++i) csv += "c" + QByteArray::number(i) + ';';
+    csv += "C1;wkt\n";
+    for (int record = 0; record < 2; ++record) {
+        for (int i = 0; i < columns; ++i) csv += QByteArray::number(i + record) + ';';
+        csv += "again;POINT (1 2)\n";
+    }
+    TWktTable table;
+    QString error;
+    ASSERT_TRUE(ReadWktCsv(csv, table, &error)) << error.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<TRectEntity> layer(TableToLayer(table, QStringLiteral("siroka")));
+    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_EQ(layer->Count(), 2);
+    auto* object = dynamic_cast<TPropertyGeometryElement*>(layer->Get(1));
+    ASSERT_TRUE(object && object->Properties());
+    TProperties* props = object->Properties();
+    EXPECT_EQ(props->Count(), columns);
+    EXPECT_EQ(props->Get(0)->GetName(), QStringLiteral("c0"));
+    EXPECT_EQ(props->GetPropertyStringByName(QStringLiteral("c0")), QStringLiteral("1"));
+    EXPECT_EQ(props->GetPropertyStringByName(QStringLiteral("c49999")), QStringLiteral("50000"));
+    EXPECT_EQ(props->GetPropertyStringByName(QStringLiteral("c1")), QStringLiteral("again"));
+    EXPECT_EQ(props->Get(1)->GetName(), QStringLiteral("c1"));
 }
 
 // What area building leaves: bare areas in an area string, holes hanging

@@ -17,11 +17,11 @@
 #include "platform/encoding/codepage.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
+#include "platform/paths/savefile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -532,7 +532,7 @@ void WriteMediaList(TEntity* notes, const QString& mediaFile)
             add(note->Audios());
         }
     const QByteArray bytes = dx::encoding::toCodePage(text, "CP1250");
-    QSaveFile f(dx::paths::resolve(mediaFile));
+    dx::paths::TSaveFile f(dx::paths::resolve(mediaFile));
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw Exception(
             QStringLiteral("Soubor ") + mediaFile + QStringLiteral(" nelze uložit: ") + f.errorString());

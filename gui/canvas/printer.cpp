@@ -3,6 +3,7 @@
 #include "gui/canvas/canvas.h"
 #include "platform/errors/exception.h"
 #include "platform/fonts/substitutions.h"
+#include "platform/paths/savefile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -12,7 +13,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cassert>
@@ -80,7 +80,7 @@ struct TPrinter::Job {
     QString target;
     QByteArray pdfBytes;
     QBuffer buffer {&pdfBytes};
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<dx::paths::TSaveFile> file;
     std::unique_ptr<QPdfWriter> pdf;
     std::unique_ptr<QPrinter> printer;
     QPagedPaintDevice* device = nullptr;  // pdf or printer
@@ -153,7 +153,7 @@ int TPrinter::PixelsPerInch() const
 void TPrinter::BeginPdf(Job& job, const QString& target, const QPageLayout& layout)
 {
     job.target = target;
-    job.file = std::make_unique<QSaveFile>(target);
+    job.file = std::make_unique<dx::paths::TSaveFile>(target);
     if (!job.file->open(QIODevice::WriteOnly))
         throw Exception(
             QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(target, job.file->errorString()));

@@ -2,6 +2,7 @@
 
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
+#include "platform/paths/savefile.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -261,7 +261,7 @@ bool TFormColor::LoadFrom(const QString& file)
 bool TFormColor::SaveTo(const QString& file)
 {
     const QString path = dx::paths::resolve(file);
-    QSaveFile f(path);
+    dx::paths::TSaveFile f(path);
     const QByteArray bytes = WritePaletteRows(Rows());
     if (dx::paths::isLink(path) || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()
         || !f.commit()) {

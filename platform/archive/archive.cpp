@@ -1,9 +1,9 @@
 #include "platform/archive/archive.h"
+#include "platform/paths/savefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <zip.h>
@@ -109,7 +109,7 @@ QByteArray EmptyArchive()
 
 void WriteEmptyArchive(const QString& zipFile)
 {
-    QSaveFile out(zipFile);
+    dx::paths::TSaveFile out(zipFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(EmptyArchive()) != EmptyArchive().size()
         || !out.commit())
         throw EArchiveError(QStringLiteral("Archiv %1 nelze zapsat: %2").arg(zipFile, out.errorString()));
@@ -138,7 +138,7 @@ struct TUnpackItem {
 void UnpackFile(zip_t* za, const TUnpackItem& item, const QString& zipFile, const QString& target,
     const TEntryNotice& notice)
 {
-    QSaveFile out(target);
+    dx::paths::TSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         throw EArchiveError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(target, out.errorString()));
     std::unique_ptr<zip_file_t, TEntryFileCloser> in(zip_fopen_index(za, item.index, 0));

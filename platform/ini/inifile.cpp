@@ -2,12 +2,12 @@
 
 #include "platform/encoding/codepage.h"
 #include "platform/paths/paths.h"
+#include "platform/paths/savefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -225,7 +225,7 @@ struct TIniFile::Data {
             out += line.raw;
             out += "\r\n";
         }
-        QSaveFile file(path);
+        dx::paths::TSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
             loaded = false; // what is on disk is unknown now: read it again next time
             throw EIniFileException(QStringLiteral("Cannot write the file %1: %2")

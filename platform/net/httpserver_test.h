@@ -2,8 +2,9 @@
 // A small HTTP server for tests, in the test's own thread, on 127.0.0.1 at
 // a free port: the synchronous calls of platform/net run an event loop, in
 // which the server answers. Each path answers as its route says: a status
-// with a body, a body cut short, a pause in the middle of the body, or no
-// answer at all. Requests are recorded.
+// with a body, a body cut short, a pause in the middle of the body, the
+// body dripped a byte at a time, an endless body, or no answer at all.
+// Requests are recorded.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -12,6 +13,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 class TTestHttpServer {
 public:
     enum class TMode {
@@ -19,6 +22,8 @@ public:
         CutShort,  // Content-Length announced, half the body sent, then the connection closed
         Pause,     // half the body, a pause of pauseMs, then the rest
         Silent,    // the request read, nothing answered
+        Drip,      // the body as announced, one byte every pauseMs
+        Endless,   // no length announced, the body sent over and over until the client goes
     };
     struct TRoute {
         int status = 200;
@@ -96,7 +101,8 @@ private:
         if (route.mode == TMode::Silent) return;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
         head += "Content-Type: " + route.contentType + "\r\n";
-        head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        if (route.mode != TMode::Endless)
+            head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         const qsizetype half = route.body.size() / 2;
         switch (route.mode) {
@@ -119,6 +125,40 @@ private:
                 guarded->write(rest);
                 guarded->disconnectFromHost();
             });
+            break;
+        }
+        case TMode::Drip: {
+            s->write(head);
+            s->flush();
+            auto* timer = new QTimer(s);
+            const QPointer<QTcpSocket> guarded(s);
+            auto sent = std::make_shared<qsizetype>(0);
+            const QByteArray body = route.body;
+            QObject::connect(timer, &QTimer::timeout, s, [guarded, sent, body, timer] {
+                if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) return;
+                if (*sent >= body.size()) {
+                    timer->stop();
+                    guarded->disconnectFromHost();
+                    return;
+                }
+                guarded->write(body.mid((*sent)++, 1));
+                guarded->flush();
+            });
+            timer->start(route.pauseMs);
+            break;
+        }
+        case TMode::Endless: {
+            s->write(head);
+            const QPointer<QTcpSocket> guarded(s);
+            const QByteArray body = route.body.isEmpty() ? QByteArray(65536, 'x') : route.body;
+            // More whenever what was written has gone out, for as long as
+            // the client listens.
+            const auto more = [guarded, body] {
+                if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) return;
+                if (guarded->bytesToWrite() < 4 * body.size()) guarded->write(body);
+            };
+            QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
+            more();
             break;
         }
         case TMode::Silent:

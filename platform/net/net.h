@@ -2,7 +2,12 @@
 // HTTP requests and downloads through Qt Network, made synchronously: each
 // call runs a local event loop until the answer is complete, so the
 // program's pending events (engine messages, windows) go on meanwhile. A
-// call gives up when nothing arrives for its timeout. Needs a running
+// call gives up when nothing arrives for its timeout, when the whole call
+// has taken longer than its deadline (however steadily the bytes come),
+// when the answer grows beyond the size the request allows (an endless
+// answer is never held whole) and when the caller's stop says so. Nothing
+// raised while the loop runs crosses it: it ends the call and is raised
+// again (or, for want of memory, reported) after the loop. Needs a running
 // QCoreApplication (without one every call fails).
 //
 // A download is written to a temporary file beside its place and renamed
@@ -20,6 +25,15 @@ namespace dx::net {
 
 // The time without a byte arriving after which a call gives up.
 constexpr int kDefaultTimeoutMs = 30000;
+// The longest a request answered into memory may take as a whole, and the
+// most bytes its answer may have.
+constexpr int kDefaultDeadlineMs = 5 * 60 * 1000;
+constexpr qint64 kDefaultMaxBytes = 64 * 1024 * 1024;
+// The same for a download into a file.
+constexpr int kDefaultDownloadDeadlineMs = 4 * 60 * 60 * 1000;
+constexpr qint64 kDefaultDownloadMaxBytes = qint64(4) * 1024 * 1024 * 1024;
+// How often a waiting call asks its stop.
+constexpr int kStopPollMs = 100;
 
 // A failure of a request, for callers that raise it.
 class ENetError : public Exception {
@@ -38,6 +52,15 @@ struct THttpRequest {
     QByteArray accept;
     QList<THttpHeader> headers;
     int timeoutMs = kDefaultTimeoutMs;
+    // The longest the whole call may take (0 or less: no limit).
+    int deadlineMs = kDefaultDeadlineMs;
+    // The most bytes the answer's body may have (0 or less: no limit); a
+    // larger answer fails as soon as it announces or sends more.
+    qint64 maxBytes = kDefaultMaxBytes;
+    // Asked while the call waits (every kStopPollMs and as bytes arrive):
+    // true gives the call up, as the user's stop of a progress display
+    // does. What it raises ends the call and passes on.
+    std::function<bool()> stop;
 };
 
 struct THttpReply {
@@ -62,10 +85,17 @@ using TDownloadNotice = std::function<void(qint64 received, qint64 total)>;
 
 // Downloads the URL into the file (replacing it when complete). False, with
 // the reason in error when given, when the answer was not a success, was
-// cut short, timed out or could not be written; the file is then as
-// before. An exception the notice raises ends the download and passes on.
+// cut short, timed out, outgrew its limit, was stopped or could not be
+// written; the file is then as before. An exception the notice raises ends
+// the download and passes on. The request's limits are those of a
+// download (kDefaultDownloadDeadlineMs, kDefaultDownloadMaxBytes) unless
+// a request is given.
 bool Download(const QString& url, const QString& fileName, QString* error = nullptr,
     const TDownloadNotice& notice = {}, int timeoutMs = kDefaultTimeoutMs);
+bool Download(const THttpRequest& request, const QString& fileName, QString* error = nullptr,
+    const TDownloadNotice& notice = {});
+// A request for a download of the URL with the download's limits.
+THttpRequest DownloadRequest(const QString& url, int timeoutMs = kDefaultTimeoutMs);
 
 // The charset a Content-Type value declares ("text/plain; charset=utf-8"),
 // in lower case; empty when it declares none or one that is no charset name.

@@ -183,6 +183,91 @@ TEST_F(Net, NoticeThatRaisesEndsTheDownload)
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList());
 }
 
+// An answer is held only up to the size its request allows, and a call
+// ends at its deadline however steadily the bytes come: an endless answer
+// and one dripped a byte at a time both fail soon with their reason, into
+// memory and into a file (which keeps its former bytes).
+TEST_F(Net, AnswersAreBoundedInSizeAndTime)
+{
+    server.routes["/endless"] = {200, "OK", "application/octet-stream", {}, TMode::Endless};
+    server.routes["/large"] = {200, "OK", "application/octet-stream", Pattern(300000)};
+    server.routes["/drip"] = {200, "OK", "text/plain", Pattern(200), TMode::Drip, 20};
+    server.routes["/fits"] = {200, "OK", "text/plain", Pattern(100000)};
+    const struct {
+        const char* path;
+        qint64 maxBytes;
+        int deadlineMs;
+        const char* reason;  // empty: a success
+    } cases[] = {
+        {"/endless", 1000000, 60000, "větší než 1000000 bajtů"},
+        {"/large", 100000, 60000, "větší než 100000 bajtů"},
+        {"/drip", 1000000, 600, "neposlal celou odpověď do 0.6 s"},
+        {"/fits", 100000, 60000, ""},
+    };
+    const QString file = tmp.filePath("f.bin");
+    for (const auto& c : cases) {
+        for (const bool download : {false, true}) {
+            SCOPED_TRACE(std::string(c.path) + (download ? " download" : " get"));
+            THttpRequest r;
+            r.url = server.url(c.path);
+            r.timeoutMs = 2000;  // the drip sends a byte far more often
+            r.maxBytes = c.maxBytes;
+            r.deadlineMs = c.deadlineMs;
+            WriteFile(file, "former");
+            QElapsedTimer clock;
+            clock.start();
+            QString error;
+            if (download) {
+                EXPECT_EQ(Download(r, file, &error), !*c.reason);
+                EXPECT_EQ(ReadFile(file), *c.reason ? QByteArray("former") : server.routes[c.path].body);
+                EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList {"f.bin"});
+            } else {
+                const THttpReply reply = Get(r);
+                error = reply.error;
+                EXPECT_EQ(reply.ok(), !*c.reason);
+                EXPECT_LE(reply.body.size(), c.maxBytes);
+            }
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+            EXPECT_LT(clock.elapsed(), 3000);
+        }
+    }
+    // The limits of a download are larger than those of an answer in memory.
+    const THttpRequest plain;
+    const THttpRequest download = DownloadRequest(server.url("/x"));
+    EXPECT_GT(download.maxBytes, plain.maxBytes);
+    EXPECT_GT(download.deadlineMs, plain.deadlineMs);
+    EXPECT_GT(plain.maxBytes, 0);
+    EXPECT_GT(plain.deadlineMs, 0);
+}
+
+// The caller's stop ends a wait soon; what it raises ends the call and
+// passes on after the event loop, as does running out of memory.
+TEST_F(Net, AWaitCanBeStopped)
+{
+    server.routes["/silent"] = {200, "OK", "text/plain", "x", TMode::Silent};
+    server.routes["/drip"] = {200, "OK", "text/plain", Pattern(200), TMode::Drip, 20};
+    for (const char* path : {"/silent", "/drip"}) {
+        SCOPED_TRACE(path);
+        THttpRequest r;
+        r.url = server.url(path);
+        QElapsedTimer clock;
+        clock.start();
+        int asked = 0;
+        r.stop = [&] { return ++asked >= 3; };
+        const THttpReply reply = Get(r);
+        EXPECT_FALSE(reply.ok());
+        EXPECT_TRUE(reply.error.contains(QStringLiteral("přerušen"))) << reply.error.toStdString();
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(asked, 3);
+
+        r.stop = []() -> bool { throw ENetError("stop"); };
+        EXPECT_THROW(Get(r), ENetError);
+        r.stop = []() -> bool { throw std::bad_alloc(); };
+        const THttpReply starved = Get(r);
+        EXPECT_TRUE(starved.error.contains(QStringLiteral("paměti"))) << starved.error.toStdString();
+    }
+}
+
 TEST(NetCharset, BodiesDecodeByTheirDeclaredCharset)
 {
     const QByteArray cp1250("\x9e\x6c\x75\x9d\x6f\x75\xe8\x6b\xfd", 9);

@@ -1,11 +1,11 @@
 #include "platform/paths/lockfiles.h"
 
 #include "platform/paths/paths.h"
+#include "platform/paths/savefile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -46,7 +46,7 @@ TParadoxLockOwner CurrentParadoxLockOwner()
 bool WriteParadoxLockOwnerRecord(const QString& lockFilePath)
 {
     const TParadoxLockOwner o = CurrentParadoxLockOwner();
-    QSaveFile f(dx::paths::resolve(lockFilePath));
+    dx::paths::TSaveFile f(dx::paths::resolve(lockFilePath));
     if (!f.open(QIODevice::WriteOnly)) return false;
     const QString text = kLockMagic + QStringLiteral("\nHost=") + o.host + QStringLiteral("\nPid=") +
                          QString::number(o.pid) + QStringLiteral("\nBoot=") + o.bootId + QLatin1Char('\n');

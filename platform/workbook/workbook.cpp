@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 
 namespace dx::workbook {
 
@@ -343,8 +345,32 @@ std::unique_ptr<TWorkbook> TWorkbook::Open(const QString& path)
     return book;
 }
 
+namespace {
+
+// The start tags of an XML part, counted by their "<" without reading the
+// part (comments and the like count too: the count is never too low).
+qint64 CountStartTags(const QByteArray& bytes)
+{
+    qint64 n = 0;
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end && (p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p))))) {
+        ++p;
+        if (p < end && *p != '/' && *p != '!' && *p != '?') ++n;
+    }
+    return n;
+}
+
+bool IsXmlPartName(const QString& name)
+{
+    return name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
+        || name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 std::unique_ptr<TWorkbook> TWorkbook::FromBytes(
-    const QByteArray& bytes, const QString& name, const archive::TMemoryLimits& limits)
+    const QByteArray& bytes, const QString& name, const archive::TMemoryLimits& limits, qint64 maxElements)
 {
     std::unique_ptr<TWorkbook> book(new TWorkbook);
     book->m_fileName = name;
@@ -353,8 +379,18 @@ std::unique_ptr<TWorkbook> TWorkbook::FromBytes(
     } catch (const archive::EArchiveError& e) {
         throw EWorkbookError(e.Message());
     }
+    qint64 elements = 0;
+    for (const archive::TMemoryEntry& e : book->d->parts)
+        if (IsXmlPartName(e.name)) elements += CountStartTags(e.bytes);
+    if (elements > maxElements)
+        throw EWorkbookError(QStringLiteral("Sešit %1 je příliš velký: jeho části mají více než %2 prvků.")
+                                 .arg(name, QString::number(maxElements)));
     for (int i = 0; i < book->d->parts.size(); ++i) book->d->partIndex.insert(book->d->parts[i].name, i);
-    book->d->load();
+    try {
+        book->d->load();
+    } catch (const std::bad_alloc&) {
+        throw EWorkbookError(QStringLiteral("Sešit %1 je příliš velký: není pro něj dost paměti.").arg(name));
+    }
     return book;
 }
 

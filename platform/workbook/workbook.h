@@ -90,13 +90,18 @@ public:
 
     // Opens a package; throws EWorkbookError with the reason when it is
     // unreadable, damaged, too large or not a workbook.
-    // limits bound what the package may unpack to; a sheet may hold at
-    // most maxCells cells.
+    // limits bound what the package may unpack to; its XML parts may hold
+    // at most maxElements elements together, counted before any is read:
+    // each element the model keeps (a shared string, a row, a cell, a
+    // part's child) costs memory however few bytes it took, so the bytes
+    // alone do not bound the memory a package makes. The workbook may hold
+    // at most kMaxCells cells.
     static std::unique_ptr<TWorkbook> Open(const QString& path);
-    static std::unique_ptr<TWorkbook> FromBytes(
-        const QByteArray& bytes, const QString& name, const archive::TMemoryLimits& limits = DefaultLimits());
+    static std::unique_ptr<TWorkbook> FromBytes(const QByteArray& bytes, const QString& name,
+        const archive::TMemoryLimits& limits = DefaultLimits(), qint64 maxElements = kMaxElements);
     static archive::TMemoryLimits DefaultLimits();
     static constexpr qint64 kMaxCells = 20'000'000;
+    static constexpr qint64 kMaxElements = 4'000'000;
     // Writes the package to path under a temporary name renamed when
     // complete (a template saved under another extension becomes a
     // workbook). Throws EWorkbookError.

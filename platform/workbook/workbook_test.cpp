@@ -5,6 +5,7 @@
 #include "platform/workbook/templatebuilder.h"
 #include "platform/workbook/workbooktesting_test.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -428,6 +429,56 @@ TEST(Workbook, RefusesDamagedAndHostilePackages)
                 .replace("uniqueCount=\"", "count=\"2000000000\" uniqueCount=\"2000000000")),
         QStringLiteral("counts.xlsx"));
     EXPECT_EQ(book->cellText(0, 1, 1), QStringLiteral("Přehled porostů"));
+}
+
+// The bytes of a package do not bound the memory it makes: millions of
+// tiny shared strings or cells deflate to little. The elements of its XML
+// parts are counted before any is read, and a package with too many is
+// refused with a message that says so.
+TEST(Workbook, TheElementsOfAPackageAreBoundedNotOnlyItsBytes)
+{
+    const QList<TMemoryEntry> good = dx::archive::ReadArchiveEntries(TemplatePath());
+    const auto with = [&](const QString& name, const QByteArray& bytes) {
+        QList<TMemoryEntry> parts = good;
+        for (TMemoryEntry& e : parts)
+            if (e.name == name) e.bytes = bytes;
+        return dx::archive::ArchiveBytes(parts);
+    };
+    // Two million shared strings and more: four million elements in a
+    // few megabytes.
+    const int strings = 2'100'000;
+    QByteArray sst
+        = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    sst.reserve(qsizetype(strings) * 24);
+    for (int i = 0; i < strings; ++i) sst += "<si><t>" + QByteArray::number(i) + "</t></si>";
+    sst += "</sst>";
+    const QByteArray hostile = with(QStringLiteral("xl/sharedStrings.xml"), sst);
+    sst.clear();
+    EXPECT_LT(hostile.size(), 30 << 20);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        TWorkbook::FromBytes(hostile, QStringLiteral("strings.xlsx"));
+        ADD_FAILURE() << "opened";
+    } catch (const EWorkbookError& e) {
+        EXPECT_EQ(e.Message(),
+            QStringLiteral("Sešit strings.xlsx je příliš velký: jeho části mají více než 4000000 prvků."));
+    }
+    EXPECT_LT(clock.elapsed(), 20000);
+
+    // The bound counts every part: the template's own elements against a
+    // bound just below and just above them.
+    const QByteArray plain = dx::archive::ArchiveBytes(good);
+    qint64 elements = 0;
+    for (const TMemoryEntry& e : good)
+        if (e.name.endsWith(QLatin1String(".xml")) || e.name.endsWith(QLatin1String(".rels")))
+            elements += e.bytes.count('<') - e.bytes.count("</") - e.bytes.count("<?") - e.bytes.count("<!");
+    ASSERT_GT(elements, 10);
+    EXPECT_THROW(
+        TWorkbook::FromBytes(plain, QStringLiteral("t.xlsx"), TWorkbook::DefaultLimits(), elements - 1),
+        EWorkbookError);
+    EXPECT_NO_THROW(
+        TWorkbook::FromBytes(plain, QStringLiteral("t.xlsx"), TWorkbook::DefaultLimits(), elements));
 }
 
 // LibreOffice opens what we write: the PDF it makes holds the texts.

@@ -261,11 +261,16 @@ bool PropKindAccepts(TTypeKind kind, TType valueType)
     return false;
 }
 
-TTypeElement* TPropVariable::Constant()
+TTypeElement* TPropVariable::Constant() { return ChainValueOf(); }
+
+TTypeElement* TPropVariable::ChainValue(TTypeElement* first)
 {
-    TElement* element = nullptr;
-    const TPropInfo& p = FindProperty(m_initial, PropertyName, element);
-    return ReadPropertyValue(element, p);
+    TOilValue v(first);
+    if (!m_initial) throw TRunTimeError(RunErr::NotExpressible);
+    TElement* element = PointedElement(v.get());
+    const TPropInfo* p = element->ClassType().Prop(PropertyName);
+    if (!p) throw TRunTimeError(RunErr::BadPropertyName);
+    return ReadPropertyValue(element, *p);
 }
 
 void TPropVariable::SetConstant(TTypeElement* value)
@@ -288,11 +293,10 @@ void TElementOperator::DescribeClass(TClassBuilder<TElementOperator>& b)
         [](TElementOperator* o, const QString& s) { o->ElementName = s; });
 }
 
-void TElementOperator::DoIt()
+TTypeElement* TElementOperator::ChainValue(TTypeElement* first)
 {
-    TOilOperator::DoIt();
-    TOilValue from(TakeOilValue(m_first));
-    SetOutputValue(TPointerElement::CreateValue(Step(PointedElement(from.get()))));
+    TOilValue from(first);
+    return TPointerElement::CreateValue(Step(PointedElement(from.get())));
 }
 
 TElement* TElementOperator::Step(TElement* from)
@@ -325,15 +329,14 @@ void TElementByNumberOperator::CleanOperands()
     if (m_position) m_position->CleanData();
 }
 
-void TElementByNumberOperator::DoIt()
+TTypeElement* TElementByNumberOperator::ChainValue(TTypeElement* first)
 {
-    TOilOperator::DoIt();
-    TOilValue from(TakeOilValue(m_first));
+    TOilValue from(first);
     auto* entity = dynamic_cast<TEntity*>(PointedElement(from.get()));
     if (!entity) throw TRunTimeError(RunErr::NotEntity);
     TOilValue pos(TakeOilValue(m_position));
     if (!pos || !IsIntegralType(pos->GetTyp())) throw TRunTimeError(RunErr::TypeMismatch);
-    SetOutputValue(TPointerElement::CreateValue(Step(entity, pos->GetAsInteger())));
+    return TPointerElement::CreateValue(Step(entity, pos->GetAsInteger()));
 }
 
 TElement* TElementByNumberOperator::Step(TEntity* from, int position)
@@ -373,11 +376,10 @@ TToolInputInfo* TToolOperator::GetInputItem(int index)
 
 void TToolOperator::GetTypeInfo() { NewTypeList()[_Pointer] = true; }
 
-void TToolOperator::DoIt()
+TTypeElement* TToolOperator::ChainValue(TTypeElement* firstValue)
 {
-    TOilOperator::DoIt();
     TElement* input = nullptr;
-    TOilValue first(TakeOilValue(m_first));
+    TOilValue first(firstValue);
     if (first) {
         if (first->GetTyp() != _Pointer) throw TRunTimeError(RunErr::InputMustBeElement);
         input = first->GetAsElement();
@@ -399,7 +401,7 @@ void TToolOperator::DoIt()
     }
     tool->DoIt();
     // The tool goes; its output stays where the tool left it.
-    SetOutputValue(TPointerElement::CreateValue(tool->Output()));
+    return TPointerElement::CreateValue(tool->Output());
 }
 
 // ---------------------------------------------------------------- calls

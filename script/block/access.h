@@ -66,6 +66,10 @@ public:
     TOilOperator* InitialExp() const { return m_initial; }
     void SetInitialExp(TOilOperator* op);
 
+    // The initial expression is the chain operand.
+    TOilOperator* ChainOperand() const override { return m_initial; }
+    TTypeElement* ChainValue(TTypeElement* first) override;
+
     TTypeElement* Constant() override;
     void SetConstant(TTypeElement* value) override;
     void GetTypeInfo() override;
@@ -80,7 +84,7 @@ class TElementOperator : public TOilPtrOperator {
 public:
     static void DescribeClass(TClassBuilder<TElementOperator>& b);
     QString ElementName;
-    void DoIt() override;
+    TTypeElement* ChainValue(TTypeElement* first) override;
     void GetTypeInfo() override;
 
 protected:
@@ -100,7 +104,7 @@ class TElementByNumberOperator : public TOilPtrOperator {
 public:
     TOilOperator* PositionIndex() const { return m_position; }
     void SetPositionIndex(TOilOperator* op);
-    void DoIt() override;
+    TTypeElement* ChainValue(TTypeElement* first) override;
     void GetTypeInfo() override;
     void CleanOperands() override;
 
@@ -141,7 +145,7 @@ public:
     TEntity* PropInputList();
     virtual TToolInputInfo* GetInputItem(int index);
     void AddInput(TToolInputInfo* input) { PropInputList()->AddElement(input); }
-    void DoIt() override;
+    TTypeElement* ChainValue(TTypeElement* first) override;
     void GetTypeInfo() override;
 
 private:

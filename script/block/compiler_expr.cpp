@@ -7,8 +7,10 @@
 #include "script/block/operators.h"
 #include "script/block/runtree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 KAVRA_IMPLEMENT(TExpressionCompiler, "BlockCompiler")
 KAVRA_IMPLEMENT(TSimpleExpCompiler, "BlockCompiler")
@@ -108,17 +110,24 @@ template <size_t N> TOilTwoPtrOperator* nextOperator(TCompiler* c, const TOperat
 
 // chain := operand { operator operand }, the operators those of the table,
 // each node taking the chain so far as its first operand (left
-// associative). node is the first operand, owned by the guard.
+// associative). node is the first operand, owned by the guard. Each new
+// node must be able to yield some type: its types follow from those of the
+// chain so far, kept from one link to the next, so that a long chain is
+// checked in time linear in its length.
 template <size_t N, class Operand>
 TOilOperator* chain(
     TCompiler* c, TNodeGuard& guard, TOilOperator* node, const TOperatorWord (&table)[N], Operand operand)
 {
+    std::optional<TOilTypeFlags> types;
     while (TOilTwoPtrOperator* op = nextOperator(c, table)) {
+        if (!types) types = node->PossibleTypes();
         op->SetFirstOperator(guard.release(node));
         guard.reset(op);
         op->SetSecondOperator(operand());
-        node = checked(c, guard.release(op), guard);
-        guard.reset(node);
+        types = op->ChainTypes(*types);
+        if (std::find(types->begin(), types->end(), true) == types->end())
+            c->ErrorAtPos(CompErr::TypeMismatch);
+        node = op;
     }
     return node;
 }

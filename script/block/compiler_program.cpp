@@ -1,6 +1,7 @@
 #include "script/block/compiler_program.h"
 
 #include "core/text/textutils.h"
+#include "core/values/fileentities.h"
 #include "script/block/access.h"
 #include "script/block/compiler_forms.h"
 #include "script/block/compiler_stmt.h"
@@ -268,6 +269,8 @@ QString BlockValueText(const TTypeElement* value)
         return value->GetAsString();
     }
 }
+
+QStringList BlockProgramLines(const QByteArray& bytes) { return TextLinesFromBytes(bytes); }
 
 QStringList ProgramVariableLines(TOilProgram* program, const QStringList& variables)
 {

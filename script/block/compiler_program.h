@@ -57,6 +57,11 @@ private:
 TOilProgram* CompileBlockProgram(
     const QStringList& lines, bool debug = false, QStringList* variables = nullptr);
 
+// The lines of a block-structured program from the bytes of its file, read
+// as script files are read: a byte-order mark selects UTF-8 or UTF-16,
+// anything else is code page 1250; CR LF, CR and LF each end a line.
+QStringList BlockProgramLines(const QByteArray& bytes);
+
 // A value as the console shows it: truth values "TRUE" and "FALSE",
 // floating values in the general number format, an element by its name
 // ("NIL" for none), everything else as its text.

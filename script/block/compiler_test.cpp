@@ -13,6 +13,9 @@
 #include "script/block/operators.h"
 #include "script/block/runtree.h"
 
+#include <QElapsedTimer>
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -525,6 +528,101 @@ TEST_F(BlockProgram, ProgramSizeIsBoundedAndLongProgramsCompile)
     // So is a single line beyond the size bound.
     QStringList wide = {"PROGRAM t; BEGIN END. //" + QString(TCompiler::MaxProgramChars, u' ')};
     EXPECT_THROW(std::unique_ptr<TOilProgram>(CompileBlockProgram(wide)), TCompilerError);
+}
+
+// Flat chains are no nesting: a sum, a text, a conjunction or a path of
+// tens of thousands of links compiles, runs and is freed without deep
+// recursion (the sanitizer build's stack would overflow otherwise), in time
+// linear in its length (the sum of a hundred thousand terms took minutes to
+// compile when each link checked the chain below it again).
+TEST_F(BlockProgram, LongChainsCompileRunAndAreFreedInLinearTime)
+{
+    const int n = 20000;
+    auto chain
+        = [](const QString& head, const QString& link, int links) { return head + link.repeated(links - 1); };
+    struct Case {
+        QString body;
+        QStringList vars;
+        int logged = 0;
+    };
+    const std::vector<Case> cases = {
+        {"x : INTEGER := " + chain("1", " + 1", 100000) + ";", {"X = 100000"}},
+        {"x : INTEGER := " + chain("1", " - 1", n) + " * 3;", {"X = -20000"}},
+        {"x : INTEGER := 2 + " + chain("1", " * 1", n) + ";", {"X = 3"}},
+        {"f : FLOAT := " + chain("1", " + 0.5", n) + ";", {"F = 10000.5"}},
+        {"s : STRING := " + chain("'ab'", " + 'ab'", 100000) + ";",
+            {"S = " + QString("ab").repeated(100000)}},
+        {"b : BOOLEAN := " + chain("TRUE", " AND TRUE", n) + " AND (1 < 2);", {"B = TRUE"}},
+        {"b : BOOLEAN := " + chain("FALSE", " OR FALSE", n) + ";", {"B = FALSE"}},
+        {"b : BOOLEAN := NOT (" + chain("1", " + 1", n) + " <> 20000);", {"B = TRUE"}},
+        // Paths: child and owner by name, by position, a property at the end.
+        {"s : STRING := " + chain("\\A", "\\C\\\\A", n) + ".Name;", {"S = A"}},
+        {"e : TElement := " + chain("\\A", "[1]\\\\[0]", n) + ";", {"E = A"}},
+        {"e : TElement := \\A" + QString(".BlockLogTool()").repeated(1000) + ";", {"E = A"}, 1000},
+    };
+    QElapsedTimer clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.left(60).toStdString());
+        TBlockLogTool::Log().clear();
+        clock.start();
+        EXPECT_EQ(run(program(c.body)), c.vars);
+        EXPECT_EQ(TBlockLogTool::Log().size(), c.logged);
+        EXPECT_LT(clock.elapsed(), 20000);
+    }
+
+    // A long chain refused at its end is freed as well.
+    try {
+        std::unique_ptr<TOilProgram> p(CompileBlockProgram(
+            program("x : INTEGER := " + chain("1", " + 1", n) + " + TRUE;").split(u'\n')));
+        ADD_FAILURE() << "compiled";
+    } catch (const TCompilerError& e) {
+        EXPECT_EQ(e.ErrorNumber(), CompErr::TypeMismatch);
+    }
+    // So is a tree that was never part of a program.
+    TOilOperator* sum = nullptr;
+    {
+        auto* c = new TOilConst();
+        c->SetConstant(TIntegerElement::CreateValue(1));
+        sum = c;
+    }
+    for (int i = 1; i < n; ++i) {
+        auto* plus = new TOilPlus();
+        plus->SetFirstOperator(sum);
+        auto* c = new TOilConst();
+        c->SetConstant(TIntegerElement::CreateValue(1));
+        plus->SetSecondOperator(c);
+        sum = plus;
+    }
+    EXPECT_TRUE(sum->TypeCheck());
+    TOilValue v(TakeOilValue(sum));
+    EXPECT_EQ(v->GetAsInteger(), n);
+    delete sum;
+}
+
+// A program file is read as script files are: code page 1250 unless a
+// byte-order mark says otherwise.
+TEST_F(BlockProgram, ProgramFilesAreReadInCodePage1250UnlessMarkedUnicode)
+{
+    const QString czech = QStringLiteral("žluťoučký kůň");
+    const QString text = "PROGRAM cz;\r\nBEGIN\r\ns : STRING := '" + czech + "';\r\nEND.\r\n";
+    // The letters in code page 1250, byte by byte.
+    const QByteArray cp1250
+        = "PROGRAM cz;\r\nBEGIN\r\ns : STRING := '\x9elu\x9dou\xe8k\xfd k\xf9\xf2';\r\nEND.\r\n";
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    const std::vector<QByteArray> files = {
+        cp1250,
+        QByteArray("\xEF\xBB\xBF") + text.toUtf8(),
+        QByteArray("\xFF\xFE") + QByteArray(utf16.encode(text)),
+    };
+    for (const QByteArray& bytes : files) {
+        const QStringList lines = BlockProgramLines(bytes);
+        ASSERT_EQ(lines.size(), 4);
+        QStringList names;
+        std::unique_ptr<TOilProgram> p(CompileBlockProgram(lines, false, &names));
+        p->RunProgram();
+        EXPECT_EQ(ProgramVariableLines(p.get(), names), QStringList {"S = " + czech});
+        p->ResetProgram();
+    }
 }
 
 TEST_F(BlockProgram, ScopesHoldAtMostFiftyVariables)

@@ -2,8 +2,11 @@
 
 #include "script/block/errors.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 #include <limits>
+#include <vector>
 
 KAVRA_IMPLEMENT(TOilOperator, "OilOperators")
 KAVRA_IMPLEMENT(TOilPtrOperator, "OilOperators")
@@ -36,7 +39,45 @@ void FreeOilValue(TTypeElement* value)
 
 // ---------------------------------------------------------------- TOilOperator
 
-TOilOperator::~TOilOperator() { CleanData(); }
+namespace {
+
+// The operator nodes waiting to be freed while a tree is being freed by the
+// loop of the outermost destructor; null otherwise.
+thread_local std::vector<TOilOperator*>* t_toFree = nullptr;
+
+// Moves the operator nodes that list alone holds out of it onto out.
+void TakeOperatorNodes(TEntity* list, std::vector<TOilOperator*>& out)
+{
+    for (int i = list->Count() - 1; i >= 0; --i) {
+        auto* op = dynamic_cast<TOilOperator*>(list->Get(i));
+        if (!op || op->GetOwnersCount() != 1 || !op->IsMyOwner(list)) continue;
+        list->RemoveElementIndex(i);
+        out.push_back(op);
+    }
+}
+
+}  // namespace
+
+TOilOperator::~TOilOperator()
+{
+    CleanData();
+    // The operand nodes are freed after this node, not inside its
+    // destructor: a node being freed from the loop below only adds its own
+    // operands to the loop's list, so freeing a long chain does not deepen
+    // the stack.
+    std::vector<TOilOperator*> local;
+    std::vector<TOilOperator*>& pending = t_toFree ? *t_toFree : local;
+    if (!NoElements()) TakeOperatorNodes(this, pending);
+    if (!NoTools()) TakeOperatorNodes(Tools(), pending);
+    if (t_toFree) return;
+    t_toFree = &local;
+    while (!local.empty()) {
+        TOilOperator* next = local.back();
+        local.pop_back();
+        delete next;
+    }
+    t_toFree = nullptr;
+}
 
 void TOilOperator::DoIt()
 {
@@ -75,10 +116,51 @@ bool TOilOperator::TypeCheck()
 
 TOilTypeFlags TOilOperator::PossibleTypes()
 {
-    GetTypeInfo();
-    const TOilTypeFlags flags = m_typeList ? *m_typeList : TOilTypeFlags {};
-    ClearTypeInfo();
+    // The links whose types follow from their chain operand's, head first;
+    // the types are worked out from the deepest one up.
+    QVarLengthArray<TOilOperator*, 16> links;
+    TOilOperator* n = this;
+    while (n->TypesFromChain() && n->ChainOperand()) {
+        links.append(n);
+        n = n->ChainOperand();
+    }
+    n->GetTypeInfo();
+    TOilTypeFlags flags = n->m_typeList ? *n->m_typeList : TOilTypeFlags {};
+    n->ClearTypeInfo();
+    for (qsizetype i = links.size() - 1; i >= 0; --i) flags = links[i]->ChainTypes(flags);
     return flags;
+}
+
+TTypeElement* TOilOperator::ChainValue(TTypeElement* first)
+{
+    FreeOilValue(first);
+    return nullptr;
+}
+
+TOilTypeFlags TOilOperator::ChainTypes(const TOilTypeFlags&) { return TOilTypeFlags {}; }
+
+TTypeElement* TOilOperator::ChainValueOf()
+{
+    QVarLengthArray<TOilOperator*, 16> links;
+    TOilOperator* n = ChainOperand();
+    while (n && n->ChainOperand()) {
+        links.append(n);
+        n = n->ChainOperand();
+    }
+    TOilValue v(TakeOilValue(n));
+    for (qsizetype i = links.size() - 1; i >= 0; --i) {
+        TOilOperator* link = links[i];
+        // Each link starts as its own DoIt would have started it.
+        link->TOilOperator::DoIt();
+        v.reset(link->ChainValue(v.release()));
+    }
+    return ChainValue(v.release());
+}
+
+void TOilOperator::ChainTypeInfo()
+{
+    const TOilTypeFlags flags = ChainOperand() ? PossibleTypes() : ChainTypes(TOilTypeFlags {});
+    NewTypeList() = flags;
 }
 
 // ---------------------------------------------------------------- operands
@@ -90,6 +172,12 @@ void TOilPtrOperator::SetFirstOperator(TOilOperator* op)
     m_first = op;
     m_firstResult = nullptr;
     if (op) AddTool(op);
+}
+
+void TOilPtrOperator::DoIt()
+{
+    TOilOperator::DoIt();
+    SetOutputValue(ChainValueOf());
 }
 
 void TOilPtrOperator::EvaluateFirst()
@@ -139,9 +227,9 @@ TTypeElement* TakeOilValue(TOilOperator* op)
     return op->TakeOutput();
 }
 
-void TOilTwoPtrOperator::TakeBoth(TOilValue& a, TOilValue& b)
+void TOilTwoPtrOperator::TakeBoth(TTypeElement* first, TOilValue& a, TOilValue& b)
 {
-    a.reset(TakeOilValue(m_first));
+    a.reset(first);
     if (!a) throw TLangError(RunErr::Internal);
     b.reset(TakeOilValue(m_second));
     if (!b) throw TLangError(RunErr::Internal);
@@ -182,42 +270,36 @@ qint32 Wrap(qint64 v) { return qint32(quint32(quint64(v))); }
 
 }  // namespace
 
-void TOilUnMinus::DoIt()
+TTypeElement* TOilUnMinus::ChainValue(TTypeElement* first)
 {
-    TOilOperator::DoIt();
-    TOilValue a(TakeOilValue(m_first));
+    TOilValue a(first);
     if (!a) throw TLangError(RunErr::Internal);
-    if (IsIntegralType(a->GetTyp()))
-        SetOutputValue(TIntegerElement::CreateValue(Wrap(-qint64(a->GetAsInteger()))));
-    else if (a->GetTyp() == _Float)
-        SetOutputValue(TFloatElement::CreateValue(-a->GetAsFloat()));
-    else
-        throw TLangError(RunErr::TypeMismatch);
+    if (IsIntegralType(a->GetTyp())) return TIntegerElement::CreateValue(Wrap(-qint64(a->GetAsInteger())));
+    if (a->GetTyp() == _Float) return TFloatElement::CreateValue(-a->GetAsFloat());
+    throw TLangError(RunErr::TypeMismatch);
 }
 
-void TOilUnMinus::GetTypeInfo()
+TOilTypeFlags TOilUnMinus::ChainTypes(const TOilTypeFlags& f)
 {
-    TOilTypeFlags f {};
-    if (m_first) f = m_first->PossibleTypes();
-    TOilTypeFlags& r = NewTypeList();
+    TOilTypeFlags r {};
     r[_Integer] = CanIntegral(f);
     r[_Float] = f[_Float];
+    return r;
 }
 
-void TOilNot::DoIt()
+TTypeElement* TOilNot::ChainValue(TTypeElement* first)
 {
-    TOilOperator::DoIt();
-    TOilValue a(TakeOilValue(m_first));
+    TOilValue a(first);
     if (!a) throw TLangError(RunErr::Internal);
     if (a->GetTyp() != _Boolean) throw TLangError(RunErr::TypeMismatch);
-    SetOutputValue(TBooleanElement::CreateValue(!a->GetAsBoolean()));
+    return TBooleanElement::CreateValue(!a->GetAsBoolean());
 }
 
-void TOilNot::GetTypeInfo()
+TOilTypeFlags TOilNot::ChainTypes(const TOilTypeFlags& f)
 {
-    TOilTypeFlags f {};
-    if (m_first) f = m_first->PossibleTypes();
-    NewTypeList()[_Boolean] = f[_Boolean];
+    TOilTypeFlags r {};
+    r[_Boolean] = f[_Boolean];
+    return r;
 }
 
 // ---------------------------------------------------------------- arithmetic
@@ -234,6 +316,9 @@ struct TOilArithmetic {
     bool intRule;         // _Integer when both can be integral
     FloatRule floatRule;  // when _Float can come out
     bool stringRule;      // _String when both can be text
+    // The text function appends the second text to the first: a fresh text
+    // value may grow in place.
+    bool appends = false;
 };
 
 namespace {
@@ -250,7 +335,7 @@ const TOilArithmetic kPlus {[](const TTypeElement& a, const TTypeElement& b) {
     [](const TTypeElement& a, const TTypeElement& b) -> TTypeElement* {
         return TStringElement::CreateValue(a.GetAsString() + b.GetAsString());
     },
-    true, TOilArithmetic::OneFloat, true};
+    true, TOilArithmetic::OneFloat, true, true};
 
 const TOilArithmetic kMinus {[](const TTypeElement& a, const TTypeElement& b) {
                                  return IntValue(qint64(a.GetAsInteger()) - b.GetAsInteger());
@@ -303,11 +388,10 @@ const TOilArithmetic& TOilDeleno::Arithmetic() const { return kDeleno; }
 const TOilArithmetic& TOilMod::Arithmetic() const { return kMod; }
 const TOilArithmetic& TOilDiv::Arithmetic() const { return kDiv; }
 
-void TOilArithOperator::DoIt()
+TTypeElement* TOilArithOperator::ChainValue(TTypeElement* first)
 {
-    TOilOperator::DoIt();
     TOilValue va, vb;
-    TakeBoth(va, vb);
+    TakeBoth(first, va, vb);
     const TTypeElement& a = *va.get();
     const TTypeElement& b = *vb.get();
     const TType ta = a.GetTyp();
@@ -320,18 +404,28 @@ void TOilArithOperator::DoIt()
         fn = ar.floating;
     else if (IsTextType(ta) && IsTextType(tb))
         fn = ar.text;
+    if (fn && fn == ar.text && ar.appends && &a.ClassType() == &TStringElement::StaticClass()
+        && a.NoOwners()) {
+        // The first text is a value of its own: the second is appended to it
+        // in place, so that a long chain of sums of texts takes time linear
+        // in the text it makes, not in its square.
+        QString text = a.GetAsString();
+        va->SetAsString(QString());
+        text += b.GetAsString();
+        va->SetAsString(text);
+        return va.release();
+    }
     TTypeElement* r = fn ? fn(a, b) : nullptr;
     if (!r) throw TLangError(RunErr::TypeMismatch);
-    SetOutputValue(r);
+    return r;
 }
 
-void TOilArithOperator::GetTypeInfo()
+TOilTypeFlags TOilArithOperator::ChainTypes(const TOilTypeFlags& f1)
 {
-    TOilTypeFlags f1 {}, f2 {};
-    if (m_first) f1 = m_first->PossibleTypes();
+    TOilTypeFlags f2 {};
     if (m_second) f2 = m_second->PossibleTypes();
     const TOilArithmetic& ar = Arithmetic();
-    TOilTypeFlags& r = NewTypeList();
+    TOilTypeFlags r {};
     r[_Integer] = ar.intRule && CanIntegral(f1) && CanIntegral(f2);
     switch (ar.floatRule) {
     case TOilArithmetic::NoFloat:
@@ -344,6 +438,7 @@ void TOilArithOperator::GetTypeInfo()
         break;
     }
     r[_String] = ar.stringRule && CanText(f1) && CanText(f2);
+    return r;
 }
 
 // ---------------------------------------------------------------- comparisons
@@ -411,11 +506,10 @@ const std::array<bool, 4>& TOilMensiRovno::Truth() const { return kLessEqual; }
 const std::array<bool, 4>& TOilRovno::Truth() const { return kEqual; }
 const std::array<bool, 4>& TOilRuzne::Truth() const { return kNotEqual; }
 
-void TOilCompare::DoIt()
+TTypeElement* TOilCompare::ChainValue(TTypeElement* first)
 {
-    TOilOperator::DoIt();
     TOilValue va, vb;
-    TakeBoth(va, vb);
+    TakeBoth(first, va, vb);
     const TTypeElement& a = *va.get();
     const TTypeElement& b = *vb.get();
     const TType ta = a.GetTyp();
@@ -424,42 +518,40 @@ void TOilCompare::DoIt()
     const TCompareFn fn = (ta >= _Boolean && ta <= _Other) ? kCompareByType[size_t(ta)] : nullptr;
     if (!fn || (ta == _Boolean && !IsEquality())) throw TLangError(RunErr::TypeMismatch);
     const TOrder order = fn(a, b, ApproximateEquality());
-    SetOutputValue(TBooleanElement::CreateValue(Truth()[size_t(order)]));
+    return TBooleanElement::CreateValue(Truth()[size_t(order)]);
 }
 
-void TOilCompare::GetTypeInfo()
+TOilTypeFlags TOilCompare::ChainTypes(const TOilTypeFlags& f1)
 {
-    TOilTypeFlags f1 {}, f2 {};
-    if (m_first) f1 = m_first->PossibleTypes();
+    TOilTypeFlags f2 {};
     if (m_second) f2 = m_second->PossibleTypes();
-    NewTypeList()[_Boolean] = (CanNumeric(f1) && CanNumeric(f2)) || (f1[_Char] && f2[_Char])
+    TOilTypeFlags r {};
+    r[_Boolean] = (CanNumeric(f1) && CanNumeric(f2)) || (f1[_Char] && f2[_Char])
         || (f1[_Pointer] && f2[_Pointer]) || (f1[_String] && f2[_String]);
+    return r;
 }
 
 // ---------------------------------------------------------------- AND, OR
 
-void TOilLogic::DoIt()
+TTypeElement* TOilLogic::ChainValue(TTypeElement* first)
 {
-    TOilOperator::DoIt();
-    TOilValue a(TakeOilValue(m_first));
+    TOilValue a(first);
     if (!a) throw TLangError(RunErr::Internal);
     // Not a truth value: the node yields nothing.
-    if (a->GetTyp() != _Boolean) return;
-    const bool first = a->GetAsBoolean();
-    if (first == Deciding()) {
-        SetOutputValue(TBooleanElement::CreateValue(first));
-        return;
-    }
+    if (a->GetTyp() != _Boolean) return nullptr;
+    const bool decided = a->GetAsBoolean();
+    if (decided == Deciding()) return TBooleanElement::CreateValue(decided);
     TOilValue b(TakeOilValue(m_second));
     if (!b) throw TLangError(RunErr::Internal);
     if (b->GetTyp() != _Boolean) throw TLangError(RunErr::TypeMismatch);
-    SetOutputValue(TBooleanElement::CreateValue(b->GetAsBoolean()));
+    return TBooleanElement::CreateValue(b->GetAsBoolean());
 }
 
-void TOilLogic::GetTypeInfo()
+TOilTypeFlags TOilLogic::ChainTypes(const TOilTypeFlags& f1)
 {
-    TOilTypeFlags f1 {}, f2 {};
-    if (m_first) f1 = m_first->PossibleTypes();
+    TOilTypeFlags f2 {};
     if (m_second) f2 = m_second->PossibleTypes();
-    NewTypeList()[_Boolean] = f1[_Boolean] && f2[_Boolean];
+    TOilTypeFlags r {};
+    r[_Boolean] = f1[_Boolean] && f2[_Boolean];
+    return r;
 }

@@ -88,7 +88,29 @@ public:
     // GetTypeInfo, the flags, ClearTypeInfo.
     TOilTypeFlags PossibleTypes();
 
+    // Chains. A node whose value is made from the value of one operand
+    // evaluated first, its chain operand, is a link: a sum of many terms or a
+    // path of many selectors is a long left-deep chain of links. A chain is
+    // evaluated from its deepest link up and freed from its head down, each
+    // in a loop (never by each link asking the one below it), so that its
+    // length does not deepen the stack.
+    virtual TOilOperator* ChainOperand() const { return nullptr; }
+    // A link's value made from its chain operand's value, which it takes
+    // over (none when the operand yielded none). The base yields nothing.
+    virtual TTypeElement* ChainValue(TTypeElement* first);
+    // Whether the node's possible types follow from its chain operand's
+    // (ChainTypes); then the chain's types are worked out in a loop too.
+    virtual bool TypesFromChain() const { return false; }
+    // The types a link can yield when its chain operand can yield first.
+    virtual TOilTypeFlags ChainTypes(const TOilTypeFlags& first);
+
 protected:
+    // The value of the chain this node heads: its links below it evaluated
+    // deepest first, then this one's ChainValue.
+    TTypeElement* ChainValueOf();
+    // GetTypeInfo of a node whose types follow from its chain operand.
+    void ChainTypeInfo();
+
     void SetOutputValue(TTypeElement* v) { FOutput = v; }
     // A fresh type list with every flag clear.
     TOilTypeFlags& NewTypeList()
@@ -114,6 +136,10 @@ public:
     ~TOilPtrOperator() override { FreeOilValue(m_firstResult); }
     virtual void SetFirstOperator(TOilOperator* op);
     virtual TOilOperator* FirstOperator() const { return m_first; }
+    // The first operand is the chain operand: DoIt leaves ChainValueOf in
+    // Output.
+    TOilOperator* ChainOperand() const override { return m_first; }
+    void DoIt() override;
     virtual void SetFFirstResult(TTypeElement* v) { m_firstResult = v; }
     virtual TTypeElement* FFirstResult() const { return m_firstResult; }
     // Runs the operand and keeps its value as FFirstResult (none without an
@@ -140,8 +166,9 @@ public:
     void CleanOperands() override;
 
 protected:
-    // Takes both operands' values over, each required (error 12 otherwise).
-    void TakeBoth(TOilValue& a, TOilValue& b);
+    // Takes both operands' values over, the first one's given, each
+    // required (error 12 otherwise).
+    void TakeBoth(TTypeElement* first, TOilValue& a, TOilValue& b);
     TOilOperator* m_second = nullptr;
     TTypeElement* m_secondResult = nullptr;
 };
@@ -163,15 +190,19 @@ private:
 class TOilUnMinus : public TOilPtrOperator {
     KAVRA_CLASS(TOilUnMinus, TOilPtrOperator)
 public:
-    void DoIt() override;
-    void GetTypeInfo() override;
+    TTypeElement* ChainValue(TTypeElement* first) override;
+    bool TypesFromChain() const override { return true; }
+    TOilTypeFlags ChainTypes(const TOilTypeFlags& first) override;
+    void GetTypeInfo() override { ChainTypeInfo(); }
 };
 
 class TOilNot : public TOilPtrOperator {
     KAVRA_CLASS(TOilNot, TOilPtrOperator)
 public:
-    void DoIt() override;
-    void GetTypeInfo() override;
+    TTypeElement* ChainValue(TTypeElement* first) override;
+    bool TypesFromChain() const override { return true; }
+    TOilTypeFlags ChainTypes(const TOilTypeFlags& first) override;
+    void GetTypeInfo() override { ChainTypeInfo(); }
 };
 
 // The arithmetic operators share one evaluation: the pair of operand types
@@ -182,8 +213,10 @@ struct TOilArithmetic;
 class TOilArithOperator : public TOilTwoPtrOperator {
     KAVRA_CLASS(TOilArithOperator, TOilTwoPtrOperator)
 public:
-    void DoIt() override;
-    void GetTypeInfo() override;
+    TTypeElement* ChainValue(TTypeElement* first) override;
+    bool TypesFromChain() const override { return true; }
+    TOilTypeFlags ChainTypes(const TOilTypeFlags& first) override;
+    void GetTypeInfo() override { ChainTypeInfo(); }
 
 protected:
     virtual const TOilArithmetic& Arithmetic() const;
@@ -232,8 +265,10 @@ class TOilCompare : public TOilTwoPtrOperator {
 public:
     // Outcome of comparing two values.
     enum TOrder : int { Less = 0, Equal = 1, Greater = 2, Unordered = 3 };
-    void DoIt() override;
-    void GetTypeInfo() override;
+    TTypeElement* ChainValue(TTypeElement* first) override;
+    bool TypesFromChain() const override { return true; }
+    TOilTypeFlags ChainTypes(const TOilTypeFlags& first) override;
+    void GetTypeInfo() override { ChainTypeInfo(); }
 
 protected:
     // The truth for each outcome (Less, Equal, Greater, Unordered).
@@ -287,8 +322,10 @@ protected:
 class TOilLogic : public TOilTwoPtrOperator {
     KAVRA_CLASS(TOilLogic, TOilTwoPtrOperator)
 public:
-    void DoIt() override;
-    void GetTypeInfo() override;
+    TTypeElement* ChainValue(TTypeElement* first) override;
+    bool TypesFromChain() const override { return true; }
+    TOilTypeFlags ChainTypes(const TOilTypeFlags& first) override;
+    void GetTypeInfo() override { ChainTypeInfo(); }
 
 protected:
     // The first operand's value that settles the result without the second.

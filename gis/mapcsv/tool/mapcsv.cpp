@@ -16,11 +16,11 @@
 #include "gis/geometry/wcsworld.h"
 #include "gis/mapcsv/mapmodel.h"
 #include "platform/errors/exception.h"
+#include "platform/paths/savefile.h"
 #include "platform/ui/headlessui.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <memory>
@@ -73,7 +73,7 @@ int ToCsv(const QString& in, const QString& out)
         Err(QString::fromUtf8("Soubor %1: %2").arg(in, error));
         return 1;
     }
-    QSaveFile f(out);
+    dx::paths::TSaveFile f(out);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         Err(QString::fromUtf8("Soubor %1 nelze zapsat: %2").arg(out, f.errorString()));
         return 1;

@@ -162,6 +162,14 @@ void TGis_KavraTilesMatrixSetLink::SetLimits(TGis_KavraTilesMatrixSetLimits* lim
 
 // ---------------------------------------------------------------- the description
 
+bool IsPlainTileName(const QString& name)
+{
+    if (!name.isEmpty() && name.count(QLatin1Char('.')) == name.size()) return false;
+    for (const QChar c : name)
+        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control) return false;
+    return true;
+}
+
 bool ParseTilesDefinition(const QByteArray& xml, TTilesDefinition& definition, QString* error)
 {
     definition = {};
@@ -184,6 +192,15 @@ bool ParseTilesDefinition(const QByteArray& xml, TTilesDefinition& definition, Q
         d.matrixHeight = WholeNumber(m->ChildText(QStringLiteral("MatrixHeight")));
         definition.matrices.push_back(d);
     }
+    // The names make the tiles' file names: none may lead out of the folder.
+    const auto refuse = [&](const QString& what) {
+        if (error) *error = QStringLiteral("%1 není prosté jméno").arg(what);
+        definition = {};
+        return false;
+    };
+    if (!IsPlainTileName(definition.ext)) return refuse(QStringLiteral("Přípona \"%1\"").arg(definition.ext));
+    for (const TTilesMatrixDefinition& d : definition.matrices)
+        if (!IsPlainTileName(d.id)) return refuse(QStringLiteral("ID \"%1\"").arg(d.id));
     return true;
 }
 
@@ -230,6 +247,7 @@ TGis_KavraTilesMatrix* TGis_KavraTilesLayer::GetTileMatrix(int index)
 
 QString TGis_KavraTilesLayer::TileFileName(const TGis_KavraTilesMatrix* matrix, int column, int row) const
 {
+    if (!IsPlainTileName(matrix->Matrix_ID) || !IsPlainTileName(Ext)) return QString();
     return m_mapDir + matrix->Matrix_ID + QLatin1Char('_') + QString::number(column) + QLatin1Char('-')
         + QString::number(row) + QLatin1Char('.') + Ext;
 }

@@ -117,11 +117,20 @@ struct TTilesMatrixDefinition {
 
 // A description as read: false (and the reason) when the bytes are no
 // well-formed XML document.
+// Whether a matrix ID or an extension is a plain name, which stays inside
+// the pyramid's folder as part of a tile's file name: not dots only,
+// without path delimiters, a drive's colon or control characters (empty is
+// plain).
+bool IsPlainTileName(const QString& name);
+
 struct TTilesDefinition {
     QString name;
     QString ext;
     std::vector<TTilesMatrixDefinition> matrices;
 };
+// False, with the reason in error when given, for a document that is no
+// well-formed XML or that names a matrix or an extension that is no plain
+// name.
 bool ParseTilesDefinition(const QByteArray& xml, TTilesDefinition& definition, QString* error = nullptr);
 
 // The tile layer: the matrices of its description are its children, in the
@@ -138,10 +147,12 @@ public:
     TGis_KavraTilesMatrix* GetTileMatrix(int index);
     // (Re)reads MapTiles.xml from MapDir: every child freed first; Error 1
     // when the file is missing, else 0 with Registered set. A file that
-    // cannot be read or is no well-formed XML document leaves the layer
-    // empty with Error 2 (it is not drawn either).
+    // cannot be read or is refused by ParseTilesDefinition (no well-formed
+    // XML document, a matrix or an extension that is no plain name) leaves
+    // the layer empty with Error 2 (it is not drawn either).
     void ReadDefinition();
-    // The file name of a tile.
+    // The file name of a tile in MapDir; empty (no tile) when the matrix's
+    // ID or the extension is no plain name, which could lead elsewhere.
     QString TileFileName(const TGis_KavraTilesMatrix* matrix, int column, int row) const;
 
     QString MapName;

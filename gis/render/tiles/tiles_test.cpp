@@ -123,6 +123,53 @@ TEST_F(TilesLayerTest, AMissingOrBrokenDescriptionLeavesTheLayerEmptyWithItsErro
     EXPECT_EQ(layer.Count(), 0);
 }
 
+// A matrix ID or an extension that is no plain name would make tile names
+// that leave the pyramid's folder: such a description is refused, and such
+// names set otherwise name no tile.
+TEST_F(TilesLayerTest, MatrixIdsAndExtensionsArePlainNames)
+{
+    const struct {
+        const char* id;
+        const char* ext;
+    } refused[] = {
+        {"../elsewhere/x", "png"},
+        {"..\\elsewhere\\x", "png"},
+        {"/etc/x", "png"},
+        {"..", "png"},
+        {"C:x", "png"},
+        {"L1", "png/../../x"},
+        {"L1", "x\\y"},
+        {"L1", ".."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.ext);
+        Write(QByteArray("<pyramid><name>Lesy</name><ext>") + c.ext + "</ext><TileMatrixSet>"
+            + Matrix(c.id, "0", "0", "100", "0", "1", "1") + "</TileMatrixSet></pyramid>");
+        layer.ReadDefinition();
+        EXPECT_EQ(layer.Error, 2);
+        EXPECT_EQ(layer.Count(), 0);
+        TTilesDefinition definition;
+        QString error;
+        EXPECT_FALSE(ParseTilesDefinition(
+            Description(Matrix(c.id, "0", "0", "1", "0", "1", "1")).replace("png", c.ext), definition,
+            &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("prosté jméno"))) << error.toStdString();
+
+        TGis_KavraTilesMatrix matrix;
+        matrix.Matrix_ID = QString::fromUtf8(c.id);
+        layer.Ext = QString::fromUtf8(c.ext);
+        EXPECT_EQ(layer.TileFileName(&matrix, 0, 0), QString());
+    }
+    // Dots inside a name are no folder.
+    Write(QByteArray("<pyramid><name>Lesy</name><ext>png</ext><TileMatrixSet>")
+        + Matrix("L1.5", "0", "0", "100", "0", "1", "1") + "</TileMatrixSet></pyramid>");
+    layer.ReadDefinition();
+    EXPECT_EQ(layer.Error, 0);
+    ASSERT_EQ(layer.Count(), 1);
+    EXPECT_EQ(
+        layer.TileFileName(layer.GetTileMatrix(0), 2, 3), layer.MapDir() + QStringLiteral("L1.5_2-3.png"));
+}
+
 TEST_F(TilesLayerTest, ReadingTwiceKeepsOneSetOfMatricesAndScriptsReadItByWritingAProperty)
 {
     Write(Description(

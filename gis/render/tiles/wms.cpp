@@ -216,6 +216,7 @@ void Tgis_WMSLayer::LoadInfo()
     if (!WMTS) return;
     dx::net::THttpRequest request;
     request.url = URL + QStringLiteral("?service=WMTS&version=1.0.0&request=GetCapabilities");
+    request.maxBytes = kMaxCapabilitiesBytes;
     const dx::net::THttpReply reply = dx::net::Get(request);
     if (!reply.ok()) {
         Error = wmsErrRequest;

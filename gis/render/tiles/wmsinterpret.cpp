@@ -12,15 +12,16 @@
 #include "gis/render/tiles/wms.h"
 #include "platform/net/net.h"
 #include "platform/paths/rootpaths.h"
+#include "platform/paths/savefile.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -59,7 +60,13 @@ QString WithSeparator(QString path)
 
 // ---------------------------------------------------------------- answers
 
-TWebAnswer FetchWebAnswer(const QString& url)
+qint64 PictureAnswerBytes(qint64 width, qint64 height)
+{
+    const qint64 pixels = std::clamp<qint64>(width, 0, 1 << 20) * std::clamp<qint64>(height, 0, 1 << 20);
+    return std::clamp<qint64>(8 * pixels + (1 << 20), 1 << 20, kMaxWebAnswerBytes);
+}
+
+TWebAnswer FetchWebAnswer(const QString& url, qint64 maxBytes, const std::function<bool()>& stop)
 {
     TWebAnswer answer;
     TOldMainTool* main = MainTool();
@@ -75,8 +82,12 @@ TWebAnswer FetchWebAnswer(const QString& url)
     }
     dx::net::THttpRequest request;
     request.url = url;
+    request.maxBytes = maxBytes;
+    request.stop = stop;
     const dx::net::THttpReply reply = dx::net::Get(request);
-    answer.answered = reply.status >= 0;
+    // A success that did not come whole (cut short, beyond its size, too
+    // slow, stopped) is no answer either.
+    answer.answered = reply.status >= 0 && (reply.ok() || reply.status < 200 || reply.status > 299);
     answer.status = reply.status;
     answer.statusText = reply.statusText;
     answer.contentType = reply.contentType;
@@ -289,7 +300,8 @@ void Tgis_WMSLayerInterpret::DrawWms(Tgis_WMSLayer* layer)
                 EndProgress();
                 return;
             }
-            const TWebAnswer answer = FetchWebAnswer(url);
+            const TWebAnswer answer
+                = FetchWebAnswer(url, PictureAnswerBytes(width, height), [this] { return WaitStopped(); });
             if (!answer.answered) {
                 // No answer: this piece stays empty, the others are asked.
                 PostTextMsg(tm_ShowText, QStringLiteral("wms Chyba připojení!! ") + answer.error);
@@ -333,6 +345,8 @@ void Tgis_WMSLayerInterpret::DrawWms(Tgis_WMSLayer* layer)
     PostTextMsg(tm_ShowText, QStringLiteral("wms Done!!"));
 }
 
+bool Tgis_WMSLayerInterpret::WaitStopped() { return BreakWork() || dx::ui::ui().progressCancelled(); }
+
 QImage Tgis_WMSLayerInterpret::TilePicture(Tgis_WMSLayer* layer, TGis_KavraTilesMatrixSet* set,
     TGis_KavraTilesMatrix* matrix, const QString& cacheDirectory, qint32 column, qint32 row)
 {
@@ -345,7 +359,8 @@ QImage Tgis_WMSLayerInterpret::TilePicture(Tgis_WMSLayer* layer, TGis_KavraTiles
         // A cached file that is no picture is fetched again.
     }
     const TWebAnswer answer
-        = FetchWebAnswer(WmtsGetTileUrl(*layer, set->GetName(), matrix->Matrix_ID, column, row));
+        = FetchWebAnswer(WmtsGetTileUrl(*layer, set->GetName(), matrix->Matrix_ID, column, row),
+            PictureAnswerBytes(matrix->TileWidth, matrix->TileHeight), [this] { return WaitStopped(); });
     if (!answer.answered) {
         PostTextMsg(tm_ShowText, QStringLiteral("wms Chyba připojení!! ") + answer.error);
         layer->Error = wmsErrRequest;
@@ -358,7 +373,7 @@ QImage Tgis_WMSLayerInterpret::TilePicture(Tgis_WMSLayer* layer, TGis_KavraTiles
     }
     // Kept whole or not at all; a cache that cannot be written only costs
     // the next drawing a request.
-    QSaveFile file(cacheFile);
+    dx::paths::TSaveFile file(cacheFile);
     if (file.open(QIODevice::WriteOnly) && file.write(answer.body) == answer.body.size()) file.commit();
     return picture;
 }

@@ -32,15 +32,24 @@
 // 119 "WMS_Name=<name>" and "WMS_PNG=1" or "0", then 112
 // "VAV\Etc\WMS\WMS_Error.oil". On a print device the pieces of a WMS
 // drawing are progress steps.
+//
+// A request takes at most the bytes its picture can need
+// (PictureAnswerBytes of the piece's or the tile's size) and gives up when
+// the drawing is stopped or the user stops the progress display.
 #include "gis/render/tiles/tilesinterpret.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class TGis_KavraTilesMatrix;
 class TGis_KavraTilesMatrixSet;
 class Tgis_WMSLayer;
+
+// The most bytes of any answer of a map server.
+inline constexpr qint64 kMaxWebAnswerBytes = 256 * 1024 * 1024;
 
 // What came back for a URL.
 struct TWebAnswer {
@@ -54,8 +63,14 @@ struct TWebAnswer {
 };
 
 // Fetches the URL: through the main tool's On_DownloadURL_Event when the
-// embedding application set one, else a GET of the HTTP client.
-TWebAnswer FetchWebAnswer(const QString& url);
+// embedding application set one, else a GET of the HTTP client, which
+// takes at most maxBytes of answer and gives up when stop says so.
+TWebAnswer FetchWebAnswer(
+    const QString& url, qint64 maxBytes = kMaxWebAnswerBytes, const std::function<bool()>& stop = {});
+// The most bytes of a picture of the size that an answer may have: eight
+// bytes a pixel (16-bit RGBA without compression) and room for the file's
+// other parts, within 1 MiB and kMaxWebAnswerBytes.
+qint64 PictureAnswerBytes(qint64 width, qint64 height);
 // The picture an answer carries, judged by its status and content type
 // before its bytes (see above); a null image when it carries none.
 QImage WebAnswerPicture(const TWebAnswer& answer);
@@ -118,5 +133,8 @@ private:
     // The main tool's script hand-over of a failed GetMap image; true when
     // the drawing was stopped meanwhile.
     bool HandOverWmsError(Tgis_WMSLayer* layer);
+    // Asked while a request to the server waits: the drawing was told to
+    // stop, or the user stopped the progress display.
+    bool WaitStopped();
     TTileCutter m_cutter;
 };

@@ -353,6 +353,25 @@ TEST_F(WmsDrawingTest, AnAnswerIsJudgedByItsStatusAndContentType)
     }
 }
 
+// An answer may be no larger than its piece's picture can need: a picture
+// followed by megabytes more is refused (and its transfer ended) as a
+// failed request, not drawn.
+TEST_F(WmsDrawingTest, AnAnswerLargerThanItsPieceNeedsIsRefused)
+{
+    const QByteArray red = TFakeMapServer::Png(Solid(150, 100, qRgb(255, 0, 0)));
+    leftAnswer = TFakeMapServer::TAnswer {200, "OK", "image/png", red + QByteArray(3 << 20, '\0'), 0};
+    Draw(150, 50, 1, 300, 100);
+    EXPECT_EQ(At(75, 50), kWhite);
+    EXPECT_EQ(At(225, 50), qRgb(0, 0, 255));
+    EXPECT_EQ(layer.Error, 1);
+    EXPECT_EQ(main->texts.filter(QStringLiteral("Chyba připojení!! Odpověď serveru je větší")).size(), 1)
+        << main->texts.join(u'|').toStdString();
+    EXPECT_LT(PictureAnswerBytes(150, 100), qint64(3) << 20);
+    EXPECT_GE(PictureAnswerBytes(150, 100), 8 * 150 * 100);
+    EXPECT_EQ(PictureAnswerBytes(1 << 30, 1 << 30), kMaxWebAnswerBytes);
+    EXPECT_EQ(PictureAnswerBytes(-5, 10), 1 << 20);
+}
+
 TEST_F(WmsDrawingTest, ABreakDuringADownloadDrawsNothingFurther)
 {
     server.handler = [](const TFakeMapServer::TRequest& r) {

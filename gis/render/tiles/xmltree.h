@@ -15,6 +15,8 @@
 
 inline constexpr int kMaxXmlDepth = 64;
 inline constexpr int kMaxXmlElements = 200000;
+// The most bytes of a capabilities document a server may send.
+inline constexpr qint64 kMaxCapabilitiesBytes = 32 * 1024 * 1024;
 
 struct TXmlNode {
     QString name;  // local name

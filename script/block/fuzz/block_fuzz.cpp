@@ -1,8 +1,11 @@
-// libFuzzer target: any bytes as the text of a block-structured program,
-// compiled by the program compiler. A compile must end in a program or in
-// a compiler error, never in a crash, a hang, a leak or a deep recursion:
-// nesting and size are bounded by the compiler. The first byte's low bit
-// picks the debug forms, so both kinds of nodes are built.
+// libFuzzer target: any bytes as the file of a block-structured program,
+// read as program files are read and compiled by the program compiler. A
+// compile must end in a program or in a compiler error, never in a crash,
+// a hang, a leak or a deep recursion: nesting and size are bounded by the
+// compiler, and a program however long is freed without deep recursion
+// (the kept corpus holds chains of ten thousand links; block.dict gives the
+// fuzzer the dialect's words). The first byte's low bit picks the debug
+// forms, so both kinds of nodes are built.
 #include "core/model/registry.h"
 #include "core/registration.h"
 #include "core/tools/tool.h"
@@ -58,9 +61,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const bool debug = size > 0 && (data[0] & 1);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QStringList lines
+        = BlockProgramLines(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     try {
-        std::unique_ptr<TOilProgram> program(CompileBlockProgram(text.split(u'\n'), debug));
+        std::unique_ptr<TOilProgram> program(CompileBlockProgram(lines, debug));
         if (!program) __builtin_trap();
     } catch (const TCompilerError& e) {
         // A compiler error names a place in the text.
