@@ -54,6 +54,12 @@ function(dx_folder_library)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
       PROPERTIES ${_props})
+    # The program also runs whole, every test after the others in one
+    # process, as a developer runs it: a test that leaves something behind
+    # for the next one (a message waiting in the queue, a changed setting)
+    # fails here though each passes alone.
+    add_test(NAME ${A_NAME}_tests_whole COMMAND ${A_NAME}_tests)
+    set_tests_properties(${A_NAME}_tests_whole PROPERTIES ${_props} TIMEOUT 1800 LABELS whole)
   endif()
 endfunction()
 
