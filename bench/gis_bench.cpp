@@ -544,7 +544,8 @@ std::vector<std::vector<TDoubleCoord>> RandomPolylines(int n)
         c.push_back(p);
         for (int k = 0; k < 9; ++k) {
             const double a = 2 * M_PI * unit(rng), len = 100 + 400 * unit(rng);
-            p = {inside(p.X + len * std::cos(a), x0, x0 + side), inside(p.Y + len * std::sin(a), y0, y0 + side)};
+            p = {inside(p.X + len * std::cos(a), x0, x0 + side),
+                inside(p.Y + len * std::sin(a), y0, y0 + side)};
             c.push_back(p);
         }
         lines.push_back(c);
@@ -586,7 +587,8 @@ int LineJoinRandom(int argc, char** argv)
                     if (!noded) Die("GEOSNode failed");
                     const int k = GEOSGetNumGeometries_r(g.h, noded);
                     peerOut.clear();
-                    for (int i = 0; i < k; ++i) peerOut.push_back(g.Coords(GEOSGetGeometryN_r(g.h, noded, i)));
+                    for (int i = 0; i < k; ++i)
+                        peerOut.push_back(g.Coords(GEOSGetGeometryN_r(g.h, noded, i)));
                     GEOSGeom_destroy_r(g.h, noded);
                     return double(k);
                 },
@@ -691,6 +693,7 @@ int main(int argc, char** argv)
     if (what == "linejoin-random") return LineJoinRandom(argc, argv);
     if (what == "memory") return Memory(argc, argv);
     if (what == "noded") return Noded(argc, argv);
-    std::fprintf(stderr, "usage: bench_gis quadtree|pointinarea|areas|linejoin|linejoin-random|memory|noded ...\n");
+    std::fprintf(
+        stderr, "usage: bench_gis quadtree|pointinarea|areas|linejoin|linejoin-random|memory|noded ...\n");
     return 2;
 }
