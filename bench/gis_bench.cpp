@@ -16,6 +16,11 @@
 //       the jittered lines (genforestmap.py --near-miss) joined; the peer:
 //       GEOS noding (GEOSNode) and GEOSLineMerge. Every output is checked
 //       to be noded: no two lines meet but at their ends.
+//   bench_gis linejoin-random [lines] [rounds] [plain]
+//       random polylines that cross one another often (300 unless
+//       told) joined; the peer: GEOS noding (GEOSNode). Our output is
+//       checked to be noded. "plain": the join rules without their index
+//       of the segments.
 //   bench_gis memory LINES.csv
 //       the heap a loaded line layer takes per vertex, ours and GEOS's
 //   bench_gis noded LINES.csv
@@ -50,6 +55,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -518,6 +524,86 @@ int LineJoin(int argc, char** argv)
     return fault.empty() && oursFault.empty() ? 0 : 1;
 }
 
+// Polylines that cross one another often: n walks of ten vertices in a
+// square of 2 km, each step 100 to 500 m in a random direction (turned back
+// at the square's edge), from a fixed seed.
+std::vector<std::vector<TDoubleCoord>> RandomPolylines(int n)
+{
+    std::mt19937 rng(8122);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double x0 = -750000, y0 = -1100000, side = 2000;
+    auto inside = [](double v, double lo, double hi) {
+        if (v < lo) return 2 * lo - v;
+        if (v > hi) return 2 * hi - v;
+        return v;
+    };
+    std::vector<std::vector<TDoubleCoord>> lines;
+    for (int i = 0; i < n; ++i) {
+        std::vector<TDoubleCoord> c;
+        TDoubleCoord p {x0 + side * unit(rng), y0 + side * unit(rng)};
+        c.push_back(p);
+        for (int k = 0; k < 9; ++k) {
+            const double a = 2 * M_PI * unit(rng), len = 100 + 400 * unit(rng);
+            p = {inside(p.X + len * std::cos(a), x0, x0 + side),
+                inside(p.Y + len * std::sin(a), y0, y0 + side)};
+            c.push_back(p);
+        }
+        lines.push_back(c);
+    }
+    return lines;
+}
+
+int LineJoinRandom(int argc, char** argv)
+{
+    const int n = argc > 2 ? std::atoi(argv[2]) : 300;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+    // "plain": the join rules walk every segment instead of asking their
+    // index, as before the index was there.
+    const bool plain = argc > 4 && std::strcmp(argv[4], "plain") == 0;
+    const std::vector<std::vector<TDoubleCoord>> lines = RandomPolylines(n);
+    Geos g;
+    std::vector<GEOSGeometry*> parts;
+    for (const auto& l : lines) parts.push_back(g.Line(l));
+    GEOSGeometry* all
+        = GEOSGeom_createCollection_r(g.h, GEOS_MULTILINESTRING, parts.data(), unsigned(parts.size()));
+    std::printf("%zu random polylines\n", lines.size());
+    // Ours: the joiner of plain vertex arrays with a snap distance of 10 cm
+    // and its self test; the peer: GEOS noding alone.
+    std::vector<std::vector<TDoubleCoord>> peerOut, oursOut;
+    RunPair({"random polylines noded",
+                [&] {
+                    TLineJoiner joiner;
+                    joiner.Settings.SnapDistance = 0.1;
+                    joiner.Settings.SelfTest = true;
+                    joiner.Settings.CandidateIndex = !plain;
+                    for (size_t i = 0; i < lines.size(); ++i) joiner.AddLine(lines[i], int(i));
+                    if (!joiner.Run()) Die("the joining failed");
+                    oursOut.clear();
+                    for (const TJoinLine* l : joiner.Output()) oursOut.push_back(l->Coords);
+                    return double(oursOut.size());
+                },
+                [&] {
+                    GEOSGeometry* noded = GEOSNode_r(g.h, all);
+                    if (!noded) Die("GEOSNode failed");
+                    const int k = GEOSGetNumGeometries_r(g.h, noded);
+                    peerOut.clear();
+                    for (int i = 0; i < k; ++i)
+                        peerOut.push_back(g.Coords(GEOSGetGeometryN_r(g.h, noded, i)));
+                    GEOSGeom_destroy_r(g.h, noded);
+                    return double(k);
+                },
+                false},
+        rounds);
+    size_t pieces = 0;
+    for (const auto& l : peerOut) pieces += l.size() - 1;
+    std::printf("  the peer's output: %zu lines, %zu segments\n", peerOut.size(), pieces);
+    const std::string oursFault = NodingFault(oursOut);
+    std::printf("  our output (%zu lines) is %s\n", oursOut.size(),
+        oursFault.empty() ? "noded" : ("NOT noded: " + oursFault).c_str());
+    GEOSGeom_destroy_r(g.h, all);
+    return oursFault.empty() ? 0 : 1;
+}
+
 int Noded(int argc, char** argv)
 {
     if (argc < 3) Die("noded LINES.csv");
@@ -604,8 +690,10 @@ int main(int argc, char** argv)
     if (what == "pointinarea") return PointInArea(argc, argv);
     if (what == "areas") return Areas(argc, argv);
     if (what == "linejoin") return LineJoin(argc, argv);
+    if (what == "linejoin-random") return LineJoinRandom(argc, argv);
     if (what == "memory") return Memory(argc, argv);
     if (what == "noded") return Noded(argc, argv);
-    std::fprintf(stderr, "usage: bench_gis quadtree|pointinarea|areas|linejoin|memory|noded ...\n");
+    std::fprintf(
+        stderr, "usage: bench_gis quadtree|pointinarea|areas|linejoin|linejoin-random|memory|noded ...\n");
     return 2;
 }

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,14 +83,24 @@ protected:
                 ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
         }
     }
-    // The sample unit's data in the data root and its auxiliary folder in
-    // the writable root (where the window looks by default).
+    // The sample unit's data in the data root, registered afresh in the
+    // writable root (where the window looks by default) as the build
+    // registers it: the catalogue folder of the build's data root keeps what
+    // other runs of the program changed there, which no test may depend on.
     void CopySampleUnit()
     {
         CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/LHC/" DX_SAMPLE_UNIT), Path("data/LHC/" DX_SAMPLE_UNIT));
         CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/CiselLITE"), Path("data/CiselLITE"));
-        CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/" DX_SAMPLE_UNIT "_1.pom"),
-            Path("root/" DX_SAMPLE_UNIT "_1.pom"));
+        const QString folder = QStringLiteral("LHC/" DX_SAMPLE_UNIT "/data");
+        const THlavickaCelku h = NactiRychlePolozkyLHC(folder);
+        ASSERT_TRUE(h.headerRead);
+        TpolozkaSeznamuCelkuMN catalogue;
+        catalogue.SetAdresarPomDatu(Root());
+        TpolozkaSeznamuCelku* item = catalogue.PridejPolozku();
+        PrevezmiHlavicku(*item, h);
+        item->adresarObecnychDat_Sc = folder;
+        ASSERT_TRUE(item->UlozDoPomDatVcetneAdresare());
+        ASSERT_TRUE(QFileInfo::exists(Path("root/" DX_SAMPLE_UNIT "_1.pom")));
     }
     // Registers a unit in the writable root as the program does.
     TpolozkaSeznamuCelku* Register(TpolozkaSeznamuCelkuMN& set, qint32 code, const QString& name,

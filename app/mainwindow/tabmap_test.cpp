@@ -6,6 +6,7 @@
 // exported as a picture.
 #include "app/mainwindow/mainwindow_fixture_test.h"
 #include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/sampleproject_test.h"
 #include "app/mainwindow/tabmap.h"
 #include "app/mainwindow/widgetbyname_test.h"
 
@@ -358,19 +359,10 @@ protected:
         MapTabTest::SetUp();
         // The engine's classes, which its scripts make by name.
         RegisterProgramModules();
-        const QString data = QStringLiteral(DX_COMPONENT_DATA);
-        const QString project = QStringLiteral("LHP_601000_2021");
-        ASSERT_TRUE(QFileInfo::exists(data + "/PROJEKTY/" + project + ".opr"))
-            << "build sample_project first";
         m_mapRoot = Path(QStringLiteral("Dendrix/"));
-        CopyTree(data + "/STORE", m_mapRoot + "STORE");
-        ASSERT_TRUE(QFileInfo::exists(m_mapRoot + "STORE/PROJECTS.kvr"));
         // The engine's scripts in the script folder the form names.
-        CopyTree(data + "/Skripty", m_mapRoot + "VIrera");
-        QDir().mkpath(m_mapRoot + "PROJEKTY");
-        for (const char* ext : {".opr", ".kvr"})
-            ASSERT_TRUE(
-                QFile::copy(data + "/PROJEKTY/" + project + ext, m_mapRoot + "PROJEKTY/" + project + ext));
+        MakeSampleProject(m_mapRoot, QStringLiteral("VIrera"));
+        if (HasFatalFailure()) return;
         QFile ini(m_mapRoot + "Kavra01.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Options]\r\nScriptDirectory=NOWHERE\r\n");

@@ -4,6 +4,7 @@
 // code, removed, copied, sorted and merged from another file, and the
 // clear-cut balance table read back by pxlib.
 #include "app/mainwindow/mainwindow_logic_fixture_test.h"
+#include "app/mainwindow/sampleproject_test.h"
 #include "app/mainwindow/tabrecords.h"
 #include "app/mainwindow/widgetbyname_test.h"
 
@@ -713,16 +714,9 @@ class RecordsTabWithMap : public RecordsTab {
 protected:
     void SwitchTheMapOn()
     {
-        const QString data = QStringLiteral(DX_COMPONENT_DATA);
-        const QString project = QStringLiteral("LHP_601000_2021");
-        ASSERT_TRUE(QFileInfo::exists(data + "/PROJEKTY/" + project + ".opr"))
-            << "build sample_project first";
         const QString root = Path("Dendrix/");
-        CopyTree(data + "/STORE", root + "STORE");
-        CopyTree(data + "/Skripty", root + "VIrera");
-        QDir().mkpath(root + "PROJEKTY");
-        for (const char* ext : {".opr", ".kvr"})
-            ASSERT_TRUE(QFile::copy(data + "/PROJEKTY/" + project + ext, root + "PROJEKTY/" + project + ext));
+        MakeSampleProject(root, QStringLiteral("VIrera"));
+        if (HasFatalFailure()) return;
         QFile ini(root + "Kavra01.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Options]\r\nScriptDirectory=NOWHERE\r\n");

@@ -517,3 +517,15 @@ TEST(NowAsDateTime, IsLocalTimeOfTheZone)
     const double stamp = NowAsDateTime();
     EXPECT_NEAR(stamp, LocalDays(QDateTime::currentDateTime()), 1.0 / 86400);
 }
+
+// Every test of a program starts from an empty queue, whether it runs alone
+// or after the others: a message that one test posts and leaves waiting
+// does not reach the next one, which would take it for its own.
+TEST(EngineMessageQueue, AMessageLeftWaitingByOneTest)
+{
+    TElement sender;
+    sender.PostTextMsg(47, "left waiting", nullptr);
+    EXPECT_TRUE(EngineMessagesPending());
+}
+
+TEST(EngineMessageQueue, IsGoneWhenTheNextTestStarts) { EXPECT_FALSE(EngineMessagesPending()); }

@@ -171,7 +171,13 @@ double PlochaOSTATNI(TLesniSlozenyPrvek* s) { return Sums(s)[kOst]; }
 double PlochaPUPFL(TLesniSlozenyPrvek* s) { return Sums(s)[kPupfl]; }
 double VymeraPUPFL(TLesniSlozenyPrvek* s) { return Sums(s)[kVymPupfl]; }
 double PlochaLesnichPozemku(TLesniSlozenyPrvek* s) { return PlochaBEZLESI(s) + PorostniPuda(s); }
-double PlochaJinychPozemku(TLesniSlozenyPrvek* s) { return PlochaPUPFL(s) - PlochaLesnichPozemku(s); }
+// Both sums are of hundredths of a hectare, and so is their difference: the
+// rounding takes away what the sums' order leaves over (a stand without
+// other land then has a plain zero, not -0.0000000000000009).
+double PlochaJinychPozemku(TLesniSlozenyPrvek* s)
+{
+    return RoundToPowerOf10(-2, PlochaPUPFL(s) - PlochaLesnichPozemku(s)) + 0.0;
+}
 
 void PouzivatPlochuJakoVymeruUVsech(TLesniSlozenyPrvek* s, bool on)
 {

@@ -57,4 +57,20 @@ if command -v ogrinfo >/dev/null; then
     [ "$items" = "$rows" ] || fail "$table has $rows rows, $name $items items"
   done
 fi
+
+# The copies in the exchange files and in LHP 160 files have no folder for
+# result tables nor for share tables: every statistic is computed all the
+# same, kavra ends with 0, nothing is written beside the files, and the
+# target sets' species are completed with their total row.
+for copy in LHCFST LHC160; do
+  out="$work/$copy.txt" err="$work/$copy.err"
+  "$kavra" --root "$root" -e "JEDNOTKA:STRING = \"$copy/$unit/data\"" \
+    -e "INCLUDE(\"$script\")" -e 'VYPIS.ELEMENT.Value' >"$out" 2>"$err" || fail "$copy: kavra ended with $? (see $err)"
+  grep -q '^ERROR ' "$out" && fail "$copy: error lines: $(grep '^ERROR ' "$out" | head -3)"
+  grep -q 'nelze' "$err" && fail "$copy: $(grep 'nelze' "$err" | head -3)"
+  [ -e "$root/$copy/$unit/data/vypocty" ] && fail "$copy: tables written beside its files"
+  # A target set (these copies keep none: set 0) and the total row.
+  items=$(sed -n 's/^PlochyCilHSDrevMN \([0-9]*\) (.*/\1/p' "$out")
+  [ "${items:-0}" -gt 1 ] || fail "$copy: PlochyCilHSDrevMN has ${items:-no} items"
+done
 echo "OK: $expected tables, $(echo $names | wc -w) statistics"

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <cmath>
+
 namespace {
 
 class OrgLevels : public ::testing::Test {
@@ -131,6 +133,36 @@ TEST_F(OrgLevels, StandWithoutLevelsAndOneCodedZeroShareTheTableRow)
             EXPECT_EQ(t.primaryKeys, 3);
         }
     }
+}
+
+// Stand groups of 2.13, 0.11 and 1.64 ha beside 1.58 ha of non-forest land:
+// the stand's land and its forest land are summed in another order (the
+// latter rounded as it goes), and the other land between them, in whichever
+// order the stand holds its records, is a plain zero, written as
+// "0.000000" (read from the file's bytes), never as "-0.000000".
+TEST_F(OrgLevels, OtherLandOfAStandWithoutAnyIsAPlainZero)
+{
+    TTestOddeleni c(3);
+    TPorost* por = Stand(c, QString(), QStringLiteral("1"), QStringLiteral("2"), 2.13);
+    Land<TPorostniSkupina>(por->PorostniSkupinaMN(), 0.11);
+    Land<TPorostniSkupina>(por->PorostniSkupinaMN(), 1.64);
+    Land<TBezlesi>(por->BezlesiMN(), 1.58);
+    TOddeleniPoOrgUrovnichMN set;
+    set.ProvadetVypocet = true;
+    set.SetInputOddeleni(c.odd.get());
+    set.PripoctiOddeleni();
+    ASSERT_EQ(set.Count(), 1);
+    EXPECT_EQ(Item(set, 0)->NPlJinePoz, 0.0);
+    EXPECT_FALSE(std::signbit(Item(set, 0)->NPlJinePoz));
+    EXPECT_NEAR(Item(set, 0)->NPlPUPFL, 5.46, 1e-9);
+
+    QTemporaryDir dir;
+    const TCilTabulky cil {dir.path(), QStringLiteral("OddOrgUr.dbf")};
+    const QString path = set.DoTabulky(&cil);
+    ASSERT_FALSE(path.isEmpty());
+    const auto records = DbaseTexts(path);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].value(QStringLiteral("PLJINE")).trimmed(), QByteArray("0.000000"));
 }
 
 TEST_F(OrgLevels, SwitchedOffAddsNothing)

@@ -13,6 +13,7 @@
 #include "forest/stats/seedstands.h"
 #include "forest/stats/sitestats.h"
 #include "forest/stats/stattables_test.h"
+#include "forest/stats/targetsets.h"
 #include "forest/unit/unitfixture_test.h"
 
 #include <QDir>
@@ -203,7 +204,9 @@ TEST_F(StatisticsRun, NothingRunsThatWouldLoseOrNotExist)
 // statistics run over them all the same (a compartment read is not taken
 // for an edited one), and as they have no folder for result tables none is
 // written anywhere, neither beside the files nor in the current folder; the
-// user is told.
+// user is told. Without a folder of share tables the target sets' species
+// are completed from the default shares, with their total row, and nothing
+// more is said.
 class StatisticsRunReadOnly : public StatisticsRun, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(StatisticsRunReadOnly, ComputesAndWritesNoTables)
@@ -218,7 +221,9 @@ TEST_P(StatisticsRunReadOnly, ComputesAndWritesNoTables)
     QTemporaryDir current;
     const QString wasCurrent = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(current.path()));
-    const QStringList written = ProvedStatistiky(*u, {QStringLiteral("PlochyVEK_STMN")});
+    ASSERT_TRUE(u->PHSNazev().isEmpty());
+    const QStringList written
+        = ProvedStatistiky(*u, {QStringLiteral("PlochyVEK_STMN"), QStringLiteral("PlochyCilHSDrevMN")});
     QDir::setCurrent(wasCurrent);
 
     EXPECT_TRUE(written.isEmpty()) << written.join('\n').toStdString();
@@ -255,6 +260,28 @@ TEST_P(StatisticsRunReadOnly, ComputesAndWritesNoTables)
     for (double a : computed) computedTotal += a;
     EXPECT_GT(computedTotal, total / 2);
     EXPECT_EQ(u->LHC()->Oddeleni()->ODD(), heldBefore);
+
+    // The target sets completed from the default shares (these copies keep
+    // no target set: all in set 0, which has none), and one total row.
+    auto* cil
+        = dynamic_cast<TPlochyCilHSDrevMN*>(u->StatistickaMnozinaKdyzJe(QStringLiteral("PlochyCilHSDrevMN")));
+    ASSERT_TRUE(cil);
+    int totals = 0, sets = 0;
+    for (int i = 0; i < cil->Count(); ++i) {
+        auto* item = dynamic_cast<TPlochyCilHSDrev*>(cil->Get(i));
+        ASSERT_TRUE(item);
+        if (item->nCilHS == QStringLiteral("Celkem")) {
+            ++totals;
+            continue;
+        }
+        ++sets;
+        int shares = 0;
+        for (const TCilHSDrevRadek& r : VychoziCilHSDrev())
+            shares += QString::fromLatin1(r.cilHS).toInt() == item->nCilHS.toInt();
+        EXPECT_EQ(item->MaxDrev(), shares) << item->nCilHS.toStdString();
+    }
+    EXPECT_GT(sets, 0);
+    EXPECT_EQ(totals, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, StatisticsRunReadOnly, ::testing::Values(false, true),

@@ -11,6 +11,7 @@
 #include "forest/unit/unitfixture_test.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <map>
 
@@ -36,6 +37,7 @@ protected:
             if (i.messageKind != dx::ui::MessageKind::Information) out << i.text;
         return out;
     }
+    QStringList m_written;  // the files of the last run
     // The tables of one run, by file name without extension.
     std::map<QString, TReadTable> RunAll(TLesniCelek& u)
     {
@@ -43,6 +45,7 @@ protected:
             {QStringLiteral("OddeleniPoOrgUrovnichMN"), QStringLiteral("KategPorMN"),
                 QStringLiteral("PorostyPoKategoriichMN"), QStringLiteral("PorostyPoKategoriichBzlJpMN"),
                 QStringLiteral("PrirustyPoHS_ZvlSt_KtgMN"), QStringLiteral("LKubikyTezbyDleDrevin")});
+        m_written = written;
         std::map<QString, TReadTable> tables;
         for (const QString& path : written)
             tables[QFileInfo(path).completeBaseName()] = ReadResultTable(path);
@@ -100,6 +103,17 @@ TEST_F(StandStatsRun, TablesAgreeWithTheGroupingsOfThePlanDatabase)
         EXPECT_NEAR(org.At(r, QStringLiteral("PLOST")).toDouble(), b.ost, 1e-6) << r;
         EXPECT_NEAR(org.At(r, QStringLiteral("PLCElK")).toDouble(), b.psk + b.bzl + b.jp + b.ost, 1e-6) << r;
     }
+
+    // No number is written as a negative zero ("-0.000000"), which the
+    // land left over between sums in another order would give.
+    const QRegularExpression negativeZero(QStringLiteral("^-[0.]+$"));
+    for (const QString& path : m_written)
+        for (const auto& record : DbaseTexts(path))
+            for (auto f = record.cbegin(); f != record.cend(); ++f) {
+                const QString text = QString::fromLatin1(f.value().trimmed());
+                EXPECT_FALSE(negativeZero.match(text).hasMatch())
+                    << path.toStdString() << " " << f.key().toStdString() << " " << text.toStdString();
+            }
 
     // PorPoKtg and PorKtgBzJ: a row per category (category "0" for a stand
     // without), the land once, the overlaps for the further categories.

@@ -6,6 +6,7 @@
 #include "forest/records/records.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QVariant>
@@ -142,6 +143,37 @@ inline TReadTable ReadDbase(const QString& path)
 inline TReadTable ReadResultTable(const QString& path)
 {
     return path.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive) ? ReadDbase(path) : ReadParadox(path);
+}
+
+// The fields of a dBase table as the file's bytes hold them (blanks kept),
+// by field name, one list per record: what a number was written as.
+inline std::vector<QMap<QString, QByteArray>> DbaseTexts(const QString& path)
+{
+    std::vector<QMap<QString, QByteArray>> records;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return records;
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() < 32) return records;
+    const auto u16 = [&](int at) { return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8; };
+    const int count = u16(4) | u16(6) << 16;
+    const int headerLength = u16(8);
+    const int recordLength = u16(10);
+    QList<QPair<QString, int>> fields;
+    for (int at = 32; at + 32 <= headerLength && bytes.at(at) != '\r'; at += 32)
+        fields << qMakePair(
+            QString::fromLatin1(bytes.mid(at, 11).constData()), int(quint8(bytes.at(at + 16))));
+    for (int r = 0; r < count; ++r) {
+        const int start = headerLength + r * recordLength;
+        if (start + recordLength > bytes.size()) break;
+        QMap<QString, QByteArray> record;
+        int at = start + 1;  // after the deletion mark
+        for (const auto& [name, width] : fields) {
+            record.insert(name, bytes.mid(at, width));
+            at += width;
+        }
+        records.push_back(record);
+    }
+    return records;
 }
 
 // ---- compartments built in memory ----------------------------------------------------------

@@ -121,9 +121,17 @@ struct TRadekPodilu {
     double procento = 0;
 };
 
-// The rows of the share table, made with the default rows when missing.
+// The rows of the share table, made with the default rows when missing; a
+// unit without a PHS folder (plan text files) takes the default rows as
+// they stand and has nothing written.
 std::vector<TRadekPodilu> NactiPodily(const QString& folder)
 {
+    if (folder.trimmed().isEmpty()) {
+        std::vector<TRadekPodilu> rows;
+        for (const TCilHSDrevRadek& r : kVychoziRadky)
+            rows.push_back({QString::fromLatin1(r.cilHS), QString::fromLatin1(r.drev), r.procento});
+        return rows;
+    }
     QString path = NajdiTabulkuPodilu(folder);
     if (path.isEmpty()) {
         TStatTabulka t;

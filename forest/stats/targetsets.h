@@ -71,7 +71,8 @@ public:
     TPlochyCilHSDrevMN();
     TStatTabulka Tabulka() override;
     // Completes the species of every item from the table "cilHSDrev" of
-    // the folder (made there with the default rows when missing; a table
+    // the folder (made there with the default rows when missing; with no
+    // folder, from the default rows without writing anything; a table
     // that cannot be made or read raises Exception) and appends the total
     // item "Celkem": every species of the items with its summed area and
     // its share of the total's area (0 when that area is 0). A row whose

@@ -263,6 +263,9 @@ TEST_F(QvtStoreyTables, AgeClassAreasShowTheirShareOfTheNormalArea)
         t->PodilKNormalite = i.podil;
     }
     const TSheet s = ReadSheet(FillSet(48, "plVek", "plVek", set));
+    // Four narrow columns: an upright page.
+    EXPECT_EQ(s.orientation, QStringLiteral("portrait"));
+    EXPECT_EQ(s.fit, QStringLiteral("None None False"));
     ExpectCells(s,
         {{"A4", "Věkový stupeň"}, {"A5", "1."}, {"B5", "10"}, {"C5", "20"}, {"D5", "50"}, {"A6", "2."},
             {"D6", "--"}, {"D7", "9950"}, {"D8", "--"}, {"A9", "5."}, {"D9", "0"}, {"A34", "30."}});
@@ -291,6 +294,10 @@ TEST_F(QvtStoreyTables, VolumesByAgeClassEndWithTheSumOfEachClass)
         EXPECT_EQ(s[QStringLiteral("D2")], unitLine);
         EXPECT_EQ(s[QStringLiteral("Q2")], period);
         EXPECT_EQ(s.LastRow(), 9);
+        // Twenty columns, wider than an upright page: printed across, one
+        // page wide.
+        EXPECT_EQ(s.orientation, QStringLiteral("landscape"));
+        EXPECT_EQ(s.fit, QStringLiteral("1 0 True"));
     }
     {
         TKubikySousiMN empty;

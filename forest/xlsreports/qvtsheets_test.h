@@ -41,6 +41,10 @@ inline QString RunOpenpyxl(const QString& script, const QStringList& arguments)
 struct TSheet {
     QMap<QString, QString> cells;
     QList<int> breaks;
+    // How the sheet prints: "portrait" or "landscape", and "1 0 True" when
+    // it is one page wide (fitToWidth, fitToHeight, fitToPage).
+    QString orientation;
+    QString fit;
     QString operator[](const QString& ref) const { return cells.value(ref); }
     double Number(const QString& ref) const { return cells.value(ref).toDouble(); }
     // The coordinates whose value is the text, in row order.
@@ -76,6 +80,11 @@ inline TSheet ReadSheet(const QString& path, const QString& sheet = QStringLiter
     const QString out
         = RunOpenpyxl(QStringLiteral("wb = openpyxl.load_workbook(sys.argv[1])\n"
                                      "ws = wb[sys.argv[2]]\n"
+                                     "p = ws.page_setup\n"
+                                     "f = ws.sheet_properties.pageSetUpPr\n"
+                                     "print('!orientation=%s' % p.orientation)\n"
+                                     "print('!fit=%s %s %s' % (p.fitToWidth, p.fitToHeight, bool(f and "
+                                     "f.fitToPage)))\n"
                                      "for b in ws.row_breaks.brk:\n"
                                      "    print('!break=%d' % (b.id + 1))\n"
                                      "for row in ws.iter_rows():\n"
@@ -90,6 +99,10 @@ inline TSheet ReadSheet(const QString& path, const QString& sheet = QStringLiter
         const int eq = line.indexOf(QLatin1Char('='));
         if (line.startsWith(QLatin1String("!break=")))
             s.breaks << line.mid(eq + 1).toInt();
+        else if (line.startsWith(QLatin1String("!orientation=")))
+            s.orientation = line.mid(eq + 1);
+        else if (line.startsWith(QLatin1String("!fit=")))
+            s.fit = line.mid(eq + 1);
         else
             s.cells.insert(line.left(eq), line.mid(eq + 1));
     }

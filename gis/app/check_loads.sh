@@ -78,7 +78,7 @@ TKavra01CodeBooks
 TOwnerEntity
 TOwnerEntity
 TKavra01MapInfo
-TOwnerEntity
+TKavra_SymbolZ
 0
 0
 True"

@@ -13,6 +13,7 @@
 #include "gis/geometry/wcsworld.h"
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/testroot_test.h"
+#include "gis/render/annotations/symbolzloader.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
 #include "script/line/registration.h"
@@ -43,6 +44,7 @@ protected:
         RegisterScriptLineClasses();
         RegisterMapModelClasses();
         RegisterMainToolClasses();
+        RegisterSymbolZLoader();
         ASSERT_TRUE(dir.isValid());
         root = QFileInfo(dir.path()).absoluteFilePath() + QLatin1Char('/');
         savedRoot = GetRootDirectory();
@@ -195,7 +197,7 @@ TEST_F(StartLoads, TheShippedScriptsBuildEmptyModelsWithoutAStore)
     const std::vector<Expected> expected = {{"MAPS", "TThematicMaps"}, {"PROJECTS", "TKavra01Projects"},
         {"RASTERS", "TOwnerEntity"}, {"KATASTRS", "TKavra01KatastrRepository"},
         {"CISELNIKY", "TKavra01CodeBooks"}, {"USERLAYERS_SHARED", "TOwnerEntity"},
-        {"USERLAYERS", "TOwnerEntity"}, {"MapsInfo", "TKavra01MapInfo"}, {"SymbolZ", "TOwnerEntity"}};
+        {"USERLAYERS", "TOwnerEntity"}, {"MapsInfo", "TKavra01MapInfo"}, {"SymbolZ", "TKavra_SymbolZ"}};
     for (const Expected& e : expected) {
         TElement* element = Model(QString::fromLatin1(e.name));
         ASSERT_NE(element, nullptr) << e.name;

@@ -4,8 +4,8 @@
     check_areas.py MAPCSV KAVRA WORK_DIR [CELLS]
 
 Generates the boundary lines of a forest-like map (genforestmap.py beside
-this file: dangles, enclaves and line ends a few centimetres off their
-nodes), turns them into a model file (mapcsv), runs areas.oil in kavra (the
+this file: dangles, enclaves, pockets that touch their host's boundary at
+one point and line ends a few centimetres off their nodes), turns them into a model file (mapcsv), runs areas.oil in kavra (the
 lines joined with a snap distance of 10 cm, the faces traced into areas with
 holes and label points, the areas saved to a model file), writes the areas
 out as CSV with WKT (mapcsv) and compares them with shapely's polygonize of
@@ -16,6 +16,8 @@ the same lines, their near-miss ends snapped onto the nodes they missed:
   with a snapped node on its boundary to the strip SNAP wide along it:
   joining snaps a later line onto an earlier one, so which of the two
   points stays depends on the order of the lines);
+- every area a valid polygon (GEOS's rules: a host touching its pocket
+  has it as a hole, not a ring that touches itself);
 - the same holes in the same faces (their count and areas);
 - no dangle in any area's boundary;
 - every label point inside its area.
@@ -38,6 +40,9 @@ warnings.filterwarnings("ignore", message="STRtree will be changed")
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 NEAR_MISS = 4
+# Stand groups inside another touching its boundary at one point: the
+# host's face touches itself there.
+POCKETS = 3
 SNAP = 0.1
 REL = 1e-6
 
@@ -121,7 +126,8 @@ def main():
             os.remove(p)
 
     run([sys.executable, os.path.join(HERE, "genforestmap.py"), "--cells", str(cells), "--seed", "45",
-         "--near-miss", str(NEAR_MISS), "--lines", lines_csv], os.path.join(work, "gen.log"))
+         "--near-miss", str(NEAR_MISS), "--pockets", str(POCKETS), "--lines", lines_csv],
+        os.path.join(work, "gen.log"))
     run([mapcsv, "tomodel", lines_csv, lines_kvr], os.path.join(work, "tomodel.log"))
     with open(os.path.join(HERE, "areas.oil"), encoding="utf-8-sig") as f:
         script = f.read().replace("@LINES@", lines_kvr).replace("@AREAS@", areas_kvr)

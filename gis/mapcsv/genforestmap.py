@@ -14,12 +14,16 @@ the snapping of line joining). The same seed and arguments give the same
 bytes.
 
     genforestmap.py --cells N [--seed S] [--dangles K] [--enclaves K]
-                    [--near-miss K] [--bend K] --lines LINES.csv
+                    [--pockets K] [--near-miss K] [--bend K] --lines LINES.csv
                     [--polygons POLYGONS.csv]
     genforestmap.py --unit PLAN.s3db [--seed S] --lines ... --polygons ...
 
 --bend: K vertices along every edge between two nodes, bent a little off
 the straight line, as a surveyed boundary has them.
+
+--pockets: K stand groups inside another that touch its boundary at one
+vertex (written as enclaves: the host holds each as a hole touching its
+outer ring there), so that the host's boundary touches itself.
 
 --unit: one stand-group polygon per stand group of the unit's plan database
 (table ps), with its compartment, sub-compartment, stand and stand-group
@@ -303,6 +307,41 @@ def add_enclaves(rng, cells, codes, count):
     return found
 
 
+def add_pockets(rng, cells, count, taken):
+    """Puts a small triangle into count cells (none of taken) with one
+    corner on a vertex of the cell's boundary: a stand group the cell
+    holds like an enclave, but touching the cell's boundary at that one
+    point. Returns (host index, pocket polygon) pairs, each pocket's ring
+    starting at the shared vertex."""
+    found = []
+    order = rng.permutation(len(cells))
+    for i in order:
+        if len(found) >= count:
+            break
+        if i in taken:
+            continue
+        seed, poly = cells[i]
+        ring = list(poly.exterior.coords)[:-1]
+        v = ring[int(rng.integers(len(ring)))]
+        dx, dy = seed[0] - v[0], seed[1] - v[1]
+        d = math.hypot(dx, dy)
+        if d < 6.0:
+            continue
+        ux, uy = dx / d, dy / d
+        r = d * 0.4
+        a = math.radians(15)
+        corners = [(snap(v[0] + r * (ux * math.cos(s * a) - uy * math.sin(s * a))),
+                    snap(v[1] + r * (ux * math.sin(s * a) + uy * math.cos(s * a)))) for s in (1, -1)]
+        pocket = Polygon([v] + corners)
+        touch = pocket.intersection(poly.exterior)
+        if not pocket.is_valid or not poly.covers(pocket) or touch.geom_type != "Point":
+            continue
+        if not Polygon(poly.exterior.coords, [pocket.exterior.coords]).is_valid:
+            continue
+        found.append((i, pocket))
+    return found
+
+
 def add_dangles(rng, cells, lines, count):
     """Lines from a node into a cell, ending inside it."""
     ends = {}
@@ -354,6 +393,8 @@ def main():
     ap.add_argument("--dangles", type=int, default=-1, help="default: one per 200 cells, at least 3")
     ap.add_argument("--enclaves", type=int, default=-1, help="default: one per 200 cells, at least 3")
     ap.add_argument("--near-miss", type=int, default=0, help="line ends moved a few centimetres")
+    ap.add_argument("--pockets", type=int, default=0,
+                    help="stand groups inside another touching its boundary at one point")
     ap.add_argument("--bend", type=int, default=0, help="vertices added along every cell edge")
     ap.add_argument("--lines", required=True)
     ap.add_argument("--polygons")
@@ -381,6 +422,8 @@ def main():
         cells = [cells[i] for i in order]
     default_extra = max(3, len(cells) // 200)
     enclaves = add_enclaves(rng, cells, codes, default_extra if args.enclaves < 0 else args.enclaves)
+    if args.pockets > 0:
+        enclaves += add_pockets(rng, cells, args.pockets, {i for i, _ in enclaves})
     if args.unit:
         enclaves = []  # every stand group of the unit is one cell, nothing more
 

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QPair>
 
 #include <algorithm>
 #include <span>
@@ -121,6 +122,103 @@ std::vector<TDoubleCoord> Ring(TPolyElement* shape)
     return ring;
 }
 
+using TRing = std::vector<TDoubleCoord>;
+
+// The simple rings a closed ring is made of: where it comes back to a
+// vertex it passed before, the stretch between is a ring of its own (a
+// boundary touching itself at one point). Rings of fewer than three
+// vertices (a spike out and back) are left out.
+std::vector<TRing> SimpleRings(const TRing& ring)
+{
+    std::vector<TRing> out;
+    if (ring.size() < 2) return out;
+    TRing open(ring.begin(), ring.end() - (ring.front() == ring.back() ? 1 : 0));
+    std::vector<TDoubleCoord> stack;
+    QHash<QPair<double, double>, size_t> at;
+    auto key = [](TDoubleCoord c) { return qMakePair(c.X, c.Y); };
+    for (size_t i = 0; i <= open.size(); ++i) {
+        const TDoubleCoord v = open[i % open.size()];
+        const auto found = at.constFind(key(v));
+        if (found == at.constEnd()) {
+            at.insert(key(v), stack.size());
+            stack.push_back(v);
+            continue;
+        }
+        const size_t k = *found;
+        TRing loop(stack.begin() + std::ptrdiff_t(k), stack.end());
+        loop.push_back(v);
+        for (size_t j = k + 1; j < stack.size(); ++j) at.remove(key(stack[j]));
+        stack.resize(k + 1);
+        if (loop.size() >= 4) out.push_back(std::move(loop));
+    }
+    return out;
+}
+
+// Whether p lies inside the closed ring (even-odd rule).
+bool Inside(TDoubleCoord p, const TRing& ring)
+{
+    bool in = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const TDoubleCoord a = ring[i], b = ring[j];
+        if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X) in = !in;
+    }
+    return in;
+}
+
+// Whether the ring inner lies inside the ring outer, the two touching at
+// vertices at most: told by a vertex of inner that is none of outer's, else
+// by the middle of an edge of inner.
+bool RingInside(const TRing& inner, const TRing& outer)
+{
+    for (const TDoubleCoord& v : inner)
+        if (std::find(outer.begin(), outer.end(), v) == outer.end()) return Inside(v, outer);
+    if (inner.size() < 2) return false;
+    return Inside({(inner[0].X + inner[1].X) / 2, (inner[0].Y + inner[1].Y) / 2}, outer);
+}
+
+// An area as the polygons of its WKT: its outer ring split where it touches
+// itself, each part a polygon or, lying inside another part, a hole of it;
+// the holes split the same way and put into the innermost polygon around
+// them. So no ring touches itself, as the simple-features rules ask.
+void AppendSimpleArea(TAreaElement* area, std::vector<TWktPart>& parts)
+{
+    const std::vector<TRing> outer = SimpleRings(Ring(area));
+    if (outer.empty()) return;
+    // How many other parts lie around each part: an even number makes it a
+    // polygon, an odd one a hole.
+    std::vector<int> depth(outer.size(), 0);
+    for (size_t i = 0; i < outer.size(); ++i)
+        for (size_t j = 0; j < outer.size(); ++j)
+            if (i != j && RingInside(outer[i], outer[j])) ++depth[i];
+    std::vector<size_t> shells;
+    for (size_t i = 0; i < outer.size(); ++i)
+        if (depth[i] % 2 == 0) shells.push_back(i);
+    std::vector<std::vector<TRing>> holesOf(outer.size());
+    // The innermost polygon around a ring; the first polygon when none is.
+    auto owner = [&](const TRing& ring, size_t self) {
+        size_t best = shells.front();
+        int bestDepth = -1;
+        for (size_t s : shells)
+            if (s != self && depth[s] > bestDepth && RingInside(ring, outer[s])) {
+                best = s;
+                bestDepth = depth[s];
+            }
+        return best;
+    };
+    for (size_t i = 0; i < outer.size(); ++i)
+        if (depth[i] % 2 == 1) holesOf[owner(outer[i], i)].push_back(outer[i]);
+    if (THolesEntity* holes = area->Holes()) {
+        for (int i = 0; i < holes->Count(); ++i)
+            if (auto* hole = dynamic_cast<TAreaElement*>(holes->Get(i)))
+                for (TRing& ring : SimpleRings(Ring(hole)))
+                    holesOf[owner(ring, outer.size())].push_back(ring);
+    }
+    for (size_t s : shells) {
+        parts.push_back({outer[s], false});
+        for (TRing& hole : holesOf[s]) parts.push_back({std::move(hole), true});
+    }
+}
+
 void AppendArea(TAreaElement* area, std::vector<TWktPart>& parts)
 {
     if (auto* multi = dynamic_cast<TMultiAreaElement*>(area)) {
@@ -128,11 +226,7 @@ void AppendArea(TAreaElement* area, std::vector<TWktPart>& parts)
             if (auto* part = dynamic_cast<TAreaElement*>(multi->Get(i))) AppendArea(part, parts);
         return;
     }
-    parts.push_back({Ring(area), false});
-    if (THolesEntity* holes = area->Holes()) {
-        for (int i = 0; i < holes->Count(); ++i)
-            if (auto* hole = dynamic_cast<TAreaElement*>(holes->Get(i))) parts.push_back({Ring(hole), true});
-    }
+    AppendSimpleArea(area, parts);
 }
 
 // The shape as WKT parts; false for a shape that has none to give (a
@@ -141,7 +235,11 @@ bool ShapeOf(TGeometry* g, TWktShape& shape)
 {
     if (auto* area = dynamic_cast<TAreaElement*>(g)) {
         AppendArea(area, shape.Parts);
-        shape.Kind = dynamic_cast<TMultiAreaElement*>(area) ? TWktKind::MultiPolygon : TWktKind::Polygon;
+        // An area that touches itself may have become several polygons.
+        const auto polygons = std::count_if(
+            shape.Parts.begin(), shape.Parts.end(), [](const TWktPart& p) { return !p.Hole; });
+        shape.Kind = dynamic_cast<TMultiAreaElement*>(area) || polygons > 1 ? TWktKind::MultiPolygon
+                                                                            : TWktKind::Polygon;
         return !shape.Parts.empty();
     }
     if (auto* line = dynamic_cast<TPolyElement*>(g)) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -192,6 +193,85 @@ TEST_F(MapModel, BareAreasAreWrittenWithTheirHolesAndLabelPoints)
         "1;1.5;8.25;POLYGON ((0 0, 0 10, 10 10, 10 0, 0 0), (4 4, 4 6, 6 6, 6 4, 4 4))\n"
         "2;" + QByteArray::number(island->AbsRefX())
             + ";" + QByteArray::number(island->AbsRefY()) + ";POLYGON ((4 4, 4 6, 6 6, 6 4, 4 4))\n");
+}
+
+// shapely's verdict on each WKT line: "valid <type> <area> <holes>" or
+// "invalid <reason>".
+QStringList Shapely(const QStringList& wkts)
+{
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+            QStringLiteral("import sys\n"
+                           "from shapely import wkt\n"
+                           "from shapely.validation import explain_validity\n"
+                           "for line in sys.stdin.read().splitlines():\n"
+                           "    g = wkt.loads(line)\n"
+                           "    if not g.is_valid:\n"
+                           "        print('invalid', explain_validity(g))\n"
+                           "        continue\n"
+                           "    parts = list(g.geoms) if g.geom_type == 'MultiPolygon' else [g]\n"
+                           "    print('valid', g.geom_type, '%g' % g.area, sum(len(p.interiors) for "
+                           "p in parts))\n")});
+    py.write(wkts.join(QLatin1Char('\n')).toUtf8());
+    py.closeWriteChannel();
+    EXPECT_TRUE(py.waitForFinished(60000));
+    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    return QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// An area whose boundary touches itself at one point is written as simple
+// rings, which shapely (GEOS) takes as valid: two squares meeting at a
+// corner become a multi-polygon of both; a pocket whose mouth has closed to
+// a point becomes a hole of the area touching its ring there (and a hole
+// of the area touching itself becomes two holes); a spike out and back is
+// left out. The areas stay as large as they were.
+TEST_F(MapModel, AreasTouchingThemselvesAreWrittenAsValidPolygons)
+{
+    struct Case {
+        const char* what;
+        std::vector<TDoubleCoord> ring;
+        std::vector<TDoubleCoord> hole;
+        const char* shapely;
+    };
+    const Case cases[] = {
+        {"two squares at a corner",
+            {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {20, 0}, {20, -10}, {10, -10}, {10, 0}}, {},
+            "valid MultiPolygon 200 0"},
+        {"a pocket closed to a point", {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, 0}, {7, 4}, {3, 4}, {5, 0}},
+            {}, "valid Polygon 92 1"},
+        {"a hole touching itself", {{0, 0}, {0, 10}, {10, 10}, {10, 0}},
+            {{2, 2}, {2, 4}, {4, 4}, {4, 2}, {6, 2}, {6, 0.5}, {4, 0.5}, {4, 2}}, "valid Polygon 93 2"},
+        {"a spike", {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {14, 0}, {10, 0}}, {}, "valid Polygon 100 0"},
+        {"a plain square", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, {}, "valid Polygon 100 0"},
+    };
+    auto areas = std::make_unique<TAreaString>();
+    for (const Case& c : cases) {
+        auto* area = new TAreaElement();
+        area->SetCoords(c.ring);
+        area->RecalculateRect();
+        if (!c.hole.empty()) {
+            auto* hole = new TAreaElement();
+            hole->SetCoords(c.hole);
+            hole->RecalculateRect();
+            area->AddHole(hole);
+        }
+        areas->AddAndUpdateRect(area);
+    }
+    const TWktTable table = LayerToTable(areas.get());
+    ASSERT_EQ(table.Records.size(), std::size(cases));
+    QStringList wkts;
+    for (const TWktRecord& r : table.Records) {
+        QByteArray wkt;
+        QString error;
+        ASSERT_TRUE(ShapeToWkt(r.Shape, wkt, &error)) << error.toStdString();
+        wkts << QString::fromUtf8(wkt);
+    }
+    const QStringList verdicts = Shapely(wkts);
+    ASSERT_EQ(verdicts.size(), wkts.size()) << verdicts.join('|').toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(verdicts[qsizetype(i)].toStdString(), cases[i].shapely)
+            << cases[i].what << ": " << wkts[qsizetype(i)].toStdString();
 }
 
 }  // namespace

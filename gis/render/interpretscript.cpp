@@ -312,6 +312,9 @@ void TInterpretScript::DescribeClass(TClassBuilder<TInterpretScript>& b)
     b.prop("PassesCount", &S::PassesCount, &S::SetPassesCount).never();
     b.prop("Pass", &S::Pass, &S::SetPass).never();
     b.writeOnly("NewClassName", &S::SetNewClassName).never();
+    // A class reaches a script as its name; one that names no registered
+    // class (an empty one too) is no class: Error 2.
+    b.writeOnly("NewClass", [](S* s, const QString& name) { s->SetNewClass(RegisteredClass(name)); }).never();
     b.writeOnly("NewElement", &S::SetNewElement).never();
     b.writeOnly("FindElement", &S::SetFindElement).never();
     b.writeOnly("FindClassName", &S::SetFindClassName).never();

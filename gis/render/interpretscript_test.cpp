@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 // An area class below TAreaElement, as the map's own area classes are.
 class TForestArea : public TAreaElement {
@@ -260,6 +261,39 @@ TEST(InterpretScript, PassesAreListsOfTheirOwn)
     fresh.SetPass(0);
     EXPECT_EQ(fresh.PassesCount(), 1) << "a pass is made when there is none";
     EXPECT_FALSE(fresh.IsError());
+}
+
+// Scripts make class rules through the published properties: NewClass
+// takes the class (by its name, as a script holds it) and refuses a name
+// that is no registered class, an empty one too, with Error 2; NewClassName
+// passes an empty name over.
+TEST(InterpretScript, ScriptsMakeClassRulesByNewClassAndNewClassName)
+{
+    Register();
+    const struct {
+        const char* property;
+        const char* value;
+        int error;
+        const char* actualClass;  // nullptr: the actual item stays the script
+    } cases[] = {
+        {"NewClass", "TAreaElement", 0, "TAreaElement"},
+        {"NewClass", "TNoSuchClass", TInterpretScript::errClass, nullptr},
+        {"NewClass", "", TInterpretScript::errClass, nullptr},
+        {"NewClassName", "TPolyLineElement", 0, "TPolyLineElement"},
+        {"NewClassName", "", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " = \"" + c.value + "\"");
+        TInterpretScript script;
+        script.SetPropertyStringByName(QLatin1String(c.property), QLatin1String(c.value));
+        EXPECT_EQ(script.Error(), c.error);
+        if (c.actualClass) {
+            EXPECT_NE(script.ActualItem(), &script);
+            EXPECT_EQ(script.ActualClassName(), QLatin1String(c.actualClass));
+        } else {
+            EXPECT_EQ(script.ActualItem(), &script);
+        }
+    }
 }
 
 TEST(InterpretScript, EditingByNameReportsWhatItCannotDo)

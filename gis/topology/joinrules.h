@@ -25,6 +25,12 @@ struct TJoinRuleSettings {
     bool SelfTest = false;       // L's own later segments are candidates too
     bool DivideOldLine = false;  // the point-to-segment rule gives the old segment a vertex
     TJoinFeedback* Feedback = nullptr;
+    // The segments of the other lines are found through an index of their
+    // boxes; off, every one of them is looked at in turn (the same result,
+    // in time that grows with the product of both counts).
+    bool CandidateIndex = true;
+    // When set, counts every candidate segment the rules look at.
+    unsigned long long* Examined = nullptr;
 };
 
 // Vertices of L (only its two ends with OnlyEnds) move onto the nearest

@@ -255,6 +255,8 @@ void TLineJoiner::Compare(TJoinLine& line, TAbscSet& set)
     st.OnlyEnds = Settings.OnlyEnds;
     st.SelfTest = Settings.SelfTest;
     st.Feedback = Feedback;
+    st.CandidateIndex = Settings.CandidateIndex;
+    st.Examined = Settings.Examined;
     if (!set.Empty() && !Settings.OnlyEnds) DeleteZeroAbscInFirstLine(set, Settings.SnapDistance);
     if (!set.Empty()) {
         JoinPointToPoint(set, st);
@@ -279,9 +281,19 @@ void TLineJoiner::CollectNearby(TJoinLine& line, TAbscSet& set)
     const int own = set.Count();
     if (own == 0) return;
     m_grid.Query(line.Box(), tol, m_near);
+    // The segments of the line, indexed by their boxes when there are more
+    // than a few.
     std::vector<TDoubleRect> boxes;
     boxes.reserve(size_t(own));
     for (int i = 0; i < own; ++i) boxes.push_back(set[i].Box());
+    TBoxTree index;
+    constexpr int kIndexedFrom = 8;
+    if (own > kIndexedFrom) {
+        std::vector<std::pair<TDoubleRect, int>> numbered;
+        numbered.reserve(boxes.size());
+        for (int i = 0; i < own; ++i) numbered.push_back({boxes[size_t(i)], i});
+        index.Build(std::move(numbered));
+    }
     for (TJoinLine* other : m_near) {
         if (other == &line || other->Dead) continue;
         if (Settings.CompareOnlyDifferentSource && other->Source == line.Source) continue;
@@ -289,9 +301,14 @@ void TLineJoiner::CollectNearby(TJoinLine& line, TAbscSet& set)
             const TDoubleCoord a = other->Coords[size_t(k)], b = other->Coords[size_t(k) + 1];
             const TDoubleRect w {std::min(a.X, b.X) - tol, std::min(a.Y, b.Y) - tol, std::max(a.X, b.X) + tol,
                 std::max(a.Y, b.Y) + tol};
-            const bool near = std::any_of(boxes.begin(), boxes.end(), [&w](const TDoubleRect& r) {
-                return r.MinX <= w.MaxX && r.MaxX >= w.MinX && r.MinY <= w.MaxY && r.MaxY >= w.MinY;
-            });
+            bool near = false;
+            if (own > kIndexedFrom) {
+                index.Query(w, [&near](int) { near = true; });
+            } else {
+                near = std::any_of(boxes.begin(), boxes.end(), [&w](const TDoubleRect& r) {
+                    return r.MinX <= w.MaxX && r.MaxX >= w.MinX && r.MinY <= w.MaxY && r.MaxY >= w.MinY;
+                });
+            }
             if (near) set.Append(set.Make(other, k));
         }
         if (Feedback) Feedback->ProcessMessages();

@@ -77,6 +77,10 @@ struct TJoinLinesSettings {
     double MaxOutputAbscLength = 0;
     double RoundKoef = 0;
     bool DivideOutputLines = false;
+    // The join rules find their candidates through an index (see
+    // TJoinRuleSettings); off only to compare with the plain walk.
+    bool CandidateIndex = true;
+    unsigned long long* Examined = nullptr;  // see TJoinRuleSettings
 };
 
 // What the caller learns while lines change. Every call comes after the

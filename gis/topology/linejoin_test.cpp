@@ -210,6 +210,129 @@ TEST(LineJoining, JitteredNetworkEndsNodedWithItsNearMissesJoined)
     }
 }
 
+// Random polylines from a square of a kilometre, each a walk of long steps,
+// so that they cross one another often; some start or end a few centimetres
+// from a vertex of an earlier one, and some retrace part of an earlier one
+// the other way round.
+std::vector<Coords> CrossingLines(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double x0 = -750000, y0 = -1100000;
+    std::vector<Coords> lines;
+    for (int i = 0; i < n; ++i) {
+        const double pick = unit(rng);
+        if (pick < 0.1 && !lines.empty()) {
+            const Coords& e = lines[size_t(unit(rng) * double(lines.size()))];
+            lines.emplace_back(e.rbegin(), e.rbegin() + std::ptrdiff_t(std::min<size_t>(e.size(), 3)));
+            continue;
+        }
+        Coords c;
+        TDoubleCoord p {x0 + 1000 * unit(rng), y0 + 1000 * unit(rng)};
+        if (pick < 0.3 && !lines.empty()) {
+            const Coords& e = lines[size_t(unit(rng) * double(lines.size()))];
+            const TDoubleCoord v = e[size_t(unit(rng) * double(e.size()))];
+            p = {v.X + 0.04 * (unit(rng) - 0.5), v.Y + 0.04 * (unit(rng) - 0.5)};
+        }
+        c.push_back(p);
+        for (int k = 0; k < 7; ++k) {
+            const double a = 2 * M_PI * unit(rng), len = 100 + 300 * unit(rng);
+            p = {p.X + len * std::cos(a), p.Y + len * std::sin(a)};
+            c.push_back(p);
+        }
+        lines.push_back(c);
+    }
+    return lines;
+}
+
+struct TJoined {
+    std::vector<Coords> out;
+    std::vector<int> numbers;
+    std::vector<std::string> events;
+    unsigned long long examined = 0;
+};
+
+TJoined JoinLines(const std::vector<Coords>& input, const TJoinLinesSettings& settings)
+{
+    TJoined r;
+    TLineJoiner j;
+    RecordingSink sink(j);
+    j.Sink = &sink;
+    j.Settings = settings;
+    j.Settings.Examined = &r.examined;
+    for (size_t i = 0; i < input.size(); ++i) j.AddLine(input[i], int(i));
+    EXPECT_TRUE(j.Run());
+    for (const TJoinLine* l : j.Output()) {
+        r.out.push_back(l->Coords);
+        r.numbers.push_back(l->No);
+    }
+    r.events = sink.events;
+    return r;
+}
+
+// The join rules find the segments of the other lines through an index of
+// their boxes: the result is the one of the plain walk over every segment,
+// line for line, vertex for vertex and announcement for announcement; the
+// plain walk looks at candidates in a number that grows with the
+// square of what the lines hold, the index at a number that grows with the
+// crossings.
+TEST(LineJoining, TheCandidateIndexChangesTheWorkAndNothingElse)
+{
+    const struct {
+        double snap;
+        bool selfTest, onlyEnds;
+        double maxAbsc;
+    } cases[] = {
+        {0.1, true, false, 0},
+        {0.1, false, false, 0},
+        {0, true, false, 0},
+        {2.0, true, false, 0},
+        {0.1, true, true, 0},
+        {0.1, true, false, 60},
+    };
+    for (const auto& c : cases) {
+        for (const unsigned seed : {7001u, 7002u}) {
+            SCOPED_TRACE(testing::Message() << "snap " << c.snap << " self " << c.selfTest << " ends "
+                                            << c.onlyEnds << " max " << c.maxAbsc << " seed " << seed);
+            const std::vector<Coords> input = CrossingLines(40, seed);
+            TJoinLinesSettings s;
+            s.SnapDistance = c.snap;
+            s.SelfTest = c.selfTest;
+            s.OnlyEnds = c.onlyEnds;
+            s.MaxOutputAbscLength = c.maxAbsc;
+            s.MinLength = 0.01;
+            s.CandidateIndex = false;
+            const TJoined plain = JoinLines(input, s);
+            s.CandidateIndex = true;
+            const TJoined indexed = JoinLines(input, s);
+            EXPECT_EQ(indexed.out, plain.out);
+            EXPECT_EQ(indexed.numbers, plain.numbers);
+            EXPECT_EQ(indexed.events, plain.events);
+            EXPECT_GT(plain.out.size(), 3 * input.size());  // they do cross
+            EXPECT_LT(indexed.examined, plain.examined);
+        }
+    }
+
+    // The work as the lines double (the crossings grow four times): the
+    // plain walk's grows with their product, eight times and more, the
+    // index's with the crossings.
+    TJoinLinesSettings s;
+    s.SnapDistance = 0.1;
+    s.SelfTest = true;
+    s.MinLength = 0.01;
+    unsigned long long work[2][2] = {};
+    for (int index = 0; index < 2; ++index)
+        for (int size = 0; size < 2; ++size) {
+            s.CandidateIndex = index == 1;
+            work[index][size] = JoinLines(CrossingLines(size == 0 ? 40 : 80, 7003), s).examined;
+        }
+    const double plainGrowth = double(work[0][1]) / double(work[0][0]);
+    const double indexGrowth = double(work[1][1]) / double(work[1][0]);
+    EXPECT_LT(indexGrowth, 6.0) << plainGrowth;
+    EXPECT_GT(plainGrowth, 1.5 * indexGrowth);
+    EXPECT_LT(work[1][1] * 10, work[0][1]);
+}
+
 TEST(LineJoining, SnapDistanceZeroJoinsOnlyExactContacts)
 {
     TLineJoiner j;

@@ -53,6 +53,57 @@ TDoubleCoord PointTowards(TDoubleCoord a, TDoubleCoord b, double maxDistance, do
 
 using namespace joingeo;
 
+// ---------------------------------------------------------------- TBoxTree
+
+namespace {
+
+constexpr size_t kBoxTreeFan = 16;
+
+TDoubleRect Union(const TDoubleRect& a, const TDoubleRect& b)
+{
+    return {std::min(a.MinX, b.MinX), std::min(a.MinY, b.MinY), std::max(a.MaxX, b.MaxX),
+        std::max(a.MaxY, b.MaxY)};
+}
+
+}  // namespace
+
+void TBoxTree::Build(std::vector<std::pair<TDoubleRect, int>> items)
+{
+    m_items = std::move(items);
+    m_levels.clear();
+    const size_t n = m_items.size();
+    if (n == 0) return;
+    // Slices across x, each sorted along y and cut into leaves.
+    const size_t leaves = (n + kBoxTreeFan - 1) / kBoxTreeFan;
+    const size_t slices = size_t(std::ceil(std::sqrt(double(leaves))));
+    const size_t perSlice = slices * kBoxTreeFan;
+    auto centreX = [](const std::pair<TDoubleRect, int>& e) { return e.first.MinX + e.first.MaxX; };
+    auto centreY = [](const std::pair<TDoubleRect, int>& e) { return e.first.MinY + e.first.MaxY; };
+    std::sort(m_items.begin(), m_items.end(),
+        [&](const auto& a, const auto& b) { return centreX(a) < centreX(b); });
+    for (size_t s = 0; s < n; s += perSlice)
+        std::sort(m_items.begin() + std::ptrdiff_t(s),
+            m_items.begin() + std::ptrdiff_t(std::min(n, s + perSlice)),
+            [&](const auto& a, const auto& b) { return centreY(a) < centreY(b); });
+    std::vector<Node> level;
+    for (size_t i = 0; i < n; i += kBoxTreeFan) {
+        Node node {m_items[i].first, int(i), int(std::min(kBoxTreeFan, n - i))};
+        for (size_t k = i + 1; k < i + size_t(node.count); ++k) node.box = Union(node.box, m_items[k].first);
+        level.push_back(node);
+    }
+    m_levels.push_back(std::move(level));
+    while (m_levels.back().size() > 1) {
+        const std::vector<Node>& below = m_levels.back();
+        std::vector<Node> up;
+        for (size_t i = 0; i < below.size(); i += kBoxTreeFan) {
+            Node node {below[i].box, int(i), int(std::min(kBoxTreeFan, below.size() - i))};
+            for (size_t k = i + 1; k < i + size_t(node.count); ++k) node.box = Union(node.box, below[k].box);
+            up.push_back(node);
+        }
+        m_levels.push_back(std::move(up));
+    }
+}
+
 // ---------------------------------------------------------------- TJoinLine
 
 double TJoinLine::Length() const
@@ -219,12 +270,30 @@ TAbsc* TAbscSet::CreateDividedWith(TAbsc& a, TDoubleCoord p)
 void TAbscSet::InsertAbsc(int pos, TAbsc* a)
 {
     if (pos >= Count()) {
-        m_items.push_back(a);
+        Append(a);
         return;
     }
+    if (pos < 0) pos = 0;
+    // Between the neighbours' places; when no number lies between them any
+    // more, every segment is numbered afresh by its position.
+    const double next = m_items[size_t(pos)]->Seq;
+    const double prev = pos > 0 ? m_items[size_t(pos) - 1]->Seq : next - 2;
+    const double mid = prev + (next - prev) / 2;
     m_items.insert(m_items.begin() + pos, a);
+    if (prev < mid && mid < next) {
+        a->Seq = mid;
+    } else {
+        for (size_t i = 0; i < m_items.size(); ++i) m_items[i]->Seq = double(i);
+    }
     for (int i = pos + 1; i < Count() && m_items[size_t(i)]->Line == a->Line; ++i)
         ++m_items[size_t(i)]->Index;
+}
+
+int TAbscSet::PositionOfSeq(double seq) const
+{
+    const auto it = std::lower_bound(
+        m_items.begin(), m_items.end(), seq, [](const TAbsc* a, double s) { return a->Seq < s; });
+    return int(it - m_items.begin());
 }
 
 void TAbscSet::DeleteAbsc(int pos)

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <utility>
 #include <vector>
 
 // The engine's plane routines (gis/geometry/planegeo.h) in the form the
@@ -39,6 +40,45 @@ TDoubleCoord PointTowards(TDoubleCoord a, TDoubleCoord b, double maxDistance, do
 
 }  // namespace joingeo
 
+// A static index of boxes, packed by sort-tile-recursive: built once over
+// numbered boxes, then asked for the numbers of every box that overlaps a
+// rectangle (edges touching count).
+class TBoxTree {
+public:
+    void Build(std::vector<std::pair<TDoubleRect, int>> items);
+    bool Empty() const { return m_items.empty(); }
+    template <class F> void Query(const TDoubleRect& r, F&& f) const
+    {
+        if (m_levels.empty()) return;
+        Visit(int(m_levels.size()) - 1, 0, r, f);
+    }
+
+private:
+    struct Node {
+        TDoubleRect box;
+        int first = 0;
+        int count = 0;
+    };
+    static bool Overlap(const TDoubleRect& a, const TDoubleRect& b)
+    {
+        return a.MinX <= b.MaxX && a.MaxX >= b.MinX && a.MinY <= b.MaxY && a.MaxY >= b.MinY;
+    }
+    template <class F> void Visit(int level, int index, const TDoubleRect& r, F& f) const
+    {
+        const Node& n = m_levels[size_t(level)][size_t(index)];
+        if (!Overlap(n.box, r)) return;
+        for (int k = n.first; k < n.first + n.count; ++k) {
+            if (level > 0) {
+                Visit(level - 1, k, r, f);
+            } else if (Overlap(m_items[size_t(k)].first, r)) {
+                f(m_items[size_t(k)].second);
+            }
+        }
+    }
+    std::vector<std::pair<TDoubleRect, int>> m_items;
+    std::vector<std::vector<Node>> m_levels;  // [0] over the boxes, each next one over the one below
+};
+
 // One line of a joining run: its vertices and what the run keeps of it.
 struct TJoinLine {
     std::vector<TDoubleCoord> Coords;
@@ -64,6 +104,12 @@ struct TAbsc {
     bool IsDeleted = false;        // duplicates an existing segment, not to be saved
     bool FixedBegin = false;       // the first vertex was moved onto another line
     bool FixedEnd = false;         // the second vertex was moved onto another line
+    // Where the segment stands in its set: increasing with the position, kept
+    // while segments are inserted before it (TAbscSet).
+    double Seq = 0;
+    // Scratch marks of the candidate index of the join rules.
+    unsigned Indexed = 0;
+    unsigned Hit = 0;
 
     TDoubleCoord P1() const { return Line->Coords[size_t(Index)]; }
     TDoubleCoord P2() const { return Line->Coords[size_t(Index) + 1]; }
@@ -128,7 +174,13 @@ public:
 
     // A new segment view (not yet listed).
     TAbsc* Make(TJoinLine* line, int index);
-    void Append(TAbsc* a) { m_items.push_back(a); }
+    void Append(TAbsc* a)
+    {
+        a->Seq = m_items.empty() ? 0.0 : m_items.back()->Seq + 1;
+        m_items.push_back(a);
+    }
+    // The position of the listed segment whose Seq is seq (binary search).
+    int PositionOfSeq(double seq) const;
     // One segment per segment of the line, in order.
     void AppendLine(TJoinLine* line);
     // Number of segments of the first run.

@@ -108,6 +108,46 @@ TEST(DbaseTable, FieldsValuesAndWrites)
     DBFClose(h);
 }
 
+// A floating-point value that the field's six decimals show as zero is
+// written as a plain zero whatever its sign; other values keep theirs.
+TEST(DbaseTable, NoNegativeZeroIsWritten)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {-0.0, "0.000000"},
+        {-8.881784197001252e-16, "0.000000"},
+        {-4e-7, "0.000000"},
+        {0.0, "0.000000"},
+        {-6e-7, "-0.000001"},
+        {-1.25, "-1.250000"},
+        {2.5, "2.500000"},
+    };
+    QTemporaryDir dir;
+    {
+        TTable t;
+        t.SetDatabaseName(dir.path());
+        t.SetTableName("nuly.dbf");
+        t.SetTableType(TTable::TTableType::ttDBase);
+        t.SetFieldDefs({{"PLOCHA", TFieldType::ftFloat, 0, false}});
+        t.CreateTable();
+        t.Open();
+        for (const auto& c : cases) {
+            t.Append();
+            t.FieldByName("PLOCHA").SetAsFloat(c.value);
+            t.Post();
+        }
+    }
+    DBFHandle h = DBFOpen(QFile::encodeName(dir.path() + "/nuly.dbf").constData(), "rb");
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(DBFGetRecordCount(h), int(std::size(cases)));
+    for (int r = 0; r < DBFGetRecordCount(h); ++r)
+        EXPECT_EQ(QByteArray(DBFReadStringAttribute(h, r, 0)).trimmed(), QByteArray(cases[r].text))
+            << cases[r].value;
+    DBFClose(h);
+}
+
 // A table whose extension is in mixed case ("Dendrix_Parcely.dbF", as other
 // programs name it) opens, honours its code-page file of any case, and is
 // written in place: no second file of another case appears.

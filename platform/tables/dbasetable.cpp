@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -62,6 +64,21 @@ QString dbaseCodePage(const char* shapelibCodePage)
     return cp;
 }
 
+// The value as it is written into field i: one that the field's decimals
+// show as zero is written as a plain zero, never as "-0.000000".
+double withoutNegativeZero(DBFHandle h, int i, double value)
+{
+    if (!std::signbit(value) || !std::isfinite(value)) return value;
+    int width = 0;
+    int decimals = 0;
+    DBFGetFieldInfo(h, i, nullptr, &width, &decimals);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 30), value);
+    for (const char* c = text; *c; ++c)
+        if (*c >= '1' && *c <= '9') return value;
+    return 0.0;
+}
+
 // Writes the values into record r (0-based; r = the record count appends
 // one); false when shapelib refuses a value.
 bool writeDbaseValues(DBFHandle h, int r, const std::vector<TFieldDef>& fields, const QString& codePage,
@@ -79,7 +96,7 @@ bool writeDbaseValues(DBFHandle h, int r, const std::vector<TFieldDef>& fields, 
             ok = DBFWriteIntegerAttribute(h, r, i, v.toInt());
             break;
         case TFieldType::ftFloat:
-            ok = DBFWriteDoubleAttribute(h, r, i, v.toDouble());
+            ok = DBFWriteDoubleAttribute(h, r, i, withoutNegativeZero(h, i, v.toDouble()));
             break;
         case TFieldType::ftBoolean:
             ok = DBFWriteLogicalAttribute(h, r, i, v.toBool() ? 'T' : 'F');

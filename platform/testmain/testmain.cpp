@@ -41,6 +41,16 @@ __attribute__((constructor(101))) void EnterBuildFolder()
     std::exit(2);
 }
 
+// Every test starts from an empty event queue: what an earlier test of the
+// program posted and left waiting (an engine message, a queued call) is
+// delivered before the next test begins, to whoever listens then (for
+// engine messages nobody, which frees them), so that a test that listens
+// for posted messages sees only its own, whether it runs alone or with the
+// whole program.
+class EmptyQueueBeforeEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { QCoreApplication::sendPostedEvents(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -48,5 +58,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EmptyQueueBeforeEachTest);
     return RUN_ALL_TESTS();
 }

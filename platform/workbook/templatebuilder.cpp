@@ -35,6 +35,8 @@ struct TSheetSpec {
     QStringList merges;
     std::vector<int> breaks;
     QStringList conditional;  // range \t formula
+    bool landscape = false;
+    bool fitWidth = false;  // printed one page wide, as many pages down as it takes
 };
 
 [[noreturn]] void Bad(int line, const QString& why)
@@ -178,6 +180,18 @@ QList<archive::TMemoryEntry> BuildWorkbookParts(const QString& description, bool
             TRange r;
             if (words.size() != 1 || !ParseRange(words[0], r)) Bad(lineNo, QStringLiteral("chybná oblast"));
             current().merges.append(RangeName(r));
+        } else if (verb == QLatin1String("page")) {
+            if (words.isEmpty()) Bad(lineNo, QStringLiteral("chybné nastavení stránky"));
+            for (const QString& w : words) {
+                if (w == QLatin1String("landscape"))
+                    current().landscape = true;
+                else if (w == QLatin1String("portrait"))
+                    current().landscape = false;
+                else if (w == QLatin1String("fitwidth"))
+                    current().fitWidth = true;
+                else
+                    Bad(lineNo, QStringLiteral("chybné nastavení stránky"));
+            }
         } else if (verb == QLatin1String("break")) {
             const int r = words.value(0).toInt();
             if (r < 2 || r > kMaxRow) Bad(lineNo, QStringLiteral("chybný řádek"));
@@ -369,6 +383,7 @@ QList<archive::TMemoryEntry> BuildWorkbookParts(const QString& description, bool
     for (size_t i = 0; i < sheets.size(); ++i) {
         const TSheetSpec& s = sheets[i];
         QString x = decl + QStringLiteral("<worksheet xmlns=\"%1\" xmlns:r=\"%2\">").arg(main, rel);
+        if (s.fitWidth) x += QStringLiteral("<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>");
         int maxRow = 1, maxColumn = 1;
         for (const auto& [r, row] : s.cells)
             for (const auto& [c, cell] : row)
@@ -429,7 +444,9 @@ QList<archive::TMemoryEntry> BuildWorkbookParts(const QString& description, bool
         }
         x += QStringLiteral("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
                             "header=\"0.3\" footer=\"0.3\"/>");
-        x += QStringLiteral("<pageSetup paperSize=\"9\" orientation=\"portrait\"/>");
+        x += QStringLiteral("<pageSetup paperSize=\"9\"%1 orientation=\"%2\"/>")
+                 .arg(s.fitWidth ? QStringLiteral(" fitToWidth=\"1\" fitToHeight=\"0\"") : QString(),
+                     s.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
         if (!s.breaks.empty()) {
             x += QStringLiteral("<rowBreaks count=\"%1\" manualBreakCount=\"%1\">").arg(s.breaks.size());
             for (int b : s.breaks) x += QStringLiteral("<brk id=\"%1\" max=\"16383\" man=\"1\"/>").arg(b - 1);

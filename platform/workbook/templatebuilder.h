@@ -16,6 +16,9 @@
 //                                 range of the current sheet
 //   merge RANGE                   merged cells
 //   break ROW                     a manual page break above the row
+//   page [landscape|portrait] [fitwidth]   the sheet printed across or
+//                                 upright, and one page wide (as many
+//                                 pages down as it takes)
 //   format conditional RANGE =FORMULA   a conditional format (bold) by formula
 // The first sheet is "List1" when no sheet is named.
 #include "platform/archive/archive.h"

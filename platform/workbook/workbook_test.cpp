@@ -517,3 +517,44 @@ TEST(Workbook, TheTemplateToolRefusesBadDescriptions)
         dx::archive::ArchiveBytes(BuildWorkbookParts(QString())), QStringLiteral("empty"));
     EXPECT_EQ(empty->sheetName(0), QStringLiteral("List1"));
 }
+
+// A sheet's page: printed upright by default, across ("landscape") and one
+// page wide (as many pages down as it takes) when the description says so,
+// as openpyxl reads it from the built template and from a workbook we
+// saved from it; a word it does not know is refused with its line.
+TEST(Workbook, TheDescriptionSetsTheSheetsPage)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* page;
+        const char* expected;
+    } cases[] = {
+        {"", "portrait None None False"},
+        {"page landscape", "landscape None None False"},
+        {"page landscape fitwidth", "landscape 1 0 True"},
+        {"page fitwidth", "portrait 1 0 True"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const QString built = dir.filePath(QStringLiteral("built%1.xlsx").arg(++n));
+        dx::workbook::BuildWorkbookFile(
+            QStringLiteral("sheet List1\n%1\ncell A1 \"x\"\n").arg(QLatin1String(c.page)), built);
+        const QString saved = dir.filePath(QStringLiteral("saved%1.xlsx").arg(n));
+        auto book = TWorkbook::Open(built);
+        book->setText(book->requireSheet(QStringLiteral("List1")), 2, 1, QStringLiteral("y"));
+        book->Save(saved);
+        for (const QString& file : {built, saved}) {
+            const QString page = RunOpenpyxl(
+                QStringLiteral(
+                    "ws = openpyxl.load_workbook(sys.argv[1])['List1']\n"
+                    "p = ws.page_setup\n"
+                    "fit = ws.sheet_properties.pageSetUpPr\n"
+                    "print(p.orientation, p.fitToWidth, p.fitToHeight, bool(fit and fit.fitToPage))\n"),
+                {file});
+            EXPECT_EQ(page.trimmed().toStdString(), c.expected) << file.toStdString();
+        }
+    }
+    EXPECT_THROW(
+        dx::workbook::BuildWorkbookParts(QStringLiteral("sheet List1\npage sideways\n")), EWorkbookError);
+}

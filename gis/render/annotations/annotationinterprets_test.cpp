@@ -6,6 +6,7 @@
 #include "gis/render/annotations/annotationinterprets.h"
 
 #include "core/model/messages.h"
+#include "core/model/registry.h"
 #include "core/tools/world.h"
 #include "gis/annotations/annotations.h"
 #include "gis/engine/enginedirs.h"
@@ -16,11 +17,13 @@
 #include "gis/mapmodel/projects.h"
 #include "gis/notes/notes.h"
 #include "gis/render/annotations/registration.h"
+#include "gis/render/annotations/symbolzloader.h"
 #include "gis/render/devices/device.h"
 #include "gis/views/symbolz.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
 #include "platform/ui/userinteraction.h"
+#include "script/line/commandline.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -568,6 +572,95 @@ TEST_F(Notes, ALayerElementHandsOverTheCollectionItHolds)
     r.ResetLayer(&empty);
     EXPECT_EQ(r.CrossColor(), 0xFF0000) << "nothing changes without a collection";
     r.Close();
+}
+
+// The loader reads SymbolZ.xml of the definition directory (the store
+// directory when none is given) into a new set named "SymbolZ": an
+// attribute that is no whole number takes its fallback, a missing one keeps
+// the default; a missing file is error 1, a document that is no symbol list
+// error 2, both with an empty set.
+TEST_F(Notes, TheLoaderReadsTheListOfBitmapSymbols)
+{
+    const QByteArray list
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SymbolZ>\n"
+          "  <psymbol code=\"3\" file=\"studna.png\" width=\"32\" height=\"32\" X=\"16\" "
+          "Y=\"16\" comment=\"Studna\"/>\n"
+          "  <other code=\"4\"/>\n"
+          "  <PSYMBOL code=\"x\" file=\"posed.png\" width=\"abc\" height=\"\" X=\"?\" Y=\"1.5\"/>\n"
+          "  <psymbol code=\"5\"/>\n"
+          "</SymbolZ>\n";
+    auto write = [&](const QString& relative, const QByteArray& bytes) {
+        QFile f(QDir(root.path()).filePath(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(QStringLiteral("STORE/SymbolZ.xml"), list);
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("jinde")));
+    write(QStringLiteral("jinde/SymbolZ.xml"), "<psymboly><psymbol code=\"1\"/></psymboly>");
+
+    const struct {
+        const char* directory;
+        int error;
+        int count;
+    } cases[] = {{"", 0, 3}, {"STORE", 0, 3}, {"jinde", 2, 0}, {"nikde", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.directory);
+        std::unique_ptr<TElement> made(CreateRegisteredElement(QStringLiteral("TKavra_SymbolZ_Loader")));
+        auto* loader = dynamic_cast<TTool*>(made.get());
+        ASSERT_NE(loader, nullptr) << "the loader is registered for scripts";
+        loader->SetPropertyNumber(0, QLatin1String(c.directory));
+        loader->DoIt();
+        std::unique_ptr<TElement> out(loader->Output());
+        auto* set = dynamic_cast<TKavra_SymbolZ*>(out.get());
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->GetName(), QStringLiteral("SymbolZ"));
+        EXPECT_EQ(loader->Error, c.error);
+        ASSERT_EQ(set->Count(), c.count);
+        if (c.count == 0) continue;
+        const TKavra_BMSymbol* a = set->GetSymbolZ(0);
+        EXPECT_EQ(std::tuple(a->code, a->FileName, a->Width, a->Height, a->X, a->Y, a->Comment),
+            std::tuple(3, QStringLiteral("studna.png"), 32, 32, 16, 16, QStringLiteral("Studna")));
+        const TKavra_BMSymbol* b = set->GetSymbolZ(1);
+        EXPECT_EQ(std::tuple(b->code, b->FileName, b->Width, b->Height, b->X, b->Y),
+            std::tuple(0, QStringLiteral("posed.png"), 50, 50, 25, 0));
+        const TKavra_BMSymbol* d = set->GetSymbolZ(2);
+        EXPECT_EQ(std::tuple(d->code, d->FileName, d->Width, d->Height, d->X, d->Y),
+            std::tuple(5, QString(), 0, 0, 0, 0));
+    }
+}
+
+// The shipped start-up script puts the symbols of the store's SymbolZ.xml
+// into the object model: a note naming one of them gets its picture at its
+// hot spot, a note naming a code the list lacks the default pin.
+TEST_F(Notes, TheStartScriptLoadsTheStoresBitmapSymbolsForTheNotes)
+{
+    WritePicture(QStringLiteral("Bakule.png"), 50, 50, kPin);
+    WritePicture(QStringLiteral("STORE/ico/studna.png"), 32, 32, kIcon);
+    {
+        QFile f(QDir(root.path()).filePath(QStringLiteral("STORE/SymbolZ.xml")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<symbolz><psymbol code=\"3\" file=\"studna.png\" width=\"32\" height=\"32\" X=\"16\" "
+                "Y=\"16\"/></symbolz>");
+    }
+    QFile script(QStringLiteral(DX_SHIPPED_SCRIPTS "/SymbolZ_Load.OIL"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    TCommandLine cl;
+    cl.SetByDDE(true);
+    cl.SetLines(QString::fromUtf8(script.readAll()).split(QLatin1Char('\n')));
+    cl.DoIt();
+    ProcessPendingMessages();
+    auto* set
+        = dynamic_cast<TKavra_SymbolZ*>(world->ObjectModel()->FindElementName(QStringLiteral("SymbolZ")));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->Count(), 1);
+
+    TGis_NoteInterpret r;
+    Draw(r, {layer, Note(30, 50, 3), Note(80, 50, 9)});
+    EXPECT_EQ(Count(kIcon, QRect(14, 34, 32, 32)), 32 * 32);
+    EXPECT_EQ(Count(kIcon), 32 * 32);
+    // The pin of the other note stands on device (80, 50).
+    EXPECT_EQ(Count(kPin, QRect(55, 0, 50, 50)), Count(kPin));
+    EXPECT_GT(Count(kPin), 0);
 }
 
 TEST_F(Notes, NotesOfOneSymbolLoadItsPictureOnceAndDrawItInItsBox)

@@ -4,6 +4,7 @@
 #include "gis/annotations/registration.h"
 #include "gis/notes/registration.h"
 #include "gis/render/annotations/annotationinterprets.h"
+#include "gis/render/annotations/symbolzloader.h"
 #include "gis/render/layers/registration.h"
 #include "gis/views/registration.h"
 
@@ -18,4 +19,5 @@ void RegisterAnnotationRendererClasses()
     RegisterViewClasses();
     RegisterKavraClass<TGeometryTextAnnotationInterpret>();
     RegisterKavraClass<TGis_NoteInterpret>();
+    RegisterSymbolZLoader();
 }

@@ -24,7 +24,11 @@ from a shapefile that ogr2ogr made from the same CSV, with the same extent,
 size and colours. ImageMagick's compare counts the pixels that differ; a
 differing pixel must lie within EDGE pixels of a boundary (MapServer
 smooths its edges, and the two round a vertex to a pixel apart), and at
-most 2.5 of them per pixel of the boundaries' length.
+most 2.5 of them per pixel of the boundaries' length. Our outlines must
+lie on MapServer's boundaries and cover them, and lie where MapServer's
+are darkest, not a pixel aside. The same comparison must fail
+for our drawing without its outlines and for it moved a pixel in each
+direction.
 
 styled: the full drawing, two passes (the areas, then the lines, points
 and texts), checked at what it must show: the hatch's stripes and
@@ -362,6 +366,115 @@ END
 """
 
 
+class Mismatch(Exception):
+    """A drawing that does not match MapServer's, and why."""
+
+
+def write_png(img, png):
+    """Writes an array of rows of (r, g, b) as a PNG through ImageMagick."""
+    h, w = img.shape[:2]
+    subprocess.run(["convert", "-size", "%dx%d" % (w, h), "-depth", "8", "rgb:-", png],
+                   input=np.ascontiguousarray(img, dtype=np.uint8).tobytes(), check=True)
+
+
+def without_outlines(img):
+    """The drawing with every outline pixel (black) given the colour of the
+    nearest pixel that is not one: the fills alone."""
+    black = np.all(img == 0, axis=2)
+    _, (iy, ix) = ndimage.distance_transform_edt(black, return_indices=True)
+    return img[iy, ix]
+
+
+def shifted(img, dx, dy):
+    """The drawing moved dx pixels right and dy down, white coming in."""
+    out = np.full_like(img, 255)
+    h, w = img.shape[:2]
+    out[max(dy, 0):h + min(dy, 0), max(dx, 0):w + min(dx, 0)] = \
+        img[max(-dy, 0):h + min(-dy, 0), max(-dx, 0):w + min(-dx, 0)]
+    return out
+
+
+def compare_with_mapserver(m, ours, theirs, work, name):
+    """Compares our drawing with MapServer's; raises Mismatch with the
+    reason when they differ more than the two ways of drawing explain, and
+    returns the figures of the comparison."""
+    # compare writes the count of differing pixels to stderr and a mask of
+    # them (white where they differ).
+    mask_png = os.path.join(work, "difference_%s.png" % name)
+    r = subprocess.run(["compare", "-metric", "AE", "-highlight-color", "white", "-lowlight-color", "black",
+                        ours, theirs, mask_png], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if r.returncode not in (0, 1):
+        fail("compare ended with %d: %s" % (r.returncode, r.stderr.strip()))
+    differing = int(float(r.stderr.split()[0]))
+    different = pixels(mask_png)[:, :, 0] > 127
+    if int(different.sum()) != differing:
+        fail("compare counts %d pixels, its mask shows %d" % (differing, int(different.sum())))
+
+    # The boundaries as MapServer drew them: any pixel that is no fill
+    # colour of the map and no background.
+    ref = pixels(theirs)
+    fills = {rgb(g["colour"]) for g in m.groups} | {(255, 255, 255)}
+    packed = (ref[:, :, 0].astype(np.int32) << 16) | (ref[:, :, 1].astype(np.int32) << 8) | ref[:, :, 2]
+    is_fill = np.isin(packed, [(r_ << 16) | (g_ << 8) | b_ for r_, g_, b_ in fills])
+    boundary = ~is_fill
+    length = sum(l["shape"].length for l in m.lines if l["symbol"] != DANGLE_SYMBOL) / MPP
+    if not (boundary.sum() > length and is_fill.mean() > 0.5):
+        fail("MapServer's image shows no map (%d boundary pixels)" % int(boundary.sum()))
+
+    near = ndimage.binary_dilation(boundary, iterations=EDGE)
+    away = different & ~near
+    if away.any():
+        ys, xs = np.nonzero(away)
+        raise Mismatch("%d pixels differ farther than %d pixels from a boundary, the first at %d,%d"
+                       % (int(away.sum()), EDGE, int(xs[0]), int(ys[0])))
+    # MapServer smooths its outlines over two pixels across where ours are
+    # one pixel wide, and the two round a vertex half a pixel apart: about
+    # 2.2 pixels differ per pixel of the boundaries' length. The map drawn
+    # two pixels aside gives 2.8 (and three pixels aside differs away from
+    # the boundaries), so more than 2.5 is a fault.
+    if differing > 2.5 * length:
+        raise Mismatch("%d pixels differ, more than 2.5 per pixel of the boundaries' %.0f"
+                       % (differing, length))
+
+    # The outlines: ours are black and one pixel wide, MapServer's darken
+    # the pixels they cross. Nearly every pixel of ours lies on one of
+    # MapServer's, and nearly every pixel of MapServer's boundaries has one
+    # of ours beside it (fills alone leave them bare).
+    img = pixels(ours)
+    black = np.all(img == 0, axis=2)
+    if not black.any():
+        raise Mismatch("our drawing has no outline")
+    on_theirs = (black & ndimage.binary_dilation(boundary)).sum() / black.sum()
+    covered = (boundary & ndimage.binary_dilation(black, structure=np.ones((3, 3), dtype=bool))).sum() \
+        / boundary.sum()
+    if on_theirs < OUTLINE_SHARE or covered < OUTLINE_SHARE:
+        raise Mismatch("%.3f of our outline pixels lie on MapServer's boundaries and %.3f of these have "
+                       "one of ours beside them, each must be %.2f" % (on_theirs, covered, OUTLINE_SHARE))
+
+    # The position: how dark MapServer's image is under our outlines, and
+    # under them moved a pixel across or down either way. It is darkest
+    # under ours where they stand, by a clear margin.
+    darkness = np.where(boundary, 765 - ref.astype(np.int32).sum(axis=2), 0)
+    ys, xs = np.nonzero(black[1:-1, 1:-1])
+    ys, xs = ys + 1, xs + 1
+    here = float(darkness[ys, xs].sum())
+    aside = {(dx, dy): float(darkness[ys + dy, xs + dx].sum()) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))}
+    nearest = max(aside, key=aside.get)
+    margin = here / aside[nearest] if aside[nearest] > 0 else float("inf")
+    if margin < POSITION_MARGIN:
+        raise Mismatch("MapServer's outlines are %.2f times as dark under ours as under ours moved by %d,%d, "
+                       "which must be %.2f" % (margin, nearest[0], nearest[1], POSITION_MARGIN))
+    return differing, length, on_theirs, covered, margin
+
+
+# The share of outline pixels that must meet the other drawing's (our map
+# gives 0.999 and 1.000, moved a pixel 0.88 to 0.94), and how much darker
+# MapServer's outlines must be under ours than under ours moved a pixel
+# (1.29; moved a pixel, under 1).
+OUTLINE_SHARE = 0.97
+POSITION_MARGIN = 1.1
+
+
 def against_mapserver(kavra, data_root, work):
     m = Map(work)
     ours = os.path.join(work, "plain.png")
@@ -391,43 +504,30 @@ def against_mapserver(kavra, data_root, work):
     theirs = os.path.join(work, "mapserver.png")
     run(["map2img", "-m", mapfile, "-o", theirs], os.path.join(work, "map2img.log"))
 
-    # compare writes the count of differing pixels to stderr and a mask of
-    # them (white where they differ).
-    mask_png = os.path.join(work, "difference.png")
-    r = subprocess.run(["compare", "-metric", "AE", "-highlight-color", "white", "-lowlight-color", "black",
-                        ours, theirs, mask_png], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if r.returncode not in (0, 1):
-        fail("compare ended with %d: %s" % (r.returncode, r.stderr.strip()))
-    differing = int(float(r.stderr.split()[0]))
-    different = pixels(mask_png)[:, :, 0] > 127
-    if int(different.sum()) != differing:
-        fail("compare counts %d pixels, its mask shows %d" % (differing, int(different.sum())))
+    try:
+        differing, length, on_theirs, covered, margin = compare_with_mapserver(m, ours, theirs, work, "plain")
+    except Mismatch as e:
+        fail(str(e))
 
-    # The boundaries as MapServer drew them: any pixel that is no fill
-    # colour of the map and no background.
-    ref = pixels(theirs)
-    fills = {rgb(g["colour"]) for g in m.groups} | {(255, 255, 255)}
-    packed = (ref[:, :, 0].astype(np.int32) << 16) | (ref[:, :, 1].astype(np.int32) << 8) | ref[:, :, 2]
-    is_fill = np.isin(packed, [(r_ << 16) | (g_ << 8) | b_ for r_, g_, b_ in fills])
-    boundary = ~is_fill
-    near = ndimage.binary_dilation(boundary, iterations=EDGE)
-    away = different & ~near
-    if away.any():
-        ys, xs = np.nonzero(away)
-        fail("%d pixels differ farther than %d pixels from a boundary, the first at %d,%d"
-             % (int(away.sum()), EDGE, int(xs[0]), int(ys[0])))
-    # MapServer smooths its outlines over two pixels across where ours are
-    # one pixel wide, and the two round a vertex half a pixel apart: about
-    # 2.2 pixels differ per pixel of the boundaries' length. The map drawn
-    # two pixels aside gives 2.8 (and three pixels aside differs away from
-    # the boundaries), so more than 2.5 is a fault.
-    length = sum(l["shape"].length for l in m.lines if l["symbol"] != DANGLE_SYMBOL) / MPP
-    if differing > 2.5 * length:
-        fail("%d pixels differ, more than 2.5 per pixel of the boundaries' %.0f" % (differing, length))
-    if not (boundary.sum() > length and is_fill.mean() > 0.5):
-        fail("MapServer's image shows no map (%d boundary pixels)" % int(boundary.sum()))
+    # The comparison must tell a drawing that is wrong: without its
+    # outlines, or a pixel aside in either direction.
+    img = pixels(ours)
+    mutations = [("without outlines", without_outlines(img))]
+    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+        mutations.append(("moved %d,%d" % (dx, dy), shifted(img, dx, dy)))
+    for what, mutated in mutations:
+        png = os.path.join(work, "mutated.png")
+        write_png(mutated, png)
+        try:
+            compare_with_mapserver(m, png, theirs, work, "mutated")
+        except Mismatch:
+            continue
+        fail("the comparison with MapServer passes our drawing %s" % what)
     return ("OK: %d of %d pixels differ from MapServer's, all within %d pixels of a boundary, "
-            "%.2f per pixel of the boundaries' length" % (differing, SIZE * SIZE, EDGE, differing / length))
+            "%.2f per pixel of the boundaries' length; %.3f of our outline pixels on MapServer's, "
+            "%.3f of MapServer's beside ours, %.2f times as dark under ours as a pixel aside; "
+            "%d wrong drawings told" % (differing, SIZE * SIZE, EDGE, differing / length, on_theirs, covered,
+                                        margin, len(mutations)))
 
 
 # ---------------------------------------------------------------- the styled map
