@@ -148,8 +148,9 @@ endfunction()
 #   dx_add_test_program(target [EACH] [FIXTURES fixtures...] [SOURCES files...])
 #
 # A test program runs whole, in parts of about DX_TESTS_PER_PART tests each
-# (counted in SOURCES; Google Test's sharding, GTEST_TOTAL_SHARDS and
-# GTEST_SHARD_INDEX), each part a CTest test named "<target>/<part>"; a
+# (counted in SOURCES; every n-th test, as Google Test's sharding would, by
+# DX_TEST_PARTS and DX_TEST_PART, platform/testmain), each part a CTest test
+# named "<target>/<part>"; a
 # program of few tests is one test named after it. A sanitizer build's
 # program takes up to seconds to start, which, paid once a test, cost more
 # than the tests themselves; and the tests of one program must pass
@@ -196,7 +197,7 @@ function(dx_add_test_program _target)
   foreach(_i RANGE ${_last})
     add_test(NAME ${_target}/${_i} COMMAND ${_target})
     set_tests_properties(${_target}/${_i} PROPERTIES
-      ENVIRONMENT "${_env};GTEST_TOTAL_SHARDS=${_parts};GTEST_SHARD_INDEX=${_i}" TIMEOUT 1800
+      ENVIRONMENT "${_env};DX_TEST_PARTS=${_parts};DX_TEST_PART=${_i}" TIMEOUT 1800
       COST ${DX_TESTS_PER_PART} ${_props})
   endforeach()
 endfunction()

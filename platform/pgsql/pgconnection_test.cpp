@@ -2,6 +2,7 @@
 
 #include "platform/ui/headlessui.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -298,7 +299,8 @@ TEST(PgConnection, TheClientEncodingIsUtf8)
 }
 
 // The client library is not part of the program's start: it is loaded by
-// the first connection (each test runs as a process of its own).
+// the first connection. When an earlier test of this process connected
+// already, the test runs again alone in a new process of the program.
 TEST(PgConnection, TheClientLibraryIsLoadedByTheFirstConnection)
 {
     const auto loaded = [] {
@@ -306,6 +308,22 @@ TEST(PgConnection, TheClientLibraryIsLoadedByTheFirstConnection)
         if (handle) dlclose(handle);
         return handle != nullptr;
     };
+    if (loaded() && qEnvironmentVariableIsEmpty("DX_PG_FRESH_PROCESS")) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DX_PG_FRESH_PROCESS"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2")
+                    .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString out = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test."))) << out.toStdString();
+        return;
+    }
     ASSERT_FALSE(loaded()) << DX_LIBPQ_SONAME << " was loaded with the program";
     TPgConnection db;
     db.Open(TestSettings());

@@ -53,11 +53,51 @@ class EmptyQueueBeforeEachTest : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 
+// CTest runs a program in parts (cmake/DxTargets.cmake): DX_TEST_PARTS and
+// DX_TEST_PART name the part, every DX_TEST_PARTS-th test from the
+// DX_TEST_PART-th on, as Google Test's sharding would. The part becomes the
+// program's filter and the variables are taken away, so that a test which
+// starts this program again for a test of its own (--gtest_filter) runs it
+// whole; Google Test's own variables would be inherited and leave such a
+// child with nothing to run.
+static void SelectPart()
+{
+    const QByteArray parts = qgetenv("DX_TEST_PARTS");
+    const QByteArray part = qgetenv("DX_TEST_PART");
+    qunsetenv("DX_TEST_PARTS");
+    qunsetenv("DX_TEST_PART");
+    if (parts.isEmpty()) return;
+    const int count = parts.toInt();
+    const int index = part.toInt();
+    if (count < 1 || index < 0 || index >= count) {
+        std::fprintf(stderr, "test program: no part %s of %s\n", part.constData(), parts.constData());
+        std::exit(2);
+    }
+    std::string filter;
+    int n = 0;
+    const auto* unit = ::testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit->total_test_suite_count(); ++i) {
+        const auto* suite = unit->GetTestSuite(i);
+        for (int j = 0; j < suite->total_test_count(); ++j) {
+            if (n++ % count != index) continue;
+            std::string name = std::string(suite->name()) + '.' + suite->GetTestInfo(j)->name();
+            // "-" and ":" separate the patterns of a filter; "?" matches them.
+            for (char& c : name)
+                if (c == '-' || c == ':') c = '?';
+            if (!filter.empty()) filter += ':';
+            filter += name;
+        }
+    }
+    // A part without tests runs none.
+    GTEST_FLAG_SET(filter, filter.empty() ? std::string("-*") : filter);
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    SelectPart();
     ::testing::UnitTest::GetInstance()->listeners().Append(new EmptyQueueBeforeEachTest);
     return RUN_ALL_TESTS();
 }

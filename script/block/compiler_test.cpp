@@ -57,7 +57,6 @@ private:
 
 KAVRA_IMPLEMENT(TBlockLogTool, "BlockCompilerTest")
 
-
 namespace {
 
 void registerOnce()
