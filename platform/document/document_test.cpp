@@ -3,6 +3,7 @@
 #include "platform/document/templatebuilder.h"
 #include "platform/office/office.h"
 
+#include <QMap>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -291,7 +292,14 @@ TEST(Document, PictureAtAFieldsBookmark)
 TEST(Document, PictureRefusals)
 {
     auto doc = TDocument::FromFile(LetterTemplate());
-    const QByteArray original = doc->ToBytes();
+    // The parts, not the package's bytes, whose entries carry the time of
+    // writing.
+    const auto parts = [&doc] {
+        QMap<QString, QByteArray> all;
+        for (const QString& name : doc->partNames()) all.insert(name, doc->part(name));
+        return all;
+    };
+    const QMap<QString, QByteArray> original = parts();
     EXPECT_FALSE(doc->insertPicture(QStringLiteral("MAPA_X"), Jpeg(10, 10)));
     TPicture gif = Jpeg(10, 10);
     gif.extension = QStringLiteral("gif");
@@ -299,7 +307,7 @@ TEST(Document, PictureRefusals)
     TPicture flat = Jpeg(10, 10);
     flat.heightPx = 0;
     EXPECT_THROW(doc->insertPicture(QStringLiteral("LHC_NAZ"), flat), EDocumentError);
-    EXPECT_EQ(doc->ToBytes(), original);
+    EXPECT_EQ(parts(), original);
 }
 
 // LibreOffice opens a letter with a picture at a field: the PDF it makes
