@@ -90,36 +90,31 @@ def identifiers_of(text):
     return {m.group('id') for m in TOKEN.finditer(text) if m.group('id')}
 
 
+def _after_group(toks, opening, closing):
+    """The tokens after the bracketed group that starts at toks[1]."""
+    depth = 0
+    i = 1
+    while i < len(toks):
+        if toks[i] == opening:
+            depth += 1
+        elif toks[i] == closing:
+            depth -= 1
+            if depth == 0:
+                break
+        i += 1
+    return toks[i + 1:]
+
+
 def _take(decl, names, body):
     """The declared name of one declaration (or None)."""
     toks = decl
     # template<...> prefixes
     while toks and toks[0] == 'template':
-        depth = 0
-        i = 1
-        while i < len(toks):
-            if toks[i] == '<':
-                depth += 1
-            elif toks[i] == '>':
-                depth -= 1
-                if depth == 0:
-                    break
-            i += 1
-        toks = toks[i + 1:]
+        toks = _after_group(toks, '<', '>')
     # macro calls standing before the declaration (KAVRA_IMPLEMENT(...)
     # without its semicolon), or being the whole of it (TEST(...))
     while len(toks) > 1 and re.match(r'[A-Z][A-Z0-9_]*$', toks[0]) and toks[1] == '(':
-        depth = 0
-        i = 1
-        while i < len(toks):
-            if toks[i] == '(':
-                depth += 1
-            elif toks[i] == ')':
-                depth -= 1
-                if depth == 0:
-                    break
-            i += 1
-        toks = toks[i + 1:]
+        toks = _after_group(toks, '(', ')')
     if not toks or toks[0] in ('extern', 'using') and len(toks) > 1 and toks[1] == 'namespace':
         return
     if toks[0] == 'extern' and not body:
