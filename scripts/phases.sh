@@ -3,9 +3,24 @@
 # log (CI's too) shows where a run's time went and whether the cache was
 # used.
 dx_phase_start=$SECONDS
+dx_phase_cpu=0
+dx_phase_times=$(mktemp)
+trap 'rm -f "$dx_phase_times"' EXIT
+dx_cpu_seconds() {  # user + system time of this shell's finished children
+    # Not called in $(...): a subshell would count its own children only.
+    times >"$dx_phase_times"
+    dx_cpu_now=$(awk 'NR == 2 {
+        t = 0
+        for (i = 1; i <= 2; i++) {
+            split($i, p, "m"); sub("s", "", p[2]); t += p[1] * 60 + p[2]
+        }
+        printf "%d", t }' "$dx_phase_times")
+}
 dx_phase() {  # dx_phase NAME: the phase that just ended
-    echo "== $1 took $((SECONDS - dx_phase_start)) s"
+    dx_cpu_seconds
+    echo "== $1 took $((SECONDS - dx_phase_start)) s, CPU $((dx_cpu_now - dx_phase_cpu)) s"
     dx_phase_start=$SECONDS
+    dx_phase_cpu=$dx_cpu_now
 }
 dx_cache_counts() {  # hits and misses of the compiler cache so far
     if command -v ccache >/dev/null 2>&1; then
