@@ -482,24 +482,85 @@ namespace {
 
 // The plan as the office program prints it: its heads, the first group
 // and the measures are on the first page.
-TEST_F(CarePlan, PrintsAsAReport)
+// Printed as a person prints the workbook: one landscape page a page of the
+// plan (no page of left-over columns, no page the office program breaks
+// again), every page under its head, and each stand group on the same page
+// as its measures, which are printed whole.
+TEST_F(CarePlan, PrintedPagesKeepEachGroupWithItsMeasures)
 {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "no office program or pdftotext";
     auto u = Open(CopyP98(QStringLiteral("P")));
-    const QString path = VystupDoExceluProPlanPece(*u, TPlanPece::DleVyhl, ProgramFolder());
-    ASSERT_FALSE(path.isEmpty());
-    const TXlsxList s = ReadXlsx(path);
-    ASSERT_TRUE(s.read) << s.error.toStdString();
-    QString png;
-    const QString text = PdfText(path, Path(QStringLiteral("pdf")), png);
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        GTEST_SKIP() << "no office program";
-    for (const QString& t :
-        {S("Porostní skupina"), S("Navržená opatření"), s.At(2, 2).trimmed(), s.At(3, 10)})
-        EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.left(2000).toStdString();
-    EXPECT_TRUE(QFileInfo::exists(png + QStringLiteral("-01.png"))
-        || QFileInfo::exists(png + QStringLiteral("-1.png")));
-    if (qEnvironmentVariableIsSet("DX_KEEP_REPORT_PNG"))
-        QFile::copy(png + QStringLiteral("-01.png"), qEnvironmentVariable("DX_KEEP_REPORT_PNG"));
+    for (TPlanPece v : {TPlanPece::DleVyhl, TPlanPece::ProbirkyTezbyZalesneni}) {
+        const QString name = VystupPlanuPece(v);
+        SCOPED_TRACE(name.toStdString());
+        const QString path = VystupDoExceluProPlanPece(*u, v, ProgramFolder());
+        ASSERT_FALSE(path.isEmpty());
+        const TXlsxList s = ReadXlsx(path);
+        ASSERT_TRUE(s.read) << s.error.toStdString();
+        const QString folder = Path(QStringLiteral("pdf-") + name);
+        QDir().mkpath(folder);
+        QString png;
+        const QString text = PdfText(path, folder, png);
+        if (qEnvironmentVariableIsSet("DX_KEEP_REPORT_DIR"))
+            QFile::copy(folder + QLatin1Char('/') + name + QStringLiteral(".pdf"),
+                qEnvironmentVariable("DX_KEEP_REPORT_DIR") + QLatin1Char('/') + name
+                    + QStringLiteral(".pdf"));
+        QStringList pages = text.split(QLatin1Char('\f'));
+        while (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+        ASSERT_EQ(pages.size(), s.rowBreaks.size() + 1);
+        for (int p = 0; p < pages.size(); ++p)
+            EXPECT_TRUE(pages[p].contains(S("Porostní skupina"))) << "page " << p + 1;
+        if (v == TPlanPece::DleVyhl) {
+            EXPECT_TRUE(pages.value(0).contains(S("Navržená opatření")));
+        }
+        EXPECT_TRUE(QFileInfo::exists(png + QStringLiteral("-01.png"))
+            || QFileInfo::exists(png + QStringLiteral("-1.png")));
+        if (qEnvironmentVariableIsSet("DX_KEEP_REPORT_PNG") && v == TPlanPece::DleVyhl)
+            QFile::copy(png + QStringLiteral("-01.png"), qEnvironmentVariable("DX_KEEP_REPORT_PNG"));
+
+        // The page a row of the sheet is printed on.
+        auto pageOf = [&s](int row) {
+            int page = 0;
+            for (int b : s.rowBreaks)
+                if (b <= row) ++page;
+            return page;
+        };
+        auto words = [](const QString& t) {
+            return t.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+        };
+        auto onPage = [&pages](int page, const QString& word) {
+            const QRegularExpression re(QStringLiteral("(^|[\\s,])") + QRegularExpression::escape(word)
+                + QStringLiteral("($|[\\s,])"));
+            return re.match(pages.value(page)).hasMatch();
+        };
+        // The measures' column: 10 in the decree layout, 11 in the other.
+        const int measures = Vyhlaska(v) ? 10 : 11;
+        int groups = 0, checked = 0;
+        QString label;
+        int labelRow = 0;
+        for (int r = 2; r <= s.maxRow; ++r) {
+            const QString b = s.At(r, 2);
+            if (b == S("Porostní skupina")) continue;  // the page head
+            if (!b.isEmpty() && !b.startsWith(S("Etáž "))) {
+                label = b.trimmed();
+                labelRow = r;
+                ++groups;
+                EXPECT_TRUE(onPage(pageOf(r), label)) << label.toStdString() << " on page " << pageOf(r) + 1;
+            }
+            const QString m = s.At(r, measures).trimmed();
+            if (m.isEmpty() || label.isEmpty()) continue;
+            ++checked;
+            EXPECT_EQ(pageOf(r), pageOf(labelRow)) << label.toStdString();
+            for (const QString& w : words(m))
+                EXPECT_TRUE(onPage(pageOf(r), w))
+                    << label.toStdString() << ": \"" << w.toStdString() << "\" of \"" << m.toStdString()
+                    << "\" not on page " << pageOf(r) + 1;
+        }
+        EXPECT_GT(groups, 100);
+        EXPECT_GT(checked, 100);
+    }
 }
 
 }  // namespace

@@ -235,11 +235,18 @@ void VyberPorostu(TStatistikaMN& set, bool dreviny)
     ExcelDeleteRowsTracked(5, 6, r);
 }
 
-void VybLHPBolvek(TLesniCelek&, TStatistikaMN& set, const TVystupQVT&) { VyberPorostu(set, false); }
+// The unit's code, name and period go into the named cells of the head,
+// as in every other list of the set.
+void VybLHPBolvek(TLesniCelek& unit, TStatistikaMN& set, const TVystupQVT&)
+{
+    VyplnPoleCelku(unit);
+    VyberPorostu(set, false);
+}
 
-void VybLHPBolvekDreviny(TLesniCelek&, TStatistikaMN& set, const TVystupQVT&)
+void VybLHPBolvekDreviny(TLesniCelek& unit, TStatistikaMN& set, const TVystupQVT&)
 {
     ui::ui().message(QStringLiteral("VybLHPBolvekDrevinyMN.count=") + QString::number(set.Count()));
+    VyplnPoleCelku(unit);
     VyberPorostu(set, true);
 }
 

@@ -287,7 +287,7 @@ void VekVyska(TLesniCelek& unit, TStatistikaMN& set, const TVystupQVT&)
     const QString zzz = ExcelVypoctyPath(folder, QStringLiteral("zzz"));
     TExcelBook w;
     ExcelOpenTemplateWorkbookTo(
-        ReportTemplatePath(ReportProgramFolder(), QStringLiteral("VekVyska")), true, w);
+        ReportTemplatePath(SlozkaProgramuSestav(), QStringLiteral("VekVyska")), true, w);
     // A template that did not open has been told; nothing is written into
     // no workbook.
     if (!w.book) throw EWorkbookError(QStringLiteral("Šablona VekVyska se neotevřela."));
@@ -328,8 +328,9 @@ void VekVyska(TLesniCelek& unit, TStatistikaMN& set, const TVystupQVT&)
 
 // ---- areas by age class ------------------------------------------------------------------------
 
-void PlochyVekovychStupnu(TLesniCelek&, TStatistikaMN& set, const TVystupQVT&)
+void PlochyVekovychStupnu(TLesniCelek& unit, TStatistikaMN& set, const TVystupQVT&)
 {
+    VyplnNazvyPoli(unit);
     int r = 7;
     for (const TPlochyVEK_ST* t : Prvky<TPlochyVEK_ST>(set)) {
         ExcelCopyRow40(6, r);
@@ -397,8 +398,9 @@ void KubikySouse(TLesniCelek& unit, TStatistikaMN& set, const TVystupQVT&)
 
 // Seven species side by side in blocks of 27 rows: the block head (template
 // rows 4 to 6) with the species, then a row per age class (model row 8).
-void Loupani(TLesniCelek&, TStatistikaMN& set, const TVystupQVT&)
+void Loupani(TLesniCelek& unit, TStatistikaMN& set, const TVystupQVT&)
 {
+    VyplnNazvyPoli(unit);
     constexpr int kDrevinVBloku = 7;
     constexpr int kRadkuBloku = 27;
     const auto items = Prvky<TPlochyDR_Loupani>(set);

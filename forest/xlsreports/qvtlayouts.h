@@ -35,6 +35,11 @@ using TVyberQVT = bool (*)(TLesniCelek& unit, TStatistikaMN& set, const TVystupQ
 void RegistrujRozvrzeniQVT(int cislo, TRozvrzeniQVT rozvrzeni, TVyberQVT vyber = nullptr);
 // The layout and the selection registered for the number; none.
 TRozvrzeniQVT RozvrzeniQVT(int cislo);
+
+// The program folder whose "sablony" the running report set opens: the
+// folder given to the run while it runs, the program's own otherwise. For
+// a layout that opens a further template itself.
+QString SlozkaProgramuSestav();
 TVyberQVT VyberQVT(int cislo);
 
 // The layouts of each family, registered by RegisterXlsReportLayouts.

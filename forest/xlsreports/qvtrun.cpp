@@ -98,6 +98,9 @@ const QString kBezSpojeni
 
 void Chyba(const QString& text) { ui::ui().message(text, ui::MessageKind::Error); }
 
+// The program folder of the run in progress; empty between runs.
+QString g_slozkaBehu;
+
 // Whether the output's statistic was computed: the set's switch (the two
 // tables of the category storeys have a switch each).
 TStatistikaMN* ZapnutaSada(TLesniCelek& unit, const TVystupQVT& v)
@@ -142,6 +145,8 @@ QString SlozkaDat(TLesniCelek& unit)
 
 std::span<const TVystupQVT> VystupyQVT() { return kVystupy; }
 
+QString SlozkaProgramuSestav() { return g_slozkaBehu.isEmpty() ? ReportProgramFolder() : g_slozkaBehu; }
+
 void VystupDoExceluProSestavyQVT(TLesniCelek& unit, const QString& programFolder)
 {
     try {
@@ -151,6 +156,10 @@ void VystupDoExceluProSestavyQVT(TLesniCelek& unit, const QString& programFolder
         return;
     }
     ZnovuNactiCelek(unit);
+    struct TBeh {
+        explicit TBeh(const QString& f) { g_slozkaBehu = f; }
+        ~TBeh() { g_slozkaBehu.clear(); }
+    } beh(programFolder);
 
     QString folder;
     bool folderChecked = false;
