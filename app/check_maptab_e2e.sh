@@ -1,44 +1,55 @@
 #!/bin/bash
-# The desktop program's map tab under a virtual X server, driven as a
-# person would (app/dendrix_driver.h): the sample unit is connected from the
-# unit list and the map tab entered (the map engine switched on at start
-# from dvx.ini, over a map root holding the sample unit's project); the
-# header steps to the next stand on the stand tab, the map tab is entered
-# again and "Přezobraz" hands the new place to the map; then, with the
-# stand-group picker of the tool bar, a stand group of the neighbouring
-# stand is clicked on the map; then, with the owners switched on in the
-# settings, the zoom choice "Majitele" shows the stands of the current
-# stand's owner, which the engine's script Select_Majitel.oil draws in
-# yellow. The window is pictured on the way.
+# The desktop program's map tab under a virtual X server, started as the
+# README starts it (DENDRIX24_ROOT=ROOT dendrix --root ROOT) on a copy of
+# the data root the build writes, with nothing set up that a user is not
+# told to: no dvx.ini, no engine settings, no folders copied or renamed.
+# Driven as a person would (app/dendrix_driver.h): the owners switched on in
+# the settings first, then the sample unit connected from the unit list and
+# the map tab entered for the first time; the header steps to the next
+# stand on the stand tab, the map tab is entered again and "Přezobraz" hands
+# the new place to the map; then, with the stand-group picker of the tool
+# bar, a stand group of the neighbouring stand is clicked on the map; then
+# the zoom choice "Majitele" shows the stands of the current stand's owner,
+# which the engine's script Select_Majitel.oil draws in yellow; every
+# stand group carries its mark.
+# The window is pictured on the way.
 #
-# Then the log must show the map tab, the unit found by the map without an
-# error, another stand in the header after the step, the clicked stand
-# group in the window's fields and in the map's place after the click, and
-# in the map's owner selection exactly the stands that the unit's SQLite
-# database (read by the sqlite3 program) gives to that owner; the pictures
-# must hold the map on a white page (no black around the data), the
-# owner's stand group in yellow and another owner's not.
+# Then the log must show the map tab with no word that the map is missing,
+# the unit found by the map without an error, no message of the program
+# (no engine error, no missing script), another stand in the header after
+# the step, the clicked stand group in the window's fields and in the map's
+# place after the click, and in the map's owner selection exactly the
+# stands that the unit's SQLite database (read by the sqlite3 program)
+# gives to that owner; the pictures must hold the map on a white page (no
+# black around the data), the stand groups' marks at 1 : 5000, the owner's
+# stand group in yellow and another owner's not.
 #
 # With DX_PICTURES_DIR set the picture of the owner's stands is copied there
 # as map-tab.png (the README's):
 #   DX_PICTURES_DIR=$PWD/../docs ctest -R MapTabEndToEnd      (in build*/)
 #
-#   check_maptab_e2e.sh DENDRIX MKCATALOGUE MKSAMPLE SOURCE_DIR MAP_DATA WORK_DIR UNIT
+#   check_maptab_e2e.sh DENDRIX MKCATALOGUE DATA_ROOT WORK_DIR UNIT
 set -u
-dendrix=$1 mkcatalogue=$2 mksample=$3 src=$4 mapdata=$5 work=$6 unit=$7
+dendrix=$1 mkcatalogue=$2 data=$3 work=$4 unit=$5
 source "$(dirname "$0")/e2e_common.sh"
-e2e_root
 
-# The map engine's root is the data root (the engine's root is the root of
-# relative paths from then on): its scripts in the folder the window names,
-# the registry and the sample unit's project.
-map="$root"
-ls "$mapdata"/PROJEKTY/LHP_"$unit"_*.opr >/dev/null 2>&1 || fail "no project of $unit in $mapdata (build sample_project)"
-cp -r "$mapdata/Skripty" "$map/VIrera" && cp -r "$mapdata/STORE" "$map/STORE" \
-  && cp -r "$mapdata/PROJEKTY" "$map/PROJEKTY" || fail "cannot copy the map data of $mapdata"
-printf '[Options]\r\n' >"$map/Kavra01.ini"
-printf '[KAVRA]\r\nKavra01_Directory=%s\r\nUseStoreDirectory=1\r\nKavra01_StoreDirectory=STORE\r\nUseProjectDirectory=1\r\nKavra01_ProjectDirectory=PROJEKTY\r\n' \
-  "$map" >"$root/dvx.ini"
+# The copy of the build's data root, as the README says to work on one.
+rm -rf "$work" && mkdir -p "$work"
+root="$work/root"
+[ -d "$data/LHC/$unit" ] || fail "no sample unit $unit in $data (build sample_catalogue)"
+cp -r "$data" "$root" || fail "cannot copy $data"
+# The settings of someone's earlier run in the build's root are not the
+# build's.
+rm -f "$root/dvx.ini"
+# A catalogue that names the auxiliary folders by their absolute paths (the
+# build's own) is registered again in the copy, so that nothing of this run
+# lands in another root.
+if grep -qs '^AdresarSpolecnychPomDat=/' "$root"/*.pom/identifi.ini; then
+  rm -rf "$root"/*.pom "$root/adrPomu.txt" "$root/PolSezCel.Kvr"
+  "$mkcatalogue" --root "$root" "LHC/$unit/data" >"$work/mkcatalogue.txt" 2>&1 \
+    || fail "mkcatalogue: $(cat "$work/mkcatalogue.txt")"
+fi
+export DENDRIX24_ROOT="$root"
 
 # The owner of the stand 1A1 and its stands, as the unit's database has
 # them; a stand group of another owner in the neighbouring stand.
@@ -54,6 +65,8 @@ other=$(sqlite3 "$plan" "select p.ODD||' '||p.DIL||' '||p.POR||' '||trim(s.PSK) 
 
 cat >"$work/steps.txt" <<STEPS
 lhc $unit
+karta Nastavení
+klik CheckOsnovy
 karta Mapa
 vypis
 snimek $work/mapa1.png
@@ -66,9 +79,6 @@ snimek $work/mapa.png
 klik ToolButton2
 mapa 1 A 1 7
 vypis
-karta Nastavení
-klik CheckOsnovy
-karta Mapa
 volba cbVyrez Majitele
 klik btPrezobraz
 vypis
@@ -85,6 +95,8 @@ e2e_run
 after() { awk -v s="krok: $1" 'f && /^krok: / && $0 != "krok: vypis" {exit} f {print} $0 == s {f=1}' "$work/log.txt"; }
 
 grep -q "^karta: Mapa" "$work/log.txt" || fail "the map tab was not open"
+grep "^mapa nezobrazena: " "$work/log.txt" && fail "the map tab showed no map"
+grep -q "^mapa: " "$work/log.txt" || fail "the map was not on"
 grep "^mapa: " "$work/log.txt" | grep -v " chyba 0$" && fail "the map reported an error"
 grep -q "^mapa: $unit 1 A 2 " "$work/log.txt" || fail "the map did not follow the header to the stand 1A2"
 stands=$(grep "^pole POR: " "$work/log.txt" | sort -u | wc -l)
@@ -114,12 +126,18 @@ for p in mapa1 mapa majitel; do
   white=$(png share "$work/$p.png" ffffff "$mx" "$my" "$mw" "$mh")
   awk -v w="$white" 'BEGIN {exit !(w > 0.02)}' || fail "the map of $p.png has no white page around the data ($white)"
 done
+# The stand groups' marks in dark grey at the scale of 1 : 5000.
+for p in mapa1 mapa; do
+  marks=$(png share "$work/$p.png" 202020 "$mx" "$my" "$mw" "$mh")
+  awk -v m="$marks" 'BEGIN {exit !(m > 0)}' || fail "the map of $p.png has no marks of its stand groups ($marks)"
+done
 # The owner's stand group in yellow, the other owner's not.
 read -r -a ours < <(grep "^bod 1 A 1 7: " "$work/log.txt" | tail -1 | sed 's/^.*: //')
 read -r -a theirs < <(grep "^bod $other: " "$work/log.txt" | sed 's/^.*: //')
 [ "${#ours[@]}" = 2 ] && [ "${#theirs[@]}" = 2 ] || fail "the log does not say where the stand groups lie"
-[ "$(png pixel "$work/majitel.png" "${ours[0]}" "${ours[1]}")" = ffff00 ] \
-  || fail "the owner's stand group 1A1/7 is not yellow"
+# Around the point, past the stand group's mark written there.
+yellow=$(png share "$work/majitel.png" ffff00 $((ours[0] - 6)) $((ours[1] - 6)) 13 13)
+awk -v y="$yellow" 'BEGIN {exit !(y > 0.5)}' || fail "the owner's stand group 1A1/7 is not yellow ($yellow)"
 [ "$(png pixel "$work/majitel.png" "${theirs[0]}" "${theirs[1]}")" != ffff00 ] \
   || fail "the stand group $other of another owner is yellow"
 

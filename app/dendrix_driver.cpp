@@ -340,6 +340,9 @@ void Vypis(TFVyrWie& w, QTextStream& log)
     if (w.LesniCelek)
         if (TpolozkaSeznamuCelku* item = w.LesniCelek->PolozkaSeznamuCelkuOdkudPochazi())
             log << "LHC: " << item->LHC_KOD_Sc << " " << item->LHC_NAZ_Sc << Qt::endl;
+    // What the map tab says about a map it cannot show.
+    if (w.KartaMapy() && !w.KartaMapy()->ProcBezMapy().isEmpty())
+        log << "mapa nezobrazena: " << w.KartaMapy()->ProcBezMapy() << Qt::endl;
     // The map's place (unit, compartment down to stand group) and its last
     // result, while the map is on.
     TKavra01* mapa = Mapa(w);

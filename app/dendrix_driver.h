@@ -27,7 +27,9 @@
 //                               its content gives that content whole, cut
 //                               to what is drawn on it
 //   vypis                       the window title, the tab and the header
-//                               texts to the log; while the map is on,
+//                               texts to the log; what the map tab says
+//                               about a map it cannot show ("mapa
+//                               nezobrazena: ..."); while the map is on,
 //                               also the map's place, where its image lies
 //                               in the window and the stand groups of its
 //                               selections

@@ -94,9 +94,10 @@ void TFVyrWie::FormCreate()
 
 void TFVyrWie::ZapniMapu()
 {
-    // A relative root lies in the program's folder; store and project
-    // folders are passed as read.
-    QString root = Ini(kKavra, QStringLiteral("Kavra01_Directory"), QStringLiteral("Dendrix"));
+    // A relative root lies in the data root, which is the map engine's
+    // installation unless dvx.ini names another (the build lays the engine's
+    // folders out there); store and project folders are passed as read.
+    QString root = Ini(kKavra, QStringLiteral("Kavra01_Directory"), QString());
     root = root.trimmed().isEmpty() ? ExpandRootPath(QString()) : ExpandRootPath(root);
     QString store, project;
     if (IniPriznak(Ini(kKavra, QStringLiteral("UseStoreDirectory"), QStringLiteral("0"))))
@@ -304,6 +305,12 @@ void TFVyrWie::closeEvent(QCloseEvent* event)
         ukonciForm();
     }
     QMainWindow::closeEvent(event);
+    // The engine's own windows (its protocol, its tools' windows) end with
+    // the main window; one left open would keep the program running with
+    // nothing of it on the screen but that window.
+    if (event->isAccepted())
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible()) w->close();
 }
 
 void TFVyrWie::ukonciForm()

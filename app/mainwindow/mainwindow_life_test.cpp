@@ -2,6 +2,7 @@
 #include "app/mainwindow/widgetbyname_test.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 namespace {
 
@@ -148,6 +149,28 @@ TEST_F(MainWindowTest, ChangedUnitListIsKeptWhateverTheAnswer)
         ASSERT_EQ(stav, TStavSouboruSeznamu::Nacten) << answer;
         ASSERT_EQ(back->Polozky().size(), 1u) << answer;
         EXPECT_EQ(back->At(0)->LHC_NAZ_Sc, QStringLiteral("Nový"));
+        m_w.reset();
+    }
+}
+
+// "Konec" ends the program even when the engine left a window of its own
+// open (its protocol after an error): that window closes with the main one,
+// so no window is left to keep the program running. The answer does not
+// matter.
+TEST_F(MainWindowTest, TheEnginesWindowsCloseWithTheMainWindow)
+{
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        TFVyrWie& w = Show();
+        QWidget protokol;
+        protokol.setWindowTitle(QStringLiteral("Protokol"));
+        protokol.show();
+        ASSERT_TRUE(protokol.isVisible());
+        m_ui.queueYesNo(answer);
+        ASSERT_NE(w.ButKonec, nullptr);
+        w.ButKonec->click();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(protokol.isVisible());
         m_w.reset();
     }
 }

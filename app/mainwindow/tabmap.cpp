@@ -13,6 +13,7 @@
 #include "forest/storage/settings.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/component/kavra01.h"
+#include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 
@@ -120,7 +121,40 @@ const TTlacitkoListy kLista[] = {
     {"b_EditUtils", "", "Nastavení a další funkce uživatelských ploch", nullptr},
 };
 
+// The first button of the tool bar's second row.
+const char* const kDruhaRadaOd = "ToolButton14";
+
+// The commands of the tab that stay greyed, with the reason they say: the
+// engine tools or the installation's parts they would run are not there.
+const char* const kUzivatelskaData = "Uživatelské linie a plochy zatím nelze kreslit ani upravovat, "
+                                     "a tak ani jejich další funkce nejsou k dispozici.";
+const char* const kKatastry = "Katastrální mapy zatím nelze nahrát ani nastavit.";
+const char* const kVrstvy = "Přesuny a kopírování vrstev mapy zatím nejsou k dispozici.";
+const char* const kNastroj = "Tento nástroj zatím není k dispozici.";
+const std::pair<const char*, const char*> kNedostupne[] = {
+    {"b_EditUtils", kUzivatelskaData},
+    {"Zruitpracovnlinie1", kUzivatelskaData},
+    {"Zruituivatelskplochy1", kUzivatelskaData},
+    {"Definiceuivatelskchpoloek1", kUzivatelskaData},
+    {"Dalfunkce1", kUzivatelskaData},
+    {"Dalkomplikovanfunkcemapyjakopesunyakoprovnvrstev1", kVrstvy},
+    {"b_KUveVyrezu", kKatastry},
+    {"b_ParcelySetup", kKatastry},
+};
+
 QString VIRERA(const char* name) { return QStringLiteral("VIRERA\\") + QLatin1String(name); }
+
+// A control's hint with the reason it is greyed on a line of its own.
+QString SDuvodem(const QString& hint, const char* duvod)
+{
+    QString text = hint;
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    text += QString::fromUtf8(duvod);
+    return text;
+}
+
+// A path as the user reads it: one kind of separator.
+QString Cesta(const QString& path) { return dx::paths::normalize(path); }
 
 QString BezMezer(QString text)
 {
@@ -138,9 +172,12 @@ QString Vlastnost(TElement* e, const char* name)
 // dropped when `oriznout`).
 QString Cislo(double value, int decimals, bool oriznout)
 {
-    QString s = QLocale().toString(value, 'f', decimals);
+    // A number format's digits are never grouped.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    QString s = locale.toString(value, 'f', decimals);
     if (oriznout && decimals > 0) {
-        const QChar sep = QLocale().decimalPoint().at(0);
+        const QChar sep = locale.decimalPoint().at(0);
         while (s.endsWith(QLatin1Char('0'))) s.chop(1);
         if (s.endsWith(sep)) s.chop(1);
     }
@@ -216,46 +253,68 @@ TKavraActionList* TKartaMapa::KavraActionList1() const { return &m_akce->list; }
 
 void TKartaMapa::PostavNastrojovouListu()
 {
+    // Two rows: the whole bar is wider than the window, and a bar's overflow
+    // arrow shows nothing outside a main window's dock.
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar2 = new QToolBar(this);
+    m_toolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    QToolBar* bar = m_toolBar;
     for (const TTlacitkoListy& t : kLista) {
-        auto* b = new QToolButton(m_toolBar);
+        if (QLatin1String(t.jmeno) == QLatin1String(kDruhaRadaOd)) bar = m_toolBar2;
+        auto* b = new QToolButton(bar);
         b->setObjectName(QLatin1String(t.jmeno));
         b->setText(QString::fromUtf8(t.text));
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         if (t.napoveda) b->setToolTip(QString::fromUtf8(t.napoveda));
         if (t.akce) b->setCheckable(true);
-        m_toolBar->addWidget(b);
+        bar->addWidget(b);
         if (QLatin1String(t.jmeno) == QLatin1String("ToolButton15")) {
-            auto* meas = new QCheckBox(QStringLiteral("x"), m_toolBar);
+            auto* meas = new QCheckBox(QStringLiteral("x"), bar);
             meas->setObjectName(QStringLiteral("cb_Meas"));
             meas->setChecked(true);
-            m_toolBar->addWidget(meas);
+            bar->addWidget(meas);
         }
         if (QLatin1String(t.jmeno) == QLatin1String("b_SelectPar")) {
             b->setEnabled(false);
-            auto* cont = new QCheckBox(QStringLiteral("Souvislé zobr."), m_toolBar);
+            auto* cont = new QCheckBox(QStringLiteral("Souvislé zobr."), bar);
             cont->setObjectName(QStringLiteral("cb_Continual"));
             cont->setToolTip(QStringLiteral("Zapnutí, resp. vypnutí souvislého zobrazení"));
-            m_toolBar->addWidget(cont);
+            bar->addWidget(cont);
         }
     }
     // The map's print button prints by the template; its arrow drops the
     // menu of the print commands down.
-    auto* tisk = new QToolButton(m_toolBar);
+    auto* tisk = new QToolButton(bar);
     tisk->setObjectName(QStringLiteral("ToolButton20"));
     tisk->setText(QStringLiteral("Tisk Mapy"));
     tisk->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tisk->setPopupMode(QToolButton::MenuButtonPopup);
     tisk->setToolTip(QStringLiteral("Tisk mapy - šipka nebo pravé tlačítko možnosti tisku"));
     connect(tisk, &QToolButton::clicked, this, [this] { BtTiskMapRamClick(); });
-    m_toolBar->addWidget(tisk);
-    // The actions of tools this program does not have yet are greyed.
+    bar->addWidget(tisk);
+    // The actions of tools this program does not have yet are greyed, and
+    // their buttons say so.
     for (const TTlacitkoListy& t : kLista) {
         if (!t.akce) continue;
         TKavraAction* action = m_akce->list.FindAction(QLatin1String(t.akce));
-        if (!action || dynamic_cast<TUnavailableToolAction*>(action)) ToolButton(t.jmeno)->setEnabled(false);
+        if (action && !dynamic_cast<TUnavailableToolAction*>(action)) continue;
+        QToolButton* b = ToolButton(t.jmeno);
+        b->setEnabled(false);
+        b->setToolTip(SDuvodem(b->toolTip(), kNastroj));
     }
+}
+
+QString TKartaMapa::ProcNedostupny(const QString& name) const
+{
+    for (const auto& [jmeno, duvod] : kNedostupne)
+        if (name == QLatin1String(jmeno)) return QString::fromUtf8(duvod);
+    for (const TTlacitkoListy& t : kLista) {
+        if (!t.akce || name != QLatin1String(t.jmeno)) continue;
+        TKavraAction* action = m_akce->list.FindAction(QLatin1String(t.akce));
+        if (!action || dynamic_cast<TUnavailableToolAction*>(action)) return QString::fromUtf8(kNastroj);
+    }
+    return QString();
 }
 
 void TKartaMapa::PostavRozvrh()
@@ -264,9 +323,22 @@ void TKartaMapa::PostavRozvrh()
     sloupec->setContentsMargins(0, 0, 0, 0);
     sloupec->setSpacing(2);
     sloupec->addWidget(m_toolBar);
+    sloupec->addWidget(m_toolBar2);
     auto* radek = new QHBoxLayout();
     radek->setSpacing(2);
-    radek->addWidget(m_kavra, 1);
+    // Over the map, what keeps it from showing.
+    auto* mapa = new QVBoxLayout();
+    mapa->setSpacing(0);
+    m_procBezMapy = new QLabel(this);
+    m_procBezMapy->setObjectName(QStringLiteral("lProcBezMapy"));
+    m_procBezMapy->setWordWrap(true);
+    m_procBezMapy->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_procBezMapy->setContentsMargins(8, 6, 8, 6);
+    m_procBezMapy->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #000000; }"));
+    m_procBezMapy->hide();
+    mapa->addWidget(m_procBezMapy);
+    mapa->addWidget(m_kavra, 1);
+    radek->addLayout(mapa, 1);
     QWidget* panel1 = Najdi<QWidget>("Panel1");
     panel1->setFixedWidth(kSirkaPanelu);
     panel1->setMinimumHeight(500);
@@ -275,6 +347,19 @@ void TKartaMapa::PostavRozvrh()
     QWidget* panel7 = Najdi<QWidget>("Panel7");
     panel7->setFixedHeight(24);
     sloupec->addWidget(panel7);
+    // The status line's texts one after another, each as wide as it reads,
+    // so that long coordinates push the next text on instead of being cut.
+    auto* stav = new QHBoxLayout(panel7);
+    stav->setContentsMargins(6, 0, 6, 0);
+    stav->setSpacing(4);
+    const QList<QLabel*> texty = panel7->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QLabel* l : texty) {
+        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        stav->addWidget(l);
+        // A gap after each value, before the next caption.
+        if (!l->objectName().isEmpty() && l->objectName() != QLatin1String("l_Comment")) stav->addSpacing(16);
+    }
+    stav->addStretch(1);
 }
 
 QToolButton* TKartaMapa::ToolButton(const char* name) const { return Najdi<QToolButton>(name); }
@@ -328,7 +413,9 @@ void TKartaMapa::PripojUdalosti()
                 Popisek("l_Comment")->setText(QStringLiteral("Změna výřezu obdélníkem"));
         });
     }
-    klik(ToolButton("b_EditUtils"), [this] { Skript(VIRERA("USR_Dialog.oil")); });
+    klik(ToolButton("b_EditUtils"), [this] {
+        if (ProcNedostupny(QStringLiteral("b_EditUtils")).isEmpty()) Skript(VIRERA("USR_Dialog.oil"));
+    });
     // The drop-down of the user data's button and the popup of the map
     // choice: each item runs its engine script or the component's editor.
     const struct {
@@ -352,11 +439,19 @@ void TKartaMapa::PripojUdalosti()
     usr->setObjectName(QStringLiteral("UsrPopupMenu"));
     auto* mapy = new QMenu(this);
     mapy->setObjectName(QStringLiteral("MapPopupMenu"));
+    // A greyed item says why in its tool tip.
+    usr->setToolTipsVisible(true);
+    mapy->setToolTipsVisible(true);
     for (const auto& p : polozky) {
         QMenu* menu = QLatin1String(p.menu) == QLatin1String("UsrPopupMenu") ? usr : mapy;
         QAction* a = menu->addAction(QString::fromUtf8(p.caption));
         a->setObjectName(QLatin1String(p.name));
-        a->setEnabled(p.enabled);
+        const QString proc = ProcNedostupny(QLatin1String(p.name));
+        a->setEnabled(p.enabled && proc.isEmpty());
+        if (!proc.isEmpty()) {
+            a->setToolTip(proc);
+            a->setStatusTip(proc);
+        }
         if (p.script)
             connect(a, &QAction::triggered, this, [this, script = p.script] { Skript(VIRERA(script)); });
         else
@@ -372,6 +467,13 @@ void TKartaMapa::PripojUdalosti()
     klik(Tlacitko("b_TYPSetup"), [k] { k->SetupTyp(); });
     klik(Tlacitko("b_KUveVyrezu"), [this] { Skript(VIRERA("Katastr_Load AllForView.oil")); });
     klik(Tlacitko("b_ParcelySetup"), [this] { Skript(VIRERA("Katastr_Dialog.oil")); });
+    // The side panel's and the tool bar's commands that cannot run yet.
+    for (const auto& [jmeno, duvod] : kNedostupne) {
+        auto* w = Najdi<QWidget>(jmeno);
+        if (!w) continue;
+        w->setEnabled(false);
+        w->setToolTip(SDuvodem(w->toolTip(), duvod));
+    }
     klik(Zaskrtavatko("cb_Rasters"), [this] { cb_RastersClick(); });
     klik(Zaskrtavatko("CheckTyp"), [this] { CheckTypClick(); });
     klik(Zaskrtavatko("cb_Parcely"), [this] { cb_ParcelyClick(); });
@@ -397,8 +499,26 @@ void TKartaMapa::ZapniMapu(const QString& root, const QString& store, const QStr
     m_kavra->SetDirectory_Root(root);
     if (!store.isEmpty()) m_kavra->SetDirectory_Store(store);
     if (!project.isEmpty()) m_kavra->SetDirectory_Project(project);
-    if (!QFileInfo(root).isDir()) return;
+    if (!QFileInfo(root).isDir()) {
+        RekniProcBezMapy(QStringLiteral("Mapa není zapnuta: složka mapového jádra %1 neexistuje "
+                                        "(dvx.ini, sekce [KAVRA], klíč Kavra01_Directory).")
+                             .arg(Cesta(root)));
+        return;
+    }
+    const QString skripty = QDir(root).filePath(m_kavra->Directory_Script());
+    if (!QFileInfo(dx::paths::resolve(skripty)).isDir()) {
+        RekniProcBezMapy(QStringLiteral("Mapa není zapnuta: ve složce mapového jádra %1 nejsou jeho skripty "
+                                        "(složka %2).")
+                             .arg(Cesta(root), m_kavra->Directory_Script()));
+        return;
+    }
     m_kavra->SetActive(true);
+    if (!m_kavra->Active()) {
+        RekniProcBezMapy(
+            QStringLiteral("Mapa není zapnuta: mapové jádro ve složce %1 se nespustilo.").arg(Cesta(root)));
+        return;
+    }
+    RekniProcBezMapy(QString());
     m_kavra->ClearIfLHCNotFound = true;
     m_kavra->SetMonitorLHC(true);
     m_kavra->SetMonitorCoords(true);
@@ -409,6 +529,25 @@ void TKartaMapa::ZapniMapu(const QString& root, const QString& store, const QStr
 }
 
 // ---------------------------------------------------------------- the tab's life
+
+void TKartaMapa::PrivazZaznamy(const TAktualniZaznamy& z)
+{
+    TKarta::PrivazZaznamy(z);
+    if (!z.celek) return;
+    const qint32 odd = z.oddeleni ? z.oddeleni->GetPropertyIntByName(QStringLiteral("ODD")) : 0;
+    const QString dil = Vlastnost(z.dilec, "DIL");
+    const QString por = Vlastnost(z.porost, "POR");
+    const QString psk = BezMezer(Vlastnost(z.skupina, "PSK"));
+    Kavra01MonitorLHCCHange(KodCelkuProMapu(), odd, dil, por, psk);
+    if (!m_kavra->Active() || !isVisible() || !z.skupina) return;
+    TKavra01* k = m_kavra;
+    k->LHC = KodCelkuProMapu();
+    k->ODDELENI = odd;
+    k->DILEC = dil;
+    k->POROST = por;
+    k->SKUPINA = psk;
+    k->HighlightTheForest();
+}
 
 void TKartaMapa::PoZmeneKarty()
 {
@@ -481,6 +620,12 @@ void TKartaMapa::RefreshMap()
         SyncMapPosition();
         ShowPositionOnMap(false);
     }
+    // The current stand group marked on the map drawn, when the map was
+    // handed the window's place down to it.
+    const QString volba = ZoomChoice().trimmed();
+    if (m_kavra->Active() && m_kavra->Error == 0 && !m_kavra->SKUPINA.isEmpty()
+        && (volba == QLatin1String("Skupiny") || volba == QStringLiteral("Měřítka")))
+        m_kavra->HighlightTheForest();
 }
 
 void TKartaMapa::SyncMapPosition()
@@ -531,12 +676,14 @@ bool TKartaMapa::ShowPositionOnMap(bool mayConnect)
     }
     if (volba != QStringLiteral("Měřítka")) {
         k->ShowTheForest(false);
+        RekniChybuMapy();
         if (k->Error >= 1) return NepripojenyCelek(mayConnect);
         KontrolaParcel();
         return false;
     }
     if (DigitsToIntSafe(m_cbScale->currentText()) < 100) m_cbScale->setEditText(QStringLiteral("5000"));
     Tgis_ForestUnit* unit = k->FindTheForest();
+    RekniChybuMapy();
     bool result = false;
     if (k->Error >= 1) result = NepripojenyCelek(mayConnect);
     if (unit) {
@@ -552,6 +699,45 @@ bool TKartaMapa::ShowPositionOnMap(bool mayConnect)
     k->ReView();
     Popisek("l_Scale")->setText(m_cbScale->currentText());
     return result;
+}
+
+void TKartaMapa::RekniProcBezMapy(const QString& text)
+{
+    m_procBezMapy->setText(text);
+    m_procBezMapy->setVisible(!text.isEmpty());
+}
+
+QString TKartaMapa::ProcBezMapy() const { return m_procBezMapy->text(); }
+
+void TKartaMapa::RekniChybuMapy()
+{
+    // A map that is off keeps saying why it could not be switched on.
+    if (!m_kavra->Active()) return;
+    const QString lhc = QString::number(KodCelkuProMapu());
+    const QString registr = Cesta(
+        dx::paths::resolve(QDir(m_kavra->Directory_Root())
+                               .filePath(m_kavra->Directory_Store() + QStringLiteral("/PROJECTS.kvr"))));
+    switch (m_kavra->Error) {
+    case TKavra01::err_OK:
+        RekniProcBezMapy(QString());
+        break;
+    case TKavra01::err_NotRegistered:
+        RekniProcBezMapy(
+            QStringLiteral("LHC %1 nemá mapu: registr mapových projektů %2 ho neuvádí.").arg(lhc, registr));
+        break;
+    case TKavra01::err_NoNumber:
+        RekniProcBezMapy(QStringLiteral("Připojený celek nemá kód LHC, podle kterého by mapa hledala."));
+        break;
+    case TKavra01::err_NoRegistry:
+        RekniProcBezMapy(QStringLiteral("Mapové jádro nemá registr projektů (%1).").arg(registr));
+        break;
+    case TKavra01::err_NotContinual:
+        RekniProcBezMapy(QStringLiteral("LHC %1 není v souvislém zobrazení mapy.").arg(lhc));
+        break;
+    default:
+        RekniProcBezMapy(QStringLiteral("Mapa není zapnuta."));
+        break;
+    }
 }
 
 void TKartaMapa::KontrolaParcel()
@@ -1068,15 +1254,9 @@ void TKartaMapa::cb_R2ClickCheck(int index) { RasterItemClicked(m_kavra, m_r2, "
 void TKartaMapa::cb_ContinualClick()
 {
     const bool souvisle = Zaskrtavatko("cb_Continual")->isChecked();
-    for (const char* name : {"b_AreaEdit", "b_NewLineEdit", "b_LineEdit", "b_EditUtils"}) {
-        // The editors this program does not have stay greyed.
-        TKavraAction* action = nullptr;
-        for (const TTlacitkoListy& t : kLista)
-            if (QLatin1String(t.jmeno) == QLatin1String(name) && t.akce)
-                action = m_akce->list.FindAction(QLatin1String(t.akce));
-        const bool dostupny = !action || !dynamic_cast<TUnavailableToolAction*>(action);
-        ToolButton(name)->setEnabled(!souvisle && dostupny);
-    }
+    // The editors this program does not have stay greyed.
+    for (const char* name : {"b_AreaEdit", "b_NewLineEdit", "b_LineEdit", "b_EditUtils"})
+        ToolButton(name)->setEnabled(!souvisle && ProcNedostupny(QLatin1String(name)).isEmpty());
     m_kavra->SetMonitorActive(false);
     m_kavra->SetContinual(souvisle);
     m_kavra->SetMonitorActive(true);
@@ -1100,7 +1280,7 @@ void TKartaMapa::cb_ParcelyClick()
     m_kavra->SetMonitorParcely(false);
     m_kavra->SetMonitorParcely(parcely);
     Najdi<QWidget>("panel_Parcely")->setEnabled(parcely);
-    Tlacitko("b_KUveVyrezu")->setEnabled(parcely);
+    Tlacitko("b_KUveVyrezu")->setEnabled(parcely && ProcNedostupny(QStringLiteral("b_KUveVyrezu")).isEmpty());
     ToolButton("b_SelectPar")->setEnabled(parcely);
     Skript(parcely ? VIRERA("Parcely_On.oil") : VIRERA("Parcely_Off.oil"));
 }

@@ -52,10 +52,21 @@ public:
 
     // ---- start-up ----
     // Sets the engine's folders as dvx.ini gives them and switches the map
-    // on; a root folder that does not exist leaves the map off (the engine
-    // has no installation there), as does an engine that fails to start.
-    // The monitors are then switched on and the picture settings reset.
+    // on; a root folder that does not exist or holds no script folder of the
+    // form's name leaves the map off (the engine has no installation there),
+    // as does an engine that fails to start, and the tab says so over the
+    // map. The monitors are then switched on and the picture settings reset.
     void ZapniMapu(const QString& root, const QString& store, const QString& project);
+
+    // What the tab says over the map about why it shows no map (the map
+    // off, the connected unit not in the map's projects); empty while the
+    // map shows what the window asked for.
+    QString ProcBezMapy() const;
+
+    // Why a command of the tab is greyed ("" for one that is not): the
+    // tools and the engine's installation it would need are not there yet.
+    // The control's tool tip says the same.
+    QString ProcNedostupny(const QString& name) const;
 
     // ---- hooks the window sets ----
     // Whether the owners tab is shown (a unit working with several owners).
@@ -69,6 +80,10 @@ public:
     std::function<QString()> TabulkaVysledkuDotazu;
 
     // ---- the tab's part of the window's life ----
+    // The window's current place in "Kurzor LHC" (the map's cursor names
+    // another while it moves over the map); on the map shown, the current
+    // stand group is marked where it lies, the view staying as it is.
+    void PrivazZaznamy(const TAktualniZaznamy& z) override;
     void PoZmeneKarty() override;
     void Vstup() override;
     bool Opust() override;
@@ -169,7 +184,10 @@ public:
     QComboBox* cbVyrez() const { return m_cbVyrez; }
     QComboBox* cbScale() const { return m_cbScale; }
     QComboBox* cbMaps() const { return m_cbMaps; }
+    // The tool bar's two rows (ToolBar1 from the left, ToolBar2 below it
+    // with the rest, so that every command fits the window's width).
     QToolBar* ToolBar1() const { return m_toolBar; }
+    QToolBar* ToolBar2() const { return m_toolBar2; }
     QToolButton* ToolButton(const char* name) const;
     QLabel* Popisek(const char* name) const;
     QCheckBox* Zaskrtavatko(const char* name) const;
@@ -182,6 +200,8 @@ public:
 private:
     TKavra01* m_kavra = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QToolBar* m_toolBar2 = nullptr;
+    QLabel* m_procBezMapy = nullptr;
     QComboBox* m_cbVyrez = nullptr;
     QComboBox* m_cbScale = nullptr;
     QComboBox* m_cbMaps = nullptr;
@@ -200,6 +220,11 @@ private:
     qint32 KodCelkuProMapu() const;
     QString ZoomChoice() const;
     void KontrolaParcel();
+    // Shows the text over the map (none: hides it).
+    void RekniProcBezMapy(const QString& text);
+    // After the map looked for the window's place: the map's error said
+    // over it, or nothing when it found the unit.
+    void RekniChybuMapy();
     // Asks the engine's script to connect the unit the map does not know.
     bool NepripojenyCelek(bool mayConnect);
     void DoObjektovehoModelu();

@@ -22,6 +22,7 @@
 #include "gis/engine/enginedirs.h"
 #include "gis/maptools/linktool.h"
 #include "gis/render/interpretscript.h"
+#include "gis/render/layers/areainterprets.h"
 #include "gis/render/universal.h"
 #include "gis/tools/interaction.h"
 #include "gis/units/forestunits.h"
@@ -137,11 +138,16 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
         "ToolButton12", "ToolButton4", "ToolButton5", "ToolButton14", "ToolButton15", "cb_Meas",
         "ToolButton2", "b_SelectPar", "cb_Continual", "ToolButton11", "b_NewLineEdit", "b_LineEdit",
         "b_AreaEdit", "b_EditUtils", "ToolButton20"};
-    QToolBar* bar = mapa->ToolBar1();
-    ASSERT_NE(bar, nullptr);
+    // In two rows, each of which fits the tab at the window's first size
+    // (the form's 1330 pixels), so that no command waits behind the bar's
+    // overflow arrow.
     QStringList shown;
-    for (QAction* a : bar->actions())
-        if (QWidget* w = bar->widgetForAction(a)) shown << w->objectName();
+    for (QToolBar* bar : {mapa->ToolBar1(), mapa->ToolBar2()}) {
+        ASSERT_NE(bar, nullptr);
+        EXPECT_LE(bar->sizeHint().width(), 1330) << bar->objectName().toStdString();
+        for (QAction* a : bar->actions())
+            if (QWidget* w = bar->widgetForAction(a)) shown << w->objectName();
+    }
     QStringList expected;
     for (const char* name : order) expected << QLatin1String(name);
     EXPECT_EQ(shown, expected);
@@ -156,6 +162,40 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     for (const char* off : {"ToolButton14", "ToolButton15", "b_NewLineEdit", "b_LineEdit", "b_AreaEdit"})
         EXPECT_FALSE(mapa->ToolButton(off)->isEnabled()) << off;
     EXPECT_EQ(mapa->ToolButton("ToolButton2")->toolTip(), QStringLiteral("Výběr prostní skupiny v mapě"));
+
+    // A greyed command says why in its tool tip: the tools it would need
+    // are not there yet. The hint of the form comes first.
+    const struct {
+        const char* name;
+        const char* hint;  // none: the tool tip is the reason alone
+    } greyed[] = {{"ToolButton14", "Měření vzdáleností"}, {"ToolButton15", "Měření ploch"},
+        {"b_NewLineEdit", "Snímání nových uživatelských linií"}, {"b_LineEdit", "Oprava uživatelských linií"},
+        {"b_AreaEdit", "Tvorba uživatelských ploch"},
+        {"b_EditUtils", "Nastavení a další funkce uživatelských ploch"}, {"b_KUveVyrezu", nullptr},
+        {"b_ParcelySetup", "Nastavení katastrů - import a pod."}};
+    for (const auto& g : greyed) {
+        SCOPED_TRACE(g.name);
+        auto* w = PrvekOkna(*mapa, g.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->isEnabled());
+        const QString proc = mapa->ProcNedostupny(QLatin1String(g.name));
+        EXPECT_FALSE(proc.isEmpty());
+        QString expected = proc;
+        if (g.hint) expected = QString::fromUtf8(g.hint) + QLatin1Char('\n') + proc;
+        EXPECT_EQ(w->toolTip(), expected);
+    }
+    for (const char* menu : {"UsrPopupMenu", "MapPopupMenu"}) {
+        auto* m = mapa->findChild<QMenu*>(QLatin1String(menu));
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->toolTipsVisible());
+        for (QAction* a : m->actions()) {
+            SCOPED_TRACE(a->text().toStdString());
+            EXPECT_EQ(a->isEnabled(), mapa->ProcNedostupny(a->objectName()).isEmpty());
+            EXPECT_EQ(a->toolTip(), a->isEnabled() ? a->text() : mapa->ProcNedostupny(a->objectName()));
+        }
+    }
+    for (const char* on : {"ToolButton2", "btPrezobraz", "cb_Parcely", "b_RasterSetup"})
+        EXPECT_TRUE(mapa->ProcNedostupny(QLatin1String(on)).isEmpty()) << on;
 }
 
 // The window's position goes to the map as deep as the zoom choice says.
@@ -298,6 +338,45 @@ TEST_F(MapTabTest, APickOnTheMapMovesTheWindowsRecords)
     }
 }
 
+// "Kurzor LHC" follows the window's records as well as the map's cursor:
+// after each refresh of the window it names the current stand group (its
+// mark without blanks), and the cursor over the map names what lies there.
+TEST_F(MapTabTest, KurzorLHCFollowsTheRecordsAndTheCursor)
+{
+    m_item->LHC_KOD_Sc = 601000;
+    ASSERT_NE(ConnectSample(), nullptr);
+    auto kurzor = [this] {
+        QStringList texts;
+        for (const char* name : {"lbLHC", "lbOdd", "lbDil", "lbPor", "lbPSK"})
+            texts << Mapa()->Popisek(name)->text();
+        return texts.join(u' ');
+    };
+    auto misto = [this] {
+        const TAktualniZaznamy z = m_window->Zaznamy();
+        QString psk = z.skupina->GetPropertyStringByName(QStringLiteral("PSK"));
+        psk.remove(u' ');
+        return QStringLiteral("601000 %1 %2 %3 %4")
+            .arg(z.oddeleni->GetPropertyIntByName(QStringLiteral("ODD")))
+            .arg(z.dilec->GetPropertyStringByName(QStringLiteral("DIL")),
+                z.porost->GetPropertyStringByName(QStringLiteral("POR")), psk);
+    };
+    ASSERT_NE(m_window->Zaznamy().skupina, nullptr);
+    EXPECT_EQ(kurzor(), misto());
+    // Another stand of the sub-compartment made current, the window
+    // refreshed.
+    TAktualniZaznamy z = m_window->Zaznamy();
+    TPorostMN* porosty = z.dilec->PorostMN();
+    ASSERT_GT(porosty->Count(), 1);
+    porosty->SetAktualniPrvek(porosty->Get(porosty->IndexOf(z.porost) == 0 ? 1 : 0));
+    const QString pred = kurzor();
+    m_window->Repaint();
+    EXPECT_NE(kurzor(), pred);
+    EXPECT_EQ(kurzor(), misto());
+    // The cursor over the map.
+    Kavra()->OnMonitorLHCCHange(601000, 12, "3", "c", "2a");
+    EXPECT_EQ(kurzor(), QStringLiteral("601000 12 3 c 2a"));
+}
+
 // The map's events write the side panel and the status line.
 TEST_F(MapTabTest, TheMapsEventsWriteTheCursorTheParcelTheScaleAndTheMeasurements)
 {
@@ -325,16 +404,46 @@ TEST_F(MapTabTest, TheMapsEventsWriteTheCursorTheParcelTheScaleAndTheMeasurement
     EXPECT_EQ(mapa->Popisek("l_Comment")->text(), QStringLiteral("Délka: 12") + sep + QStringLiteral("35 m"));
     k->OnProjectionCHanged(-700123.456, -1100000.5, 4999.6, 5000);
     EXPECT_EQ(mapa->Popisek("l_Scale")->text(), QStringLiteral("5000"));
-    EXPECT_EQ(mapa->Popisek("l_XValue")->text(), QLocale().toString(-700123.46, 'f', 2));
-    EXPECT_EQ(mapa->Popisek("l_YValue")->text(), QLocale().toString(-1100000.5, 'f', 1));
+    EXPECT_EQ(mapa->Popisek("l_XValue")->text(), QStringLiteral("-700123") + sep + QStringLiteral("46"));
+    EXPECT_EQ(mapa->Popisek("l_YValue")->text(), QStringLiteral("-1100000") + sep + QStringLiteral("5"));
+
+    // In the user's Czech locale: the decimal comma, the digits never
+    // grouped, and every text of the status line whole, one after another.
+    {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+        k->OnProjectionCHanged(-745123.456, -1045678.9, 12500, 5000);
+        k->OnAreaChanged(0, 123456789.0, 0);
+        QLocale::setDefault(saved);
+        EXPECT_EQ(mapa->Popisek("l_XValue")->text(), QStringLiteral("-745123,46"));
+        EXPECT_EQ(mapa->Popisek("l_YValue")->text(), QStringLiteral("-1045678,9"));
+        EXPECT_EQ(mapa->Popisek("l_Scale")->text(), QStringLiteral("12500"));
+        EXPECT_EQ(mapa->Popisek("l_Comment")->text(), QStringLiteral("Plocha: 12345,6789 ha"));
+        QWidget* radek = PrvekOkna(*mapa, "Panel7");
+        ASSERT_NE(radek, nullptr);
+        ASSERT_NE(radek->layout(), nullptr);
+        radek->resize(1330, 24);
+        radek->layout()->activate();
+        QList<QLabel*> texty = radek->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(texty.size(), 7);
+        for (int i = 0; i < texty.size(); ++i) {
+            SCOPED_TRACE(texty[i]->text().toStdString());
+            EXPECT_GE(texty[i]->width(), texty[i]->sizeHint().width());
+            if (i > 0) {
+                EXPECT_LT(texty[i - 1]->geometry().right(), texty[i]->geometry().left());
+            }
+        }
+    }
 
     // Continuous display: the editors' buttons only without it; the check
     // box is held while the map loads.
+    // The user areas' button has nothing to run yet and stays greyed.
     k->OnContinualChanged(true);
     EXPECT_TRUE(mapa->Zaskrtavatko("cb_Continual")->isChecked());
     EXPECT_FALSE(mapa->ToolButton("b_EditUtils")->isEnabled());
     k->OnContinualChanged(false);
-    EXPECT_TRUE(mapa->ToolButton("b_EditUtils")->isEnabled());
+    EXPECT_FALSE(mapa->Zaskrtavatko("cb_Continual")->isChecked());
+    EXPECT_FALSE(mapa->ToolButton("b_EditUtils")->isEnabled());
     k->OnContinualLoadStart();
     EXPECT_FALSE(mapa->Zaskrtavatko("cb_Continual")->isEnabled());
     k->OnContinualLoadEnd();
@@ -343,6 +452,9 @@ TEST_F(MapTabTest, TheMapsEventsWriteTheCursorTheParcelTheScaleAndTheMeasurement
     mapa->Zaskrtavatko("cb_Parcely")->click();
     EXPECT_TRUE(PrvekOkna(*mapa, "panel_Parcely")->isEnabled());
     EXPECT_TRUE(mapa->ToolButton("b_SelectPar")->isEnabled());
+    // Loading the cadastral maps is not there yet.
+    EXPECT_FALSE(mapa->Tlacitko("b_KUveVyrezu")->isEnabled());
+    EXPECT_FALSE(mapa->Tlacitko("b_ParcelySetup")->isEnabled());
     EXPECT_TRUE(k->MonitorParcely());
     // Layer events of a map without layer information clear the boxes.
     k->OnVrsChange();
@@ -563,14 +675,17 @@ TEST_F(ActiveMapTest, TheUserDataAndMapMenusRunTheirEngineScripts)
         const char* script;  // none: not triggered here
         bool enabled;
     };
+    // The user lines and areas cannot be drawn yet, nor the map's layers
+    // moved: those items are greyed (and say why) and run nothing, their
+    // scripts put here or not.
     const Item items[] = {
-        {utils->menu(), "Zrušit pracovní linie", "FreeUserLines.oil", true},
-        {utils->menu(), "Zrušit uživatelská data", "FreeUserData.oil", true},
+        {utils->menu(), "Zrušit pracovní linie", "FreeUserLines.oil", false},
+        {utils->menu(), "Zrušit uživatelská data", "FreeUserData.oil", false},
         {utils->menu(), "Definice uživatelských položek", "USR_DefProps.oil", false},
-        {utils->menu(), "Další funkce", "USR_Dialog.oil", true},
+        {utils->menu(), "Další funkce", "USR_Dialog.oil", false},
         // The map editor is a modal window: it is not opened here.
         {mapy, "Uživatelské nastavení map pro skutečné experty", nullptr, true},
-        {mapy, "Další komplikované funkce mapy jako přesuny a kopírování vrstev ", "MapSetup.oil", true},
+        {mapy, "Další komplikované funkce mapy jako přesuny a kopírování vrstev ", "MapSetup.oil", false},
     };
     // Each script notes that it ran by an element of its name.
     auto ran = [](const char* script) {
@@ -608,6 +723,93 @@ TEST_F(ActiveMapTest, TheUserDataAndMapMenusRunTheirEngineScripts)
         // A greyed item runs nothing.
         EXPECT_EQ(ran(i.script), i.enabled);
     }
+}
+
+// The engine's scripts that the tab runs by itself are all in the
+// installation, and each runs on what exists: the owners' selection on the
+// first visit (before a project's data are open), the parcels' check while
+// "Parcely" is checked, the not-connected script for a unit the map lacks
+// (the tab then says why it shows no map) and the parcel pick. Nothing is
+// said but that.
+TEST_F(ActiveMapTest, TheScriptsTheTabRunsAreThereAndRunOnWhatExists)
+{
+    ASSERT_TRUE(Kavra()->Active());
+    EXPECT_TRUE(Mapa()->ProcBezMapy().isEmpty());
+    m_item->LHC_KOD_Sc = 601000;
+    TLesniCelek* celek = ConnectSample();
+    ASSERT_NE(celek, nullptr);
+    m_window->PageControl1->SetPageVisible(m_window->TabSMajit, true);
+    Mapa()->Zaskrtavatko("cb_Parcely")->click();
+    ASSERT_TRUE(Mapa()->Zaskrtavatko("cb_Parcely")->isChecked());
+    Mapa()->cbVyrez()->setEditText(QStringLiteral("Skupiny"));
+    m_ui.clear();
+    Mapa()->Vstup();
+    EXPECT_EQ(Kavra()->Error, 0);
+    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+    EXPECT_TRUE(Mapa()->ProcBezMapy().isEmpty()) << Mapa()->ProcBezMapy().toStdString();
+    // Now with the project's data open, the selection takes its looks:
+    // yellow, with the white outlines of the other stand groups.
+    Mapa()->RefreshMap();
+    auto* vyber = dynamic_cast<TInterpretLayer*>(
+        Kavra()->Layers()->FindElementName(QStringLiteral("Select_Majitel")));
+    ASSERT_NE(vyber, nullptr);
+    EXPECT_EQ(vyber->Color(), 0x00FFFF);
+    auto* obrys = dynamic_cast<TGeometryAreaElementInterpret*>(vyber->Interpret());
+    ASSERT_NE(obrys, nullptr);
+    EXPECT_TRUE(obrys->DrawBorder());
+    EXPECT_EQ(obrys->BorderColor(), 0xFFFFFF);
+    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+
+    // A unit the map lacks: the script answers that it connected nothing,
+    // and the tab says why there is no map.
+    m_item->LHC_KOD_Sc = 777;
+    Mapa()->RefreshMap();
+    EXPECT_EQ(Kavra()->Error, TKavra01::err_NotRegistered);
+    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+    EXPECT_TRUE(Mapa()->ProcBezMapy().startsWith(QStringLiteral("LHC 777 nemá mapu")))
+        << Mapa()->ProcBezMapy().toStdString();
+    EXPECT_FALSE(Mapa()->ProcBezMapy().contains(u'\\'));
+    EXPECT_FALSE(Mapa()->findChild<QLabel*>(QStringLiteral("lProcBezMapy"))->isHidden());
+    m_item->LHC_KOD_Sc = 601000;
+    Mapa()->RefreshMap();
+    EXPECT_TRUE(Mapa()->ProcBezMapy().isEmpty());
+    EXPECT_TRUE(Mapa()->findChild<QLabel*>(QStringLiteral("lProcBezMapy"))->isHidden());
+
+    // A parcel picked on the map.
+    Kavra()->SkupinaSelected = false;
+    Mapa()->Kavra01Select();
+    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+}
+
+// Without the engine's installation in its root the map stays off, and the
+// tab says why over the place of the map, naming the folder as the user
+// reads it.
+TEST_F(MapTabTest, AMapThatCannotBeSwitchedOnIsExplained)
+{
+    auto* label = Mapa()->findChild<QLabel*>(QStringLiteral("lProcBezMapy"));
+    ASSERT_NE(label, nullptr);
+    const QString chybi = Path(QStringLiteral("nikde"));
+    Mapa()->ZapniMapu(chybi, QString(), QString());
+    EXPECT_FALSE(Kavra()->Active());
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(), Mapa()->ProcBezMapy());
+    EXPECT_TRUE(
+        Mapa()->ProcBezMapy().startsWith(QStringLiteral("Mapa není zapnuta: složka mapového jádra ")));
+    EXPECT_TRUE(Mapa()->ProcBezMapy().contains(QDir::cleanPath(chybi)))
+        << Mapa()->ProcBezMapy().toStdString();
+    // A folder without the engine's scripts.
+    const QString prazdna = Path(QStringLiteral("prazdna"));
+    ASSERT_TRUE(QDir().mkpath(prazdna));
+    Mapa()->ZapniMapu(prazdna + u'/', QString(), QString());
+    EXPECT_FALSE(Kavra()->Active());
+    EXPECT_TRUE(Mapa()->ProcBezMapy().contains(QStringLiteral("nejsou jeho skripty")))
+        << Mapa()->ProcBezMapy().toStdString();
+    EXPECT_TRUE(Mapa()->ProcBezMapy().contains(QStringLiteral("VIrera")));
+    // "Přezobraz" on the map that is off leaves the reason as it is.
+    const QString proc = Mapa()->ProcBezMapy();
+    Mapa()->Tlacitko("btPrezobraz")->click();
+    EXPECT_EQ(Mapa()->ProcBezMapy(), proc);
+    EXPECT_FALSE(Mapa()->ProcBezMapy().contains(u'\\'));
 }
 
 // "Parcely" switches the parcel display through the engine's scripts: the

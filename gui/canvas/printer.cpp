@@ -172,8 +172,10 @@ void TPrinter::BeginDoc()
 {
     if (m_job) throw Exception(QStringLiteral("Printing in progress"));
     auto job = std::make_unique<Job>();
+    QString target;
     if (!FileName.isEmpty()) {
         BeginPdf(*job, FileName, PdfLayout(PaperSize, Orientation));
+        target = FileName;
     } else if (const TPrintDialog& dialog = InstalledPrintDialog()) {
         // The user chooses where the job goes; without a printer of the
         // system the dialog offers a PDF file.
@@ -188,7 +190,7 @@ void TPrinter::BeginDoc()
         printer->setCopyCount(m_copies);
         if (!dialog(*printer)) throw EPrintCancelled();
         if (printer->outputFormat() == QPrinter::PdfFormat) {
-            const QString target = printer->outputFileName().trimmed();
+            target = printer->outputFileName().trimmed();
             if (target.isEmpty())
                 throw Exception(QStringLiteral("Není zadán soubor PDF, do kterého se má tisknout."));
             const QPageLayout chosen = printer->pageLayout();
@@ -201,6 +203,7 @@ void TPrinter::BeginDoc()
             job->printer = std::move(printer);
             job->device = job->printer.get();
             job->dpi = job->printer->resolution();
+            target = job->printer->printerName();
         }
     } else {
         const QPrinterInfo info = JobPrinterInfo(m_printerName);
@@ -213,6 +216,7 @@ void TPrinter::BeginDoc()
         job->printer->setCopyCount(m_copies);
         job->device = job->printer.get();
         job->dpi = job->printer->resolution();
+        target = job->printer->printerName();
     }
     if (!job->painter.begin(job->device)) {
         throw Exception(job->printer ? QStringLiteral("Tiskárnu \"%1\" se nepodařilo připravit k tisku.")
@@ -223,6 +227,7 @@ void TPrinter::BeginDoc()
     m_job = std::move(job);
     m_aborted = false;
     m_pageNumber = 1;
+    m_lastTarget = target;
 }
 
 void TPrinter::NewPage()

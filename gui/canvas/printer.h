@@ -82,6 +82,9 @@ public:
 
     // Whether a job is open.
     bool Printing() const;
+    // Where the last job begun went, for telling the user: its PDF file, or
+    // the name of the system's printer; empty before the first job.
+    const QString& LastTarget() const { return m_lastTarget; }
     // The page of the open job being drawn: 1 after BeginDoc, one more with
     // every page fed; 0 while no job is open.
     int PageNumber() const { return m_pageNumber; }
@@ -121,6 +124,7 @@ private:
     int m_pageNumber = 0;
     bool m_aborted = false;
     QString m_printerName;  // the chosen printer; empty: none chosen yet
+    QString m_lastTarget;
     int m_copies = 1;
     std::unique_ptr<QStringList> m_fonts;
 

@@ -400,9 +400,12 @@ TEST(Printer, PrintDialogSendsTheJobIntoAPdfFile)
     TPrinter printer;
     printer.Orientation = TPrinterOrientation::Landscape;
     printer.Title = QStringLiteral("601000_12A1a");
+    EXPECT_TRUE(printer.LastTarget().isEmpty());
     PrintSample(printer, 2);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(printer.FileName.isEmpty());
+    // Where the job went, for telling the user.
+    EXPECT_EQ(printer.LastTarget(), chosen);
     EXPECT_EQ(FilesIn(dir.path()), QStringList {QStringLiteral("vybrany.pdf")});
     EXPECT_EQ(PdfInfoField(chosen, QStringLiteral("Pages")), QStringLiteral("2"));
     EXPECT_TRUE(PdfInfoField(chosen, QStringLiteral("Page size")).endsWith(QStringLiteral("(A4)")));
@@ -417,6 +420,7 @@ TEST(Printer, PrintDialogSendsTheJobIntoAPdfFile)
     printer.FileName = dir.filePath(QStringLiteral("bez.pdf"));
     PrintSample(printer, 1);
     EXPECT_EQ(asked, 2);
+    EXPECT_EQ(printer.LastTarget(), printer.FileName);
 }
 
 // A job called off in the dialog, or sent into a PDF file without a name,

@@ -622,9 +622,18 @@ TType TCommandLine::GetVarType(const QString& word, TElementClass& cls)
 
 // ---- errors ----
 
+namespace {
+
+// A script's file as the user reads it in a message: one kind of separator
+// however the script was named.
+QString ShownFileName(const QString& name) { return name.isEmpty() ? name : dx::paths::normalize(name); }
+
+}  // namespace
+
 QString TCommandLine::GetErrorPosition() const
 {
-    return kCrLf + FFileName + QStringLiteral(" ř.č.") + QString::number(FLineNumber + 1) + kCrLf + FLine;
+    return kCrLf + ShownFileName(FFileName) + QStringLiteral(" ř.č.") + QString::number(FLineNumber + 1)
+        + kCrLf + FLine;
 }
 
 void TCommandLine::ReportError(const QString& text, int code)
@@ -640,7 +649,7 @@ void TCommandLine::ReportError(const QString& text, int code)
 
 QString TCommandLine::lineErrorText(const QString& message) const
 {
-    return QStringLiteral("Soubor ") + FFileName + QStringLiteral(", řádek.č.")
+    return QStringLiteral("Soubor ") + ShownFileName(FFileName) + QStringLiteral(", řádek.č.")
         + QString::number(FLineNumber + 1) + QStringLiteral(":") + kCrLf + QLatin1Char('"') + FLine
         + QLatin1Char('"') + QStringLiteral("\r\r\n") + QStringLiteral("Chyba: ") + message;
 }
@@ -731,7 +740,11 @@ void TCommandLine::DoIt()
             if (IsRelativePath(FFileName)) path = FActualDirectory + FFileName;
             const QString resolved = dx::paths::resolve(path);
             if (resolved.isEmpty() || !QFileInfo(resolved).isFile()) {
-                ReportError(QStringLiteral("Skriptový soubor ") + path + QStringLiteral(" nenalezen !"), 1);
+                // The name as the user reads it: scripts name their files
+                // with either separator.
+                ReportError(QStringLiteral("Skriptový soubor ") + ShownFileName(path)
+                        + QStringLiteral(" nenalezen !"),
+                    1);
             } else {
                 loadScriptFile(resolved);
                 ranLines = true;
@@ -838,8 +851,8 @@ void TCommandLine::reportOpenBlocks()
             text = QStringLiteral("Neukončený blok, chybí END");
             break;
         }
-        ReportError(text + kCrLf + FFileName + QStringLiteral(" ř.č.") + QString::number(fi->OpenedAt + 1)
-                + kCrLf + FLines.value(fi->OpenedAt),
+        ReportError(text + kCrLf + ShownFileName(FFileName) + QStringLiteral(" ř.č.")
+                + QString::number(fi->OpenedAt + 1) + kCrLf + FLines.value(fi->OpenedAt),
             0);
     }
     if (n > shown)

@@ -857,13 +857,29 @@ TEST_F(CommandLineFiles, PathsAndMissingFiles)
     cl.DoIt();
     EXPECT_EQ(cl.ResultLines(), QStringList {"4"});
 
-    // A missing file is error 1.
+    // A missing file is error 1, named with one kind of separator however
+    // the script and its folder named it.
+    for (const QString& name : {QStringLiteral("x.oil"), QStringLiteral("VIRERA\\x.oil")}) {
+        cl.SetResultLines({});
+        cl.SetFileName(name);
+        cl.DoIt();
+        QString expected = dir.path() + u'/' + name;
+        expected.replace(u'\\', u'/');
+        EXPECT_EQ(cl.ResultLines(),
+            QStringList {QStringLiteral("ERROR 1: Skriptový soubor ") + QDir::cleanPath(expected)
+                + QStringLiteral(" nenalezen !")});
+    }
+
+    // An error in a script named with both separators names its file with
+    // one.
+    write(QStringLiteral("Data/Bad.oil"), "WORLD.Nowhere.Name\n");
     cl.SetResultLines({});
-    cl.SetFileName(QStringLiteral("x.oil"));
+    cl.SetFileName(dir.path() + QStringLiteral("\\Data\\Bad.oil"));
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(),
-        QStringList {QStringLiteral("ERROR 1: Skriptový soubor ") + cl.GetActualDirectory()
-            + QStringLiteral("x.oil nenalezen !")});
+    ASSERT_FALSE(cl.ResultLines().isEmpty());
+    EXPECT_TRUE(cl.ResultLines().first().startsWith(QStringLiteral("ERROR 2: Soubor ")
+        + QDir::cleanPath(dir.path() + QStringLiteral("/Data/Bad.oil")) + QStringLiteral(", řádek.č.1:")))
+        << cl.ResultLines().first().toStdString();
 
     // An empty directory stays empty: the name is used as given (relative to
     // the working directory), not at the file-system root.

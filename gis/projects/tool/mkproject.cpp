@@ -1,7 +1,7 @@
 // mkproject: the project of a forest management unit from map layers in CSV
 // with a WKT column, as an import makes it, written into a data root.
 //
-//   mkproject ROOT UNIT YEAR POLYGONS.csv LINES.csv
+//   mkproject ROOT UNIT YEAR POLYGONS.csv LINES.csv [FOLDER]
 //
 // The data ("DATA") holds the forest-unit model "LHC" with the unit of that
 // number and year and a stand group with its shape for each polygon (by its
@@ -11,9 +11,11 @@
 // "Select_Majitel", "Select_Dotaz" and "Select_Rozhodnuti". The project
 // LHP_UNIT_YEAR is entered in the registry of
 // ROOT/STORE/PROJECTS.kvr (replacing an entry of the same unit and year) and
-// written as ROOT/PROJEKTY/LHP_UNIT_YEAR.opr with its data file
-// LHP_UNIT_YEAR.kvr beside it. Faults are said on stderr; the exit status
-// is then 1, 2 on wrong arguments, else 0.
+// written as ROOT/FOLDER/LHP_UNIT_YEAR.opr with its data file
+// LHP_UNIT_YEAR.kvr beside it (FOLDER "PROJEKTY" unless given; the registry
+// names a project by its name only, so the same project may be written into
+// the project folders of several installations of one root). Faults are
+// said on stderr; the exit status is then 1, 2 on wrong arguments, else 0.
 #include "app/modules/modules.h"
 #include "core/stream/loader.h"
 #include "core/tools/world.h"
@@ -79,7 +81,8 @@ void EnterStandGroups(Tgis_ForestModel* forest, qint32 unitNumber, const QString
     forest->UpdateAll();
 }
 
-int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& polygons, const QString& lines)
+int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& polygons, const QString& lines,
+    const QString& folder)
 {
     TObjectModel* model = World()->ObjectModel();
     auto* data = new TOwnerEntity();
@@ -128,11 +131,11 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
     project->SetName(QStringLiteral("LHPtmp"));
     project->Author = QStringLiteral("KAVRA01");
     project->Comment = QStringLiteral("BLK");
-    project->DataDirectory = QStringLiteral("PROJEKTY\\");
+    project->DataDirectory = folder + QLatin1Char('\\');
     QString oldName;
     if (!registry->AddProject(project.get(), oldName, false, QString()))
         throw Exception(QStringLiteral("Data neobsahují lesní hospodářský celek."));
-    const QString projects = root + QStringLiteral("PROJEKTY/");
+    const QString projects = root + folder + QLatin1Char('/');
     QDir().mkpath(projects);
     QDir().mkpath(root + QStringLiteral("STORE"));
     SaveModelFileInPlace(data, projects + project->GetName() + QStringLiteral(".kvr"));
@@ -149,10 +152,13 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     bool unitOk = false;
     bool yearOk = false;
-    const qint32 unit = args.size() == 6 ? args[2].toInt(&unitOk) : 0;
-    const qint32 year = args.size() == 6 ? args[3].toInt(&yearOk) : 0;
-    if (!unitOk || !yearOk) {
-        Err(QStringLiteral("usage: mkproject ROOT UNIT YEAR POLYGONS.csv LINES.csv"));
+    const bool sized = args.size() == 6 || args.size() == 7;
+    const qint32 unit = sized ? args[2].toInt(&unitOk) : 0;
+    const qint32 year = sized ? args[3].toInt(&yearOk) : 0;
+    const QString folder = args.size() == 7 ? args[6] : QStringLiteral("PROJEKTY");
+    if (!unitOk || !yearOk || folder.isEmpty() || folder.contains(QLatin1Char('/'))
+        || folder.contains(QLatin1Char('\\')) || folder == QLatin1String("..")) {
+        Err(QStringLiteral("usage: mkproject ROOT UNIT YEAR POLYGONS.csv LINES.csv [FOLDER]"));
         return 2;
     }
     dx::ui::HeadlessUi ui;
@@ -165,7 +171,7 @@ int main(int argc, char** argv)
     mainTool->SetProtocolSink([](const QString& line) { Err(line); });
     int status = 0;
     try {
-        status = Write(QDir(args[1]).absolutePath() + QLatin1Char('/'), unit, year, args[4], args[5]);
+        status = Write(QDir(args[1]).absolutePath() + QLatin1Char('/'), unit, year, args[4], args[5], folder);
     } catch (const Exception& e) {
         Err(e.Message());
         status = 1;

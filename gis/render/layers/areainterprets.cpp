@@ -225,8 +225,10 @@ void TGeometryAreaElementInterpret::DrawArea(
         if (m_active.useSymbol) symbol = m_active.symbol;
         const QPen border = MakePen(m_borderColor, m_borderSymbol > 1 ? 3 : 1);
         if (m_active.useColor) {
+            // A forced colour covers the element's own, its outline only
+            // when asked for.
             device->SetBrush(SolidBrush(m_active.color));
-            device->SetPen(QPen(Qt::NoPen));
+            device->SetPen(m_drawBorder ? border : QPen(Qt::NoPen));
             device->PolyPolygon(area);
             return;
         }

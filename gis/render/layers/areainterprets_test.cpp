@@ -213,6 +213,15 @@ TEST_F(AreaRenderers, PlainFillsOutlinesHolesAndTinyAreas)
                 r.SetColor(kEngineGreen);
             },
             {{{40, 40}, kGreen}, {{20, 40}, kGreen}, {{41, 41}, kGreen}}},
+        {"the renderer's colour with the outline asked for", [] { return NewBox(20, 20, 60, 60); }, 11, 1500,
+            [](Tgis_LSInterpret& r) {
+                r.SetUseColor(true);
+                r.SetColor(kEngineGreen);
+                r.SetDrawBorder(true);
+                r.SetBorderColor(kEngineBlue);
+            },
+            {{{40, 40}, kGreen}, {{20, 40}, kBlue}, {{40, 60}, kBlue}, {{21, 40}, kGreen},
+                {{19, 40}, kWhite}}},
         {"the renderer's symbol instead of the element's", [] { return NewBox(20, 20, 60, 60); }, 11, 0,
             [](Tgis_LSInterpret& r) {
                 r.SetUseSymbol(true);

@@ -47,6 +47,8 @@ QString ElapsedText(const QDateTime& start)
 QString PrinterName()
 {
     TPrinter& printer = GetGlobalPrinter();
+    // Where the job went: the file or printer the print dialog chose too.
+    if (!printer.LastTarget().isEmpty()) return printer.LastTarget();
     if (!printer.FileName.isEmpty()) return printer.FileName;
     try {
         const QStringList printers = printer.Printers();
