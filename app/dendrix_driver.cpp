@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
@@ -201,7 +202,12 @@ bool Click(QWidget* widget, QTextStream& log)
         log << (widget ? "prvek není vidět nebo je zakázán" : "prvek v okně není") << Qt::endl;
         return false;
     }
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    // A check box is clicked on its box, as a person clicks it: the middle
+    // of a wide one may lie beyond its text, where a click changes nothing.
+    const QPoint where = qobject_cast<QCheckBox*>(widget)
+        ? QPoint(std::min(8, widget->width() / 2), widget->height() / 2)
+        : widget->rect().center();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, where);
     Settle();
     return true;
 }
@@ -536,6 +542,18 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
                 return true;
             }
         log << "karta " << caption << " neexistuje nebo není vidět" << Qt::endl;
+        return false;
+    }
+    if (cmd == QLatin1String("stranka") && words.size() >= 3) {
+        auto* pages = w.findChild<QTabWidget*>(words[1]);
+        const QString caption = rest(2);
+        for (int i = 0; pages && pages->isVisible() && i < pages->count(); ++i)
+            if (pages->tabText(i) == caption && pages->tabBar()->isTabVisible(i)) {
+                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
+                Settle();
+                return pages->currentIndex() == i;
+            }
+        log << "stránka " << caption << " v " << words[1] << " neexistuje nebo není vidět" << Qt::endl;
         return false;
     }
     if (cmd == QLatin1String("klik") && words.size() == 2) return Click(Member(w, words[1]), log);

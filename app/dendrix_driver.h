@@ -6,6 +6,8 @@
 // Steps, one a line ("#" starts a comment line):
 //   lhc CODE                    clicks the unit list row of the unit CODE
 //   karta CAPTION               clicks the tab of that caption
+//   stranka NAME CAPTION        clicks the page of that caption in the
+//                               page control NAME of a tab ("PagConLHEvid")
 //   klik NAME                   clicks the button (or any widget) NAME,
 //                               named as the window names its members
 //   spin NAME nahoru|dolu       clicks an arrow of the header spin button

@@ -1,5 +1,8 @@
 #!/bin/bash
-# Installs what is missing, builds the program and runs it.
+# Installs what is missing, builds the programs with everything they and
+# the README's examples use (the target "programs": the sample unit in
+# build/data with its map project and the stroke fonts, the templates
+# beside the programs), and runs the program.
 #
 # With a display (DISPLAY or WAYLAND_DISPLAY set) the desktop program starts
 # on the data root the build writes (build/data): its unit list holds the
@@ -18,18 +21,16 @@ dx_phase "installing what is missing"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 dx_phase "configuring"
 cache_before=$(dx_cache_counts)
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  cmake --build build --target dendrix sample_catalogue
-  DENDRIX24_ROOT="$PWD/build/data" exec ./build/app/dendrix --root "$PWD/build/data"
-fi
-# The console front end, the table printer and the sample unit registered
-# in the catalogue of build/data: everything the README's console examples
-# use.
-cmake --build build --target kavra tabledump sample_catalogue
+# The programs with everything they and the README's examples use: the
+# sample unit registered in the catalogue of build/data with its map
+# project, the stroke fonts, the letter and workbook templates.
+cmake --build build --target programs
 dx_phase "building"
 dx_cache_report "$cache_before"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  DENDRIX24_ROOT="$PWD/build/data" exec ./build/app/dendrix --root "$PWD/build/data"
+fi
 ./build/app/kavra examples/unit.oil
 echo
 echo "The desktop program needs a display; with one, start it with:"
-echo "  cmake --build build --target dendrix sample_catalogue"
 echo "  DENDRIX24_ROOT=\$PWD/build/data ./build/app/dendrix --root \$PWD/build/data"

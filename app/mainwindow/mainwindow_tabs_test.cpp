@@ -60,8 +60,12 @@ TEST_F(MainWindowTabs, LeavingTheListConnectsTheSelectedUnitOnceAndWritesItsShar
     EXPECT_EQ(w.LesniCelek, celek);  // not loaded again
     QFile f(adrPomu);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed(),
-        celek->PolozkaSeznamuCelkuOdkudPochazi()->AdresarSpolecnychPomDat_SC);
+    // The shared folder lies in the root that holds the file: named relative
+    // to it, so that a copy of the root names its own.
+    const QString named = QString::fromUtf8(f.readAll()).trimmed();
+    EXPECT_FALSE(named.startsWith(QLatin1Char('/'))) << qPrintable(named);
+    EXPECT_EQ(QDir::cleanPath(QDir(Root()).filePath(named)),
+        QDir::cleanPath(celek->PolozkaSeznamuCelkuOdkudPochazi()->AdresarSpolecnychPomDat_SC));
 }
 
 TEST_F(MainWindowTabs, HeaderShowsTheSelectorsEachTabNeeds)

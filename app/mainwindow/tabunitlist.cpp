@@ -17,6 +17,7 @@
 #include "platform/ini/inifunctions.h"
 #include "platform/paths/lockfiles.h"
 #include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
 #include "platform/paths/savefile.h"
 #include "platform/ui/userinteraction.h"
 
@@ -62,14 +63,15 @@ template <class F> void SeradSCekanim(TKontextKarty& okno, F&& serad)
     okno.Repaint();
 }
 
-// Rewrites "adrPomu.txt" beside the program with one line; raises when the
-// file cannot be written.
+// Rewrites "adrPomu.txt" beside the program with one line, the folder
+// relative to the file's folder when it lies inside (a copy of the root
+// names its own); raises when the file cannot be written.
 void ZapisAdrPomu(const QString& folder)
 {
     const QString path = dx::paths::besideProgram(QStringLiteral("adrPomu.txt"));
     dx::paths::TSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw Exception(QStringLiteral("Nelze zapsat ") + path);
-    f.write((folder + QStringLiteral("\r\n")).toUtf8());
+    f.write((RelativeToFolder(folder, QFileInfo(path).absolutePath()) + QStringLiteral("\r\n")).toUtf8());
     if (!f.commit()) throw Exception(QStringLiteral("Nelze zapsat ") + path);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/errors/exception.h"
 #include "platform/ini/inifile.h"
 #include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QDir>
@@ -31,6 +32,49 @@ QString ExtentsPath(const QString& folder) { return InFolder(folder, QStringLite
 
 QString AnoNe(bool v) { return v ? kAno : kNe; }
 
+QString WithoutTrailingSeparator(const QString& path)
+{
+    QString p = dx::paths::normalize(path.trimmed());
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
+    return p;
+}
+
+// The folder that holds the auxiliary folder own: the catalogue's root,
+// against which identifi.ini keeps the folders inside it.
+QString KorenPomDatPolozky(const QString& own)
+{
+    return QDir::cleanPath(QFileInfo(WithoutTrailingSeparator(own)).absolutePath());
+}
+
+// The shared folder as identifi.ini names it, for the unit whose own
+// auxiliary folder is own and whose data folder is dataFolder (blank stays
+// blank: the own folder); a relative folder is taken from the catalogue's
+// root (KorenPomDatPolozky). An absolute folder of the older files, written before the
+// folders inside the data root were kept relative, is the own folder of the
+// root this one was copied or moved from when it bears the own folder's
+// name in another folder, and that other folder is gone or holds the
+// unit's (relative) data folder as this root does: the own folder then, so
+// that a copy never writes into the root it was made from. A shared folder
+// elsewhere (another computer's, a network folder) stays as it is.
+QString SdilenaSlozkaZIni(const QString& stored, const QString& own, const QString& dataFolder)
+{
+    const QString t = stored.trimmed();
+    if (t.isEmpty()) return stored;
+    if (own.trimmed().isEmpty()) return stored;
+    if (IsRelativePath(t)) return FromFolder(t, KorenPomDatPolozky(own));
+    const QFileInfo named(WithoutTrailingSeparator(t));
+    const QFileInfo mine(WithoutTrailingSeparator(own));
+    const QString formerRoot = QDir::cleanPath(named.absolutePath());
+    if (named.fileName() != mine.fileName() || formerRoot == QDir::cleanPath(mine.absolutePath()))
+        return stored;
+    const QString data = dataFolder.trimmed();
+    const bool gone = !dx::paths::exists(named.filePath());
+    const bool sameLayout = !data.isEmpty() && IsRelativePath(data)
+        && dx::paths::exists(QDir(formerRoot).filePath(dx::paths::normalize(data)))
+        && dx::paths::exists(FromRootDirectory(data));
+    return gone || sameLayout ? own : stored;
+}
+
 }  // namespace
 
 void TpolozkaSeznamuCelku::NactizAdresarePomDat()
@@ -44,12 +88,13 @@ void TpolozkaSeznamuCelku::NactizAdresarePomDat()
         return DigitsToIntSafe(text(key, QString::fromLatin1(def)));
     };
 
-    AdresarSpolecnychPomDat_SC = text("AdresarSpolecnychPomDat", AdresarPomDat_SC);
+    adresarObecnychDat_Sc = text("AdresarObecnychDat");
+    AdresarSpolecnychPomDat_SC = SdilenaSlozkaZIni(
+        text("AdresarSpolecnychPomDat", AdresarPomDat_SC), AdresarPomDat_SC, adresarObecnychDat_Sc);
     LHC_KOD_Sc = number("LHC_KOD", "0");
     LHC_NAZ_Sc = text("LHC_NAZ");
     LHP_OD_Sc = text("LHP_OD");
     LHP_DO_Sc = text("LHP_DO");
-    adresarObecnychDat_Sc = text("AdresarObecnychDat");
     AdresarMapy_SC = text("AdresarMapy");
     AdresarRastru_SC = text("AdresarRastru");
 
@@ -123,7 +168,8 @@ bool TpolozkaSeznamuCelku::UlozDoPomDat()
                 ini.WriteString(kSection, QString::fromLatin1(key), value);
             };
             progress += QStringLiteral("  12b");
-            put("AdresarSpolecnychPomDat", AdresarSpolecnychPomDat_SC);
+            put("AdresarSpolecnychPomDat",
+                RelativeToFolder(AdresarSpolecnychPomDat_SC, KorenPomDatPolozky(AdresarPomDat_SC)));
             progress += QStringLiteral("  12ac");
             put("LHC_KOD", QString::number(LHC_KOD_Sc));
             progress += QStringLiteral("  12ad");

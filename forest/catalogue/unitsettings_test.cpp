@@ -204,7 +204,8 @@ TEST_F(UnitSettings, WrittenFileReadsBackLineByLine)
     lines.removeAll(QByteArray());
     const QList<QByteArray> expected = {
         "[LHC_pomocnych_Souboru]",
-        "AdresarSpolecnychPomDat=" + QFile::encodeName(m_pom),
+        // The own folder, relative to the catalogue's root that holds it.
+        "AdresarSpolecnychPomDat=1234_1.pom",
         "LHC_KOD=1234",
         "LHC_NAZ=Lesn\xED spr\xE1va \x8E\xEF\xE1r",
         "LHP_OD=2020",
@@ -254,6 +255,47 @@ TEST_F(UnitSettings, WrittenFileReadsBackLineByLine)
     // The map kind the reader fills in is written back.
     ASSERT_TRUE(back->UlozDoPomDat());
     EXPECT_TRUE(Bytes(Ini()).contains("TypMapyLHP_St=Orvik"));
+}
+
+// The shared folder as the file names it: relative to the catalogue's root
+// (the folder holding the auxiliary folder), or absolute; an absolute one
+// of the older files that names this folder's name in a root that is gone
+// is this folder, moved with its root (a root that still exists, without
+// the unit's data folder, is another computer's or a network folder).
+TEST_F(UnitSettings, SharedFolderIsReadRelativeToTheCatalogueRoot)
+{
+    const QString root = m_dir.path();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/jinde/1234_1.pom")));
+    struct Case {
+        QString stored;
+        QString read;
+    };
+    const Case cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("1234_1.pom"), m_pom},
+        {QStringLiteral("spolecne\\pom"), root + QStringLiteral("/spolecne/pom")},
+        {m_pom, m_pom},
+        {QStringLiteral("/zmizely-koren-dendrix/1234_1.pom"), m_pom},
+        {root + QStringLiteral("/jinde/1234_1.pom"), root + QStringLiteral("/jinde/1234_1.pom")},
+        {QStringLiteral("/sit/5_1.pom"), QStringLiteral("/sit/5_1.pom")},
+    };
+    for (const Case& c : cases) {
+        WriteKeys({{QStringLiteral("AdresarSpolecnychPomDat"), c.stored}});
+        EXPECT_EQ(Read()->AdresarSpolecnychPomDat_SC, c.read) << qPrintable(c.stored);
+    }
+    // Written back: inside the catalogue's root relative, elsewhere absolute.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString network = elsewhere.path() + QStringLiteral("/5_1.pom");
+    TpolozkaSeznamuCelku item;
+    item.AdresarPomDat_SC = m_pom;
+    for (const auto& [shared, written] : std::vector<std::pair<QString, QByteArray>> {
+             {root + QStringLiteral("/spolecne"), "spolecne"}, {network, QFile::encodeName(network)}}) {
+        item.AdresarSpolecnychPomDat_SC = shared;
+        ASSERT_TRUE(item.UlozDoPomDat());
+        EXPECT_TRUE(Bytes(Ini()).contains("\nAdresarSpolecnychPomDat=" + written + "\r\n"))
+            << Bytes(Ini()).constData();
+    }
 }
 
 TEST_F(UnitSettings, RewritingKeepsWhatItDoesNotWrite)

@@ -270,10 +270,78 @@ QString SouborSeznamuCelku(const QString& adresarPomDatu)
     return dx::paths::resolve(QDir(FromRoot(adresarPomDatu)).filePath(name));
 }
 
+namespace {
+
+// The folders of the catalogue in the form the object file keeps, for the
+// time of a save: the root relative to the root directory (as its setter
+// takes it), the items' auxiliary folders relative to the file's folder;
+// the absolute ones come back afterwards, also when the save fails.
+class TUlozeneTvarySlozek {
+public:
+    TUlozeneTvarySlozek(TpolozkaSeznamuCelkuMN& catalogue, QString& root, const QString& file)
+        : m_root(root), m_rootKept(root)
+    {
+        m_root = RelativeToRoot(m_root);
+        const QString here = QFileInfo(file).absolutePath();
+        for (TpolozkaSeznamuCelku* item : catalogue.Polozky()) {
+            m_items.push_back({item, item->AdresarPomDat_SC, item->AdresarSpolecnychPomDat_SC});
+            item->AdresarPomDat_SC = RelativeToFolder(item->AdresarPomDat_SC, here);
+            item->AdresarSpolecnychPomDat_SC = RelativeToFolder(item->AdresarSpolecnychPomDat_SC, here);
+        }
+    }
+    ~TUlozeneTvarySlozek()
+    {
+        m_root = m_rootKept;
+        for (const Kept& k : m_items) {
+            k.item->AdresarPomDat_SC = k.own;
+            k.item->AdresarSpolecnychPomDat_SC = k.shared;
+        }
+    }
+    TUlozeneTvarySlozek(const TUlozeneTvarySlozek&) = delete;
+    TUlozeneTvarySlozek& operator=(const TUlozeneTvarySlozek&) = delete;
+
+private:
+    struct Kept {
+        TpolozkaSeznamuCelku* item;
+        QString own, shared;
+    };
+    QString& m_root;
+    QString m_rootKept;
+    std::vector<Kept> m_items;
+};
+
+// The folders of a catalogue just read: relative ones taken from the
+// file's folder; those of the older form inside the root the file was copied or
+// moved from taken inside the file's folder (NactiSouborSeznamuCelku).
+void SlozkyNactenehoSeznamu(TpolozkaSeznamuCelkuMN& catalogue, const QString& file)
+{
+    const QString here = QDir::cleanPath(QFileInfo(file).absolutePath());
+    QString former;
+    for (TpolozkaSeznamuCelku* item : catalogue.Polozky()) {
+        item->AdresarPomDat_SC = FromFolder(item->AdresarPomDat_SC, here);
+        item->AdresarSpolecnychPomDat_SC = FromFolder(item->AdresarSpolecnychPomDat_SC, here);
+        const QString own = dx::paths::normalize(item->AdresarPomDat_SC.trimmed());
+        if (!former.isEmpty() || own.isEmpty() || IsRelativePath(own)) continue;
+        const QFileInfo named(QDir::cleanPath(own));
+        const QString parent = QDir::cleanPath(named.absolutePath());
+        if (parent != here && QFileInfo(QDir(here).filePath(named.fileName())).isDir()) former = parent;
+    }
+    if (former.isEmpty()) return;
+    catalogue.SetAdresarPomDatu(MovedWithFolder(catalogue.AdresarPomDatu(), former, here));
+    for (TpolozkaSeznamuCelku* item : catalogue.Polozky())
+        for (QString* folder :
+            {&item->AdresarPomDat_SC, &item->AdresarSpolecnychPomDat_SC, &item->adresarObecnychDat_Sc,
+                &item->AdresarMapy_SC, &item->AdresarRastru_SC, &item->AdresarVrstevnic_SC})
+            *folder = MovedWithFolder(*folder, former, here);
+}
+
+}  // namespace
+
 bool UlozSeznamCelku(TpolozkaSeznamuCelkuMN& catalogue, const QString& file)
 {
     const QString target = file.isEmpty() ? SouborSeznamuCelku(catalogue.AdresarPomDatu()) : file;
     try {
+        const TUlozeneTvarySlozek stored(catalogue, catalogue.m_adresarPomDatu, dx::paths::resolve(target));
         ReplaceFileWhole(
             target, false, [&](const QString& tempPath) { SaveElementFile(&catalogue, tempPath); });
         return true;
@@ -302,7 +370,9 @@ TpolozkaSeznamuCelkuMN* NactiSouborSeznamuCelku(const QString& file, TStavSoubor
         return nullptr;
     }
     stav = TStavSouboruSeznamu::Nacten;
-    return static_cast<TpolozkaSeznamuCelkuMN*>(root.release());
+    auto* catalogue = static_cast<TpolozkaSeznamuCelkuMN*>(root.release());
+    SlozkyNactenehoSeznamu(*catalogue, dx::paths::resolve(file));
+    return catalogue;
 }
 
 TpolozkaSeznamuCelkuMN* NactiSeznamCelku(const QString& file)

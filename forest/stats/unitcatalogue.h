@@ -181,6 +181,9 @@ public:
     TObdelnikyMN* PrekryvajiciSeObdelniky(TObdelniky* VObdelnik, bool rozlisovatSouvisleZobrazeni);
 
 private:
+    // Writes the root in the form the object file keeps.
+    friend bool UlozSeznamCelku(TpolozkaSeznamuCelkuMN& catalogue, const QString& file);
+
     QString m_adresarPomDatu;
     std::optional<QStringList> m_prohledavaneDisky;
     std::optional<QStringList> m_nacitaneFormaty;
@@ -202,14 +205,23 @@ QString SouborSeznamuCelku(const QString& adresarPomDatu = QString());
 // Writes the catalogue with its items to the object file (empty: the file
 // of the catalogue's own AdresarPomDatu), whole: under a temporary name,
 // renamed into place, so a failure leaves the former file. A failure is
-// told to the user; false then.
+// told to the user; false then. The items' own and shared auxiliary
+// folders are written relative to the file's folder when they lie inside
+// it, the catalogue's root relative to the root directory (RelativeToRoot),
+// so that a copy of the data root lists its own folders; in memory they
+// stay absolute.
 bool UlozSeznamCelku(TpolozkaSeznamuCelkuMN& catalogue, const QString& file = QString());
 // What reading the object file found.
 enum class TStavSouboruSeznamu { Nacten, Chybi, Necitelny };
 // Reads the object file alone: the catalogue it holds (owned by the
 // caller), or none when the file is missing (Chybi) or holds no catalogue
 // or cannot be read (Necitelny; nothing is told to the user, the caller
-// decides, and the file is left as it is).
+// decides, and the file is left as it is). Relative auxiliary folders are
+// taken from the file's folder. A file of the older form names its folders
+// absolute: when an item's own auxiliary folder lies in another folder
+// than the file, and the file's folder has an auxiliary folder of that
+// name, the file was copied or moved with its root, and every folder of
+// the catalogue inside the former root is taken inside the file's folder.
 TpolozkaSeznamuCelkuMN* NactiSouborSeznamuCelku(const QString& file, TStavSouboruSeznamu& stav);
 // The catalogue of the object file (owned by the caller). When the file is
 // missing or yields no units, the catalogue (with the root the file gave,

@@ -470,6 +470,136 @@ TEST_F(UnitCatalogue, ListFileLiesInTheCatalogueRootAndTheToolReadsItFirst)
     EXPECT_TRUE(m_ui.interactions(Interaction::Kind::Message).empty());
 }
 
+// A data root copied as the README tells (cp -r ROOT KOPIE) keeps a
+// catalogue of its own: the list file and the units' identifi.ini name the
+// auxiliary folders relative to their root, so that the copy reads and
+// writes its own folders and none of the original's.
+TEST_F(UnitCatalogue, ACopiedRootListsItsOwnAuxiliaryFolders)
+{
+    const QString original = Path(QStringLiteral("root"));
+    const QString pom = Register(original, 42, true);
+    TpolozkaSeznamuCelkuMN set;
+    set.SetAdresarPomDatu(original);
+    set.NactizAdresaruPomDat(false);
+    ASSERT_EQ(set.Count(), 1);
+    ASSERT_TRUE(UlozSeznamCelku(set));
+    const QString kvr = original + QStringLiteral("/PolSezCel.Kvr");
+    for (const QString& file : {kvr, pom + QStringLiteral("/identifi.ini")}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(file);
+        const QByteArray bytes = f.readAll();
+        EXPECT_FALSE(bytes.contains(original.toUtf8())) << qPrintable(file) << " names the root";
+        EXPECT_TRUE(bytes.contains("42_1.pom")) << qPrintable(file);
+    }
+    // In memory the folders stay absolute.
+    EXPECT_EQ(set.At(0)->AdresarPomDat_SC, pom);
+    EXPECT_EQ(set.AdresarPomDatu(), original);
+
+    const QString copy = Path(QStringLiteral("kopie"));
+    CopyTree(original, copy);
+    SetRootDirectory(copy + QLatin1Char('/'));
+    const QString ownCopy = copy + QStringLiteral("/42_1.pom");
+
+    // The list file as the window and the script tool read it ...
+    TStavSouboruSeznamu stav = TStavSouboruSeznamu::Chybi;
+    std::unique_ptr<TpolozkaSeznamuCelkuMN> listed(
+        NactiSouborSeznamuCelku(copy + QStringLiteral("/PolSezCel.Kvr"), stav));
+    ASSERT_EQ(stav, TStavSouboruSeznamu::Nacten);
+    ASSERT_EQ(listed->Count(), 1);
+    EXPECT_EQ(listed->AdresarPomDatu(), copy);
+    EXPECT_EQ(listed->At(0)->AdresarPomDat_SC, ownCopy);
+    EXPECT_EQ(listed->At(0)->AdresarSpolecnychPomDat(), ownCopy);
+    // ... and the auxiliary folders themselves.
+    TpolozkaSeznamuCelkuMN folders;
+    folders.SetAdresarPomDatu(copy);
+    folders.NactizAdresaruPomDat(false);
+    ASSERT_EQ(folders.Count(), 1);
+    EXPECT_EQ(folders.At(0)->AdresarSpolecnychPomDat(), ownCopy);
+    // Saved again on the copy, the original is not touched.
+    QFile kept(kvr);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray before = kept.readAll();
+    kept.close();
+    ASSERT_TRUE(listed->At(0)->UlozDoPomDat());
+    ASSERT_TRUE(UlozSeznamCelku(*listed));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    EXPECT_TRUE(m_ui.interactions(Interaction::Kind::Message).empty());
+}
+
+// The files of the older form name the folders absolute. Read in a copy of
+// their root, the folders inside the root they came from are taken inside
+// the copy; a shared folder elsewhere (a network folder) stays.
+TEST_F(UnitCatalogue, TheOlderAbsoluteFormIsReadIntoTheCurrentRoot)
+{
+    const QString original = Path(QStringLiteral("root"));
+    const QString net = Path(QStringLiteral("net"));
+    const QString pom42 = Register(original, 42, true);
+    const QString pom7 = Register(original, 7, true);
+    const QString networkShared = Register(net, 7, true);  // net/7_1.pom, the same name as pom7
+    // The unit's data folder, the same in the root and its copy.
+    ASSERT_TRUE(QDir().mkpath(original + QStringLiteral("/LHC/42/data")));
+    {
+        QFile plan(original + QStringLiteral("/LHC/42/data/42.s3db"));
+        ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    }
+    TpolozkaSeznamuCelkuMN set;
+    set.SetAdresarPomDatu(original);
+    set.NactizAdresaruPomDat(false);
+    for (TpolozkaSeznamuCelku* item : set.Polozky()) {
+        item->adresarObecnychDat_Sc = QStringLiteral("LHC/%1/data").arg(item->LHC_KOD_Sc);
+        if (item->LHC_KOD_Sc == 7) item->AdresarSpolecnychPomDat_SC = networkShared;
+    }
+    // The older files: every folder absolute (the shared folder put into
+    // identifi.ini as it was written, the list file written elsewhere with
+    // no root directory and put in place).
+    SetRootDirectory(QString());
+    for (TpolozkaSeznamuCelku* item : set.Polozky()) {
+        ASSERT_TRUE(item->UlozDoPomDat());
+        dx::ini::TIniFile ini(item->AdresarPomDat_SC + QStringLiteral("/identifi.ini"));
+        ini.WriteString(QStringLiteral("LHC_pomocnych_Souboru"), QStringLiteral("AdresarSpolecnychPomDat"),
+            item->AdresarSpolecnychPomDat());
+    }
+    const QString elsewhere = Path(QStringLiteral("jinde/PolSezCel.Kvr"));
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("jinde"))));
+    ASSERT_TRUE(UlozSeznamCelku(set, elsewhere));
+    ASSERT_TRUE(QFile::copy(elsewhere, original + QStringLiteral("/PolSezCel.Kvr")));
+
+    const QString copy = Path(QStringLiteral("kopie"));
+    CopyTree(original, copy);
+    SetRootDirectory(copy + QLatin1Char('/'));
+    auto check = [&](TpolozkaSeznamuCelkuMN& read, const char* how) {
+        ASSERT_EQ(read.Count(), 2) << how;
+        for (TpolozkaSeznamuCelku* item : read.Polozky()) {
+            const QString own = copy + QStringLiteral("/%1_1.pom").arg(item->LHC_KOD_Sc);
+            EXPECT_EQ(item->AdresarPomDat_SC, own) << how;
+            EXPECT_EQ(item->AdresarSpolecnychPomDat(), item->LHC_KOD_Sc == 7 ? networkShared : own) << how;
+        }
+    };
+    TStavSouboruSeznamu stav = TStavSouboruSeznamu::Chybi;
+    std::unique_ptr<TpolozkaSeznamuCelkuMN> listed(
+        NactiSouborSeznamuCelku(copy + QStringLiteral("/PolSezCel.Kvr"), stav));
+    ASSERT_EQ(stav, TStavSouboruSeznamu::Nacten);
+    check(*listed, "the list file");
+    EXPECT_EQ(listed->AdresarPomDatu(), copy);
+    TpolozkaSeznamuCelkuMN folders;
+    folders.SetAdresarPomDatu(copy);
+    folders.NactizAdresaruPomDat(false);
+    check(folders, "the auxiliary folders");
+
+    // The same files where the root they name is gone: moved, not copied.
+    ASSERT_TRUE(QDir(original).removeRecursively());
+    folders.NactizAdresaruPomDat(false);
+    check(folders, "the auxiliary folders of a moved root");
+    // Read in their own root they name what they named.
+    std::unique_ptr<TpolozkaSeznamuCelkuMN> inPlace(NactiSouborSeznamuCelku(elsewhere, stav));
+    ASSERT_EQ(inPlace->Count(), 2);
+    for (TpolozkaSeznamuCelku* item : inPlace->Polozky())
+        EXPECT_TRUE(item->AdresarPomDat_SC.startsWith(original + QLatin1Char('/')));
+    EXPECT_EQ(pom42, original + QStringLiteral("/42_1.pom"));
+    EXPECT_EQ(pom7, original + QStringLiteral("/7_1.pom"));
+}
+
 // ---------------------------------------------------------------- dvx.ini lists
 
 TEST_F(UnitCatalogue, ScanListsComeFromDvxIniOrAreReportedMissing)

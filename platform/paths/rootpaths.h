@@ -11,6 +11,21 @@ QString GetWindowsDir();   // the program's writable root with a trailing '/'
 bool IsRelativePath(const QString& path);
 QString ExpandRootPath(const QString& path);
 QString ExpandPathFrom(const QString& base, const QString& path);
+// A folder as the catalogue and the settings files keep it, so that a copy
+// of the data root works on its own files: a path inside the folder base is
+// given relative to it ("." for base itself), any other path as it is.
+// Nothing is made relative against a blank base. RelativeToRoot takes the
+// root directory for base.
+QString RelativeToFolder(const QString& path, const QString& base);
+QString RelativeToRoot(const QString& path);
+// The way back: a relative path is taken from base (blank: the root
+// directory, as ExpandRootPath), without a trailing separator; an absolute
+// or blank one stays as it is.
+QString FromFolder(const QString& path, const QString& base);
+QString FromRootDirectory(const QString& path);
+// A path inside the folder from (or that folder itself) moved along with it
+// into the folder to; any other path stays as it is.
+QString MovedWithFolder(const QString& path, const QString& from, const QString& to);
 // Ensures a trailing separator in a non-empty path; an empty path stays empty
 // and the answer is "/".
 QString IncludeBackslash(QString& path);

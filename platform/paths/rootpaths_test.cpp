@@ -62,6 +62,72 @@ TEST(Paths, WindowsDirIsWritableRoot)
     EXPECT_TRUE(dir.endsWith(QLatin1Char('/')));
 }
 
+// Folders inside the data root are kept relative to it and come back
+// absolute under whatever root is set when they are read: a copy of the
+// root reads its own folders.
+TEST_F(PathTest, FoldersInsideTheRootAreKeptRelative)
+{
+    SetRootDirectory(QString());
+    EXPECT_EQ(RelativeToRoot(QStringLiteral("/srv/dendrix/601000_1.pom")),
+        QStringLiteral("/srv/dendrix/601000_1.pom"));
+
+    SetRootDirectory(QStringLiteral("/srv/dendrix/"));
+    struct Case {
+        const char* path;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"/srv/dendrix/601000_1.pom", "601000_1.pom"},
+        {"/srv/dendrix/601000_1.pom/", "601000_1.pom"},
+        {"/srv/dendrix//LHC/./601000/data", "LHC/601000/data"},
+        {"/srv/dendrix", "."},
+        {"/srv/dendrix/", "."},
+        {"/srv/dendrix-old/601000_1.pom", "/srv/dendrix-old/601000_1.pom"},  // a neighbour, not inside
+        {"/srv/601000_1.pom", "/srv/601000_1.pom"},
+        {"/srv/dendrix/../other/x.pom", "/srv/dendrix/../other/x.pom"},
+        {"LHC/601000/data", "LHC/601000/data"},  // relative already
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RelativeToRoot(QString::fromUtf8(c.path)), QString::fromUtf8(c.kept)) << c.path;
+
+    // Read under another root.
+    SetRootDirectory(QStringLiteral("/home/u/kopie/"));
+    EXPECT_EQ(
+        FromRootDirectory(QStringLiteral("601000_1.pom")), QStringLiteral("/home/u/kopie/601000_1.pom"));
+    EXPECT_EQ(FromRootDirectory(QStringLiteral(".")), QStringLiteral("/home/u/kopie"));
+    EXPECT_EQ(FromRootDirectory(QStringLiteral("LHC\\601000\\data")),
+        QStringLiteral("/home/u/kopie/LHC/601000/data"));
+    EXPECT_EQ(FromRootDirectory(QStringLiteral("/srv/x.pom")), QStringLiteral("/srv/x.pom"));
+    EXPECT_EQ(FromRootDirectory(QString()), QString());
+
+    // Against a folder of its own.
+    EXPECT_EQ(RelativeToFolder(QStringLiteral("/srv/k/601000_1.pom"), QStringLiteral("/srv/k")),
+        QStringLiteral("601000_1.pom"));
+    EXPECT_EQ(RelativeToFolder(QStringLiteral("/srv/k/601000_1.pom"), QString()),
+        QStringLiteral("/srv/k/601000_1.pom"));
+    EXPECT_EQ(FromFolder(QStringLiteral("601000_1.pom"), QStringLiteral("/srv/k/")),
+        QStringLiteral("/srv/k/601000_1.pom"));
+    EXPECT_EQ(
+        FromFolder(QStringLiteral("601000_1.pom"), QString()), QStringLiteral("/home/u/kopie/601000_1.pom"));
+}
+
+TEST_F(PathTest, PathsMoveWithTheirFolder)
+{
+    const QString from = QStringLiteral("/build/data");
+    const QString to = QStringLiteral("/tmp/kopie/");
+    EXPECT_EQ(MovedWithFolder(QStringLiteral("/build/data/601000_1.pom"), from, to),
+        QStringLiteral("/tmp/kopie/601000_1.pom"));
+    EXPECT_EQ(MovedWithFolder(QStringLiteral("/build/data"), from, to), QStringLiteral("/tmp/kopie"));
+    EXPECT_EQ(MovedWithFolder(QStringLiteral("/build/data2/x.pom"), from, to),
+        QStringLiteral("/build/data2/x.pom"));
+    EXPECT_EQ(MovedWithFolder(QStringLiteral("/net/pom/601000_1.pom"), from, to),
+        QStringLiteral("/net/pom/601000_1.pom"));
+    EXPECT_EQ(
+        MovedWithFolder(QStringLiteral("LHC/601000/data"), from, to), QStringLiteral("LHC/601000/data"));
+    EXPECT_EQ(MovedWithFolder(QString(), from, to), QString());
+}
+
 TEST_F(PathTest, StoreDirectory)
 {
     SetStoreDirectory(QStringLiteral("/store"));
