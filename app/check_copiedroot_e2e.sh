@@ -77,9 +77,7 @@ printf 'Etaz.VEK=>80\nexport VEK\n' >"$work/stare.txt"
   || fail "mkquery: $(cat "$work/mkquery.txt")"
 
 # The forest records, whose page "Sestavy" holds the letters, are kept when
-# the settings say so; the box for it shows with LEV=1 in [KAVRA] of
-# dvx.ini (README, "The desktop program").
-printf '[KAVRA]\r\nLEV=1\r\n' >"$copy/dvx.ini"
+# the settings say so (README, "The desktop program").
 owner="Kopie $$"
 cat >"$work/steps.txt" <<STEPS
 lhc $unit

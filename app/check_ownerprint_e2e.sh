@@ -13,7 +13,7 @@
 # owner's compartments with the stand land, the land for forest functions
 # and the land outside them that the sqlite3 program sums over the unit's
 # database; the book the owner's stands in order, each on sheets of its own
-# headed by its codes and numbered from 2; the protocol one page with the
+# headed by its codes, the pages numbered on from 2; the protocol one page with the
 # plan's validity, the owner's areas, cadastral territories and management
 # sets as sqlite3 finds them. Printing changes none of the unit's files
 # (checksums before and after, the book's PHS.ini among them). Every word
@@ -138,7 +138,7 @@ while read -r odd; do
 done <<<"$compartments"
 
 # ---- the management book: each stand of the owner on sheets of its own,
-# in the order of the compartments, headed by its codes and numbered from 2.
+# in the order of the compartments, headed by its codes, its pages numbered on from 2.
 stands=$(q "select ODD||' '||DIL||' '||POR from porost where trim(MAJ_KOD)='$owner' order by ODD, DIL, POR")
 nstands=$(wc -l <<<"$stands")
 npages=$(pages "$book")
@@ -149,8 +149,9 @@ headed=$(pdftotext -raw -enc UTF-8 "$book" - | awk 'BEGIN {RS = "\f"} NF {
 [ "$(uniq <<<"$headed")" = "$stands" ] || fail "the book's stands are $(uniq <<<"$headed" | tr '\n' ,), the owner's $(tr '\n' , <<<"$stands")"
 numbers=$(pdftotext -layout -enc UTF-8 "$book" - | awk 'BEGIN {RS = "\f"} NF && match($0, /Strana: +[0-9]+/) {
   s = substr($0, RSTART, RLENGTH); sub(/Strana: +/, "", s); print s}')
-firsts=$(paste -d' ' <(echo "$headed") <(echo "$numbers") | awk '{k = $1" "$2" "$3} k != last {print $4} {last = k}' | sort -u)
-[ "$firsts" = 2 ] || fail "the stands' first pages are numbered $(echo $firsts), not 2"
+# The pages numbered on from 2, one after another, across the stands.
+[ "$(echo $numbers)" = "$(echo $(seq 2 $((npages + 1))))" ] \
+  || fail "the book's pages are numbered $(echo $numbers), not 2 to $((npages + 1))"
 
 # ---- the protocol: one page with the owner's number, the plan's validity,
 # the owner's areas, cadastral territories and management sets.

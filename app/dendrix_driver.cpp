@@ -20,6 +20,7 @@
 #include "gui/grids/fieldgrid.h"
 #include "gui/grids/recordgrid.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,6 +33,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -196,18 +199,46 @@ QPixmap Picture(QWidget* window)
         content.copy(drawn.adjusted(-margin, -margin, margin, margin).intersected(content.rect())));
 }
 
+// A click into a window that is not the active one makes it active first,
+// as the window manager does for a person's click: keys and the focus go to
+// the active window only, so that a control clicked there takes the focus
+// and the one that had it is left (its edits checked). A display without a
+// window manager activates nothing by itself, neither a window that a
+// closed dialog leaves behind.
+void Aktivuj(QWidget* widget)
+{
+    QWidget* okno = widget ? widget->window() : nullptr;
+    if (!okno || okno->isActiveWindow()) return;
+    okno->activateWindow();
+    (void)QTest::qWaitForWindowActive(okno, 2000);
+    Settle();
+}
+
+// A mouse click as a person's: into the active window, the focus moving
+// to the clicked control when it takes focus by a click.
+void KlikMysi(QWidget* widget, QPoint bod)
+{
+    Aktivuj(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, bod);
+}
+
 bool Click(QWidget* widget, QTextStream& log)
 {
     if (!widget || !widget->isVisible() || !widget->isEnabled()) {
         log << (widget ? "prvek není vidět nebo je zakázán" : "prvek v okně není") << Qt::endl;
         return false;
     }
-    // A check box is clicked on its box, as a person clicks it: the middle
-    // of a wide one may lie beyond its text, where a click changes nothing.
-    const QPoint where = qobject_cast<QCheckBox*>(widget)
-        ? QPoint(std::min(8, widget->width() / 2), widget->height() / 2)
-        : widget->rect().center();
-    QTest::mouseClick(widget, Qt::LeftButton, {}, where);
+    // A check box is clicked on its box, which a box wider than its text
+    // does not have at its centre.
+    QPoint bod = widget->rect().center();
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        QStyleOptionButton volby;
+        volby.initFrom(box);
+        volby.text = box->text();
+        const QRect klikaci = box->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &volby, box);
+        if (klikaci.isValid()) bod = klikaci.center();
+    }
+    KlikMysi(widget, bod);
     Settle();
     return true;
 }
@@ -239,7 +270,7 @@ bool EditCell(QAbstractItemView* view, int row, int col, const QString& text, QT
         return false;
     }
     view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    KlikMysi(view->viewport(), view->visualRect(index).center());
     Settle();
     QTest::keyClick(view, Qt::Key_F2);
     Settle();
@@ -389,7 +420,7 @@ bool Volba(QComboBox* box, const QString& text, QTextStream& log)
         return false;
     }
     // An editable box opens its list by its arrow, at its right end.
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 8, box->height() / 2));
+    KlikMysi(box, QPoint(box->width() - 8, box->height() / 2));
     Settle();
     QAbstractItemView* list = box->view();
     if (!list || !list->isVisible()) {
@@ -406,6 +437,31 @@ bool Volba(QComboBox* box, const QString& text, QTextStream& log)
     Settle();
     if (box->currentText() == text) return true;
     log << "výběr ukazuje " << box->currentText() << Qt::endl;
+    return false;
+}
+
+// Clicks the row of a record grid whose cell in the column reads the text
+// (blanks around it not counted); the row's texts to the log.
+bool Radek(TStringGridMuj* grid, const QString& name, int col, const QString& text, QTextStream& log)
+{
+    if (!grid || !grid->isVisible()) {
+        log << "tabulka " << name << " není vidět" << Qt::endl;
+        return false;
+    }
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        if (grid->CellText(col, row).trimmed() != text) continue;
+        const QModelIndex index = grid->model()->index(row - 1, col);
+        grid->scrollTo(index);
+        KlikMysi(grid->viewport(), grid->visualRect(index).center());
+        Settle();
+        QStringList cells;
+        for (int c = 0; c < grid->ColCount(); ++c) cells << grid->CellText(c, row).trimmed();
+        log << "radek " << name << ": " << cells.join(QStringLiteral(" | ")) << Qt::endl;
+        if (grid->LRow() == row) return true;
+        log << "řádek " << row << " nebyl vybrán" << Qt::endl;
+        return false;
+    }
+    log << "v tabulce " << name << " není řádek s " << text << Qt::endl;
     return false;
 }
 
@@ -464,6 +520,9 @@ bool DialogStep(QWidget* dialog, const QString& line, QTextStream& log)
         Settle();
         return dialog->grab().save(words.mid(1).join(QLatin1Char(' ')), "PNG");
     }
+    if (cmd == QLatin1String("radek") && words.size() >= 4)
+        return Radek(Control<TStringGridMuj>(dialog, name, log), name, words[2].toInt(),
+            words.mid(3).join(QLatin1Char(' ')), log);
     log << "krok v okně nerozumím: " << line << Qt::endl;
     return false;
 }
@@ -521,7 +580,7 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
                 item && QString::number(item->LHC_KOD_Sc) == words[1]) {
                 const QModelIndex index = grid->model()->index(row - 1, 0);
                 grid->scrollTo(index);
-                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+                KlikMysi(grid->viewport(), grid->visualRect(index).center());
                 Settle();
                 return grid->LRow() == row;
             }
@@ -536,7 +595,7 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         const QString caption = rest(1);
         for (int i = 0; tabs && i < tabs->count(); ++i)
             if (tabs->tabText(i) == caption && tabs->tabBar()->isTabVisible(i)) {
-                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+                KlikMysi(tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
                 Settle();
                 if (tabs->currentIndex() != i) log << "karta " << caption << " nebyla otevřena" << Qt::endl;
                 return true;
@@ -577,7 +636,7 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         // The mouse comes over the map, then clicks there.
         QTest::mouseMove(obraz, *p);
         Settle();
-        QTest::mouseClick(obraz, Qt::LeftButton, {}, *p);
+        KlikMysi(obraz, *p);
         Settle();
         return true;
     }
@@ -615,32 +674,59 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         Vypis(w, log);
         return true;
     }
-    if (cmd == QLatin1String("radek") && words.size() >= 4) {
-        auto* grid = dynamic_cast<TStringGridMuj*>(Member(w, words[1]));
-        const int col = words[2].toInt();
-        const QString text = rest(3);
-        if (!grid || !grid->isVisible()) {
-            log << "tabulka " << words[1] << " není vidět" << Qt::endl;
-            return false;
-        }
-        for (int row = 1; row < grid->RowCount(); ++row) {
-            if (grid->CellText(col, row).trimmed() != text) continue;
-            const QModelIndex index = grid->model()->index(row - 1, col);
-            grid->scrollTo(index);
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-            Settle();
-            QStringList cells;
-            for (int c = 0; c < grid->ColCount(); ++c) cells << grid->CellText(c, row).trimmed();
-            log << "radek " << words[1] << ": " << cells.join(QStringLiteral(" | ")) << Qt::endl;
-            if (grid->LRow() == row) return true;
-            log << "řádek " << row << " nebyl vybrán" << Qt::endl;
-            return false;
-        }
-        log << "v tabulce " << words[1] << " není řádek s " << text << Qt::endl;
-        return false;
-    }
+    if (cmd == QLatin1String("radek") && words.size() >= 4)
+        return Radek(
+            dynamic_cast<TStringGridMuj*>(Member(w, words[1])), words[1], words[2].toInt(), rest(3), log);
     if (cmd == QLatin1String("dialog") && words.size() >= 2) {
         DialogSteps().steps << rest(1);
+        return true;
+    }
+    if (cmd == QLatin1String("hodnota") && words.size() == 2) {
+        QWidget* prvek = Member(w, words[1]);
+        QString text;
+        if (auto* e = qobject_cast<QLineEdit*>(prvek))
+            text = e->text();
+        else if (auto* b = qobject_cast<QComboBox*>(prvek))
+            text = b->currentText();
+        else if (auto* c = qobject_cast<QCheckBox*>(prvek))
+            text = c->isChecked() ? QStringLiteral("ano") : QStringLiteral("ne");
+        else if (auto* l = qobject_cast<QLabel*>(prvek))
+            text = l->text();
+        else if (auto* t = qobject_cast<QAbstractButton*>(prvek))
+            text = t->text();
+        else {
+            log << "prvek " << words[1] << " nemá hodnotu" << Qt::endl;
+            return false;
+        }
+        log << "hodnota " << words[1] << ": " << text << Qt::endl;
+        return true;
+    }
+    if (cmd == QLatin1String("karty")) {
+        QStringList karty;
+        for (int i = 0; w.PageControl1 && i < w.PageControl1->count(); ++i)
+            if (w.PageControl1->tabBar()->isTabVisible(i)) karty << w.PageControl1->tabText(i);
+        log << "karty: " << karty.join(QStringLiteral(" | ")) << Qt::endl;
+        return true;
+    }
+    if (cmd == QLatin1String("pis") && words.size() >= 2) {
+        // The keys go where the focus is, as a person's typing does; Enter
+        // ends them.
+        Aktivuj(&w);
+        QWidget* fokus = QApplication::focusWidget();
+        if (!fokus) {
+            log << "nic nemá fokus" << Qt::endl;
+            return false;
+        }
+        log << "fokus: " << fokus->metaObject()->className() << " " << fokus->objectName() << Qt::endl;
+        const QString text = rest(1);
+        for (const QChar ch : text) {
+            QWidget* cil = QApplication::focusWidget();
+            if (!cil) break;
+            TypeText(cil, QString(ch));
+            Settle();
+        }
+        if (QWidget* cil = QApplication::focusWidget()) QTest::keyClick(cil, Qt::Key_Return);
+        Settle();
         return true;
     }
     if (cmd == QLatin1String("konec")) return Click(w.ButKonec, log);

@@ -49,9 +49,22 @@
 //                               NAME TEXT (types into the line edit NAME,
 //                               its former text selected), zaskrtnuti NAME
 //                               ano|ne (clicks the check box NAME when it is
-//                               not so), snimek FILE.png; NAME as the window
-//                               names its controls
+//                               not so), snimek FILE.png, radek GRID COL
+//                               TEXT (as below); NAME as the window names
+//                               its controls
+//   hodnota NAME                the text of the control NAME (an edit, a
+//                               combo box, a label, a button; "ano"/"ne"
+//                               of a check box) to the log:
+//                               "hodnota NAME: TEXT"
+//   karty                       the captions of the tabs shown, to the log:
+//                               "karty: CAPTION | CAPTION ..."
+//   pis TEXT                    types the text where the focus is, key by
+//                               key, and Enter; the focused control to the
+//                               log ("fokus: CLASS NAME")
 //   konec                       clicks "Konec"
+// A click into a window that is not the active one activates it first, as
+// a window manager does: the clicked control takes the focus and the one
+// that had it is left.
 // Answers, one a line: "ano", "ne", "vstup TEXT", "zrusit".
 #include "platform/ui/headlessui.h"
 #include "platform/ui_widgets/widgetsui.h"

@@ -185,6 +185,9 @@ public:
     // ---- tabs and connecting (mainwindow_tabs.cpp) ----------------------------------
     void PageControl1Changing(bool& allowChange);
     void PageControl1Change();
+    // Shows the tabs the connected unit's settings ask for (owners, forest
+    // managers, forest records) and hides the others.
+    void UkazKartyCelku();
     void PripojLesniCelek() override;
     // Shows the header's selectors and buttons as the tab needs them.
     void NastavHlavickuDleKarty(QWidget* page);

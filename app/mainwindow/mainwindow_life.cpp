@@ -144,7 +144,8 @@ void TFVyrWie::FormShow()
     // A one-shot request: cleared at once, so it holds for one start only.
     m_checkD4 = IniPriznak(Ini(kKavra, QStringLiteral("CheckD4"), QStringLiteral("0")));
     WriteIniString(DvxIniPath(), kKavra, QStringLiteral("CheckD4"), QStringLiteral("0"));
-    SetShown(CheckLHEvidence, IniPriznak(Ini(kKavra, QStringLiteral("LEV"), QStringLiteral("0"))));
+    // The forest records are offered unless dvx.ini turns them off.
+    SetShown(CheckLHEvidence, IniPriznak(Ini(kKavra, QStringLiteral("LEV"), QStringLiteral("1"))));
 
     hlStr1 = Ini(kHledVMajit, QStringLiteral("Prvni_hl_hodnota"), QString());
     hlProperta1 = Ini(kHledVMajit, QStringLiteral("Prvni_jmeno_hl_sloupecku"), QStringLiteral("MAJ_NAZ_C"));

@@ -78,6 +78,8 @@ TEST_F(MainWindowTest, ShowingReadsTheSettingsByTheirForms)
             [](TFVyrWie& w) { return w.EdFontTisku->text() == QStringLiteral("Tahoma"); }},
         {"KAVRA", "LEV", "1", [](TFVyrWie& w) { return !w.CheckLHEvidence->isHidden(); }},
         {"KAVRA", "LEV", "0", [](TFVyrWie& w) { return w.CheckLHEvidence->isHidden(); }},
+        // Without the key the forest records can be switched on.
+        {"KAVRA", "LEV_nezadano", "", [](TFVyrWie& w) { return !w.CheckLHEvidence->isHidden(); }},
     };
     for (const Case& c : cases) {
         QFile::remove(DvxIniPath());

@@ -154,6 +154,9 @@ void TFVyrWie::PripojLesniCelek()
         }
         celek->nactiPrvniOddeleni();
         MarkEntryModesOfHeldCompartment(celek);
+        // The document types the decisions' and documents' tabs offer, from
+        // the unit's PHS folder, now that the unit knows where it lies.
+        celek->NactiTypyRozhodnuti();
         // The forest managers kept beside the unit's shared data.
         if (TKartaOLH* olh = KartaOLH())
             if (const QString slozka = item->AdresarSpolecnychPomDat().trimmed();
@@ -165,6 +168,9 @@ void TFVyrWie::PripojLesniCelek()
         UvolniCelek();
         throw;
     }
+    // The owners' and the forest records' tabs of this unit are there at
+    // once, not only after the next change of tab.
+    UkazKartyCelku();
     Repaint();
     nastavNaReadOnly();
 }
@@ -194,17 +200,21 @@ void TFVyrWie::NastavHlavickuDleKarty(QWidget* page)
     for (QWidget* w : {ButHledMajDal, ButHledMajPredch}) SetShown(w, shown(h.majitel));
 }
 
+void TFVyrWie::UkazKartyCelku()
+{
+    TpolozkaSeznamuCelku* item = LesniCelek ? LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
+    if (!PageControl1 || !item) return;
+    for (QWidget* tab : {TabSMajit, TabSOLH})
+        if (tab) PageControl1->SetPageVisible(tab, item->Osnovy_SC);
+    if (TabSEvidence) PageControl1->SetPageVisible(TabSEvidence, item->LHEvidence_SC);
+}
+
 void TFVyrWie::PageControl1Change()
 {
     if (!PageControl1) return;
     TCekani cekani(*this);
     QWidget* page = PageControl1->ActivePage();
-    TpolozkaSeznamuCelku* item = LesniCelek ? LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
-    if (item) {
-        for (QWidget* tab : {TabSMajit, TabSOLH})
-            if (tab) PageControl1->SetPageVisible(tab, item->Osnovy_SC);
-        if (TabSEvidence) PageControl1->SetPageVisible(TabSEvidence, item->LHEvidence_SC);
-    }
+    UkazKartyCelku();
     for (TKarta* karta : m_karty) karta->PoZmeneKarty();
     NastavHlavickuDleKarty(page);
     if (auto* karta = dynamic_cast<TKarta*>(page)) karta->Vstup();

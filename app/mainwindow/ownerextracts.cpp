@@ -101,6 +101,14 @@ bool TSeparatyMajitelu::MaDvaMajitele() const
     return false;
 }
 
+QString ZpravaHromadnehoTisku(int vytisteno, const QString& koncovka, const QString& adresar)
+{
+    if (koncovka.isEmpty()) return U("Hromadný tisk skončil: vytištěno separátů: %1.").arg(vytisteno);
+    return U("Hromadný tisk skončil: separáty %1 majitelů jsou uloženy v adresáři %2")
+        .arg(vytisteno)
+        .arg(adresar);
+}
+
 void TSeparatyMajitelu::ButSepClick()
 {
     if (!MaDvaMajitele()) return;
@@ -165,6 +173,13 @@ void TSeparatyMajitelu::procSeparat()
 bool TSeparatyMajitelu::TiskBezFormulare(
     bool sParcelami, bool plochovku, bool knihu, bool protokol, bool zaviratAzPo)
 {
+    // Without the unit's parcel table the user is told that it is missing.
+    if (sParcelami && m_kontext.Celek()
+        && OwnerParcelTable(m_kontext.Celek()->adresarObecnychDatLHP()).isEmpty()) {
+        dx::ui::ui().message(
+            MissingParcelTableText(m_kontext.Celek()->adresarObecnychDatLHP()), dx::ui::MessageKind::Error);
+        return false;
+    }
     try {
         Tmajetky* majetek = m_kontext.MajitelRadku(m_kontext.AktualniRadek());
         // A row without an owner prints nothing, never the owner loaded last.
@@ -241,12 +256,19 @@ void TSeparatyMajitelu::hromadnyTiskSeparatu()
     const bool sParcelami = dialog.CheckVcetneParcel()->isChecked();
     const int pocet = *zadano == 0 ? m_kontext.PocetRadku() - m_kontext.AktualniRadek() : *zadano;
     if (pocet <= 0) return;
+    if (sParcelami && OwnerParcelTable(m_kontext.Celek()->adresarObecnychDatLHP()).isEmpty()) {
+        dx::ui::ui().message(
+            MissingParcelTableText(m_kontext.Celek()->adresarObecnychDatLHP()) + U(" Nic se netiskne."),
+            dx::ui::MessageKind::Error);
+        return;
+    }
 
     TPrinter& tiskarna = GetGlobalPrinter();
     dx::ui::UserInteraction& ui = dx::ui::ui();
     ui.progressStart(U("Hromadný tisk separátů"), 0, pocet);
     ui.progressAllowCancel();
     int hotovo = 0;
+    int vytisteno = 0;  // the owners whose extract was printed whole
     {
         // The row moves from owner to owner neither validate nor save cells.
         const TBezObsluhyBunek bezObsluhy(m_kontext);
@@ -260,7 +282,8 @@ void TSeparatyMajitelu::hromadnyTiskSeparatu()
                     adresar, majetek ? majetek->Text(Tmajetky::kMAJ_KOD_C) : QString(), koncovka);
             // With parcels every extract is printed as if the jobs were ended
             // only after the last one.
-            TiskBezFormulare(sParcelami, plochovku, knihu, protokol, sParcelami || zaviratAzPo);
+            if (TiskBezFormulare(sParcelami, plochovku, knihu, protokol, sParcelami || zaviratAzPo))
+                ++vytisteno;
             // The owner's files are complete before the next owner, and so is
             // its job on the printer unless the jobs are to be ended only after
             // the last extract. The protocol with parcels always begins a job
@@ -292,4 +315,7 @@ void TSeparatyMajitelu::hromadnyTiskSeparatu()
     }
     tiskarna.FileName.clear();
     ui.progressEnd();
+    // The user is told what was printed and where its files are.
+    if (vytisteno > 0)
+        ui.message(ZpravaHromadnehoTisku(vytisteno, koncovka, adresar), dx::ui::MessageKind::Information);
 }

@@ -111,3 +111,8 @@ std::optional<int> PocetSeparatu(const QString& text);
 // (trimmed, a path separator in it made "_"), a dot and the extension. The
 // parts of the extract insert their word before the dot ("123Ploch.PDF").
 QString SouborSeparatu(const QString& adresar, const QString& kodMajitele, const QString& koncovka);
+
+// What the user is told when the bulk print ends: the extracts printed
+// whole, and where their files are when they went into files of that
+// extension.
+QString ZpravaHromadnehoTisku(int vytisteno, const QString& koncovka, const QString& adresar);

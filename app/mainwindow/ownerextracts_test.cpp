@@ -280,7 +280,11 @@ TEST_F(OwnerExtracts, BulkPrintIntoFilesNamesThePartsByOwnerAndChangesNoData)
     const auto slozky = m_ui.interactions(Kind::ChooseFolder);
     ASSERT_EQ(slozky.size(), 1u);
     EXPECT_EQ(slozky[0].caption, S("Adresář do kterého se budou ukládat tiskové soubory PDF"));
-    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(S(" | ")).toStdString();
+    // The end says what was printed and where the files are.
+    EXPECT_EQ(Zpravy(),
+        QStringList {
+            S("Hromadný tisk skončil: separáty %1 majitelů jsou uloženy v adresáři %2").arg(n).arg(d)});
+    EXPECT_EQ(Zpravy().value(0), ZpravaHromadnehoTisku(n, S("PDF"), d));
 
     // Every owner from the current row to the last: three files each, named
     // by the owner's code with the part's word before the extension.
@@ -453,7 +457,7 @@ TEST_F(OwnerExtracts, WithParcelsTheProtocolGoesIntoTheOwnersOwnFile)
     m_ui.queueInput(d);
     m_prikazy.ButHromTiskClick();
 
-    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(S(" | ")).toStdString();
+    EXPECT_EQ(Zpravy(), QStringList {ZpravaHromadnehoTisku(2, S("PDF"), d)});
     QStringList cekane;
     for (int r = 0; r < 2; ++r)
         cekane << Kod(r) + S(".PDF") << Kod(r) + S("Hosp.PDF") << Kod(r) + S("Ploch.PDF");
@@ -495,7 +499,7 @@ TEST_F(OwnerExtracts, OnThePrinterNoJobIsLeftOpenAndEveryProtocolWithParcelsIsPr
         SetPrintDialog({});
 
         EXPECT_TRUE(m_ui.interactions(Kind::ChooseFolder).empty());
-        EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(S(" | ")).toStdString();
+        EXPECT_EQ(Zpravy(), QStringList {S("Hromadný tisk skončil: vytištěno separátů: 2.")});
         EXPECT_FALSE(GetGlobalPrinter().Printing()) << "a job was left open";
         // One job for each owner's protocol, the last owner's too.
         EXPECT_EQ(Soubory(d), (QStringList {S("uloha1.PDF"), S("uloha2.PDF")}));
@@ -503,6 +507,32 @@ TEST_F(OwnerExtracts, OnThePrinterNoJobIsLeftOpenAndEveryProtocolWithParcelsIsPr
         EXPECT_TRUE(canvastest::PdfText(QDir(d).filePath(S("uloha1.PDF")), 1, 9).contains(S("210/2")));
         EXPECT_TRUE(canvastest::PdfText(QDir(d).filePath(S("uloha2.PDF")), 1, 9).contains(S("517")));
     }
+}
+
+// Without the unit's parcel table the print with parcels says that the
+// table is missing, once, and prints nothing; so does one extract.
+TEST_F(OwnerExtracts, WithoutTheParcelTableTheUserIsToldItIsMissing)
+{
+    const QString d = m_out.filePath(S("bez_parcel"));
+    ASSERT_TRUE(QDir().mkpath(d));
+    const QString chybi = MissingParcelTableText(m_unit->adresarObecnychDatLHP());
+    ASSERT_TRUE(chybi.contains(S(kParcelTableName)));
+    TNastaveniHromadne nastaveni;
+    nastaveni.pocet = S("2");
+    nastaveni.parcely = true;
+    OdpovezHromadnemu(nastaveni);
+    m_ui.queueInput(d);
+    m_prikazy.ButHromTiskClick();
+    EXPECT_EQ(Zpravy(), QStringList {chybi + S(" Nic se netiskne.")});
+    EXPECT_TRUE(Soubory(d).isEmpty());
+    EXPECT_FALSE(GetGlobalPrinter().Printing());
+
+    m_ui.clear();
+    GetGlobalPrinter().FileName = QDir(d).filePath(S("jeden.PDF"));
+    EXPECT_FALSE(m_prikazy.procSeparatBezFormulareVcetneParcel(true, false, true, false));
+    GetGlobalPrinter().FileName.clear();
+    EXPECT_EQ(Zpravy(), QStringList {chybi});
+    EXPECT_TRUE(Soubory(d).isEmpty());
 }
 
 TEST_F(OwnerExtracts, AFailedOwnerIsToldAndTheBulkPrintGoesOnWithTheNext)
@@ -520,7 +550,10 @@ TEST_F(OwnerExtracts, AFailedOwnerIsToldAndTheBulkPrintGoesOnWithTheNext)
     m_ui.queueInput(d);
     m_prikazy.ButHromTiskClick();
 
-    EXPECT_EQ(Zpravy(), QStringList {S("Pozor Chyba při tisku separátu bez formuláře.")});
+    // The end counts the two extracts printed, not the row that failed.
+    EXPECT_EQ(Zpravy(),
+        (QStringList {
+            S("Pozor Chyba při tisku separátu bez formuláře."), ZpravaHromadnehoTisku(2, S("PDF"), d)}));
     const QStringList cekane = {Kod(0) + S("Ploch.PDF"), Kod(2) + S("Ploch.PDF")};
     // The owner printed before is never printed again in the empty row's
     // place.
@@ -555,6 +588,34 @@ TEST_F(OwnerExtracts, WithoutTheFormAnOwnerWithoutAnOfficeTakesThatOfItsFirstSta
     EXPECT_EQ(bez->Text(Tmajetky::kLES_URAD_nazev_C1), urad);
     EXPECT_EQ(s->Text(Tmajetky::kLES_URAD_nazev_C1), S("Úřad Hojná Voda"));
     EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(S(" | ")).toStdString();
+}
+
+// The protocol printed from the extract form of an owner whose record names
+// no office names the office of the owner's first land, as the bulk print
+// does, without writing it into a list that may not be edited.
+TEST_F(OwnerExtracts, TheFormsProtocolNamesTheOfficeOfTheOwnersFirstLand)
+{
+    SKIP_WITHOUT_POPPLER();
+    Tmajetky* bez = m_karta.radky[0];
+    bez->SetPropertyStringByName(S("LES_URAD_nazev_C1"), S("  "));
+    m_unit->NactiJednohoMajiteleOr(bez, false);
+    TElement* prvni = m_unit->LHC()->Majitel()->prvniPrvekTypu(&TLesniPlosnyPrvek::StaticClass());
+    ASSERT_NE(prvni, nullptr);
+    const QString urad = GetPublishedPropText(prvni, S("LES_URAD_Nazev")).trimmed();
+    ASSERT_FALSE(urad.isEmpty());
+    TFWieSep form(nullptr);
+    form.ukladatTextyDoPropert = false;
+    form.lesniCelek = m_unit.get();
+    form.Majetky = bez;
+    form.fontSeparatu = S("Arial");
+    form.fontTisku = S("Arial");
+    form.NactiMajitele();
+    GetGlobalPrinter().FileName = m_out.filePath(S("f.PDF"));
+    form.tiskJednohoSeparatu(false, false, true, false);
+    GetGlobalPrinter().FileName.clear();
+    const QString text = canvastest::PdfText(m_out.filePath(S("fProt.PDF")), 1, 1);
+    EXPECT_TRUE(text.simplified().contains(urad.simplified())) << text.toStdString();
+    EXPECT_TRUE(bez->Text(Tmajetky::kLES_URAD_nazev_C1).trimmed().isEmpty());
 }
 
 TEST_F(OwnerExtracts, TheFormStoresTypedTextsOnlyIntoAnEditableListAndPutsTheRowBack)

@@ -65,6 +65,10 @@ protected:
         EXPECT_TRUE(set.UlozDoKavruPodleAdresy(0));
         w.LesniCelek->NactiRadekRozhodnuti();
         TTypRozhodnutiMN* typy = w.LesniCelek->CiselKavra()->TypRozhodnutiMN();
+        // The sample unit brings its document types; the tests work with
+        // their own.
+        EXPECT_GT(typy->Count(), 0);
+        typy->FreeAll();
         for (const auto& [druh, kod, popis] :
             {std::tuple {"R", "6", "kácení"}, std::tuple {"P", "9", "povolení"},
                 std::tuple {"P", "10", "jiné povolení"}, std::tuple {"O", "3", "ostatní"}}) {

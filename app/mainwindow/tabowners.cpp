@@ -140,6 +140,8 @@ TKartaMajitele::TKartaMajitele(TKontextKarty& k, QWidget* parent) : TKarta(k, "T
         {"ButZTbSepMaj", &TKartaMajitele::ButZTbSepMajClick},
         {"ButVl3Ha", &TKartaMajitele::ButVl3HaClick},
         {"Button17", &TKartaMajitele::Button17Click},
+        {"Button10", &TKartaMajitele::Button10Click},
+        {"Button18", &TKartaMajitele::Button18Click},
         {"ButDoXls", &TKartaMajitele::ButDoXlsClick},
         {"ButZeXls", &TKartaMajitele::ButZeXlsClick},
         {"ButSep", [](TKartaMajitele& k) { k.Separaty().ButSepClick(); }},
@@ -845,6 +847,9 @@ void TKartaMajitele::ButPridMajClick()
     if (auto* novy = dynamic_cast<Tmajetky*>(g->RowElement(g->LRow()))) {
         novy->SetName(QStringLiteral("0-99999-") + QString::number(majetky->Count()));
         majetky->SetAktualniPrvek(novy);
+        // The grid follows its own current record when it takes the
+        // changes: that is the new owner now, not the one left.
+        g->SetAktualniPrGridu(novy);
     }
     // The grid has taken the changes before the user types.
     g->FlushNotices();

@@ -18,6 +18,7 @@
 class QModelIndex;
 
 class QLineEdit;
+class QPushButton;
 class TLesniCelek;
 class Tmajetky;
 class TmajetkyMN;
@@ -130,6 +131,12 @@ public:
     void ButZTbSepMajClick();
     void ButVl3HaClick();
     void Button17Click();
+    // "Vl. nad 3 ha do xls", "Vl. do 3 ha do xls": the owners over and up to
+    // 3 ha into "VLNad3HA.xlsx" and "VLDO3HA.xlsx" of the shared auxiliary
+    // folder, from the owners' template; the user is told where.
+    void Button10Click();
+    void Button18Click();
+    void Zapis3HaXls(bool nad, QPushButton* tlacitko);
     // The owners' workbook (tabowners_tables.cpp): "Do Xls" writes every
     // owner into "Majitele.xlsx" of the shared auxiliary folder from the
     // template "majitele" of the program's "sablony"; "Ze Xls" asks for a

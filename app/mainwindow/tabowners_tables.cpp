@@ -270,6 +270,18 @@ bool ZadejNavyseniDialogem(TNavyseniTezby& n)
     return true;
 }
 
+namespace {
+
+// The user is told where a written workbook lies.
+void OznamUlozeni(const TZapisMajiteluXls& zapis)
+{
+    if (zapis.ok)
+        dx::ui::ui().message(
+            QStringLiteral("Výsledky jsou uloženy v ") + zapis.soubor, dx::ui::MessageKind::Information);
+}
+
+}  // namespace
+
 void TKartaMajitele::ButDoXlsClick()
 {
     TmajetkyMN* majetky = Majetky();
@@ -277,7 +289,22 @@ void TKartaMajitele::ButDoXlsClick()
     if (!majetky || slozka.isEmpty()) return;
     TSkrytoBehem skryto(Najdi<QPushButton>("ButDoXls"));
     const QString program = SlozkaProgramu ? SlozkaProgramu() : dx::workbook::ReportProgramFolder();
-    ZapisMajiteleXls(*majetky, dx::workbook::ReportTemplatePath(program, QStringLiteral("majitele")), slozka);
+    OznamUlozeni(ZapisMajiteleXls(
+        *majetky, dx::workbook::ReportTemplatePath(program, QStringLiteral("majitele")), slozka));
+}
+
+void TKartaMajitele::Button10Click() { Zapis3HaXls(true, Najdi<QPushButton>("Button10")); }
+void TKartaMajitele::Button18Click() { Zapis3HaXls(false, Najdi<QPushButton>("Button18")); }
+
+void TKartaMajitele::Zapis3HaXls(bool nad, QPushButton* tlacitko)
+{
+    TmajetkyMN* majetky = Majetky();
+    const QString slozka = SlozkaSpolecnych(Celek());
+    if (!majetky || slozka.isEmpty()) return;
+    TSkrytoBehem skryto(tlacitko);
+    const QString program = SlozkaProgramu ? SlozkaProgramu() : dx::workbook::ReportProgramFolder();
+    OznamUlozeni(ZapisVlastniky3HaXls(
+        *majetky, dx::workbook::ReportTemplatePath(program, QStringLiteral("majitele")), slozka, nad));
 }
 
 void TKartaMajitele::ButZeXlsClick()

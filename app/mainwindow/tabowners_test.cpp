@@ -514,8 +514,9 @@ TEST_F(OwnersTabTest, OwnersWorkbookOutAndBackByTheButtons)
     Tab().SlozkaProgramu = [] { return QStringLiteral(DX_REPORT_PROGRAM_FOLDER); };
     Button("ButDoXls")->click();
     EXPECT_FALSE(Button("ButDoXls")->isHidden());
-    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
     const QString written = QDir(m_shared).filePath(QStringLiteral("Majitele.xlsx"));
+    // The user is told where the workbook is.
+    EXPECT_EQ(Messages(), QStringList {QStringLiteral("Výsledky jsou uloženy v ") + written});
     ASSERT_TRUE(QFileInfo::exists(written));
 
     // Read and edited by openpyxl: the second owner's name changes, and the

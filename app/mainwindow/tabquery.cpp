@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <functional>
 #include <memory>
@@ -313,6 +314,44 @@ TKartaVysledekDotazu::TKartaVysledekDotazu(TKontextKarty& k, QWidget* parent)
     m_labelUlVysl->setGeometry(8, 24, 800, 20);
     if (auto* ulozit = Najdi<QPushButton>("ButUlVysl"))
         connect(ulozit, &QPushButton::clicked, this, &TKartaVysledekDotazu::ButUlVyslClick);
+    m_grid = new QTableWidget(this);
+    m_grid->setObjectName(QStringLiteral("GridVysl"));
+    m_grid->setGeometry(8, 76, 988, 520);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void TKartaVysledekDotazu::UkazVysledek(const QString& sesit, const QString& tabulka)
+{
+    if (m_labelUlVysl) {
+        if (sesit.isEmpty())
+            m_labelUlVysl->clear();
+        else
+            m_labelUlVysl->setText(sesit);
+    }
+    if (!m_grid) return;
+    m_grid->clear();
+    m_grid->setRowCount(0);
+    m_grid->setColumnCount(0);
+    if (sesit.isEmpty() || tabulka.isEmpty() || !QFileInfo(tabulka).isFile()) return;
+    dx::tables::TTable t;
+    t.SetDatabaseName(QFileInfo(tabulka).absolutePath());
+    t.SetTableName(QFileInfo(tabulka).fileName());
+    t.SetReadOnly(true);
+    t.Open();
+    QStringList nadpisy;
+    for (int c = 0; c < t.FieldCount(); ++c) nadpisy << t.Fields(c).FieldName();
+    m_grid->setColumnCount(int(nadpisy.size()));
+    m_grid->setHorizontalHeaderLabels(nadpisy);
+    int radek = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++radek) {
+        m_grid->insertRow(radek);
+        for (int c = 0; c < t.FieldCount(); ++c)
+            if (!t.Fields(c).IsNull())
+                m_grid->setItem(radek, c, new QTableWidgetItem(t.Fields(c).AsString().trimmed()));
+    }
+    t.Close();
+    m_grid->resizeColumnsToContents();
 }
 
 bool TKartaVysledekDotazu::Opust()
@@ -753,7 +792,7 @@ void TKartaDotaz::DotazDoTabulek(bool vsimatSiEvidence, bool prezobrazovat)
         // runs the query again.
         ZapisVysledekDoSesitu(SlozkaVysledkuDotazu(*Celek()), jmeno);
         const QString znacka = ZnackaVysledku();
-        if (LabelUlVysl()) LabelUlVysl()->setText(znacka);
+        UkazVysledek();
         if (EditInfo()) {
             EditInfo()->setText(QStringLiteral("labelUlVysl.caption = ") + znacka);
             EditInfo()->setText(QStringLiteral(" zapsano "));
@@ -771,7 +810,20 @@ void TKartaDotaz::DotazDoTabulek(bool vsimatSiEvidence, bool prezobrazovat)
 QString TKartaDotaz::ZnackaVysledku()
 {
     if (!Celek() || !m_dotaz) return QString();
-    return QDir(SlozkaVysledkuDotazu(*Celek())).filePath(JmenoVysledku(*m_dotaz) + QStringLiteral(".XLS"));
+    // The workbook a run writes beside the tables.
+    return QDir(SlozkaVysledkuDotazu(*Celek())).filePath(JmenoVysledku(*m_dotaz) + QStringLiteral(".xlsx"));
+}
+
+void TKartaDotaz::UkazVysledek(bool prazdny)
+{
+    if (!m_vysledek) return;
+    if (prazdny || !Celek() || !m_dotaz) {
+        m_vysledek->UkazVysledek({}, {});
+        return;
+    }
+    const QString tabulka
+        = ExistujiciSoubor(SlozkaVysledkuDotazu(*Celek()), JmenoVysledku(*m_dotaz) + QStringLiteral(".dbf"));
+    m_vysledek->UkazVysledek(ZnackaVysledku(), tabulka);
 }
 
 bool TKartaDotaz::DotazJeAktualizovan()
@@ -793,9 +845,9 @@ void TKartaDotaz::NactiVysledekNeboProvedDotaz()
     if (!LabelUlVysl() || !m_dotaz) return;
     try {
         if (m_dotaz->Count() == 0) {
-            LabelUlVysl()->clear();
+            UkazVysledek(true);
         } else if (DotazJeAktualizovan()) {
-            LabelUlVysl()->setText(ZnackaVysledku());
+            UkazVysledek();
         } else {
             DotazDoTabulek(true, true);
         }

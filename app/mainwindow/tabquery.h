@@ -30,6 +30,7 @@
 
 class QComboBox;
 class QLabel;
+class QTableWidget;
 class QLineEdit;
 class QPushButton;
 class TKartaDotaz;
@@ -44,16 +45,22 @@ public:
     QLabel* LabelUlVysl() const { return m_labelUlVysl; }
     // The query tab whose result the tab shows; none.
     void SetDotaz(TKartaDotaz* dotaz) { m_dotaz = dotaz; }
-    // The result is saved with the run; the result grid comes with the
-    // spreadsheet component this program does not have.
+    // The result is saved with the run.
     void ButUlVyslClick() { }
     void NastavPodleF1BookVysl() { }
     // Entering the tab brings the result up to date.
     bool Opust() override;
     void Vstup() override;
+    // Shows where the result lies (its workbook) and lists the matches of
+    // its dBase table under it, a row per match with the exported columns;
+    // an empty path clears both.
+    void UkazVysledek(const QString& sesit, const QString& tabulka);
+    // The list of the matches.
+    QTableWidget* GridVysl() const { return m_grid; }
 
 private:
     QLabel* m_labelUlVysl = nullptr;
+    QTableWidget* m_grid = nullptr;
     TKartaDotaz* m_dotaz = nullptr;
 };
 
@@ -138,7 +145,10 @@ private:
     QString ChybaPodminek();
     // Sorts the unit's forest records by stand-group key, when it has any.
     void SetridEvidenci();
-    // The result marker of the current query (the result folder joined with
-    // its name and ".XLS"); empty without a unit.
+    // The result marker of the current query: the workbook a run writes (the
+    // result folder joined with its name and ".xlsx"); empty without a unit.
     QString ZnackaVysledku();
+    // The result tab shows the current query's result (its marker and its
+    // matches), or nothing.
+    void UkazVysledek(bool prazdny = false);
 };

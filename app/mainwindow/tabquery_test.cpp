@@ -6,6 +6,7 @@
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/tabcontext_stub_test.h"
 #include "app/mainwindow/tabquery.h"
+#include "app/mainwindow/widgetbyname_test.h"
 #include "app/modules/modules.h"
 #include "forest/flat/query.h"
 #include "forest/flat/queryresult_test.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -65,7 +67,7 @@ protected:
     static void Click(QPushButton* button)
     {
         ASSERT_NE(button, nullptr);
-        button->click();
+        KlikniJakoClovek(button);
     }
     QString QueryFolder() const { return Q().SlozkaDotazu(); }
     // The writable root, where the program keeps what it wrote beside itself.
@@ -327,7 +329,7 @@ TEST_F(QueryTab, ApplyAndSaveWritesBothResultTablesAndTheQuery)
     EXPECT_TRUE(QFileInfo::exists(Query().OdkudPochazi()));  // the query is written first
     const QString db = ResultFolder() + QStringLiteral("/Dotaz1.db");
     const QString dbf = ResultFolder() + QStringLiteral("/Dotaz1.dbf");
-    EXPECT_EQ(V().LabelUlVysl()->text(), ResultFolder() + QStringLiteral("/Dotaz1.XLS"));
+    EXPECT_EQ(V().LabelUlVysl()->text(), ResultFolder() + QStringLiteral("/Dotaz1.xlsx"));
 
     // One row per stand group of compartment 2, in both tables.
     QStringList expected
@@ -358,6 +360,27 @@ TEST_F(QueryTab, ApplyAndSaveWritesBothResultTablesAndTheQuery)
                 + QLatin1Char('/') + row.value(QStringLiteral("PSK")).trimmed();
     std::sort(gotDbf.begin(), gotDbf.end());
     EXPECT_EQ(gotDbf, expected);
+    // The marker names the workbook the run wrote, and the result tab lists
+    // the matches.
+    EXPECT_TRUE(QFileInfo::exists(V().LabelUlVysl()->text()));
+    QTableWidget* list = V().GridVysl();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 15);
+    QStringList columns;
+    for (int c = 0; c < list->columnCount(); ++c) columns << list->horizontalHeaderItem(c)->text();
+    const int dilCol = int(columns.indexOf(QStringLiteral("DIL"))),
+              porCol = int(columns.indexOf(QStringLiteral("POR"))),
+              pskCol = int(columns.indexOf(QStringLiteral("PSK")));
+    ASSERT_GE(dilCol, 0);
+    ASSERT_GE(porCol, 0);
+    ASSERT_GE(pskCol, 0);
+    QStringList listed;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        auto cell = [&](int c) { return list->item(r, c) ? list->item(r, c)->text() : QString(); };
+        listed << cell(dilCol) + QLatin1Char('/') + cell(porCol) + QLatin1Char('/') + cell(pskCol);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
 
     // A second run keeps only its own rows.
     ASSERT_TRUE(NastavPodminku(Query(), QStringLiteral("ODD==3")));
@@ -466,7 +489,7 @@ TEST_F(QueryTab, ResultTabRunsTheQueryOnlyWhenItsMarkerDiffers)
     ASSERT_TRUE(W().PageControl1->ChangePage(W().TabSVyslDot));
     const QString db = ResultFolder() + QStringLiteral("/Dotaz1.db");
     ASSERT_TRUE(QFileInfo::exists(db));
-    EXPECT_EQ(V().LabelUlVysl()->text(), ResultFolder() + QStringLiteral("/Dotaz1.XLS"));
+    EXPECT_EQ(V().LabelUlVysl()->text(), ResultFolder() + QStringLiteral("/Dotaz1.xlsx"));
     EXPECT_TRUE(QFileInfo::exists(Query().OdkudPochazi()));  // written to compare its time
 
     // The second visit finds the marker equal and runs nothing.
@@ -480,7 +503,7 @@ TEST_F(QueryTab, ResultTabRunsTheQueryOnlyWhenItsMarkerDiffers)
     Type(QStringLiteral("Treti"));
     ASSERT_TRUE(W().PageControl1->ChangePage(W().TabSVyslDot));
     EXPECT_TRUE(QFileInfo::exists(ResultFolder() + QStringLiteral("/Treti.db")));
-    EXPECT_EQ(V().LabelUlVysl()->text(), ResultFolder() + QStringLiteral("/Treti.XLS"));
+    EXPECT_EQ(V().LabelUlVysl()->text(), ResultFolder() + QStringLiteral("/Treti.xlsx"));
 
     // Results newer than the query count as up to date: nothing runs, the
     // label shows them.
@@ -492,7 +515,7 @@ TEST_F(QueryTab, ResultTabRunsTheQueryOnlyWhenItsMarkerDiffers)
     EXPECT_TRUE(Q().DotazJeAktualizovan());
     Q().kdyzNeniTakAktualizujVysledekDotazu();
     EXPECT_EQ(QFileInfo(ResultFolder() + QStringLiteral("/Treti.db")).size(), 1);  // not rewritten
-    EXPECT_EQ(V().LabelUlVysl()->text(), ResultFolder() + QStringLiteral("/Treti.XLS"));
+    EXPECT_EQ(V().LabelUlVysl()->text(), ResultFolder() + QStringLiteral("/Treti.xlsx"));
     EXPECT_TRUE(m_ui.pleaseWaitText().isEmpty());
 }
 

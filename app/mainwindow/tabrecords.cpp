@@ -758,9 +758,24 @@ void TKartaEvidence::Button14Click()
 
 // ---- the balance reports -------------------------------------------------------------------
 
-void TKartaEvidence::ButBilSestClick() { SestavaBilanci(kBilance.dotaz, kBilance.sablona); }
+namespace {
 
-void TKartaEvidence::Button15Click() { SestavaBilanci(kPocatecniStav.dotaz, kPocatecniStav.sablona); }
+// The user is told where a report went.
+void OznamSestavu(const QString& cil)
+{
+    if (!cil.isEmpty())
+        dx::ui::ui().message(
+            QStringLiteral("Výsledky jsou uloženy v ") + cil, dx::ui::MessageKind::Information);
+}
+
+}  // namespace
+
+void TKartaEvidence::ButBilSestClick() { OznamSestavu(SestavaBilanci(kBilance.dotaz, kBilance.sablona)); }
+
+void TKartaEvidence::Button15Click()
+{
+    OznamSestavu(SestavaBilanci(kPocatecniStav.dotaz, kPocatecniStav.sablona));
+}
 
 QString TKartaEvidence::SouborVSestavach(const QString& jmeno, const QStringList& pripony) const
 {

@@ -133,7 +133,7 @@ protected:
     TRadekLHEvidenceMN* Book() { return m_w->LesniCelek->RadekLHEvidenceMN(); }
     QTabWidget* Pages() { return PrvekOkna<QTabWidget>(*m_w, "PagConLHEvid"); }
     void Page(const char* name) { Pages()->setCurrentWidget(PrvekOkna<QWidget>(*m_w, name)); }
-    void Click(const char* button) { QTest::mouseClick(Tab().Tlacitko(button), Qt::LeftButton); }
+    void Click(const char* button) { KlikniJakoClovek(Tab().Tlacitko(button)); }
     // A column of the grid's rows.
     static QStringList Column(TStringGridMuj* g, const char* property)
     {
@@ -618,8 +618,9 @@ TEST_F(BalanceReports, BalanceReportListsTheStoreysRecordsWithTheirTotals)
         {{true, "T", 0.5, 120.0}, {true, "Z", 1.25, 0.0}, {false, "T", 7.0, 900.0}, {true, "O", 0.75, 10.5}});
     EdRokSet(QStringLiteral("2025"));
     Tab().Tlacitko("ButBilSest")->click();
-    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
     const QString report = Report("Souhrnsest");
+    // The user is told where the report is.
+    EXPECT_EQ(Messages(), QStringList {QStringLiteral("Výsledky jsou uloženy v ") + report});
     ASSERT_TRUE(QFileInfo::exists(report));
     QStringList lines = ReadReport(report, 10);
     ASSERT_GE(lines.size(), 2);
@@ -653,8 +654,8 @@ TEST_F(BalanceReports, InitialStateListsEveryStoreyOfTheUnit)
 {
     ShowReports({});
     Tab().Tlacitko("Button15")->click();
-    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
     const QString report = Report("SesPocStav");
+    EXPECT_EQ(Messages(), QStringList {QStringLiteral("Výsledky jsou uloženy v ") + report});
     ASSERT_TRUE(QFileInfo::exists(report));
     QStringList lines = ReadReport(report, 8);
     ASSERT_GE(lines.size(), 4);

@@ -87,6 +87,9 @@ const char kMeritko[] = "Změna měřítka pro značky a popisy mapy se projeví
 // The scale typed: a plain number with a decimal point or comma is read as
 // the number it is (rounded), never as its digits run together; any other
 // text gives its digits.
+// The scale of the map's symbols and labels when the unit sets none.
+constexpr int kVychoziMeritko = 5000;
+
 int CisloMeritka(const QString& text)
 {
     QString t = text.trimmed();
@@ -197,7 +200,9 @@ void TKartaNastaveni::ZobrazNastaveni(const TpolozkaSeznamuCelku& item)
     check("CheckNactiVrstev", item.NacitatVrstevnice_SC);
     check("CheckOsnovy", item.Osnovy_SC);
     check("CheckLHEvidence", item.LHEvidence_SC);
-    if (auto* e = Najdi<QLineEdit>("EdVirtualScale")) e->setText(QString::number(item.VirtualScale_SC));
+    // A scale not set is the scale of 5000, and the box says so.
+    if (auto* e = Najdi<QLineEdit>("EdVirtualScale"))
+        e->setText(QString::number(item.VirtualScale_SC == 0 ? kVychoziMeritko : item.VirtualScale_SC));
     if (auto* e = Najdi<QLineEdit>("EdLHC_KOD_P0110")) e->setText(QString::number(item.LHC_KOD_P0110_SC));
     m_zobrazuje = false;
 }
@@ -211,7 +216,11 @@ void TKartaNastaveni::UlozNastaveni(TpolozkaSeznamuCelku& item) const
     check("CheckNactiVrstev", item.NacitatVrstevnice_SC);
     check("CheckOsnovy", item.Osnovy_SC);
     check("CheckLHEvidence", item.LHEvidence_SC);
-    if (auto* e = Najdi<QLineEdit>("EdVirtualScale")) item.VirtualScale_SC = CisloMeritka(e->text());
+    // The default shown for a scale not set leaves it not set.
+    if (auto* e = Najdi<QLineEdit>("EdVirtualScale")) {
+        const int meritko = CisloMeritka(e->text());
+        if (item.VirtualScale_SC != 0 || meritko != kVychoziMeritko) item.VirtualScale_SC = meritko;
+    }
     if (auto* e = Najdi<QLineEdit>("EdLHC_KOD_P0110")) item.LHC_KOD_P0110_SC = DigitsToIntSafe(e->text());
     if (auto* b = Najdi<QComboBox>("CbOdkor")) item.Odkornene_SC1 = b->currentText();
     // The print options as the boxes show them (a box without a choice
@@ -235,10 +244,12 @@ void TKartaNastaveni::EdVirtualScaleExit()
     auto* e = Najdi<QLineEdit>("EdVirtualScale");
     if (!item || !e || m_zobrazuje) return;
     const int meritko = CisloMeritka(e->text());
-    if (meritko == item->VirtualScale_SC) return;
+    // The 5000 the box shows for a scale not set is no change.
+    if (meritko == item->VirtualScale_SC || (item->VirtualScale_SC == 0 && meritko == kVychoziMeritko))
+        return;
     dx::ui::ui().message(QString::fromUtf8(kMeritko));
-    item->VirtualScale_SC = meritko == 0 ? 5000 : meritko;
-    if (meritko == 0) e->setText(QStringLiteral("5000"));
+    item->VirtualScale_SC = meritko == 0 ? kVychoziMeritko : meritko;
+    if (meritko == 0) e->setText(QString::number(kVychoziMeritko));
 }
 
 void TKartaNastaveni::VolbaTiskuChange(const char* box)

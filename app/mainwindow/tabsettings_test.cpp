@@ -89,6 +89,25 @@ TEST_F(SettingsTab, VirtualScaleTellsOnlyAChangeAndKeepsItsDecimalPoint)
     EXPECT_EQ(Edit("EdVirtualScale")->text(), QStringLiteral("5000"));
 }
 
+// A unit that sets no scale works with 5000: the box shows it, and leaving
+// the box or the tab untouched tells nothing and keeps the scale not set.
+TEST_F(SettingsTab, VirtualScaleNotSetShowsFiveThousandAndStaysNotSet)
+{
+    CopySampleUnit();
+    TFVyrWie& w = Show();
+    SelectItem(QStringLiteral(DX_SAMPLE_UNIT).toInt());
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShOddDilPor));
+    m_item = w.LesniCelek->PolozkaSeznamuCelkuOdkudPochazi();
+    m_item->VirtualScale_SC = 0;
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabSNastav));
+    EXPECT_EQ(Edit("EdVirtualScale")->text(), QStringLiteral("5000"));
+    m_ui.clear();
+    Type("EdVirtualScale", QStringLiteral("5000"));
+    EXPECT_TRUE(Messages().isEmpty());
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShOddDilPor));
+    EXPECT_EQ(m_item->VirtualScale_SC, 0);
+}
+
 TEST_F(SettingsTab, PrintChoicesAndColourAreStoredAndMarkTheListButTheTendingOne)
 {
     ShowSettings();

@@ -463,6 +463,22 @@ double PlochaMajitele(Tmajetky& owner)
 
 bool JeNad3Ha(double plocha) { return plocha > 2.999; }
 
+QString PorostyMajitele(Tmajetky& owner, int sirka)
+{
+    // The owner's stands as the owners' grid lists them, however many: as
+    // many whole designations as the width holds.
+    QString seznam;
+    TMajPoPorostechMN* porosty = owner.MajPoPorostechMN();
+    for (int i = 0; porosty && i < porosty->Count(); ++i) {
+        auto* p = dynamic_cast<TMajPoPorostech*>(porosty->Get(i));
+        if (!p) continue;
+        const QString dalsi = seznam + QLatin1Char(' ') + p->ODD_DIL_POR();
+        if (dalsi.size() > sirka) break;
+        seznam = dalsi;
+    }
+    return seznam.isEmpty() ? QStringLiteral(" ") : seznam;
+}
+
 QString PlochaText(double plocha)
 {
     double v = plocha;
@@ -536,7 +552,7 @@ TZapisTabulky ZapisMajitTezb(TmajetkyMN& owners, const QString& folder, const TP
             t.FieldByName(QStringLiteral("Mytni"))
                 .SetAsString(QString::number(qint64(m.m_c.FTEZB_VYP_C) - m.m_c.FTEZB_VYCH_C));
             t.FieldByName(QStringLiteral("Predmyt")).SetAsString(QString::number(m.m_c.FTEZB_VYCH_C));
-            t.FieldByName(QStringLiteral("JPRL")).SetAsString(m.NamePorostu());
+            t.FieldByName(QStringLiteral("JPRL")).SetAsString(PorostyMajitele(m, 250));
             t.Post();
             return true;
         });

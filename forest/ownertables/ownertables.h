@@ -33,6 +33,9 @@ bool JeNad3Ha(double plocha);
 // The area as the tables give it: rounded to 5 significant digits, then
 // written with 2 decimals in the system's number format.
 QString PlochaText(double plocha);
+// The owner's stands, a blank before each designation ("12Ab"), as many
+// whole ones as `sirka` characters hold (a single blank for none).
+QString PorostyMajitele(Tmajetky& owner, int sirka);
 // A number the user typed: blanks left out, a decimal comma or point read
 // as such ("12.5" and "12,5" are 12.5); 0 for a text that is no number.
 double CtiCislo(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "core/text/textutils.h"
 #include "forest/codes/numbers.h"
+#include "forest/ownertables/ownertables.h"
 #include "forest/records/owners.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
@@ -150,6 +151,41 @@ TZapisMajiteluXls ZapisMajiteleXls(
     // The workbook is written under a temporary name and renamed over an
     // older one, which therefore stays when the save fails.
     vysledek.soubor = QDir(sharedFolder).filePath(kSouborMajiteluXls);
+    try {
+        ExcelSaveCurrentWorkbookAs(vysledek.soubor);
+    } catch (const Exception&) {
+        Zprava(QStringLiteral("Nepodařilo se uložení do souboru ** ") + vysledek.soubor);
+        return vysledek;
+    }
+    vysledek.ok = true;
+    return vysledek;
+}
+
+TZapisMajiteluXls ZapisVlastniky3HaXls(
+    TmajetkyMN& owners, const QString& templatePath, const QString& sharedFolder, bool nad)
+{
+    TZapisMajiteluXls vysledek;
+    if (!ReportOpen(templatePath, sharedFolder)) return vysledek;
+    const QString zacatek = QStringLiteral("Zacatek");
+    try {
+        const char* const titulky[] = {"MAJ_DRUH", "MAJ_KOD", "MAJ_NAZ", "PUPFL", "JPRL"};
+        for (int c = 0; c < 5; ++c) ExcelWriteTextAtName(zacatek, 0, c, QLatin1String(titulky[c]));
+        for (int i = 0; i < owners.Count(); ++i) {
+            auto* m = dynamic_cast<Tmajetky*>(owners.Get(i));
+            if (!m) continue;
+            const double plocha = PlochaMajitele(*m);
+            if (JeNad3Ha(plocha) != nad) continue;
+            ReportAddRow(vysledek.radku,
+                {m->Text(Tmajetky::kMAJ_DRUH_C), m->Text(Tmajetky::kMAJ_KOD_C), m->Text(Tmajetky::kMAJ_NAZ_C),
+                    plocha, m->NamePorostu()});
+            ++vysledek.radku;
+        }
+    } catch (const Exception& e) {
+        Zprava(e.Message());
+        return vysledek;
+    }
+    vysledek.soubor
+        = QDir(sharedFolder).filePath(nad ? QStringLiteral("VLNad3HA.xlsx") : QStringLiteral("VLDO3HA.xlsx"));
     try {
         ExcelSaveCurrentWorkbookAs(vysledek.soubor);
     } catch (const Exception&) {

@@ -54,6 +54,14 @@ struct TZapisMajiteluXls {
 TZapisMajiteluXls ZapisMajiteleXls(
     TmajetkyMN& owners, const QString& templatePath, const QString& sharedFolder);
 
+// The lists of the owners over 3 ha (nad) and up to 3 ha (the area rule of
+// the dBase lists) from the same template: the titles MAJ_DRUH, MAJ_KOD,
+// MAJ_NAZ, PUPFL, JPRL, then per owner its kind, code, whole name, area as
+// a number and stand list; saved as sharedFolder/VLNad3HA.xlsx or
+// VLDO3HA.xlsx in the way of the owners' workbook.
+TZapisMajiteluXls ZapisVlastniky3HaXls(
+    TmajetkyMN& owners, const QString& templatePath, const QString& sharedFolder, bool nad);
+
 struct TCteniMajiteluXls {
     bool ok = false;         // read and applied
     int radku = 0;           // rows with a code read

@@ -29,6 +29,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <exception>
+
 KAVRA_IMPLEMENT(TLesniCelek, "LesniCelek")
 
 namespace {
@@ -460,6 +462,45 @@ void TLesniCelek::NactiCiselKavraKvuliKatastru(bool hlasitKdyzNeni)
             if (l.set->Count() == 0 && QFileInfo::exists(path)) LoadStandardCodeList(path, l.set);
         }
     }
+}
+
+void TLesniCelek::NactiTypyRozhodnuti()
+{
+    TTypRozhodnutiMN* typy = CiselKavra()->TypRozhodnutiMN();
+    const QString slozka = PHSNazev().trimmed();
+    if (typy->Count() > 0 || slozka.isEmpty()) return;
+    const QString lite
+        = dx::paths::resolve(QDir(dx::paths::normalize(slozka)).filePath(QStringLiteral("PHS.s3db")));
+    if (QFileInfo(lite).isFile() && !dx::paths::isLink(lite)) {
+        dx::tables::TSqlConnection phs(lite);
+        // A database that cannot tell its tables has none of them: the unit
+        // is connected without document types.
+        try {
+            phs.SetReadOnly(true);
+            phs.Open();
+            dx::tables::TQuery je(&phs);
+            je.SetSQL(QStringLiteral(
+                "select name from sqlite_master where type = 'table' and name = 'TypRozh' collate nocase"));
+            je.Open();
+            const bool ma = !je.Eof();
+            je.Close();
+            if (!ma) return;
+        } catch (const std::exception&) {
+            return;
+        }
+        dx::tables::TQuery q(&phs);
+        q.SetSQL(QStringLiteral("select * from TypRozh"));
+        CiselKavra()->zTabulkyTypRozhodnutiMN(q, QStringLiteral("TypRozh"));
+        return;
+    }
+    const QString px
+        = dx::paths::resolve(QDir(dx::paths::normalize(slozka)).filePath(QStringLiteral("TypRozh.DB")));
+    if (!QFileInfo(px).isFile()) return;
+    dx::tables::TTable t;
+    t.SetDatabaseName(QFileInfo(px).absolutePath());
+    t.SetTableName(QFileInfo(px).fileName());
+    t.SetReadOnly(true);
+    CiselKavra()->zTabulkyTypRozhodnutiMN(t, QStringLiteral("TypRozh.DB"));
 }
 
 // ---- other parts -------------------------------------------------------------------------------

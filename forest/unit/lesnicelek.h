@@ -202,6 +202,12 @@ public:
     // AdresarStandardu (standardFolder, only lists still empty); else
     // nothing.
     void NactiCiselKavraKvuliKatastru(bool hlasitKdyzNeni);
+    // Fills the unit's document types (CiselKavra's TypRozhodnutiMN, when
+    // still empty) from the table "TypRozh" of the PHS folder (PHSNazev,
+    // known once the unit is read): the table of that name in "PHS.s3db",
+    // else the Paradox table "TypRozh.DB". A unit without the table keeps
+    // an empty list.
+    void NactiTypyRozhodnuti();
 
     // ---- source kind and folders (sourcekind.cpp) ------------------------------------
     // Inspects the folder (none: asks through Chooser) and sets the source

@@ -325,6 +325,7 @@ void TFWieSep::PlochovkaMajiteleNaTiskarnu(bool ukoncovat, const QColor& VColor)
             renamed = true;
         }
         printer.Orientation = TPrinterOrientation::Landscape;
+        printer.Title = ExtractPartTitle(Majetky, QStringLiteral("Ploch"));
         printer.BeginDoc();
     };
     struct Restore {
@@ -383,9 +384,11 @@ void TFWieSep::HospodarskaKnihaMajiteleNaTiskarnu(bool ukoncovat)
     if (toFile) {
         printer.FileName = ExtractPartFileName(remembered, QStringLiteral("Hosp"));
         printer.Orientation = TPrinterOrientation::Landscape;
+        printer.Title = ExtractPartTitle(Majetky, QStringLiteral("Hosp"));
         printer.BeginDoc();
     } else if (!printer.Printing()) {
         printer.Orientation = TPrinterOrientation::Landscape;
+        printer.Title = ExtractPartTitle(Majetky, QStringLiteral("Hosp"));
         printer.BeginDoc();
     }
     THKTarget target;
@@ -394,7 +397,7 @@ void TFWieSep::HospodarskaKnihaMajiteleNaTiskarnu(bool ukoncovat)
     target.width = RoundHalfEven(printer.PageWidth() * 1.15);
     target.height = printer.PageHeight();
     // The owner's book numbers from page 2, whatever the unit's options say,
-    // and the options stay as they are.
+    // its stands one after another, and the options stay as they are.
     target.firstPageNumber = 2;
     bool first = true;
     if (TMajitel* owner = AktualniMajitel()) {
@@ -412,8 +415,13 @@ void TFWieSep::HospodarskaKnihaMajiteleNaTiskarnu(bool ukoncovat)
                     if (!stand) continue;
                     if (!first) printer.NewPage();
                     first = false;
+                    // Each stand goes on where the former one's pages
+                    // ended.
                     int yPos = 0;
-                    PrintHospKniha(stand, lesniCelek, QString(), target, fontTisku, yPos);
+                    int dalsiStrana = 0;
+                    PrintHospKnihaPage(
+                        stand, lesniCelek, QString(), target, fontTisku, -99, dalsiStrana, yPos);
+                    target.firstPageNumber = dalsiStrana;
                 }
             }
         }

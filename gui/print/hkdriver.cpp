@@ -205,7 +205,10 @@ void PrintHospKnihaPage(TPorost* stand, TLesniCelek* unit, const QString& psk, c
     c.opt = ReadHKOptions(*unit);
     c.printColour = c.opt.BarvaTisku;
     if (page == -99) {
+        // Pages are numbered from 1 unless the options or the caller say
+        // from where.
         c.pageNumber = target.firstPageNumber != 0 ? target.firstPageNumber : c.opt.Cislovat_od_strany;
+        if (c.pageNumber < 1) c.pageNumber = 1;
         c.onlyPage = c.opt.Tisknout_jen_stranu;
         c.pageSideMode = c.opt.RezimStran;
     } else {

@@ -210,6 +210,35 @@ TEST_F(HKDriverFiles, AGivenPageNumbersFromOneAndAnswersThePageCount)
     EXPECT_EQ(PageNumbers(), QStringList {QStringLiteral("2")});
 }
 
+// A stand printed with the unit's options: without a first page number
+// the pages are numbered from 1; with one, from it; the caller's first
+// number goes before the options.
+TEST_F(HKDriverFiles, AStandsPagesAreNumberedFromOneUnlessTheOptionsSayFromWhere)
+{
+    m_unit.SetPHSNazev(m_dir.path());
+    const struct {
+        const char* option;  // Cislovat_od_strany; none: not written
+        int caller;          // the target's first page number
+        const char* first;
+    } cases[] = {{nullptr, 0, "1"}, {"0", 0, "1"}, {"5", 0, "5"}, {"5", 2, "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "none");
+        if (c.option) Write("Cislovat_od_strany", QString::fromLatin1(c.option));
+        m_canvas.Clear();
+        THKTarget t = Target();
+        t.firstPageNumber = c.caller;
+        int pageNumber = 0, y = 0;
+        PrintHospKnihaPage(Stand(7), &m_unit, QString(), t, QStringLiteral("Arial"), -99, pageNumber, y);
+        const QStringList numbers = PageNumbers();
+        ASSERT_EQ(numbers.size(), 3);
+        const int first = QString::fromLatin1(c.first).toInt();
+        EXPECT_EQ(numbers,
+            (QStringList {QString::number(first), QString::number(first + 1), QString::number(first + 2)}));
+        // The number the next stand goes on from.
+        EXPECT_EQ(pageNumber, first + 3);
+    }
+}
+
 TEST_F(HKDriverFiles, APageOptionThatIsNoNumberStopsWithKeyAndValue)
 {
     m_unit.SetPHSNazev(m_dir.path());

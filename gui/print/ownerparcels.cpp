@@ -1,8 +1,11 @@
 #include "gui/print/ownerparcels.h"
 
 #include "platform/errors/exception.h"
+#include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QVariant>
 
 #include <algorithm>
@@ -63,8 +66,25 @@ QString Text(dx::tables::TDataSet& t, const char* name)
 
 }  // namespace
 
+QString OwnerParcelTable(const QString& commonDataFolder)
+{
+    if (commonDataFolder.trimmed().isEmpty()) return {};
+    const QString path
+        = dx::paths::resolve(QDir(commonDataFolder).filePath(QString::fromLatin1(kParcelTableName)));
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString MissingParcelTableText(const QString& commonDataFolder)
+{
+    return QStringLiteral(
+        "Chybí tabulka parcel \"%1\" v adresáři \"%2\": protokol s parcelami nelze vytisknout.")
+        .arg(QString::fromLatin1(kParcelTableName), commonDataFolder);
+}
+
 std::vector<TOwnerParcel> ReadOwnerParcels(const QString& commonDataFolder, const QString& ownerCode)
 {
+    if (OwnerParcelTable(commonDataFolder).isEmpty())
+        throw Exception(MissingParcelTableText(commonDataFolder));
     dx::tables::TTable t;
     t.SetTableType(dx::tables::TTable::TTableType::ttDBase);
     // The table is found whatever the case of its name ("Dendrix_Parcely.dbF"

@@ -18,6 +18,13 @@ struct TOwnerParcel {
 
 inline const char* kParcelTableName = "Dendrix_Parcely.dbF";
 
-// Reads the owner's rows. Throws Exception with the table engine's message
-// when the table does not open or lacks the owner-code column.
+// The parcel table of the folder, whatever the case of its name; empty when
+// the folder has none.
+QString OwnerParcelTable(const QString& commonDataFolder);
+// What the user is told when the folder has no parcel table.
+QString MissingParcelTableText(const QString& commonDataFolder);
+
+// Reads the owner's rows. Throws Exception saying that the table is missing
+// when the folder has none, with the table engine's message when the table
+// does not open, and when it lacks the owner-code column.
 std::vector<TOwnerParcel> ReadOwnerParcels(const QString& commonDataFolder, const QString& ownerCode);

@@ -79,6 +79,16 @@ private:
     int y[31] = {};
 
     QString Rec(quint16 cell) const { return m_rec ? m_rec->Text(cell) : QString(); }
+    // The office the owner's record names, else that of the first areal
+    // record of the owner's land, as the record would take it.
+    QString Urad() const
+    {
+        const QString urad = Rec(Tmajetky::kLES_URAD_nazev_C1);
+        if (!urad.trimmed().isEmpty() || !m_owner) return urad;
+        if (TElement* prvni = m_owner->prvniPrvekTypu(&TLesniPlosnyPrvek::StaticClass()))
+            return GetPublishedPropText(prvni, QStringLiteral("LES_URAD_Nazev"));
+        return urad;
+    }
 
     void Layout();
     void Font(int size, bool bold = false)
@@ -220,7 +230,7 @@ void TProtocol::Draw()
     // 6. The header row.
     Box(XL, y[0], A1, y[1]);
     int end = Label(XL, y[0], U("Obec pověřená správou :"));
-    Fitted(end + pad, A1 - 2 * pad, y[0] + vpad, y[1], Rec(Tmajetky::kLES_URAD_nazev_C1), naPravo);
+    Fitted(end + pad, A1 - 2 * pad, y[0] + vpad, y[1], Urad(), naPravo);
     Box(A2, y[0], XR, y[1]);
     end = Label(A2, y[0], m_parcels ? U("Čj. ORP") : U("Čj.ORP "));
     Fitted(end + pad, XR - pad, y[0] + vpad, y[1], Rec(Tmajetky::kCjOU_C), naPravo);
@@ -555,6 +565,11 @@ QString ExtractPartFileName(const QString& fileName, const QString& word)
     return folder + InsertBeforeFirst(fileName.mid(slash + 1), QStringLiteral("."), word);
 }
 
+QString ExtractPartTitle(const Tmajetky* record, const QString& word)
+{
+    return (record ? record->Text(Tmajetky::kMAJ_KOD_C).trimmed() : QString()) + word;
+}
+
 void TiskniProtokol(
     TMajitel* owner, Tmajetky* record, const TProtocolOptions& options, bool end, const QString& fontName)
 {
@@ -575,6 +590,7 @@ void TiskniProtokol(
             if (on) p.FileName = name;
         }
     } restore {printer, remembered, toFile};
+    printer.Title = ExtractPartTitle(record, QStringLiteral("Prot"));
     printer.BeginDoc();
     try {
         KresliProtokol(owner, record, printer.Canvas(), S1, S2, options, fontName);
@@ -594,6 +610,7 @@ void TiskniProtokolParcely(TMajitel* owner, Tmajetky* record, const TProtocolOpt
     printer.Orientation = TPrinterOrientation::Portrait;
     const int S1 = printer.PageHeight();
     const int S2 = printer.PageWidth();
+    printer.Title = ExtractPartTitle(record, QStringLiteral("Prot"));
     printer.BeginDoc();
     try {
         KresliProtokolParcely(owner, record, printer.Canvas(), S1, S2, options, parcels);

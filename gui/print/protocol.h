@@ -63,3 +63,7 @@ void ZobrazProtokolParcely(TMajitel* owner, Tmajetky* record, const TProtocolOpt
 // first dot of the file's name (its folder left as it is); a name without
 // a dot gets the word and a dot appended.
 QString ExtractPartFileName(const QString& fileName, const QString& word);
+// The document name of a part of an owner's extract, which the print
+// dialog offers as the file's name: the owner's code and the word ("Prot",
+// "Ploch", "Hosp"), as the bulk print names the part's file.
+QString ExtractPartTitle(const Tmajetky* record, const QString& word);

@@ -6,13 +6,18 @@
 #include "gui/print/protocol.h"
 
 #include "gui/canvas/canvas.h"
+#include "gui/canvas/printer.h"
 #include "gui/celltext/celltext.h"
 
 #include "core/model/entity.h"
+#include "core/model/properties.h"
 #include "forest/records/owners.h"
 #include "forest/records/records.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/ui/headlessui.h"
+
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +223,28 @@ TEST_F(Protocol, ParcelBlockListsEachAreaSheetAndCoOwnerOnce)
     // Without rows the block is empty.
     DrawParcels({});
     EXPECT_FALSE(Joined().contains(S("Katastr :")));
+}
+
+// The print dialog offers the owner's protocol under the owner's code, not
+// under the name of the document printed before it (the map's).
+TEST_F(Protocol, PrintDialogOffersTheProtocolUnderTheOwnersCode)
+{
+    TPrinter& printer = GetGlobalPrinter();
+    printer.FileName.clear();
+    printer.Title = S("Mapa");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString nabidnuto;
+    const TPrintDialog before = SetPrintDialog([&](QPrinter& p) {
+        nabidnuto = p.docName();
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(S("p.pdf")));
+        return true;
+    });
+    TiskniProtokol(m_owner, m_record.get(), TProtocolOptions(), true, S("Arial"));
+    SetPrintDialog(before);
+    EXPECT_EQ(nabidnuto, S("124Prot"));
+    EXPECT_FALSE(printer.Printing());
 }
 
 TEST(ExtractPartFileNameTest, WordGoesBeforeTheFirstDotOfTheFileName)

@@ -355,6 +355,17 @@ CREATE TABLE MelDrVyhl (
     Mel_DR10 TEXT
 );
 
+-- The kinds and types of the documents kept for stand groups (decisions
+-- "R", permissions "P", other documents "O"): the list the decisions' and
+-- documents' tabs offer when a document is added, and the names of the
+-- types their grids show.
+CREATE TABLE TypRozh (
+    Typ_Dokum TEXT NOT NULL,
+    Kod TEXT NOT NULL,
+    Popis TEXT,
+    PRIMARY KEY (Typ_Dokum, Kod)
+);
+
 -- Stand categories when the PHS folder has no KategPor.s3db (same table
 -- as in that database).
 CREATE TABLE KategPor (
