@@ -85,6 +85,22 @@ static_assert(kPocet == 44);
 
 void Zprava(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Error); }
 
+// Saves the workbook written as the file named; the workbook is written
+// under a temporary name and renamed over an older one, which therefore
+// stays when the save fails, and the user is told.
+TZapisMajiteluXls& Uloz(TZapisMajiteluXls& vysledek, const QString& soubor)
+{
+    vysledek.soubor = soubor;
+    try {
+        ExcelSaveCurrentWorkbookAs(vysledek.soubor);
+    } catch (const Exception&) {
+        Zprava(QStringLiteral("Nepodařilo se uložení do souboru ** ") + vysledek.soubor);
+        return vysledek;
+    }
+    vysledek.ok = true;
+    return vysledek;
+}
+
 // A title as the reader compares it: upper-cased, without blanks.
 QString Klic(const QString& titulek) { return QString(titulek).remove(QLatin1Char(' ')).toUpper(); }
 
@@ -148,17 +164,7 @@ TZapisMajiteluXls ZapisMajiteleXls(
         Zprava(e.Message());
         return vysledek;
     }
-    // The workbook is written under a temporary name and renamed over an
-    // older one, which therefore stays when the save fails.
-    vysledek.soubor = QDir(sharedFolder).filePath(kSouborMajiteluXls);
-    try {
-        ExcelSaveCurrentWorkbookAs(vysledek.soubor);
-    } catch (const Exception&) {
-        Zprava(QStringLiteral("Nepodařilo se uložení do souboru ** ") + vysledek.soubor);
-        return vysledek;
-    }
-    vysledek.ok = true;
-    return vysledek;
+    return Uloz(vysledek, QDir(sharedFolder).filePath(kSouborMajiteluXls));
 }
 
 TZapisMajiteluXls ZapisVlastniky3HaXls(
@@ -184,16 +190,8 @@ TZapisMajiteluXls ZapisVlastniky3HaXls(
         Zprava(e.Message());
         return vysledek;
     }
-    vysledek.soubor
-        = QDir(sharedFolder).filePath(nad ? QStringLiteral("VLNad3HA.xlsx") : QStringLiteral("VLDO3HA.xlsx"));
-    try {
-        ExcelSaveCurrentWorkbookAs(vysledek.soubor);
-    } catch (const Exception&) {
-        Zprava(QStringLiteral("Nepodařilo se uložení do souboru ** ") + vysledek.soubor);
-        return vysledek;
-    }
-    vysledek.ok = true;
-    return vysledek;
+    return Uloz(vysledek,
+        QDir(sharedFolder).filePath(nad ? QStringLiteral("VLNad3HA.xlsx") : QStringLiteral("VLDO3HA.xlsx")));
 }
 
 namespace {
