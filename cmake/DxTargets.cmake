@@ -95,7 +95,9 @@ function(dx_batched_sources _var _target)
     # GCC warns of a class with a member or base from an anonymous namespace
     # when it sees that namespace in an included file, taking it for a
     # header; a batch includes every member.
-    set_source_files_properties(${_unit} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      set_source_files_properties(${_unit} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    endif()
     set_source_files_properties(${_batch} PROPERTIES HEADER_FILE_ONLY ON)
     list(APPEND _members ${_batch})
     math(EXPR _n "${_n} + 1")

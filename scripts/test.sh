@@ -21,7 +21,11 @@ cache_before=$(dx_cache_counts)
 cmake --build build-asan
 dx_phase "building"
 dx_cache_report "$cache_before"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
+# The freed memory AddressSanitizer holds back to catch a late use: 64 MB
+# instead of 256. Recycling the larger quarantine touched fresh pages all
+# the time (and pages shared with forked children), a third of the tests'
+# time; a use within the last 64 MB freed is still caught.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:quarantine_size_mb=64"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 # ctest's own last lines tell the tests' time and the result.
