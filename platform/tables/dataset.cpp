@@ -257,43 +257,54 @@ public:
     static size_t rowHash(const std::vector<QVariant>& values)
     {
         size_t h = 0;
-        for (const QVariant& v : values) {
-            size_t one = 0;
-            if (v.isValid() && !v.isNull()) {
-                const int type = v.metaType().id();
-                switch (type) {
-                case QMetaType::Int:
-                case QMetaType::LongLong:
-                case QMetaType::Bool:
-                    one = qHash(v.toLongLong());
-                    break;
-                case QMetaType::Double:
-                    one = qHash(v.toDouble());
-                    break;
-                case QMetaType::QString:
-                    one = qHash(*static_cast<const QString*>(v.constData()));
-                    break;
-                case QMetaType::QByteArray:
-                    one = qHash(*static_cast<const QByteArray*>(v.constData()));
-                    break;
-                case QMetaType::QDate:
-                    one = qHash(v.toDate().toJulianDay());
-                    break;
-                case QMetaType::QTime:
-                    one = qHash(v.toTime().msecsSinceStartOfDay());
-                    break;
-                case QMetaType::QDateTime:
-                    one = qHash(v.toDateTime().toMSecsSinceEpoch());
-                    break;
-                default:
-                    one = qHash(v.toString());
-                    break;
-                }
-                one ^= size_t(type) * 0x9e3779b97f4a7c15ULL;
-            }
-            h = (h ^ one) * 0x100000001b3ULL + 0x9e3779b9;
-        }
+        for (const QVariant& v : values) h = hashStep(h, v);
         return h;
+    }
+    // The same hash of a row's values read one by one: no copy of them.
+    static size_t rowHash(const Row& r)
+    {
+        if (!r.isRecord()) return rowHash(r.values);
+        size_t h = 0;
+        QVariant scratch;
+        for (int f = 0, n = r.store->fieldCount(); f < n; ++f) h = hashStep(h, r.valueRef(f, scratch));
+        return h;
+    }
+    static size_t hashStep(size_t h, const QVariant& v)
+    {
+        size_t one = 0;
+        if (v.isValid() && !v.isNull()) {
+            const int type = v.metaType().id();
+            switch (type) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Bool:
+                one = qHash(v.toLongLong());
+                break;
+            case QMetaType::Double:
+                one = qHash(v.toDouble());
+                break;
+            case QMetaType::QString:
+                one = qHash(*static_cast<const QString*>(v.constData()));
+                break;
+            case QMetaType::QByteArray:
+                one = qHash(*static_cast<const QByteArray*>(v.constData()));
+                break;
+            case QMetaType::QDate:
+                one = qHash(v.toDate().toJulianDay());
+                break;
+            case QMetaType::QTime:
+                one = qHash(v.toTime().msecsSinceStartOfDay());
+                break;
+            case QMetaType::QDateTime:
+                one = qHash(v.toDateTime().toMSecsSinceEpoch());
+                break;
+            default:
+                one = qHash(v.toString());
+                break;
+            }
+            one ^= size_t(type) * 0x9e3779b97f4a7c15ULL;
+        }
+        return (h ^ one) * 0x100000001b3ULL + 0x9e3779b9;
     }
 
     static bool sameValues(const std::vector<QVariant>& a, const std::vector<QVariant>& b)
@@ -325,7 +336,7 @@ public:
             // for the comparison only.
             std::unordered_multimap<size_t, const Row*> oldRows;
             oldRows.reserve(store.size());
-            for (const auto& r : store) oldRows.emplace(rowHash(r->allValues()), r.get());
+            for (const auto& r : store) oldRows.emplace(rowHash(*r), r.get());
             for (Row& r : rows) {
                 if (!r.isRecord()) r.values.resize(defs.size());
                 const std::vector<QVariant> values = r.allValues();
@@ -697,8 +708,7 @@ public:
     {
         size_t h = size_t(rangeLo) * 31 + size_t(rangeHi);
         for (const Row* r : order)
-            h = (h ^ (reinterpret_cast<size_t>(r) + rowHash(r->allValues()) * 0x9e3779b97f4a7c15ULL))
-                * 0x100000001b3ULL;
+            h = (h ^ (reinterpret_cast<size_t>(r) + rowHash(*r) * 0x9e3779b97f4a7c15ULL)) * 0x100000001b3ULL;
         return h;
     }
 
