@@ -8,7 +8,8 @@
 # 3 ha and the owners' workbook written, an owner added and its code typed
 # where the cell is; on "Dokumenty" a document of the sample's first type
 # added; "Konec". A second start shows the owners' and the records' tabs as
-# soon as the unit is connected.
+# soon as the unit's row is clicked in the unit list, and the records'
+# page of letters ("Sestavy") is pictured.
 #
 # Then: the box shows 5000; MajitTezb.DBF (read by ogrinfo) holds each
 # owner's stands as the sqlite3 program finds them in the unit's database,
@@ -138,18 +139,28 @@ for p in nastaveni majitele dokumenty; do
   [ "$n" -ge 8 ] || fail "the picture $p.png is blank ($n colours)"
 done
 
-# ---- a second start: the owners' and the records' tabs as soon as the unit
-# is connected.
+# ---- a second start: the owners' and the records' tabs as soon as the
+# unit's row is chosen in the unit list (no other tab clicked yet), and
+# still there once the unit is connected.
 cat >"$work/steps.txt" <<STEPS
 lhc $unit
+karty
+snimek $work/vybrano.png
 karta Porost,skupina
 karty
+karta Les.hosp.evid.
+stranka PagConLHEvid Sestavy
+snimek $work/dopisy.png
 konec
 STEPS
 printf 'ne\n' >"$work/answers.txt"
 e2e_run
-tabs=$(grep '^karty: ' "$work/log.txt" | head -1)
-for t in Majitelé Les.hosp.evid.; do
-  grep -qF "| $t |" <<<"$tabs |" || fail "on the second start the tab $t is not shown at once: $tabs"
+for n in 1 2; do
+  tabs=$(grep '^karty: ' "$work/log.txt" | sed -n ${n}p)
+  for t in Majitelé OLH Les.hosp.evid.; do
+    grep -qF "| $t |" <<<"$tabs |" || fail "on the second start the tab $t is not shown at once ($n): $tabs"
+  done
 done
+n=$(png colours "$work/dopisy.png") || fail "cannot read dopisy.png"
+[ "$n" -ge 8 ] || fail "the picture of the letters' page is blank ($n colours)"
 echo "OK: scale 5000, tabs at once, MajitTezb with the owners' stands, the 3 ha lists and the workbook told, owner $code typed, a document \"$typ\""

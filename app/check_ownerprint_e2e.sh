@@ -4,7 +4,9 @@
 # connected from the unit list and set to work with several owners on the
 # settings tab ("Pracovat s více majiteli"); on the owners tab the owner's
 # row is clicked and "Hromadný tisk" pressed; in its dialog one extract is
-# asked for into "PDF" files, and the folder for them is answered. The
+# asked for into "PDF" files, and the folder for them is answered; then on
+# "Porost,skupina" the current stand group's page is printed ("Tisk porostu")
+# into the PDF file answered in the print dialog, numbered 1. The
 # owner's area table, management book and handover protocol come out as
 # three PDF files named by the owner's code.
 #
@@ -86,10 +88,14 @@ dialog snimek $work/hromadny.png
 dialog klik ButANO
 klik ButHromTisk
 vypis
+karta Porost,skupina
+klik ButTiskPor
 konec
 STEPS
-# The folder for the files; at the end, "ne" to saving the changes.
-printf 'vstup %s\nne\n' "$out" >"$work/answers.txt"
+# The folder for the files; the PDF file of the stand group's page in the
+# print dialog; at the end, "ne" to saving the changes.
+standpdf="$work/porost.pdf"
+printf 'vstup %s\nvstup %s\nne\n' "$out" "$standpdf" >"$work/answers.txt"
 
 e2e_run
 
@@ -99,6 +105,14 @@ grep -q "^okno: Homadný tisk separátů" "$work/log.txt" || fail "the bulk prin
 # The unit's files as they were.
 after=$(sums)
 [ "$before" = "$after" ] || fail "the run changed the unit's files: $(diff <(echo "$before") <(echo "$after"))"
+
+# ---- the page of the stand group printed from "Porost,skupina": one
+# sheet numbered 1 (not 0), the user told it was printed.
+[ -s "$standpdf" ] || fail "the stand group's page was not printed into $standpdf"
+grep -q "Vytištěno" "$work/log.txt" || fail "the user was not told that the stand group's page was printed"
+[ "$(pdfinfo "$standpdf" | awk '/^Pages:/ {print $2}')" = 1 ] || fail "the stand group's print is not one page"
+snum=$(pdftotext -layout -enc UTF-8 "$standpdf" - | grep -o "Strana: *[0-9]*" | sed 's/Strana: *//')
+[ "$snum" = 1 ] || fail "the stand group's page is numbered \"$snum\", not 1"
 
 table="$out/${owner}Ploch.PDF" book="$out/${owner}Hosp.PDF" protocol="$out/${owner}Prot.PDF"
 for f in "$table" "$book" "$protocol"; do [ -s "$f" ] || fail "no file $f: $(ls "$out")"; done

@@ -21,6 +21,7 @@
 #include "gis/forms/scriptforms.h"
 #include "gis/render/textwindow/stdtxtform.h"
 #include "gis/window/graphicwindow.h"
+#include "gui/canvas/printer.h"
 #include "gui/dialogs/paletteeditor.h"
 #include "gui/dialogs/sourcechooser.h"
 #include "gui/plandb/plandbdialogs_qt.h"
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTimer>
 
 #include <cstdio>
@@ -109,8 +111,8 @@ int main(int argc, char** argv)
         // The GIS engine's palette is edited in its editor window.
         InstallPaletteEditor();
         // Print jobs go where the system's print dialog sends them (a PDF
-        // file on a machine without a printer); a driven run prints
-        // without a dialog.
+        // file on a machine without a printer); in a driven run the dialog
+        // takes its answer from the answers' list.
         InstallSystemPrintDialog();
         // A unit kept in the server plan database is chosen in its unit list.
         SetServerUnitChooser([] { return ChooseServerPlanUnit(DvxIniPath()); });
@@ -142,6 +144,17 @@ int main(int argc, char** argv)
 
     TDriverUi ui(answerLines, log);
     dx::ui::ScopedUi scoped(ui);
+    // The print dialog of a driven run takes the next answer as a person's
+    // choice of a PDF file ("vstup FILE"); any other answer calls the job
+    // off.
+    SetPrintDialog([&ui](QPrinter& printer) {
+        const std::optional<QString> file
+            = ui.inputText(QStringLiteral("Tisk"), printer.docName(), QString(), false);
+        if (!file || file->trimmed().isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file->trimmed());
+        return true;
+    });
     bool stepsDone = false;
     {
         TFVyrWie window;

@@ -65,7 +65,9 @@
 // A click into a window that is not the active one activates it first, as
 // a window manager does: the clicked control takes the focus and the one
 // that had it is left.
-// Answers, one a line: "ano", "ne", "vstup TEXT", "zrusit".
+// Answers, one a line: "ano", "ne", "vstup TEXT", "zrusit". The print
+// dialog of a print job takes the next answer too: "vstup FILE.pdf" prints
+// into that PDF file, any other calls the job off (dendrix.cpp).
 #include "platform/ui/headlessui.h"
 #include "platform/ui_widgets/widgetsui.h"
 

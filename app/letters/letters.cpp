@@ -19,10 +19,11 @@ QStringList LetterTemplates(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("*.dotx")}, QDir::Files, QDir::Unsorted);
 }
 
-TButtonPlace TemplateButtonPlace(int index, int groupHeight)
+TButtonPlace TemplateButtonPlace(int index, int groupHeight, int top)
 {
-    const int perColumn = std::max(1, (groupHeight - 24) / kTemplateButtonHeight);
-    return {(index / perColumn) * kTemplateButtonWidth + 5, (index % perColumn) * kTemplateButtonHeight + 12};
+    const int perColumn = std::max(1, (groupHeight - top - 12) / kTemplateButtonHeight);
+    return {
+        (index / perColumn) * kTemplateButtonWidth + 5, (index % perColumn) * kTemplateButtonHeight + top};
 }
 
 bool IsMapField(const QString& fieldName)

@@ -30,14 +30,15 @@ namespace dx::letters {
 // system lists them; none when the folder has none or does not exist.
 QStringList LetterTemplates(const QString& folder);
 
-// Where the template button of index i goes in a group box of that height:
-// (height − 24) div 25 buttons a column (at least one), 129 pixels apart
-// side by side and 25 above each other.
+// Where the template button of index i goes in a group box of that height
+// whose first row starts at top (below the group's title; 12 with the
+// title of the original look): (height − top − 12) div 25 buttons a column
+// (at least one), 129 pixels apart side by side and 25 above each other.
 struct TButtonPlace {
     int left = 0;
     int top = 0;
 };
-TButtonPlace TemplateButtonPlace(int index, int groupHeight);
+TButtonPlace TemplateButtonPlace(int index, int groupHeight, int top = 12);
 constexpr int kTemplateButtonWidth = 129;
 constexpr int kTemplateButtonHeight = 25;
 

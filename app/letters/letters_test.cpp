@@ -25,12 +25,17 @@ QString LetterTemplate() { return QStringLiteral(DX_DOCUMENT_TEMPLATES "/dopis_v
 TEST(Letters, TemplateButtonsFillColumns)
 {
     struct Case {
-        int index, height, left, top;
+        int index, height, from, left, top;
     };
-    for (const Case& c : {Case {0, 241, 5, 12}, Case {7, 241, 5, 187}, Case {8, 241, 134, 12},
-             Case {17, 241, 263, 37}, Case {3, 30, 392, 12}}) {
+    // From 12 (the original look's title) or from below a taller title:
+    // the columns hold as many as fit under it.
+    for (const Case& c : {Case {0, 241, 12, 5, 12}, Case {7, 241, 12, 5, 187}, Case {8, 241, 12, 134, 12},
+             Case {17, 241, 12, 263, 37}, Case {3, 30, 12, 392, 12}, Case {0, 241, 22, 5, 22},
+             Case {7, 241, 22, 5, 197}, Case {8, 241, 22, 134, 22}, Case {7, 241, 40, 134, 40},
+             Case {2, 40, 22, 263, 22}}) {
         SCOPED_TRACE(c.index);
-        const TButtonPlace p = TemplateButtonPlace(c.index, c.height);
+        SCOPED_TRACE(c.from);
+        const TButtonPlace p = TemplateButtonPlace(c.index, c.height, c.from);
         EXPECT_EQ(p.left, c.left);
         EXPECT_EQ(p.top, c.top);
     }

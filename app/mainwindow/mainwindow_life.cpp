@@ -118,6 +118,7 @@ void TFVyrWie::PripojUdalosti()
     };
     for (const auto& [button, handler] : buttons)
         if (button) connect(button, &QPushButton::clicked, this, handler, Qt::UniqueConnection);
+    if (m_kartaSeznamu) m_kartaSeznamu->PripojVyberRadku();
 }
 
 void TFVyrWie::Uklid()

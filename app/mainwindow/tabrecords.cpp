@@ -35,6 +35,8 @@
 #include <QTabWidget>
 #include <QTime>
 
+#include <algorithm>
+
 using dx::karty::NastavSloupce;
 using dx::karty::Prikaz;
 using dx::karty::TSloupecGridu;
@@ -672,6 +674,16 @@ QString TKartaEvidence::SlozkaSablon() const
         .filePath(QStringLiteral("sablony"));
 }
 
+namespace {
+
+// Where the first row of buttons in a group box starts: a little below
+// where the style puts the contents of a group box (under its title, at the
+// top of its frame; its font may be taller than the original look's), never
+// higher than that look put it.
+int PodTitulkem(const QGroupBox& skupina) { return std::max(12, skupina.contentsRect().top() + 4); }
+
+}  // namespace
+
 void TKartaEvidence::pripravTlacitkaSablon()
 {
     auto* rok = Najdi<QLineEdit>("EdRok");
@@ -689,7 +701,8 @@ void TKartaEvidence::pripravTlacitkaSablon()
     for (int i = 0; i < sablony.size(); ++i) {
         auto* b = new QPushButton(QFileInfo(sablony[i]).fileName(), skupina);
         b->setObjectName(QStringLiteral("butword") + QString::number(i));
-        const dx::letters::TButtonPlace misto = dx::letters::TemplateButtonPlace(i, skupina->height());
+        const dx::letters::TButtonPlace misto
+            = dx::letters::TemplateButtonPlace(i, skupina->height(), PodTitulkem(*skupina));
         b->setGeometry(
             misto.left, misto.top, dx::letters::kTemplateButtonWidth, dx::letters::kTemplateButtonHeight);
         b->show();

@@ -402,12 +402,18 @@ TEST_F(RecordsTab, ReportsPageHasTheYearAndALetterButtonPerTemplate)
         = dx::letters::LetterTemplates(QStringLiteral(DX_DOCUMENT_PROGRAM_FOLDER "/sablony"));
     ASSERT_TRUE(templates.contains(QStringLiteral("dopis_vlastnikovi.dotx")));
     ASSERT_EQ(group->findChildren<QPushButton*>().size(), templates.size());
+    // The first button lies below the group's title (the text of its
+    // font, drawn from the group's top), not over its lower part.
+    const int title = group->fontMetrics().height();
     QPushButton* b = nullptr;
     for (int i = 0; i < templates.size(); ++i) {
         auto* button = group->findChild<QPushButton*>(QStringLiteral("butword%1").arg(i));
         ASSERT_NE(button, nullptr) << i;
         EXPECT_EQ(button->text(), templates[i]);
-        EXPECT_EQ(button->geometry(), QRect(5, 12 + 25 * i, 129, 25));
+        const int top = group->findChild<QPushButton*>(QStringLiteral("butword0"))->y();
+        EXPECT_GT(top, title);
+        EXPECT_EQ(button->geometry(), QRect(5, top + 25 * i, 129, 25));
+        EXPECT_LE(button->geometry().bottom(), group->height()) << i;
         if (templates[i] == QLatin1String("dopis_vlastnikovi.dotx")) b = button;
     }
     ASSERT_NE(b, nullptr);

@@ -172,6 +172,28 @@ void TKartaSeznamCelku::ObnovGridSeznamu()
     grid->MnozinuDoGridu();
 }
 
+void TKartaSeznamCelku::UkazKartyVybranePolozky()
+{
+    const TpolozkaSeznamuCelku* item = VybranaPolozkaSeznamu();
+    if (!item) return;
+    Kontext().UkazKartu(QStringLiteral("TabSMajit"), item->Osnovy_SC);
+    Kontext().UkazKartu(QStringLiteral("TabSOLH"), item->Osnovy_SC);
+    Kontext().UkazKartu(QStringLiteral("TabSEvidence"), item->LHEvidence_SC);
+}
+
+void TKartaSeznamCelku::PripojVyberRadku()
+{
+    TStringGridMuj* grid = Grid();
+    if (!grid) return;
+    // A click on the row already current moves no cell; a move by the keys
+    // is told by the grid after the current cell changed.
+    connect(grid, &QAbstractItemView::clicked, this, &TKartaSeznamCelku::UkazKartyVybranePolozky,
+        Qt::UniqueConnection);
+    grid->OnSelectCell = [this](int, int, bool&) {
+        QMetaObject::invokeMethod(this, &TKartaSeznamCelku::UkazKartyVybranePolozky, Qt::QueuedConnection);
+    };
+}
+
 void TKartaSeznamCelku::ButUpravLHCClick() { ZviditelniTlacitka(); }
 
 void TKartaSeznamCelku::ZviditelniTlacitka()

@@ -54,6 +54,12 @@ public:
     TpolozkaSeznamuCelku* VybranaPolozkaSeznamu() const;
     // The list grid shows the list afresh.
     void ObnovGridSeznamu();
+    // The tabs of the selected item's unit (the owners', the forest
+    // records') are shown or hidden as its switches say as soon as a row of
+    // the list is chosen, before the unit is connected by leaving the tab;
+    // PripojVyberRadku hooks that to the list grid (made by the window).
+    void UkazKartyVybranePolozky();
+    void PripojVyberRadku();
     // When the editing commands are hidden, shows them (the user is sent
     // to them when the list is empty).
     void UkazUpravy();

@@ -10,7 +10,9 @@
 #include "forest/records/totals.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cassert>
+#include <vector>
 
 namespace {
 
@@ -203,6 +205,12 @@ struct THead {
     THKTableColumns t;
     int top = 0, bottom = 0;
     bool vyb = false;
+    // The titles over groups of columns ("Poškození", "Zásoba v m3 b.k."
+    // ...): their columns and the y just under their last line.
+    struct TSpan {
+        int x1 = 0, x2 = 0, below = 0;
+    };
+    std::vector<TSpan> spans;
 
     THead(THKContext& context, int headTop)
         : c(context),
@@ -260,6 +268,22 @@ struct THead {
             }
             HKTextCentered(c, x1, x2, y, lines[i]);
         }
+        if (level == kTop && !lines.isEmpty())
+            spans.push_back(
+                {x1, x2, Top() + int(lines.size() - 1) * Rnd(0.55 * Lh()) + TextHeight(lines.last())});
+    }
+    int TextHeight(const QString& text) const { return c.canvas ? c.canvas->TextHeight(text) : Lh() / 2; }
+    // A rule between columns over the head's height, but under the title
+    // of the group it divides: no rule crosses a title.
+    void ColumnRule(int x, bool strong)
+    {
+        int from = top;
+        for (const TSpan& s : spans)
+            if (x > s.x1 + 1 && x < s.x2 - 1) from = std::max(from, s.below);
+        if (strong)
+            HKStrongLine(c, x, from, x, bottom);
+        else
+            HKThinLine(c, x, from, x, bottom);
     }
     void Unit(double startCm, const QString& text) { HKTextLeft(c, c.X(startCm) + c.inset, Top(), text); }
 
@@ -439,10 +463,7 @@ void THead::Frame()
     thin.insert(thin.end(), {t.zalDruhEnd, t.zalDrEnd, t.zalShareEnd});
     std::vector<double> strong = {t.left, t.fenEnd, t.zasHaStart, t.zasCelEnd, t.zalStart, t.right};
     if (vyb) {
-        for (int k = 1; k < 6; ++k) {
-            const int x = HKDiameterClassX(c, t, k);
-            HKThinLine(c, x, top, x, bottom);
-        }
+        for (int k = 1; k < 6; ++k) ColumnRule(HKDiameterClassX(c, t, k), false);
         strong.push_back(t.vybFelling);
     } else {
         thin.insert(thin.end(), {t.tvNalEnd, t.tvPEnd, t.toPEnd, t.proNalEnd});
@@ -450,12 +471,11 @@ void THead::Frame()
         strong.insert(strong.end(), {t.tvEnd, t.toEnd});
     }
     if (c.opt.GenPuvod)
-        for (int k = 1; k < 4; ++k) {
-            const int x = HKGeneticsX(c, t, k);
-            HKThinLine(c, x, top, x, bottom);
-        }
-    for (double x : thin) HKThinLine(c, c.X(x), top, c.X(x), bottom);
-    for (double x : strong) HKStrongLine(c, c.X(x), top, c.X(x), bottom);
+        for (int k = 1; k < 4; ++k) ColumnRule(HKGeneticsX(c, t, k), false);
+    for (double x : thin) ColumnRule(c.X(x), false);
+    for (double x : strong) ColumnRule(c.X(x), true);
+    // A title's columns are closed under it.
+    for (const TSpan& s : spans) HKThinLine(c, s.x1, s.below, s.x2, s.below);
     HKStrongLine(c, c.X(t.left), bottom, c.X(t.right), bottom);
 }
 

@@ -3,6 +3,7 @@
 // and afforestation, the totals and the rules of a row.
 #include "gui/print/hkblocks_fixture_test.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -127,6 +128,61 @@ TEST_F(HKTable, HeadGeometry)
     Head();
     EXPECT_EQ(HKTableHeadHeight(c), std::lround(2.5 * c.lineHeight));
     EXPECT_FALSE(Has(S("pl.et.")));
+}
+
+// No rule of the head runs through a heading written across it: a rule
+// dividing the columns under a group's title starts below the title.
+TEST_F(HKTable, NoRuleCrossesAHeading)
+{
+    struct Case {
+        const char* name;
+        THKJazyk language;
+        bool dense, selection, perHa, genetics;
+    };
+    const Case cases[] = {
+        {"czech", THKJazyk::Cesky, true, false, false, false},
+        {"czech normal density", THKJazyk::Cesky, false, false, false, false},
+        {"czech selection forest", THKJazyk::Cesky, true, true, false, false},
+        {"czech per ha, genetics", THKJazyk::Cesky, true, false, true, true},
+        {"english", THKJazyk::Anglicky, true, false, false, false},
+        {"german", THKJazyk::Nemecky, true, false, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        canvas.Clear();
+        c.opt = THKOptions();
+        c.opt.Jazyk = k.language;
+        c.opt.probirkuPoHA = k.perHa;
+        c.opt.GenPuvod = k.genetics;
+        stand->SetPropertyStringByName(
+            QStringLiteral("Vyb_Les"), k.selection ? QStringLiteral("A") : QString());
+        Density(k.dense);
+        Head();
+        QStringList crossed;
+        int headings = 0;
+        for (const TCanvasOp& text : canvas.Ops()) {
+            if (text.kind != TCanvasOp::Text || text.state.escapement != 0 || text.text.trimmed().isEmpty())
+                continue;
+            ++headings;
+            // The letters' part of the cell, without the line's leading.
+            const QRect cell = TextCellOf(text);
+            const int left = cell.left() + 1, right = cell.right() - 1;
+            const int top = cell.top() + cell.height() / 5, bottom = cell.bottom() - cell.height() / 5;
+            for (const TCanvasOp& rule : canvas.Ops()) {
+                if (rule.kind != TCanvasOp::Polyline) continue;
+                for (size_t i = 1; i < rule.points.size(); ++i) {
+                    const QPoint a = rule.points[i - 1], b = rule.points[i];
+                    const bool across = a.x() == b.x() ? a.x() > left && a.x() < right
+                            && std::max(a.y(), b.y()) > top && std::min(a.y(), b.y()) < bottom
+                                                       : a.y() > top && a.y() < bottom
+                            && std::max(a.x(), b.x()) > left && std::min(a.x(), b.x()) < right;
+                    if (across) crossed << text.text;
+                }
+            }
+        }
+        EXPECT_GT(headings, 10);
+        EXPECT_TRUE(crossed.isEmpty()) << crossed.join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 TEST_F(HKTable, HeadOptionVariants)
