@@ -18,7 +18,10 @@ cd "$(dirname "$0")/.."
 . scripts/phases.sh
 bash scripts/install-deps.sh
 dx_phase "installing what is missing"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised like the default build, without debug information: the debug
+# information was a third of the first command's compile time. To debug,
+# configure build/ with -DCMAKE_BUILD_TYPE=RelWithDebInfo or Debug.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
 dx_phase "configuring"
 cache_before=$(dx_cache_counts)
 # The programs with everything they and the README's examples use: the
