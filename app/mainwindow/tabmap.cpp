@@ -140,6 +140,8 @@ const std::pair<const char*, const char*> kNedostupne[] = {
     {"Dalkomplikovanfunkcemapyjakopesunyakoprovnvrstev1", kVrstvy},
     {"b_KUveVyrezu", kKatastry},
     {"b_ParcelySetup", kKatastry},
+    // Without cadastral maps the map holds no parcel to pick.
+    {"b_SelectPar", kKatastry},
 };
 
 QString VIRERA(const char* name) { return QStringLiteral("VIRERA\\") + QLatin1String(name); }
@@ -1281,7 +1283,7 @@ void TKartaMapa::cb_ParcelyClick()
     m_kavra->SetMonitorParcely(parcely);
     Najdi<QWidget>("panel_Parcely")->setEnabled(parcely);
     Tlacitko("b_KUveVyrezu")->setEnabled(parcely && ProcNedostupny(QStringLiteral("b_KUveVyrezu")).isEmpty());
-    ToolButton("b_SelectPar")->setEnabled(parcely);
+    ToolButton("b_SelectPar")->setEnabled(parcely && ProcNedostupny(QStringLiteral("b_SelectPar")).isEmpty());
     Skript(parcely ? VIRERA("Parcely_On.oil") : VIRERA("Parcely_Off.oil"));
 }
 

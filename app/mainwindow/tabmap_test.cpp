@@ -23,6 +23,7 @@
 #include "gis/maptools/linktool.h"
 #include "gis/render/interpretscript.h"
 #include "gis/render/layers/areainterprets.h"
+#include "gis/render/printtools/printdialogform.h"
 #include "gis/render/universal.h"
 #include "gis/tools/interaction.h"
 #include "gis/units/forestunits.h"
@@ -172,7 +173,7 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
         {"b_NewLineEdit", "Snímání nových uživatelských linií"}, {"b_LineEdit", "Oprava uživatelských linií"},
         {"b_AreaEdit", "Tvorba uživatelských ploch"},
         {"b_EditUtils", "Nastavení a další funkce uživatelských ploch"}, {"b_KUveVyrezu", nullptr},
-        {"b_ParcelySetup", "Nastavení katastrů - import a pod."}};
+        {"b_ParcelySetup", "Nastavení katastrů - import a pod."}, {"b_SelectPar", "Výběr parcely v mapě"}};
     for (const auto& g : greyed) {
         SCOPED_TRACE(g.name);
         auto* w = PrvekOkna(*mapa, g.name);
@@ -448,13 +449,21 @@ TEST_F(MapTabTest, TheMapsEventsWriteTheCursorTheParcelTheScaleAndTheMeasurement
     EXPECT_FALSE(mapa->Zaskrtavatko("cb_Continual")->isEnabled());
     k->OnContinualLoadEnd();
     EXPECT_TRUE(mapa->Zaskrtavatko("cb_Continual")->isEnabled());
-    // Parcels on: their panel and buttons come alive.
-    mapa->Zaskrtavatko("cb_Parcely")->click();
-    EXPECT_TRUE(PrvekOkna(*mapa, "panel_Parcely")->isEnabled());
-    EXPECT_TRUE(mapa->ToolButton("b_SelectPar")->isEnabled());
-    // Loading the cadastral maps is not there yet.
-    EXPECT_FALSE(mapa->Tlacitko("b_KUveVyrezu")->isEnabled());
-    EXPECT_FALSE(mapa->Tlacitko("b_ParcelySetup")->isEnabled());
+    // Parcels on: their panel comes alive. Loading the cadastral maps is not
+    // there yet, and so neither is a parcel to pick on the map: those
+    // commands stay greyed and say why, however often the box is clicked.
+    for (int i = 0; i < 3; ++i) {
+        mapa->Zaskrtavatko("cb_Parcely")->click();
+        const bool on = mapa->Zaskrtavatko("cb_Parcely")->isChecked();
+        EXPECT_EQ(PrvekOkna(*mapa, "panel_Parcely")->isEnabled(), on);
+        for (const char* name : {"b_SelectPar", "b_KUveVyrezu", "b_ParcelySetup"}) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(PrvekOkna(*mapa, name)->isEnabled());
+            EXPECT_TRUE(
+                PrvekOkna(*mapa, name)->toolTip().endsWith(mapa->ProcNedostupny(QLatin1String(name))));
+        }
+    }
+    ASSERT_TRUE(mapa->Zaskrtavatko("cb_Parcely")->isChecked());
     EXPECT_TRUE(k->MonitorParcely());
     // Layer events of a map without layer information clear the boxes.
     k->OnVrsChange();
@@ -1222,6 +1231,18 @@ protected:
     }
 };
 
+// The print tool's dialog drawing its preview as the plain one does; the
+// picture the user saw is kept.
+struct TSeenForm : TPlainPrintDialogForm {
+    int ShowModal() override
+    {
+        const int result = TPlainPrintDialogForm::ShowModal();
+        seen = ImageBitmap()->copy();
+        return result;
+    }
+    static inline QImage seen;
+};
+
 TEST_F(TemplatePrintTest, TheTemplatePrintPrintsTheUnitsMapIntoPdf)
 {
     SKIP_WITHOUT_POPPLER();
@@ -1231,10 +1252,22 @@ TEST_F(TemplatePrintTest, TheTemplatePrintPrintsTheUnitsMapIntoPdf)
         printer.setOutputFileName(pdf);
         return true;
     });
+    // The print tool's dialog as the plain one draws its preview, the
+    // picture kept as the user saw it.
+    TSeenForm::seen = QImage();
+    TPrintDialogFormFactory previousForm
+        = SetPrintDialogFormFactory([] { return std::make_unique<TSeenForm>(); });
     m_ui.queueYesNo(true);  // "Tisk" in the print tool's dialog
     Mapa()->ToolButton("ToolButton20")->click();
     ProcessPendingMessages();
+    SetPrintDialogFormFactory(std::move(previousForm));
     SetPrintDialog(std::move(previous));
+    // The preview shows the sheet as it will print at the dialog's scale of
+    // 1 : 1: the map's stand groups in their colours, not an empty page.
+    ASSERT_FALSE(TSeenForm::seen.isNull());
+    EXPECT_TRUE(TSeenForm::seen.save(QStringLiteral("map-template-preview.png")));
+    EXPECT_GT(Coloured(TSeenForm::seen), TSeenForm::seen.width() * TSeenForm::seen.height() / 20)
+        << "the preview's page holds no map";
     for (const QString& m : Zpravy())
         EXPECT_FALSE(m.startsWith(QLatin1String("Problémy"))) << m.toStdString();
     ASSERT_TRUE(QFileInfo::exists(pdf));

@@ -18,6 +18,7 @@
 #include "gis/geometry/page.h"
 #include "gis/index/registration.h"
 #include "gis/mapmodel/registration.h"
+#include "gis/mapmodel/thematic/thematiclayer.h"
 #include "gis/maptools/linktool.h"
 #include "gis/maptools/positionmonitor.h"
 #include "gis/maptools/registration.h"
@@ -63,6 +64,8 @@ const TKavraModule kModules[] = {
     {"gis.exchange", RegisterExchangeClasses},
     {"gis.units", RegisterUnitClasses},
     {"gis.mapmodel", RegisterMapModelClasses},
+    // The layers of the thematic maps in the sample's store.
+    {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.render", RegisterRenderClasses},
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.app", RegisterMainToolClasses},

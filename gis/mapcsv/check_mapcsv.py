@@ -80,6 +80,24 @@ def main():
     got = sorted((int(r["odd"]), r["dil"], r["por"], r["psk"]) for r in unit)
     if got != want:
         fail("the unit's map has %d stand groups, ps %d rows, or their codes differ" % (len(got), len(want)))
+    # Each stand group's thematic attributes as the plan database has them.
+    con = sqlite3.connect("file:%s?mode=ro" % plan, uri=True)
+    for r in unit:
+        key = (int(r["odd"]), r["dil"], r["por"], r["psk"])
+        where = "ODD=? AND trim(DIL)=? AND trim(POR)=?"
+        slt = con.execute("SELECT trim(SLT) FROM ps WHERE %s AND trim(PSK)=?" % where, key).fetchone()[0]
+        maj = con.execute("SELECT trim(MAJ_KOD) FROM porost WHERE %s" % where, key[:3]).fetchone()[0]
+        storey = con.execute("SELECT trim(HS), VEK FROM etaz WHERE %s AND trim(PSK)=? ORDER BY ETAZ_PP DESC, ETAZ"
+                             % where, key).fetchone()
+        hs, age = storey if storey else ("", 0)
+        want_vt = str((age + 19) // 20) if age else "0"
+        got_attrs = (r.get("slt"), r.get("hs"), r.get("vt"), r.get("maj"))
+        if got_attrs != (slt or "", hs or "", want_vt, maj or ""):
+            fail("stand group %s: attributes %r, the plan has %r" % (key, got_attrs, (slt, hs, want_vt, maj)))
+    con.close()
+    for name in ("slt", "hs", "vt", "maj"):
+        if len({r[name] for r in unit}) < 3:
+            fail("the unit's stand groups have fewer than three values of %s" % name)
     shapes = [shapely_wkt.loads(r["wkt"]) for r in unit]
     total = sum(s.area for s in shapes)
     whole = unary_union(shapes)

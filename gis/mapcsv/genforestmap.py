@@ -27,11 +27,16 @@ outer ring there), so that the host's boundary touches itself.
 
 --unit: one stand-group polygon per stand group of the unit's plan database
 (table ps), with its compartment, sub-compartment, stand and stand-group
-codes, so that records can be joined to the map.
+codes, so that records can be joined to the map, and the attributes the
+project's thematic maps colour it by: its forest type group (slt), the
+management set (hs) and the age class (vt: 1 for 1 to 20 years, 2 for 21
+to 40 ..., 0 without an age) of its main storey (the one of the largest
+area), and its stand's owner (maj).
 
 Lines: "id;kind;wkt" with kind "hranice" (a boundary piece), "visici" (a
 dangle) or "enklava" (the closed boundary of an enclave). Polygons:
-"id;odd;dil;por;psk;wkt", the stand groups as they are meant (a host of an
+"id;odd;dil;por;psk;wkt" ("id;odd;dil;por;psk;slt;hs;vt;maj;wkt" with
+--unit), the stand groups as they are meant (a host of an
 enclave with its hole); with --near-miss the polygons are those of the lines
 before the ends were moved.
 
@@ -272,6 +277,35 @@ def unit_codes(path):
     return [(int(o), (d or "").strip(), (p or "").strip(), (s or "").strip()) for o, d, p, s in rows]
 
 
+def age_class(age):
+    """The age class of an age in years: 20 years a class, 0 for none."""
+    return 0 if age is None or age <= 0 else (age + 19) // 20
+
+
+def unit_attributes(path):
+    """The thematic attributes of each stand group of a unit's plan database,
+    by (odd, dil, por, psk): (slt, hs, vt, maj) as texts."""
+    strip = lambda v: ("" if v is None else str(v)).strip()
+    con = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+    try:
+        owners = {(int(o), strip(d), strip(p)): strip(m)
+                  for o, d, p, m in con.execute("SELECT ODD, DIL, POR, MAJ_KOD FROM porost")}
+        main = {}
+        for o, d, p, s, e, area, hs, age in con.execute(
+                "SELECT ODD, DIL, POR, PSK, ETAZ, ETAZ_PP, HS, VEK FROM etaz ORDER BY ODD, DIL, POR, PSK, ETAZ, ID"):
+            key = (int(o), strip(d), strip(p), strip(s))
+            if key not in main or (area or 0) > main[key][0]:
+                main[key] = (area or 0, strip(hs), age)
+        attributes = {}
+        for o, d, p, s, slt in con.execute("SELECT ODD, DIL, POR, PSK, SLT FROM ps"):
+            key = (int(o), strip(d), strip(p), strip(s))
+            _, hs, age = main.get(key, (0, "", None))
+            attributes[key] = (strip(slt), hs, str(age_class(age)), owners.get(key[:3], ""))
+    finally:
+        con.close()
+    return attributes
+
+
 def boundary_lines(polys):
     """Every boundary piece once, split at the nodes (where three or more
     pieces meet, or two boundaries part)."""
@@ -401,6 +435,7 @@ def main():
     args = ap.parse_args()
 
     codes = unit_codes(args.unit) if args.unit else None
+    attributes = unit_attributes(args.unit) if args.unit else None
     count = len(codes) if codes is not None else args.cells
     if count < 4 or count > 2000000:
         ap.error("the map needs 4 to 2,000,000 cells")
@@ -450,14 +485,17 @@ def main():
         for i, e in enclaves:
             holes.setdefault(i, []).append(e)
         with open(args.polygons, "w", encoding="utf-8", newline="\n") as f:
-            f.write("id;odd;dil;por;psk;wkt\n")
+            f.write("id;odd;dil;por;psk;slt;hs;vt;maj;wkt\n" if attributes is not None else "id;odd;dil;por;psk;wkt\n")
             n = 0
             for i, (_, p) in enumerate(cells):
                 if i in holes:
                     p = Polygon(p.exterior.coords, [list(e.exterior.coords) for e in holes[i]])
                 o, d, r, s = codes[i]
                 n += 1
-                f.write("%d;%d;%s;%s;%s;%s\n" % (n, o, d, r, s, wkt_polygon(p)))
+                extra = ""
+                if attributes is not None:
+                    extra = "".join(v + ";" for v in attributes.get((o, d, r, s), ("", "", "0", "")))
+                f.write("%d;%d;%s;%s;%s;%s%s\n" % (n, o, d, r, s, extra, wkt_polygon(p)))
             # An enclave is a stand group of its host's stand, numbered on.
             last = {}
             for o, d, r, s in codes:

@@ -127,6 +127,16 @@ void TThematicLayer::PassText()
     Pass(r, "UseColor", true);
 }
 
+void TThematicLayer::AddElement(TElement* element)
+{
+    auto* renderer = dynamic_cast<TInterpret*>(element);
+    // The inherited setter takes it as a child again, then as its own.
+    if (renderer && !Interpret())
+        TInterpretLayer::SetInterpret(renderer);
+    else
+        TInterpretLayer::AddElement(element);
+}
+
 void TThematicLayer::SetInterpret(TInterpret* interpret)
 {
     TInterpretLayer::SetInterpret(interpret);

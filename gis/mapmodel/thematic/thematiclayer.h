@@ -17,6 +17,10 @@ public:
     // The inherited setter, then the text settings for a text layer, else
     // the vertex, thin-line and fill settings.
     void SetInterpret(TInterpret* interpret) override;
+    // A renderer taken as a child while the layer has none becomes its own
+    // (so a model file gives the layer its renderer back, with the
+    // renderer's own settings).
+    void AddElement(TElement* element) override;
     // True chooses the text renderer (of virtual attributes with
     // VirtualData) and hands it the text settings.
     void SetAsText(bool v);

@@ -184,6 +184,11 @@ TEST_F(ThematicLayer, SettingsGoThroughAModelFile)
     layer->ItemsString = QStringLiteral("CISLO,NAZEV");
     layer->SetupScript = QStringLiteral("$SCRIPT\\Nastav.oil");
     layer->SetTextSize(1.5);
+    // The layer's own renderer with what the layer handed it.
+    TSettingsInterpret* renderer = Renderer(*layer);
+    layer->SetBorderSymbol(1200);
+    layer->SetLinePointsColor(255);
+    ASSERT_EQ(renderer->got.at("LinePointsColor"), QStringLiteral("255"));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.path() + QStringLiteral("/Maps.kvr");
@@ -196,6 +201,15 @@ TEST_F(ThematicLayer, SettingsGoThroughAModelFile)
     for (const char* name : {"LayerName", "LayerType", "LinePointsColor", "BorderSymbol", "ItemsString",
              "SetupScript", "TextSize", "AsText"})
         EXPECT_EQ(layer2->GetPropertyStringByName(name), layer->GetPropertyStringByName(name)) << name;
+    // The renderer comes back as the layer's own, with its settings, and
+    // stays its own through a reset.
+    auto* renderer2 = dynamic_cast<TSettingsInterpret*>(layer2->Interpret());
+    ASSERT_NE(renderer2, nullptr);
+    for (const auto& [name, value] : renderer->got) EXPECT_EQ(renderer2->got[name], value) << name;
+    EXPECT_EQ(layer2->InterpretName(), QStringLiteral("TSettingsInterpret"));
+    set2->SetReset(true);
+    EXPECT_EQ(layer2->Interpret(), renderer2);
+    EXPECT_EQ(layer2->IndexOf(renderer2), 0);
 }
 
 // Logs the names of the elements it is run on.

@@ -1,7 +1,7 @@
 // mkproject: the project of a forest management unit from map layers in CSV
 // with a WKT column, as an import makes it, written into a data root.
 //
-//   mkproject ROOT UNIT YEAR POLYGONS.csv LINES.csv [FOLDER]
+//   mkproject ROOT UNIT YEAR POLYGONS.csv LINES.csv [FOLDER] [--maps MAPS.txt]
 //
 // The data ("DATA") holds the forest-unit model "LHC" with the unit of that
 // number and year and a stand group with its shape for each polygon (by its
@@ -14,18 +14,31 @@
 // written as ROOT/FOLDER/LHP_UNIT_YEAR.opr with its data file
 // LHP_UNIT_YEAR.kvr beside it (FOLDER "PROJEKTY" unless given; the registry
 // names a project by its name only, so the same project may be written into
-// the project folders of several installations of one root). Faults are
-// said on stderr; the exit status is then 1, 2 on wrong arguments, else 0.
+// the project folders of several installations of one root).
+//
+// With --maps, the thematic maps of MAPS.txt (its head says how they are
+// written) go into ROOT/STORE/Maps.kvr, the first the one shown: the stand
+// groups take the attributes the maps colour by from the polygons' columns
+// of those names, and "DATA" gets a layer for each class of each map,
+// named by the attribute in capitals, "_" and the value, linking the stand
+// groups of that value, which the map's thematic layer of the class fills
+// in its colour. Faults are said on stderr; the exit status is then 1, 2 on
+// wrong arguments, else 0.
 #include "app/modules/modules.h"
 #include "core/stream/loader.h"
 #include "core/tools/world.h"
+#include "core/values/dynprops.h"
 #include "gis/app/maintool.h"
 #include "gis/geometry/geoelement.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/mapcsv/mapmodel.h"
 #include "gis/mapmodel/projects.h"
+#include "gis/mapmodel/thematic/thematiclayer.h"
+#include "gis/mapmodel/thematicmaps.h"
 #include "gis/projects/projectfiles.h"
+#include "gis/render/general/generalinterprets.h"
+#include "gis/render/layers/areainterprets.h"
 #include "gis/render/universal.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/forestunits.h"
@@ -35,11 +48,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -53,11 +68,149 @@ TRectEntity* Layer(const QString& csv, const QString& name)
     return TableToLayer(table, name);
 }
 
+// A class of a thematic map: the stand groups of one value of its
+// attribute, in one colour (an engine colour: red in the low byte).
+struct TClass {
+    QString value;
+    qint32 colour = 0;
+    QString caption;
+};
+
+struct TMapDescription {
+    QString name;
+    QString attribute;  // empty: the plain map
+    std::vector<TClass> classes;
+};
+
+std::vector<TMapDescription> ReadMaps(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) throw Exception(file + QStringLiteral(": soubor nelze číst."));
+    std::vector<TMapDescription> maps;
+    int number = 0;
+    for (QString line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        ++number;
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        const auto fault = [&](const char* why) {
+            return Exception(
+                QStringLiteral("%1, řádek %2: %3").arg(file).arg(number).arg(QString::fromUtf8(why)));
+        };
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            maps.push_back({line.mid(1, line.size() - 2).trimmed(), QString(), {}});
+            if (maps.back().name.isEmpty()) throw fault("mapa bez jména");
+            continue;
+        }
+        if (maps.empty()) throw fault("údaj před první mapou");
+        if (line.startsWith(QLatin1String("atribut="))) {
+            maps.back().attribute = line.mid(8).trimmed();
+            continue;
+        }
+        const QStringList parts = line.split(QLatin1Char(';'));
+        bool ok = false;
+        const uint rgb
+            = parts.size() == 3 && parts[1].trimmed().size() == 6 ? parts[1].trimmed().toUInt(&ok, 16) : 0;
+        if (!ok || parts[0].trimmed().isEmpty() || maps.back().attribute.isEmpty())
+            throw fault("třída mapy s atributem se píše \"hodnota;RRGGBB;popis\"");
+        const qint32 colour = qint32(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+        maps.back().classes.push_back({parts[0].trimmed(), colour, parts[2].trimmed()});
+    }
+    return maps;
+}
+
+// The data layer of a class.
+QString ClassLayerName(const QString& attribute, const QString& value)
+{
+    return attribute.toUpper() + QLatin1Char('_') + value;
+}
+
+// The thematic maps in the store's Maps.kvr: the plain map shows the data
+// as they are; a map with an attribute fills the layer of each class in
+// its colour (white outlines, as the plain map has them) and draws the
+// parcels, the boundaries, the selections and the stand groups' marks
+// over it.
+void WriteMaps(const QString& root, const std::vector<TMapDescription>& descriptions)
+{
+    const QString groups = QStringLiteral("Tgis_PorostniSkupina");
+    auto set = std::make_unique<TThematicMaps>();
+    set->SetName(QStringLiteral("MAPS"));
+    set->LayersPath = QStringLiteral("WORLD.ObjectModel.DATA");
+    for (const TMapDescription& d : descriptions) {
+        TThematicMap* map = set->NewMap(d.name);
+        if (!map) throw Exception(QStringLiteral("Mapu nelze vytvořit."));
+        const auto layer = [map](const QString& name) {
+            auto* l = dynamic_cast<TThematicLayer*>(map->NewLayer(name));
+            if (!l) throw Exception(QStringLiteral("Vrstvu mapy nelze vytvořit."));
+            return l;
+        };
+        if (d.attribute.isEmpty()) {
+            for (const char* name : {"LHC", "PARCELY", "LAYERS"}) layer(QLatin1String(name));
+            continue;
+        }
+        for (const TClass& c : d.classes) {
+            TThematicLayer* l = layer(ClassLayerName(d.attribute, c.value));
+            l->SetName(c.caption);
+            l->Comment = c.caption;
+            l->LayerType = QStringLiteral("ARE");
+            l->SetLayerClassName(groups);
+            l->SetUseColor(true);
+            l->SetColor(c.colour);
+            auto* fill = new Tgis_PorostniSkupinaInterpret();
+            fill->SetUseColor(true);
+            fill->SetColor(c.colour);
+            l->SetInterpret(fill);
+            l->SetBorderColor(0xFFFFFF);
+            l->SetDrawBorder(true);
+            fill->SetDrawBorder(true);
+            fill->SetBorderColor(0xFFFFFF);
+        }
+        layer(QStringLiteral("PARCELY"));
+        layer(QStringLiteral("LAYERS"));
+        // The marks as the plain map writes them (MapRules.OIL).
+        TThematicLayer* marks = layer(QStringLiteral("LHC"));
+        marks->SetName(QStringLiteral("Značky skupin"));
+        marks->SetLayerClassName(groups);
+        // The layer's colour, which it hands its renderer, is the marks'.
+        marks->SetColor(0x202020);
+        auto* text = new TGeneralTextInterpret();
+        text->SetProcessClassName(groups);
+        text->PropText = QStringLiteral("Name");
+        text->PropX = QStringLiteral("CenterX");
+        text->PropY = QStringLiteral("CenterY");
+        text->ValHeight = 0.0025;
+        text->ValFont = QStringLiteral("Arial");
+        text->Color = 0x202020;
+        marks->SetInterpret(text);
+    }
+    if (!descriptions.empty()) set->MapName = descriptions.front().name;
+    QDir().mkpath(root + QStringLiteral("STORE"));
+    SaveModelFileInPlace(set.get(), root + QStringLiteral("STORE/Maps.kvr"));
+}
+
+// The layers of the classes in "DATA", each linking the stand groups of
+// its value.
+void EnterClassLayers(TOwnerEntity* data, const std::vector<Tgis_PorostniSkupina*>& groups,
+    const std::vector<TMapDescription>& maps)
+{
+    for (const TMapDescription& d : maps)
+        for (const TClass& c : d.classes) {
+            auto* layer = new TInterpretLayer();
+            layer->SetName(ClassLayerName(d.attribute, c.value));
+            for (Tgis_PorostniSkupina* group : groups)
+                if (group->GetPropertyStringByName(d.attribute).trimmed() == c.value)
+                    layer->AddAndUpdateRect(group);
+            data->AddElement(layer);
+        }
+}
+
 // The stand groups of the polygons entered in the forest model, each with
 // the polygon's shape, filled in a colour of the palette that its stand's
-// number chooses, so that neighbouring stands differ on the map.
-void EnterStandGroups(Tgis_ForestModel* forest, qint32 unitNumber, const QString& polygons)
+// number chooses, so that neighbouring stands differ on the map, and with
+// the polygon's columns named in attributes as its own.
+std::vector<Tgis_PorostniSkupina*> EnterStandGroups(
+    Tgis_ForestModel* forest, qint32 unitNumber, const QString& polygons, const QStringList& attributes)
 {
+    std::vector<Tgis_PorostniSkupina*> entered;
     static const qint32 kColours[] = {2, 3, 4, 5, 6, 9, 10, 11};
     std::unique_ptr<TRectEntity> shapes(Layer(polygons, QStringLiteral("PSK")));
     for (int i = 0; i < shapes->Count(); ++i) {
@@ -77,13 +230,30 @@ void EnterStandGroups(Tgis_ForestModel* forest, qint32 unitNumber, const QString
         group->SetGeometry(shape);
         group->Znacka = 1;
         group->Barva = kColours[static_cast<quint32>(stand.toInt()) % std::size(kColours)];
+        if (!attributes.isEmpty()) {
+            auto* own = new TDynamicProperties();
+            for (const QString& name : attributes) {
+                TStringElement* value
+                    = TStringElement::CreateValue(record->GetPropertyStringByName(name).trimmed());
+                value->SetName(name);
+                own->AddElement(value);
+            }
+            group->SetProperties(own);
+        }
+        entered.push_back(group);
     }
     forest->UpdateAll();
+    return entered;
 }
 
 int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& polygons, const QString& lines,
-    const QString& folder)
+    const QString& folder, const QString& mapsFile)
 {
+    const std::vector<TMapDescription> maps
+        = mapsFile.isEmpty() ? std::vector<TMapDescription>() : ReadMaps(mapsFile);
+    QStringList attributes;
+    for (const TMapDescription& d : maps)
+        if (!d.attribute.isEmpty() && !attributes.contains(d.attribute)) attributes << d.attribute;
     TObjectModel* model = World()->ObjectModel();
     auto* data = new TOwnerEntity();
     data->SetName(QStringLiteral("DATA"));
@@ -110,7 +280,7 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
         selection->SetName(QLatin1String(name));
         layers->AddElement(selection);
     }
-    EnterStandGroups(forest, unitNumber, polygons);
+    EnterClassLayers(data, EnterStandGroups(forest, unitNumber, polygons, attributes), maps);
 
     const QString registryFile = root + QStringLiteral("STORE/PROJECTS.kvr");
     std::unique_ptr<TElement> loaded;
@@ -141,6 +311,7 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
     SaveModelFileInPlace(data, projects + project->GetName() + QStringLiteral(".kvr"));
     SaveModelFileInPlace(project.get(), projects + project->GetName() + QStringLiteral(".opr"));
     SaveModelFileInPlace(registry, registryFile);
+    if (!mapsFile.isEmpty()) WriteMaps(root, maps);
     return 0;
 }
 
@@ -149,7 +320,17 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+    QStringList args = QCoreApplication::arguments();
+    QString mapsFile;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--maps")); at > 0) {
+        if (at + 1 >= args.size()) {
+            Err(QStringLiteral(
+                "usage: mkproject ROOT UNIT YEAR POLYGONS.csv LINES.csv [FOLDER] [--maps MAPS.txt]"));
+            return 2;
+        }
+        mapsFile = args[at + 1];
+        args.remove(at, 2);
+    }
     bool unitOk = false;
     bool yearOk = false;
     const bool sized = args.size() == 6 || args.size() == 7;
@@ -158,7 +339,8 @@ int main(int argc, char** argv)
     const QString folder = args.size() == 7 ? args[6] : QStringLiteral("PROJEKTY");
     if (!unitOk || !yearOk || folder.isEmpty() || folder.contains(QLatin1Char('/'))
         || folder.contains(QLatin1Char('\\')) || folder == QLatin1String("..")) {
-        Err(QStringLiteral("usage: mkproject ROOT UNIT YEAR POLYGONS.csv LINES.csv [FOLDER]"));
+        Err(QStringLiteral(
+            "usage: mkproject ROOT UNIT YEAR POLYGONS.csv LINES.csv [FOLDER] [--maps MAPS.txt]"));
         return 2;
     }
     dx::ui::HeadlessUi ui;
@@ -171,7 +353,8 @@ int main(int argc, char** argv)
     mainTool->SetProtocolSink([](const QString& line) { Err(line); });
     int status = 0;
     try {
-        status = Write(QDir(args[1]).absolutePath() + QLatin1Char('/'), unit, year, args[4], args[5], folder);
+        status = Write(
+            QDir(args[1]).absolutePath() + QLatin1Char('/'), unit, year, args[4], args[5], folder, mapsFile);
     } catch (const Exception& e) {
         Err(e.Message());
         status = 1;

@@ -171,6 +171,10 @@ void TPrintDialogTool::AttachInterpret()
 
 TDesktop* TPrintDialogTool::DeskTop() const { return Referred<TDesktop>(m_desktop); }
 
+TInterpret* TPrintDialogTool::PrintedBy() const { return Referred<TInterpret>(m_printedBy); }
+
+void TPrintDialogTool::SetPrintedBy(TInterpret* renderer) { m_printedBy = ElementHandle(renderer); }
+
 TPrintDevice* TPrintDialogTool::PrintDevice() const { return Referred<TPrintDevice>(m_printDevice); }
 
 void TPrintDialogTool::SetPrintDevice(TPrintDevice* device)
@@ -377,6 +381,9 @@ void TPrintDialogTool::on_tm_QuitTask(TKavraMessage*& message, bool& handled)
 
 void TPrintDialogTool::On_tm_Review(TKavraMessage*& message, bool& handled)
 {
+    // A redraw asked for while the printing renderer draws the preview
+    // waits for the next one.
+    if (m_drawingPrinted) return;
     auto* preview = ElementAs<TRectEntity>(Input());
     TDevice* device = Device();
     if (!preview || !device || !preview->IsValid()) return;
@@ -388,6 +395,26 @@ void TPrintDialogTool::On_tm_Review(TKavraMessage*& message, bool& handled)
         return;
     }
     TInteractiveTool::On_tm_Review(message, handled);
+    DrawPrinted(device);
+}
+
+void TPrintDialogTool::DrawPrinted(TDevice* device)
+{
+    TInterpret* printed = PrintedBy();
+    if (!printed || printed == Interpret() || printed->Busy()) return;
+    // The renderer draws onto the preview's device in the preview's
+    // projection, that is onto the printer pages where they will print it,
+    // and gets its own device back.
+    TDevice* own = printed->Device();
+    m_drawingPrinted = true;
+    try {
+        printed->Reset(device);
+        printed->DoIt();
+    } catch (const std::exception&) {
+    }
+    printed->Reset(own);
+    m_drawingPrinted = false;
+    device->Close();
 }
 
 void TPrintDialogTool::on_tm_FitToPage()
@@ -555,6 +582,7 @@ void TPrint::PrintDesktop(TInterpret* renderer, TPrintDevice* device, TDesktop* 
     TPrintDialogTool* dialog = hold.dialog;
     dialog->SetPrintDevice(device);
     dialog->SetInput(desktop);
+    dialog->SetPrintedBy(renderer);
     dialog->SilentMode = SilentMode;
     dialog->FileName = FileName;
     dialog->DoIt();

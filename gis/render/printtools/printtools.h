@@ -45,6 +45,11 @@ public:
     void SetInput(TElement* e) override;
     TPrintDevice* PrintDevice() const;
     void SetPrintDevice(TPrintDevice* device);
+    // The renderer that prints the desktop (not owned): the preview shows
+    // what it draws over the printer pages, so that the page shows what
+    // will be printed on it. None: the pages and the frame alone.
+    TInterpret* PrintedBy() const;
+    void SetPrintedBy(TInterpret* renderer);
     // None without a print device; else made once with the device and
     // MultiPage, and the tool's output.
     TPrintPages* PrintPages();
@@ -88,12 +93,16 @@ private:
     // The preview desktop's rectangle again, and a redraw of the preview.
     void PreviewChanged();
     void DropPreview();
+    // What the printing renderer draws, onto the preview's device.
+    void DrawPrinted(TDevice* device);
 
     std::unique_ptr<TPrintDialogForm> m_form;
     quint32 m_printDevice = 0;
     quint32 m_printPages = 0;
     quint32 m_desktop = 0;
     quint32 m_preview = 0;
+    quint32 m_printedBy = 0;
+    bool m_drawingPrinted = false;
 };
 
 class TPrint : public TTool {

@@ -190,6 +190,66 @@ TEST_F(PrintTools, ADesktopPrintsPageByPageEachPageWithItsPartOfTheDesktop)
     EXPECT_GT(dark, 50);
 }
 
+// A window that draws its preview as the plain one does and keeps the
+// picture the user saw before answering.
+class TPreviewedForm : public TPlainPrintDialogForm {
+public:
+    int ShowModal() override
+    {
+        const int result = TPlainPrintDialogForm::ShowModal();
+        seen = ImageBitmap()->copy();
+        return result;
+    }
+    static inline QImage seen;
+};
+
+// The share of a picture's pixels in that colour.
+double Share(const QImage& image, QRgb colour)
+{
+    qint64 n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return image.isNull() ? 0 : double(n) / (double(image.width()) * image.height());
+}
+
+// The preview shows on its page what the page will print: the desktop's
+// content drawn by the printing renderer, at every scale, and the page
+// stays white where the desktop has nothing; the print itself is as before.
+TEST_F(PrintTools, ThePreviewShowsWhatThePagePrints)
+{
+    SKIP_WITHOUT_POPPLER();
+    SetPrintDialogFormFactory([] { return std::make_unique<TPreviewedForm>(); });
+    // A green sheet smaller than the paper.
+    auto* desktop = new TDesktop();
+    desktop->SetByDoubleRect({0, 0, 0.18, 0.26});
+    desktop->PenWidth = 0.0005;
+    desktop->SetBrush(0x00FF00, 0);
+    content.AddElement(desktop);
+    TUniversalInterpret* renderer = NewRenderer(0.09, 0.13);
+
+    TPreviewedForm::seen = QImage();
+    ui.queueYesNo(true);
+    TPrint print;
+    print.FileName = Pdf("preview.pdf");
+    print.SetInput(renderer);
+    print.DoIt();
+    const QImage& seen = TPreviewedForm::seen;
+    ASSERT_FALSE(seen.isNull());
+    seen.save(dir.filePath(QStringLiteral("preview.png")));
+    // The sheet takes most of the page, the grey around it aside.
+    const double green = Share(seen, 0x00FF00);
+    EXPECT_GT(green, 0.2) << "the preview's page shows no content";
+    EXPECT_GT(Share(seen, 0xFFFFFF), 0.05) << "the page is not white around the content";
+    // The printing renderer drew on its own device again afterwards.
+    EXPECT_EQ(renderer->Device(), screen);
+    ASSERT_TRUE(QFile::exists(print.FileName));
+    EXPECT_EQ(canvastest::PdfInfoField(print.FileName, QStringLiteral("Pages")), QStringLiteral("1"));
+    const QImage page
+        = canvastest::PdfPageImage(print.FileName, 1, 30, dir.filePath(QStringLiteral("preview-p1")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(Share(page, 0x00FF00), 0.05);
+}
+
 TEST_F(PrintTools, WithoutADesktopTheRendererPrintsWhatTheScreenShowsOnOnePage)
 {
     SKIP_WITHOUT_POPPLER();
