@@ -309,10 +309,15 @@ void TFVyrWie::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
     // The engine's own windows (its protocol, its tools' windows) end with
     // the main window; one left open would keep the program running with
-    // nothing of it on the screen but that window.
+    // nothing of it on the screen but that window. One that refuses to close
+    // (a protocol whose writer an error stopped halfway) is hidden, before
+    // the application looks for a window still shown, so the program ends.
     if (event->isAccepted())
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != this && w->isVisible()) w->close();
+            if (w != this && w->isVisible()) {
+                w->close();
+                if (w->isVisible()) w->hide();
+            }
 }
 
 void TFVyrWie::ukonciForm()

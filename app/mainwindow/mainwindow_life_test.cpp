@@ -1,8 +1,13 @@
 #include "app/mainwindow/mainwindow_logic_fixture_test.h"
 #include "app/mainwindow/widgetbyname_test.h"
+#include "gis/render/devices/textdevices.h"
+#include "gis/render/registration.h"
+#include "gis/render/textwindow/stdtxtform.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace {
 
@@ -175,6 +180,52 @@ TEST_F(MainWindowTest, TheEnginesWindowsCloseWithTheMainWindow)
         EXPECT_FALSE(protokol.isVisible());
         m_w.reset();
     }
+}
+
+// The same with the engine's own protocol window, as an error leaves it: the
+// lines the engine wrote, text the user typed into it (its question about
+// saving answered "Ne") or a writer the error stopped halfway, which makes
+// the window refuse to close. However it stands, no window of the program
+// is left shown once the main window is gone, so the application ends with
+// its last window.
+TEST_F(MainWindowTest, TheEnginesProtocolWindowClosesWithTheMainWindow)
+{
+    RegisterRenderClasses();
+    RegisterTextDeviceClasses();
+    InstallTextWindows();
+    enum class Stav { Vypsany, Upraveny, Rozepsany };
+    for (const Stav stav : {Stav::Vypsany, Stav::Upraveny, Stav::Rozepsany}) {
+        SCOPED_TRACE(int(stav));
+        TFVyrWie& w = Show();
+        auto* device = new TMemoFormDevice();
+        auto* form = dynamic_cast<TStdtxtForm*>(device->Form());
+        ASSERT_NE(form, nullptr);
+        QPointer<TStdtxtForm> protokol(form);
+        device->SetTextColor(0x0000FF);
+        device->WriteLnText(QStringLiteral("Nemohu nalézt element LAYERS"));
+        if (stav == Stav::Upraveny) form->RichEdit()->append(QStringLiteral("poznámka"));
+        if (stav == Stav::Rozepsany) form->Busy = true;
+        ASSERT_TRUE(form->isVisible());
+        // "Konec": the window's question, then the protocol's about saving.
+        m_ui.queueYesNo(false);
+        m_ui.queueYesNo(false);
+        w.ButKonec->click();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(w.isVisible());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(top != &w && top->isVisible() && !top->isHidden())
+                << top->windowTitle().toStdString() << " is still open";
+        EXPECT_TRUE(!protokol || !protokol->isVisible());
+        m_w.reset();
+        if (protokol) {
+            // What the test left: the window closes and frees its device.
+            protokol->Busy = false;
+            protokol->Modified = false;
+            protokol->close();
+        }
+        QCoreApplication::processEvents();
+    }
+    SetTextWindowFactory(nullptr);
 }
 
 TEST_F(MainWindowTest, FailingShutdownStepIsReportedAndTheSettingsAreStillWritten)
