@@ -22,12 +22,14 @@
 # this build folder that includes its members by their paths from the
 # repository's root, so that its text is the same in every clone and the
 # compiler cache is shared between clones. cmake/batches.py makes the
-# batches: files that define the same name at namespace scope (helpers of
-# their own in anonymous namespaces, say) are kept apart; a file that cannot
-# share its unit says so in its first lines with the comment
-# "// dx: compiled alone". The batches are made when CMake configures: a
-# name added to a file that another file of its batch also defines shows as
-# "redefinition" until CMake runs again (touch the folder's CMakeLists.txt).
+# batches: the helpers of a file's own (anonymous namespaces, static
+# functions, constants) are renamed by macros while the batch reads it, and
+# files that define the same name otherwise (a class, an inline function, a
+# macro) are kept apart; a file that cannot share its unit says so in its
+# first lines with the comment "// dx: compiled alone". The batches are made
+# when CMake configures: a name added to a file that another file of its
+# batch also defines shows as "redefinition" until CMake runs again (touch
+# the folder's CMakeLists.txt).
 #
 #   dx_batched_sources(VAR target files...)
 #
@@ -36,7 +38,7 @@
 # target as headers (HEADER_FILE_ONLY) for editors; without DX_UNITY to the
 # files themselves.
 option(DX_UNITY "Compile each folder's files in batches" ON)
-set(DX_UNITY_BYTES 65536 CACHE STRING "Source bytes a batch holds at most")
+set(DX_UNITY_BYTES 131072 CACHE STRING "Source bytes a batch holds at most")
 if(DX_UNITY)
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/batches.py ${DX_UNITY_BYTES}
@@ -84,7 +86,16 @@ function(dx_batched_sources _var _target)
     set(_text "// Made by cmake/DxTargets.cmake: one translation unit of ${_target}.\n")
     foreach(_m ${_batch})
       file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_m})
-      string(APPEND _text "#include \"${_rel}\"\n")
+      # The names of internal linkage of a member are renamed while it is
+      # read (its includes first, then a macro for each: cmake/batches.py).
+      string(REPLACE "/" "__" _key "${_rel}")
+      set(_pre "")
+      set(_post "")
+      if(EXISTS ${CMAKE_BINARY_DIR}/dx_units/${_key}.pre)
+        file(READ ${CMAKE_BINARY_DIR}/dx_units/${_key}.pre _pre)
+        file(READ ${CMAKE_BINARY_DIR}/dx_units/${_key}.post _post)
+      endif()
+      string(APPEND _text "${_pre}#include \"${_rel}\"\n${_post}")
     endforeach()
     set(_unit ${CMAKE_CURRENT_BINARY_DIR}/${_target}_batch${_n}.cpp)
     # Written only when its text changes, so that a new configuration

@@ -8,11 +8,24 @@ writes OUTPUT, a CMake file that sets DX_BATCHES_<folder>_lib and
 DX_BATCHES_<folder>_tests for every folder below ROOT that holds C++ files
 (the folders of build trees left out): its batches separated by "|", the
 files of a batch by ",". Files that define the
-same name at namespace scope (a helper in an anonymous namespace, a static
-function, a constant, a class, an inline function, a macro) never share a
-batch, since in one unit they would be defined twice, nor does a file that
-uses a name another defines (the other's would hide or overload the one it
-means); files whose first
+same name at namespace scope (a class, an inline function, a macro) never
+share a batch, since in one unit they would be defined twice, nor does a
+file that uses a name another defines (the other's would hide or overload
+the one it means). The names of internal linkage a file defines (the
+helpers of its anonymous namespace, its static functions, its constants)
+do not keep it apart: a batch reads the file's includes, then renames those
+names by macros for the time it reads the file ("name_dx_<file>"), so that
+no other member meets them. A name is not renamed where that could change
+what the file means: a name the file also reaches after "." "->" or "::",
+one a test or Qt macro spells, one in capitals or that a system header's
+macro may have, one its project headers name, or any of a
+file whose includes are not plain (an include in a conditional block or
+after a #define). For each renaming member the batch's text before and
+after it is written to OUTPUT's folder/dx_units/ (<path, "/" as "__">.pre
+and .post), which cmake/DxTargets.cmake puts into the unit. The names a test-only header ("*_test.h", with the headers it
+includes) defines belong to the header: files that include the same header
+share it (it is read once in a unit), while a file that defines or uses
+such a name without including the header is kept apart. Files whose first
 lines hold "// dx: compiled alone" get a batch of their own. The scan is a
 tokenizer, not a compiler: it finds more names than collide, which only
 makes batches smaller.
@@ -32,13 +45,35 @@ KEYWORDS = {'const', 'constexpr', 'static', 'inline', 'extern', 'unsigned', 'sig
             'volatile', 'mutable', 'thread_local', 'typename', 'virtual', 'explicit'}
 
 
-def names_of(text):
-    """Names a file defines at namespace scope, macros included."""
+def names_of(text, local=None):
+    """Names a file defines at namespace scope, macros included. With
+    `local` (a set), the names of internal linkage go there as well: those
+    of an anonymous namespace, static functions and variables, and
+    constants."""
     names = set()
-    stack = []          # True for a namespace's brace
+    stack = []          # for each brace: "ns" (a named namespace), "anon"
+    #                     (an anonymous one) or "" (any other brace)
     decl = []           # tokens of the declaration being read at namespace scope
     paren = 0
     pending_ns = False
+    ns_named = False
+
+    def take(body):
+        before = set(names)
+        _take(decl, names, body)
+        if local is None:
+            return
+        added = names - before
+        toks = [t for t in decl if t != '::']
+        if 'anon' in stack:
+            local.update(added)
+        elif toks and toks[0] == 'static':
+            local.update(added)
+        elif ('const' in toks or 'constexpr' in toks) and not {'extern', 'inline'} & set(toks):
+            # a constant, not a function returning one
+            local.update(n for n in added if n in toks and toks.index(n) + 1 < len(toks)
+                         and toks[toks.index(n) + 1] in ('=', '[') or toks[-1] == n)
+
     for m in TOKEN.finditer(text):
         if m.group('skip'):
             continue
@@ -50,9 +85,9 @@ def names_of(text):
         tok = m.group('id') or m.group('punct')
         at_ns = all(stack)
         if tok == '{':
-            stack.append(pending_ns)
+            stack.append(('ns' if ns_named else 'anon') if pending_ns else '')
             if at_ns and not pending_ns:
-                _take(decl, names, True)
+                take(True)
             decl = []
             pending_ns = False
             paren = 0
@@ -66,19 +101,22 @@ def names_of(text):
             continue
         if tok == 'namespace' and paren == 0:
             pending_ns = True
+            ns_named = False
             decl = []
             continue
         if pending_ns:
             if tok in ('=', ';'):  # a namespace alias
                 pending_ns = False
                 decl = []
+            elif re.match(r'\w', tok):
+                ns_named = True
             continue
         if tok == '(':
             paren += 1
         elif tok == ')':
             paren -= 1
         if tok == ';' and paren == 0:
-            _take(decl, names, False)
+            take(False)
             decl = []
             continue
         decl.append(tok)
@@ -125,8 +163,11 @@ def _take(decl, names, body):
         if ids and (body or '=' in toks):
             names.add(ids[0])
         return
-    if toks[0] == 'using' and len(toks) > 2 and toks[2] == '=':
-        names.add(toks[1])
+    if toks[0] == 'using':
+        # an alias defines its name; a using-declaration or "using enum"
+        # only brings one in, which another file may do as well
+        if len(toks) > 2 and toks[2] == '=':
+            names.add(toks[1])
         return
     if toks[0] == 'typedef':
         ids = [t for t in toks if re.match(r'\w', t)]
@@ -137,8 +178,19 @@ def _take(decl, names, body):
     head = toks
     if '=' in toks:
         head = toks[:toks.index('=')]
-    if '(' in head:
-        i = head.index('(')
+    # the first "(" outside template arguments (std::function<void(int)>,
+    # std::array<T, size_t(N)>)
+    i = None
+    angle = 0
+    for k, tok in enumerate(head):
+        if tok == '<':
+            angle += 1
+        elif tok == '>' and angle:
+            angle -= 1
+        elif tok == '(' and not angle:
+            i = k
+            break
+    if i is not None:
         if i == 0 or not re.match(r'\w', head[i - 1]):
             return
         if i == 1:
@@ -156,40 +208,252 @@ def _take(decl, names, body):
         names.add(ids[-1])
 
 
-def batch(files, limit, root):
+def _test_headers(text, path, root, seen):
+    """The test-only headers a text includes, with those they include."""
+    for inc in re.findall(r'^\s*#\s*include\s+"([^"]+_test\.h)"', text, re.M):
+        for candidate in (os.path.join(root, inc), os.path.join(os.path.dirname(path), inc)):
+            if os.path.exists(candidate):
+                candidate = os.path.normpath(candidate)
+                if candidate not in seen:
+                    seen.add(candidate)
+                    with open(candidate, encoding='utf-8', errors='replace') as fh:
+                        _test_headers(fh.read(), candidate, root, seen)
+                break
+    return seen
+
+
+QUALIFIED = re.compile(r'(?:\.|->|::)\s*([A-Za-z_]\w*)')
+# Macros whose arguments name things by their spelling (test suites, types
+# registered by name): what they name keeps its name.
+SPELLED = re.compile(r'\b(?:TEST\w*|TYPED_TEST\w*|INSTANTIATE\w*|FRIEND_TEST|Q_[A-Z_]+)\s*\(([^()]*)')
+TEMPLATE = re.compile(r'template\s*<((?:[^<>]|<[^<>]*>)*)>')
+# Never renamed: names a macro of the system's headers may have (a rename
+# would redefine the macro).
+MACRO_LIKE = re.compile(r'[A-Z][A-Z0-9_]+$')
+KEPT_NAMES = {'assert', 'errno', 'stdin', 'stdout', 'stderr', 'major', 'minor', 'makedev',
+                 'signals', 'slots', 'emit', 'foreach', 'forever', 'unix', 'linux', 'offsetof',
+                 'min', 'max', 'i386', 'environ',
+                 # and names found by argument-dependent lookup by their
+                 # spelling (Google Test's printers, swap, Qt's hash)
+                 'PrintTo', 'swap', 'begin', 'end', 'qHash', 'size', 'data', 'get'}
+
+
+def _macro_body_names():
+    """The members and qualified names the macros of Google Test and Qt
+    Core expand to ("EqHelper::Compare"): a file's renamed name would
+    become one of them in the expansion. (An unqualified name of an
+    expansion is looked up where the file uses the macro, so it means the
+    same renamed or not.)"""
+    import glob
+    folders = ['/usr/include/gtest', '/usr/include/gmock'] + glob.glob('/usr/include/*/qt6/QtCore') \
+        + glob.glob('/usr/include/qt6/QtCore')
+    names = set()
+    for folder in folders:
+        for path in glob.glob(os.path.join(folder, '**', '*.h'), recursive=True):
+            with open(path, encoding='utf-8', errors='replace') as fh:
+                text = fh.read()
+            for m in re.finditer(r'^[ \t]*#[ \t]*define[ \t]+\w+(?:\([^)]*\))?((?:[^\n]*\\\n)*[^\n]*)', text, re.M):
+                names |= set(QUALIFIED.findall(m.group(1)))
+    return names
+
+
+MACRO_BODY_NAMES = _macro_body_names()
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"][^>"]+[>"])', re.M)
+
+
+def _project_headers(text, path, root, seen):
+    """The project headers a text includes, with those they include."""
+    for inc in re.findall(r'^\s*#\s*include\s+"([^"]+)"', text, re.M):
+        for candidate in (os.path.join(root, inc), os.path.join(os.path.dirname(path), inc)):
+            if os.path.isfile(candidate):
+                candidate = os.path.normpath(candidate)
+                if candidate not in seen:
+                    seen.add(candidate)
+                    with open(candidate, encoding='utf-8', errors='replace') as fh:
+                        _project_headers(fh.read(), candidate, root, seen)
+                break
+    return seen
+
+
+def _plain_includes(text):
+    """The file's includes when they all stand at its top, before any code,
+    in no conditional block and after no #define, else None."""
+    depth = 0
+    defined = False
+    code = False
+    includes = []
+    body = TOKEN.sub(lambda m: '' if m.group('skip') and m.group(0).startswith('/') else m.group(0), text)
+    for line in body.splitlines():
+        if not line.strip():
+            continue
+        d = re.match(r'\s*#\s*(\w+)', line)
+        if not d:
+            code = True
+            continue
+        word = d.group(1)
+        if word.startswith('if'):
+            depth += 1
+        elif word == 'endif':
+            depth -= 1
+        elif word == 'define':
+            defined = True
+        elif word == 'include':
+            if depth or defined or code:
+                return None
+            m = INCLUDE.match(line)
+            if not m:
+                return None
+            includes.append(m.group(1))
+    return includes
+
+
+def _header_identifiers(text):
+    """The identifiers of a header that a file including it may reach: all
+    but the names of template parameters."""
+    params = set()
+    for m in TEMPLATE.finditer(text):
+        for part in m.group(1).split(','):
+            ids = re.findall(r'[A-Za-z_]\w*', part.split('=')[0])
+            if ids:
+                params.add(ids[-1])
+    return identifiers_of(text) - params
+
+
+class Member:
+    """What batching needs to know of one file."""
+
+    def __init__(self, path, root, header_names, header_ids):
+        self.path = path
+        with open(path, encoding='utf-8', errors='replace') as fh:
+            text = fh.read()
+        self.alone = '// dx: compiled alone' in text[:400]
+        self.size = len(text.encode('utf-8', errors='replace'))
+        local = set()
+        own = names_of(text, local)
+        # origin of each name: the file itself, or the test-only header
+        # that defines it (shared by the files that include it)
+        self.headers = _test_headers(text, path, root, set())
+        self.defs = {}
+        for h in sorted(self.headers):
+            if h not in header_names:
+                with open(h, encoding='utf-8', errors='replace') as fh:
+                    header_names[h] = names_of(fh.read())
+            for n in header_names[h]:
+                self.defs.setdefault(n, h)
+        self.used = identifiers_of(text)
+        # The names of internal linkage this file alone defines are renamed
+        # while it is read in a batch (a macro for each, "name_dx_<file>"),
+        # so that they meet no name of another member. Not renamed: a name
+        # the file also reaches through "." "->" or "::" (a member of the
+        # same name), one spelled by a macro, one in capitals or that a
+        # system macro may have or expand to, one its project headers or its
+        # test-only headers name, and none at all of a file whose
+        # includes are not plain (they are read before the macros are
+        # defined, so that no header is read under them).
+        self.includes = _plain_includes(text)
+        self.renamed = set()
+        if self.includes is not None:
+            spelled = set()
+            for m in SPELLED.finditer(text):
+                spelled |= set(re.findall(r'[A-Za-z_]\w*', m.group(1)))
+            in_headers = set()
+            for h in _project_headers(text, path, root, set()):
+                if h not in header_ids:
+                    with open(h, encoding='utf-8', errors='replace') as fh:
+                        header_ids[h] = _header_identifiers(fh.read())
+                in_headers |= header_ids[h]
+            self.renamed = {n for n in local if not n.startswith('#') and not MACRO_LIKE.match(n)} \
+                - set(QUALIFIED.findall(text)) - spelled - in_headers - set(self.defs) - KEPT_NAMES \
+                - MACRO_BODY_NAMES
+        for n in own - self.renamed:
+            self.defs[n] = path
+        self.used -= self.renamed
+
+    def fits(self, b):
+        """True when this file may join batch b (its size and its names)."""
+        if b[0] + self.size > limit_of(b):
+            return False
+        for n, origin in self.defs.items():
+            # a name of this file or of a header the batch lacks must be
+            # neither defined nor used there; a header's name may be defined
+            # there by the same header
+            if n in b[1] and (b[1][n] != origin or origin == self.path):
+                return False
+            if n not in b[1] and n in b[3]:
+                return False
+        # a macro stays defined for the members after it: its name must be
+        # neither used nor renamed by another member, and no macro of the
+        # batch may have a name this file uses or renames
+        for n in self.defs:
+            if n.startswith('#') and (n[1:] in b[3] or n[1:] in b[4]):
+                return False
+        if any('#' + n in b[1] for n in self.used | self.renamed):
+            return False
+        # a name this file uses must not be one the batch defines, unless it
+        # comes from a header this file includes too
+        return all(n not in b[1] or b[1][n] in self.headers for n in self.used if n not in self.defs)
+
+    def prelude(self, root):
+        """What a batch reads before this file: its includes, then the
+        macros that rename its own names."""
+        if not self.renamed:
+            return '', ''
+        stem = re.sub(r'\W', '_', os.path.splitext(os.path.basename(self.path))[0])
+        pre = []
+        for inc in self.includes:
+            if inc.startswith('"'):
+                name = inc[1:-1]
+                if not os.path.isfile(os.path.join(root, name)):
+                    name = os.path.relpath(os.path.join(os.path.dirname(self.path), name), root)
+                inc = '"%s"' % name.replace(os.sep, '/')
+            pre.append('#include %s' % inc)
+        pre += ['#define %s %s_dx_%s' % (n, n, stem) for n in sorted(self.renamed)]
+        post = ['#undef %s' % n for n in sorted(self.renamed)]
+        return '\n'.join(pre) + '\n', '\n'.join(post) + '\n'
+
+
+_LIMIT = {}
+
+
+def limit_of(b):
+    return _LIMIT['limit']
+
+
+def batch(files, limit, root, members=None):
     """The batches of a group of files: lists of files."""
-    batches = []   # [size, names defined, files, identifiers used]
+    _LIMIT['limit'] = limit
+    header_names = {}
+    header_ids = {}
+    batches = []   # [size, {name: origin}, files, identifiers used, names renamed]
     alone = []
     for f in sorted(files):
-        with open(f, encoding='utf-8', errors='replace') as fh:
-            text = fh.read()
-        if '// dx: compiled alone' in text[:400]:
+        m = Member(f, root, header_names, header_ids)
+        if members is not None:
+            members[f] = m
+        if m.alone:
             alone.append([f])
             continue
-        size = len(text.encode('utf-8', errors='replace'))
-        names = names_of(text)
-        # the helpers of the tests' own headers are defined in each file
-        # that includes them
-        for inc in re.findall(r'^\s*#\s*include\s+"([^"]+_test\.h)"', text, re.M):
-            for path in (os.path.join(root, inc), os.path.join(os.path.dirname(f), inc)):
-                if os.path.exists(path):
-                    with open(path, encoding='utf-8', errors='replace') as fh:
-                        names |= names_of(fh.read())
-                    break
-        used = identifiers_of(text)
         for b in batches:
-            # a name this file defines must not be defined or used by another
-            # file of the batch (it would hide or overload the other's), nor
-            # a name the others define be used here
-            if b[0] + size <= limit and not (b[1] & (names | used)) and not (b[3] & names):
-                b[0] += size
-                b[1] |= names
-                b[3] |= used
+            if m.fits(b):
+                b[0] += m.size
+                b[1].update(m.defs)
+                b[3] |= m.used
+                b[4] |= m.renamed
                 b[2].append(f)
                 break
         else:
-            batches.append([size, set(names), [f], set(used)])
+            batches.append([m.size, dict(m.defs), [f], set(m.used), set(m.renamed)])
     return [b[2] for b in batches] + alone
+
+
+def _write_if_changed(path, text):
+    old = None
+    if os.path.exists(path):
+        with open(path, encoding='utf-8', errors='replace') as fh:
+            old = fh.read()
+    if old != text:
+        with open(path, 'w', encoding='utf-8') as fh:
+            fh.write(text)
 
 
 def main():
@@ -198,6 +462,12 @@ def main():
     limit = int(sys.argv[1])
     root = os.path.abspath(sys.argv[2])
     out = sys.argv[3]
+    # What a batch reads before and after a member whose names it renames:
+    # OUTPUT's folder/dx_units/<the member's path, "/" as "__">.pre and .post
+    # (cmake/DxTargets.cmake puts them into the batch's text).
+    units_dir = os.path.join(os.path.dirname(os.path.abspath(out)), 'dx_units')
+    os.makedirs(units_dir, exist_ok=True)
+    written = set()
     lines = []
     for folder, dirs, files in os.walk(root):
         dirs[:] = sorted(d for d in dirs if not d.startswith('.')
@@ -206,8 +476,24 @@ def main():
         for group, members in (('lib', [f for f in cpps if not f.endswith('_test.cpp')]),
                                ('tests', [f for f in cpps if f.endswith('_test.cpp')])):
             if members:
-                units = '|'.join(','.join(b) for b in batch(members, limit, root))
+                known = {}
+                batches = batch(members, limit, root, known)
+                for b in batches:
+                    if len(b) < 2:
+                        continue
+                    for f in b:
+                        pre, post = known[f].prelude(root)
+                        if not pre:
+                            continue
+                        key = os.path.relpath(f, root).replace(os.sep, '__')
+                        for ext, text in (('.pre', pre), ('.post', post)):
+                            _write_if_changed(os.path.join(units_dir, key + ext), text)
+                            written.add(key + ext)
+                units = '|'.join(','.join(b) for b in batches)
                 lines.append('set("DX_BATCHES_%s_%s" "%s")' % (folder, group, units))
+    for name in os.listdir(units_dir):
+        if name not in written:
+            os.remove(os.path.join(units_dir, name))
     text = '# Made by cmake/batches.py.\n' + '\n'.join(lines) + '\n'
     old = None
     if os.path.exists(out):

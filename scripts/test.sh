@@ -24,8 +24,12 @@ dx_cache_report "$cache_before"
 # The freed memory AddressSanitizer holds back to catch a late use: 64 MB
 # instead of 256. Recycling the larger quarantine touched fresh pages all
 # the time (and pages shared with forked children), a third of the tests'
-# time; a use within the last 64 MB freed is still caught.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:quarantine_size_mb=64"
+# time; a use within the last 64 MB freed is still caught. A new block is
+# filled with garbage (so that a value read before it is written shows)
+# for its first 256 bytes instead of 4 KB: every object's members are still
+# covered, while the large buffers of texts, rows and pages, which are
+# written before they are read, no longer cost up to a fifth of a test's time.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:quarantine_size_mb=64:max_malloc_fill_size=256"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 # ctest's own last lines tell the tests' time and the result.

@@ -704,11 +704,18 @@ public:
     // change of the rows gives a version that differs.
     quint64 rowsCheckedAt = 0;
 
+    // A row still held as its record stands for its values by the record's
+    // address: the records of a store are never written (their readers read
+    // a copy), and a row leaves its record only by being decoded, after
+    // which its values are hashed. Decoding every value of every row at
+    // every check made the checks the larger part of a test's time.
     size_t rowsFingerprint() const
     {
         size_t h = size_t(rangeLo) * 31 + size_t(rangeHi);
-        for (const Row* r : order)
-            h = (h ^ (reinterpret_cast<size_t>(r) + rowHash(*r) * 0x9e3779b97f4a7c15ULL)) * 0x100000001b3ULL;
+        for (const Row* r : order) {
+            const size_t values = r->isRecord() ? std::hash<const void*> {}(r->record) : rowHash(r->values);
+            h = (h ^ (reinterpret_cast<size_t>(r) + values * 0x9e3779b97f4a7c15ULL)) * 0x100000001b3ULL;
+        }
         return h;
     }
 
