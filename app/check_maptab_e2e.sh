@@ -10,7 +10,8 @@
 # the new place to the map; then, with the stand-group picker of the tool
 # bar, a stand group of the neighbouring stand is clicked on the map; then
 # the wheel turns one notch in and one out over it, which the status line's
-# scale follows there and back; then the zoom choice "Majitele" shows the
+# scale follows there and back, and the pointer moves along a row of
+# pixels, which the status line's coordinates follow; then the zoom choice "Majitele" shows the
 # stands of the current stand's owner,
 # which the engine's script Select_Majitel.oil draws in yellow; every
 # stand group carries its mark.
@@ -87,6 +88,12 @@ hodnota l_Scale
 snimek $work/kolo.png
 kolo dolu 1 A 1 7
 hodnota l_Scale
+mys 1 A 1 7 3 0
+hodnota l_XValue
+hodnota l_YValue
+mys 1 A 1 7 15 0
+hodnota l_XValue
+hodnota l_YValue
 volba cbVyrez Majitele
 klik btPrezobraz
 vypis
@@ -130,6 +137,15 @@ read -r s0 s1 s2 < <(grep "^hodnota l_Scale: " "$work/log.txt" | sed 's/^hodnota
 [ "$s0" = "$s2" ] || fail "a wheel notch in and one out left the scale at 1 : $s2, it was 1 : $s0"
 awk -v a="$s0" -v b="$s1" 'BEGIN {exit !(b > 0 && (a / b - 1.5) ^ 2 < 1e-6)}' \
   || fail "a wheel notch in took the scale from 1 : $s0 to 1 : $s1, not by 1.5"
+
+# The pointer's coordinates in the status line follow a move along a row
+# of pixels: the map's x grows to the right, its y stays.
+read -r x0 x1 < <(grep "^hodnota l_XValue: " "$work/log.txt" | sed 's/^hodnota l_XValue: //; s/,/./' | tr '\n' ' ')
+read -r y0 y1 < <(grep "^hodnota l_YValue: " "$work/log.txt" | sed 's/^hodnota l_YValue: //; s/,/./' | tr '\n' ' ')
+[ -n "${x1:-}" ] && [ -n "${y1:-}" ] || fail "the status line's coordinates were not read twice"
+awk -v a="$x0" -v b="$x1" 'BEGIN {exit !(b > a)}' \
+  || fail "a move of the pointer 12 pixels to the right along a row left the status line's X at $x1 (it was $x0)"
+[ "$y0" = "$y1" ] || fail "a move of the pointer along a row changed the status line's Y from $y0 to $y1"
 
 for p in mapa1 mapa kolo majitel; do [ -s "$work/$p.png" ] || fail "no picture $p.png"; done
 # Where the map's image lies in the window's pictures.
