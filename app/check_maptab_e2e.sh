@@ -9,7 +9,10 @@
 # stand on the stand tab, the map tab is entered again and "Přezobraz" hands
 # the new place to the map; then, with the stand-group picker of the tool
 # bar, a stand group of the neighbouring stand is clicked on the map; then
-# the zoom choice "Majitele" shows the stands of the current stand's owner,
+# the wheel turns one notch in and one out over it, which the status line's
+# scale follows there and back, and the pointer moves along a row of
+# pixels, which the status line's coordinates follow; then the zoom choice "Majitele" shows the
+# stands of the current stand's owner,
 # which the engine's script Select_Majitel.oil draws in yellow; every
 # stand group carries its mark.
 # The window is pictured on the way.
@@ -79,6 +82,18 @@ snimek $work/mapa.png
 klik ToolButton2
 mapa 1 A 1 7
 vypis
+hodnota l_Scale
+kolo nahoru 1 A 1 7
+hodnota l_Scale
+snimek $work/kolo.png
+kolo dolu 1 A 1 7
+hodnota l_Scale
+mys 1 A 1 7 3 0
+hodnota l_XValue
+hodnota l_YValue
+mys 1 A 1 7 15 0
+hodnota l_XValue
+hodnota l_YValue
 volba cbVyrez Majitele
 klik btPrezobraz
 vypis
@@ -115,12 +130,29 @@ selected=$(grep "^výběr Select_Majitel: " "$work/log.txt" | tail -1 | sed 's/^
   | tr ',' '\n' | awk 'NF {print $1, $2, $3}' | sort -u)
 [ "$selected" = "$owned" ] || fail "the map's owner selection is $(echo $selected), the owner has $(echo $owned)"
 
-for p in mapa1 mapa majitel; do [ -s "$work/$p.png" ] || fail "no picture $p.png"; done
+# The wheel over the map: one notch in zooms in by 1.5 about the pointer,
+# one notch out comes back to the scale the status line showed before.
+read -r s0 s1 s2 < <(grep "^hodnota l_Scale: " "$work/log.txt" | sed 's/^hodnota l_Scale: //' | tr '\n' ' ')
+[ -n "${s2:-}" ] || fail "the status line's scale was not read before and after each wheel notch"
+[ "$s0" = "$s2" ] || fail "a wheel notch in and one out left the scale at 1 : $s2, it was 1 : $s0"
+awk -v a="$s0" -v b="$s1" 'BEGIN {exit !(b > 0 && (a / b - 1.5) ^ 2 < 1e-6)}' \
+  || fail "a wheel notch in took the scale from 1 : $s0 to 1 : $s1, not by 1.5"
+
+# The pointer's coordinates in the status line follow a move along a row
+# of pixels: the map's x grows to the right, its y stays.
+read -r x0 x1 < <(grep "^hodnota l_XValue: " "$work/log.txt" | sed 's/^hodnota l_XValue: //; s/,/./' | tr '\n' ' ')
+read -r y0 y1 < <(grep "^hodnota l_YValue: " "$work/log.txt" | sed 's/^hodnota l_YValue: //; s/,/./' | tr '\n' ' ')
+[ -n "${x1:-}" ] && [ -n "${y1:-}" ] || fail "the status line's coordinates were not read twice"
+awk -v a="$x0" -v b="$x1" 'BEGIN {exit !(b > a)}' \
+  || fail "a move of the pointer 12 pixels to the right along a row left the status line's X at $x1 (it was $x0)"
+[ "$y0" = "$y1" ] || fail "a move of the pointer along a row changed the status line's Y from $y0 to $y1"
+
+for p in mapa1 mapa kolo majitel; do [ -s "$work/$p.png" ] || fail "no picture $p.png"; done
 # Where the map's image lies in the window's pictures.
 read -r _ _ mx my mw mh < <(grep "^obraz mapy: " "$work/log.txt" | tail -1)
 [ -n "${mh:-}" ] || fail "the log does not say where the map's image lies"
 # A white page around the data, not black.
-for p in mapa1 mapa majitel; do
+for p in mapa1 mapa kolo majitel; do
   black=$(png share "$work/$p.png" 000000 "$mx" "$my" "$mw" "$mh") || fail "cannot read $p.png"
   awk -v b="$black" 'BEGIN {exit !(b < 0.01)}' || fail "the map of $p.png is $black black"
   white=$(png share "$work/$p.png" ffffff "$mx" "$my" "$mw" "$mh")

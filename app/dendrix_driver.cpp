@@ -39,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <memory>
@@ -637,6 +638,33 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         QTest::mouseMove(obraz, *p);
         Settle();
         KlikMysi(obraz, *p);
+        Settle();
+        return true;
+    }
+    if (cmd == QLatin1String("mys") && words.size() == 7) {
+        const std::optional<QPoint> p = BodSkupiny(w, words.mid(1, 4), log);
+        if (!p) return false;
+        QWidget* obraz = Mapa(w)->MapFrame()->ImageWidget();
+        // Only the mouse moves, so many pixels off that stand group's point.
+        QTest::mouseMove(obraz, *p + QPoint(words[5].toInt(), words[6].toInt()));
+        // The window system reports the move when it comes to it.
+        QTest::qWait(300);
+        Settle();
+        return true;
+    }
+    if (cmd == QLatin1String("kolo") && words.size() == 6
+        && (words[1] == QLatin1String("nahoru") || words[1] == QLatin1String("dolu"))) {
+        const std::optional<QPoint> p = BodSkupiny(w, words.mid(2), log);
+        if (!p) return false;
+        QWidget* obraz = Mapa(w)->MapFrame()->ImageWidget();
+        // The mouse comes over the map, then the wheel turns one notch there.
+        QTest::mouseMove(obraz, *p);
+        Settle();
+        const QPoint global = obraz->mapToGlobal(*p);
+        const int notch = words[1] == QLatin1String("nahoru") ? 120 : -120;
+        QWheelEvent wheel(QPointF(*p), QPointF(global), QPoint(), QPoint(0, notch), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(obraz, &wheel);
         Settle();
         return true;
     }

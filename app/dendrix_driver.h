@@ -22,6 +22,14 @@
 //                               it); the point to the log
 //   bod ODD DIL POR PSK         only the point to the log: "bod CODES: X Y"
 //                               in pixels of the window's picture
+//   mys ODD DIL POR PSK DX DY   moves the mouse over the map to the point
+//                               of that stand group shifted by DX, DY
+//                               pixels, without a click
+//   kolo nahoru|dolu ODD DIL POR PSK
+//                               moves the mouse over the map to the point of
+//                               that stand group and turns the wheel one
+//                               notch away from the user (nahoru) or
+//                               towards the user (dolu) there
 //   snimek FILE.png             the window grabbed into a PNG file
 //   modal FILE.png              the next modal window a step opens (the
 //                               book's preview ...) grabbed into a PNG

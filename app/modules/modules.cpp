@@ -48,6 +48,8 @@
 #include "gis/render/symbols/registration.h"
 #include "gis/render/tiles/registration.h"
 #include "gis/tools/registration.h"
+#include "gis/tools/select/registration.h"
+#include "gis/tools/view/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
 #include "gis/views/registration.h"
@@ -103,6 +105,8 @@ const TKavraModule kModules[] = {
     {"gis.tools", RegisterToolClasses},
     {"gis.maptools", RegisterMapToolClasses},
     {"gis.render.printtools", RegisterPrintToolClasses},
+    {"gis.tools.view", RegisterViewToolClasses},
+    {"gis.tools.select", RegisterSelectToolClasses},
     {"gis.controls", RegisterControlClasses},
     {"gis.projectdialogs", RegisterProjectDialogClasses},
     {"gis.mapmanager", RegisterMapManagerClasses},

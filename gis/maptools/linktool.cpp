@@ -3,6 +3,7 @@
 #include "core/model/registry.h"
 #include "core/tools/world.h"
 #include "gis/geometry/page.h"
+#include "gis/geometry/rectentity.h"
 #include "gis/maptools/mapactions.h"
 #include "gis/render/universal.h"
 
@@ -37,6 +38,115 @@ TExtendedLinkToolGroup::~TExtendedLinkToolGroup()
 {
     // The actions' execute handlers name this group: none may outlive it.
     DisconnectActionList();
+}
+
+void TExtendedLinkToolGroup::DescribeClass(TClassBuilder<TExtendedLinkToolGroup>& b)
+{
+    using G = TExtendedLinkToolGroup;
+    // The group's actions are those of the bound list: the properties of
+    // the actual action act on it, and the group makes no actions itself.
+    b.writeOnly("FindActionName", &G::FindListActionName).never();
+    b.writeOnly("NewScriptAction", [](G*, const QString&) {}).never();
+    b.writeOnly("NewToolAction", [](G*, const QString&) {}).never();
+    b.writeOnly("NewSeparator", [](G*, const QString&) {}).never();
+    b.prop(
+         "ActualCaption",
+         [](G* g) {
+             TKavraAction* a = g->ListActualAction();
+             return a ? a->Name : QString();
+         },
+         [](G* g, const QString& v) {
+             if (TKavraAction* a = g->ListActualAction()) a->Caption = v;
+         })
+        .never();
+    b.prop(
+         "ActualHint",
+         [](G* g) {
+             TKavraAction* a = g->ListActualAction();
+             return a ? a->Hint : QString();
+         },
+         [](G* g, const QString& v) {
+             if (TKavraAction* a = g->ListActualAction()) a->Hint = v;
+         })
+        .never();
+    b.prop(
+         "ActualImageIndex",
+         [](G* g) {
+             TKavraAction* a = g->ListActualAction();
+             return a ? qint32(a->ImageIndex) : qint32(-1);
+         },
+         [](G* g, qint32 v) {
+             if (TKavraAction* a = g->ListActualAction()) a->ImageIndex = v;
+         })
+        .never();
+    b.prop(
+         "ActualVisible",
+         [](G* g) {
+             TKavraAction* a = g->ListActualAction();
+             return a && a->Visible;
+         },
+         [](G* g, bool v) {
+             if (TKavraAction* a = g->ListActualAction()) a->Visible = v;
+         })
+        .never();
+    b.prop(
+         "ActualShortCut",
+         [](G* g) {
+             TKavraAction* a = g->ListActualAction();
+             return a ? ShortCutToText(a->ShortCut) : QString();
+         },
+         [](G* g, const QString& v) {
+             if (TKavraAction* a = g->ListActualAction()) a->ShortCut = TextToShortCut(v);
+         })
+        .never();
+    b.prop(
+         "ActualScript",
+         [](G* g) {
+             auto* a = dynamic_cast<TScriptAction*>(g->ListActualAction());
+             return a ? a->Script : QString();
+         },
+         [](G* g, const QString& v) {
+             if (auto* a = dynamic_cast<TScriptAction*>(g->ListActualAction())) a->Script = v;
+         })
+        .never();
+    b.prop(
+         "ActualTool",
+         [](G* g) {
+             auto* a = dynamic_cast<TToolAction*>(g->ListActualAction());
+             return a ? a->Tool() : nullptr;
+         },
+         [](G* g, TTool* v) {
+             if (auto* a = dynamic_cast<TToolAction*>(g->ListActualAction())) a->SetTool(v);
+         })
+        .never();
+}
+
+TKavraAction* TExtendedLinkToolGroup::ListActualAction() const
+{
+    TKavraActionList* list = ActionList();
+    if (!list || !m_listActual) return nullptr;
+    for (const auto& a : list->Actions())
+        if (a.get() == m_listActual) return m_listActual;
+    return nullptr;
+}
+
+void TExtendedLinkToolGroup::SetListActualAction(TKavraAction* action)
+{
+    m_listActual = action;
+    if (!ListActualAction()) m_listActual = nullptr;
+}
+
+void TExtendedLinkToolGroup::FindListActionName(const QString& name)
+{
+    m_listActual = nullptr;
+    TKavraActionList* list = ActionList();
+    if (!list) return;
+    for (const auto& a : list->Actions()) {
+        if (a->Name.compare(name, Qt::CaseInsensitive) == 0) {
+            m_listActual = a.get();
+            return;
+        }
+    }
 }
 
 TKavraActionList* TExtendedLinkToolGroup::ActionList() const
@@ -89,6 +199,7 @@ void TExtendedLinkToolGroup::DisconnectActionList()
     }
     m_list = nullptr;
     m_listAlive.reset();
+    m_listActual = nullptr;
     SetActiveTool(nullptr);
 }
 
@@ -104,6 +215,7 @@ void TGraphicLinkTool::DescribeClass(TClassBuilder<TGraphicLinkTool>& b)
          ProcessPendingMessages();
      }).never();
     b.writeOnly("NoResetReviewByElement", &TGraphicLinkTool::SetNoResetReviewByElement).never();
+    b.writeOnly("ReViewByElement", &TGraphicLinkTool::SetReViewByElement).never();
 }
 
 TGraphicLinkTool::TGraphicLinkTool() : TGraphicForm(TNoWindow {})
@@ -172,8 +284,10 @@ void TGraphicLinkTool::DoIt()
 void TGraphicLinkTool::HandleMessage(TKavraMessage*& message, bool& handled)
 {
     const int number = message ? message->Message : -1;
+    const quint32 data = message ? ElementHandle(message->Data()) : 0;
     TGraphicForm::HandleMessage(message, handled);
     if (number == tm_ToolSelected) CheckActions();
+    if (number == tm_ChangeThematicInput) ShareNewInput(ElementFromHandle(data));
     if (handled || !message) return;
     switch (number) {
     case tm_ElementSelected:
@@ -208,6 +322,17 @@ void TGraphicLinkTool::on_tm_Done(TKavraMessage*& message, bool& handled)
     const bool drawn = message && dynamic_cast<TUniversalInterpret*>(message->Sender()) && !StatusBit(st_DIE);
     TGraphicForm::on_tm_Done(message, handled);
     if (drawn && OnInterpretDone) OnInterpretDone();
+}
+
+void TGraphicLinkTool::ShareNewInput(TElement* input)
+{
+    // A tool sharing the map's input (the pan tool) works on the new one.
+    auto* active = dynamic_cast<TInterfaceTool*>(GetActiveTool());
+    if (!active || !active->ShareInput) return;
+    try {
+        active->SetInput(input);
+    } catch (const std::exception&) {
+    }
 }
 
 void TGraphicLinkTool::On_tm_RePaint(TKavraMessage*&, bool& handled)
@@ -249,6 +374,16 @@ void TGraphicLinkTool::On_tm_Keydown(TKavraMessage*& message, bool& handled)
         return;
     }
     TGraphicForm::On_tm_Keydown(message, handled);
+}
+
+void TGraphicLinkTool::On_tm_MouseWheelUp(TKavraMessage*& message, bool& handled)
+{
+    WheelZoom(message, handled, 1 / kWheelStep);
+}
+
+void TGraphicLinkTool::On_tm_MouseWheelDown(TKavraMessage*& message, bool& handled)
+{
+    WheelZoom(message, handled, kWheelStep);
 }
 
 qint32 TGraphicLinkTool::GetCursor()
@@ -294,6 +429,24 @@ void TGraphicLinkTool::SetNoResetReviewByElement(bool v)
     interpret->SetPropertyBooleanByName(QStringLiteral("NoResetReviewByElement"), v);
 }
 
+void TGraphicLinkTool::SetReViewByElement(TElement* element)
+{
+    auto* rect = dynamic_cast<TRectEntity*>(element);
+    TPageProjection* projection = Projection();
+    if (!rect || !projection) return;
+    TDoubleRect r = rect->DoubleRect();
+    r.MinX -= 10;
+    r.MinY -= 10;
+    r.MaxX += 10;
+    r.MaxY += 10;
+    try {
+        projection->SetModelView(r);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!Idle()) PostMsg(tm_BreakAndReView, this, nullptr, false);
+}
+
 void TGraphicLinkTool::StartSizeMove()
 {
     if (TGraphicToolFrame* frame = GFrame()) frame->StartSizeMove();
@@ -310,7 +463,11 @@ void TGraphicLinkTool::CheckActions()
     TKavraActionList* list = group ? group->ActionList() : nullptr;
     if (!list) return;
     TTool* active = GetActiveTool();
-    for (const auto& a : list->Actions())
-        if (auto* action = dynamic_cast<TToolAction*>(a.get()))
-            action->Checked = active && action->Tool() == active;
+    for (const auto& a : list->Actions()) {
+        auto* action = dynamic_cast<TToolAction*>(a.get());
+        if (!action) continue;
+        action->Checked = active && action->Tool() == active;
+        // The group's actual action follows the selected tool.
+        if (action->Checked) group->SetListActualAction(action);
+    }
 }

@@ -70,7 +70,19 @@ public:
     void DisconnectActionList();
     TGraphicLinkTool* ExtLinkTool() const;
 
+    static void DescribeClass(TClassBuilder<TExtendedLinkToolGroup>& b);
+    // The action of the bound list that the group's "Actual..." properties
+    // read and write: the action of the tool selected last, or the one
+    // found by name; none without a list.
+    TKavraAction* ListActualAction() const;
+    // Only an action of the bound list is taken; anything else is none.
+    void SetListActualAction(TKavraAction* action);
+    // The action of the bound list whose component name is the name (any
+    // case) becomes the actual one; none when there is no such action.
+    void FindListActionName(const QString& name);
+
 private:
+    TKavraAction* m_listActual = nullptr;
     TKavraActionList* m_list = nullptr;
     std::weak_ptr<int> m_listAlive;
 };
@@ -100,6 +112,10 @@ public:
     void On_tm_RePaint(TKavraMessage*& message, bool& handled) override;
     void on_tm_Print(TKavraMessage*& message, bool& handled) override;
     void On_tm_Keydown(TKavraMessage*& message, bool& handled) override;
+    // A step of the wheel zooms in or out by the same factor, so a step up
+    // and a step down bring the scale back where it was.
+    void On_tm_MouseWheelUp(TKavraMessage*& message, bool& handled) override;
+    void On_tm_MouseWheelDown(TKavraMessage*& message, bool& handled) override;
     qint32 GetCursor() override;
     void SetCursor(qint32 cursor) override;
     // Finds the map tool of that name in "LINKTOOLS" and selects it; the
@@ -109,6 +125,9 @@ public:
     void SetElementForPattern(TElement* element) override;
     // Passed to the renderer.
     void SetNoResetReviewByElement(bool v);
+    // Only a rect entity: the view shows its rectangle with a margin of 10
+    // model units on every side; unless idle, the map draws again (36).
+    void SetReViewByElement(TElement* element);
     void StartSizeMove();
     void EndSizeMove();
 
@@ -122,10 +141,17 @@ public:
 private:
     // The tool actions of the bound list show the active tool's check mark.
     void CheckActions();
+    // A new input kept in the view (57) becomes the input of an active tool
+    // that shares the map's input too.
+    void ShareNewInput(TElement* input);
 
     TPartRef<TGraphicToolFrame> m_frame;
     quint32 m_linkTools = 0;
 };
+
+// The factor of one wheel step of the embedded map: up divides the scale
+// by it, down multiplies it.
+inline constexpr double kWheelStep = 1.5;
 
 // Engine messages of the map tools.
 enum : int {

@@ -2,6 +2,8 @@
 // through its monitors and its active map tool, selects a map tool when its
 // action runs, does the view work and reports it through its events; a
 // frame that goes first leaves it without a frame and without the bitmap.
+#include "core/model/properties.h"
+#include "gis/geometry/coordinate.h"
 #include "gis/geometry/page.h"
 #include "gis/maptools/interactive.h"
 #include "gis/maptools/mapactions.h"
@@ -174,7 +176,7 @@ TEST_F(LinkTest, WheelAndKeysOfTheFrameMoveTheView)
     const double scale = link->Scale();
     link->PostMouse(tm_MouseWheelUp, link, mbMiddle, 0, 100, 100, true);
     DrainEngineMessages();
-    EXPECT_NEAR(link->Scale(), scale * 0.75, 1e-9 * scale);
+    EXPECT_NEAR(link->Scale(), scale / 1.5, 1e-9 * scale);
     // F7 centres on the point under the mouse, which the frame knows.
     frame->mouse = QPoint(300, 50);
     const TDoubleCoord under = P()->GetModelPoint(300, 50);
@@ -190,6 +192,106 @@ TEST_F(LinkTest, WheelAndKeysOfTheFrameMoveTheView)
     DrainEngineMessages();
     EXPECT_EQ(dynamic_cast<TBitmapDevice*>(link->Device())->Bitmap(), &frame->image);
     EXPECT_EQ(link->Device()->Page()->Width(), 200);
+}
+
+TEST_F(LinkTest, AReviewByElementShowsItsRectangleWithAMargin)
+{
+    auto* stand = new TRectEntity();
+    stand->SetByDoubleRect({1100, 2100, 1110, 2120});
+    world->WorkPlace()->AddElement(stand);
+    auto* point = new T2DCoordinate();
+    point->SetX(1300);
+    point->SetY(2250);
+    world->WorkPlace()->AddElement(point);
+    // A point is no rectangle: the view stays.
+    const TDoubleRect before = P()->ModelView();
+    link->SetReViewByElement(point);
+    DrainEngineMessages();
+    EXPECT_DOUBLE_EQ(P()->ModelView().MinX, before.MinX);
+    EXPECT_DOUBLE_EQ(P()->ModelView().MaxY, before.MaxY);
+
+    const int refreshes = frame->refreshes;
+    view = {};
+    link->SetReViewByElement(stand);
+    DrainEngineMessages();
+    const TDoubleRect v = P()->ModelView();
+    EXPECT_NEAR((v.MinX + v.MaxX) / 2, 1105, 1e-6);
+    EXPECT_NEAR((v.MinY + v.MaxY) / 2, 2110, 1e-6);
+    EXPECT_LE(v.MinX, 1090 + 1e-6);
+    EXPECT_GE(v.MaxX, 1120 - 1e-6);
+    EXPECT_LE(v.MinY, 2090 + 1e-6);
+    EXPECT_GE(v.MaxY, 2130 - 1e-6);
+    // The margin and no more: one side of the view is tight.
+    EXPECT_NEAR(std::min(v.MaxX - v.MinX - 30, v.MaxY - v.MinY - 40), 0, 1e-6);
+    // The map draws again, but no new projection is reported.
+    EXPECT_GT(frame->refreshes, refreshes);
+    EXPECT_EQ(view.count, 0);
+}
+
+TEST_F(LinkTest, ANewInputInTheSameViewReachesAToolSharingTheInput)
+{
+    // Each row: whether the active tool shares the map's input, and whether
+    // it then works on the new map.
+    for (const bool share : {true, false}) {
+        SCOPED_TRACE(share);
+        auto* pan = new TShiftImage();
+        pan->SetName(share ? "pan" : "pan2");
+        pan->ShareInput = share;
+        link->LinkTools()->AddTool(pan);
+        link->SetActiveToolName(pan->GetName());
+        ASSERT_EQ(link->GetActiveTool(), pan);
+        auto* other = new TRectEntity();
+        other->SetByDoubleRect({5000, 6000, 5100, 6100});
+        world->WorkPlace()->AddElement(other);
+        const TDoubleCoord centre = P()->CenterPoint();
+        ASSERT_TRUE(SetPublishedObjectProp(link, "NewThematic", other));
+        DrainEngineMessages();
+        // The view stays where it was; the map's input is the new one.
+        EXPECT_NEAR(P()->CenterPoint().X, centre.X, 1e-6);
+        EXPECT_NEAR(P()->CenterPoint().Y, centre.Y, 1e-6);
+        auto* envelope = dynamic_cast<TRectEntity*>(link->Input());
+        ASSERT_TRUE(envelope);
+        EXPECT_GE(envelope->IndexOf(other), 0);
+        if (share)
+            EXPECT_EQ(pan->Input(), other);
+        else
+            EXPECT_NE(pan->Input(), other);
+    }
+}
+
+TEST_F(LinkTest, WheelStepsInAndOutComeBackToTheSameScale)
+{
+    // Each row: the wheel's steps at one place of the image; up zooms in by
+    // the factor 1.5, down zooms out by it, the point under the cursor
+    // stays where it is and the scale ends where it began.
+    const struct {
+        QPoint at;
+        std::vector<int> steps;
+    } cases[] = {
+        {{100, 100}, {tm_MouseWheelUp, tm_MouseWheelDown}},
+        {{5, 290}, {tm_MouseWheelDown, tm_MouseWheelUp}},
+        {{399, 0},
+            {tm_MouseWheelUp, tm_MouseWheelUp, tm_MouseWheelUp, tm_MouseWheelDown, tm_MouseWheelDown,
+                tm_MouseWheelDown}},
+        {{200, 150}, {tm_MouseWheelDown, tm_MouseWheelDown, tm_MouseWheelUp, tm_MouseWheelUp}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1,%2").arg(c.at.x()).arg(c.at.y()).toStdString());
+        const double start = link->Scale();
+        for (int step : c.steps) {
+            const TDoubleCoord under = P()->GetModelPoint(c.at.x(), c.at.y());
+            const double scale = link->Scale();
+            const int before = view.count;
+            link->PostMouse(step, link, mbMiddle, 0, c.at.x(), c.at.y(), true);
+            DrainEngineMessages();
+            EXPECT_NEAR(link->Scale(), step == tm_MouseWheelUp ? scale / 1.5 : scale * 1.5, 1e-9 * scale);
+            const double pixel = P()->GetModelLength(1);
+            EXPECT_NEAR(P()->GetModelPoint(c.at.x(), c.at.y()).X, under.X, pixel / 2 + 1e-9);
+            EXPECT_NEAR(P()->GetModelPoint(c.at.x(), c.at.y()).Y, under.Y, pixel / 2 + 1e-9);
+            EXPECT_EQ(view.count, before + 1);
+        }
+        EXPECT_NEAR(link->Scale(), start, 1e-9 * start);
+    }
 }
 
 TEST_F(LinkTest, AnActionListFillsTheGroupAndItsActionsSelectTheirTools)
@@ -244,6 +346,74 @@ TEST_F(LinkTest, AnActionListFillsTheGroupAndItsActionsSelectTheirTools)
     EXPECT_EQ(first->Tool(), nullptr);
     EXPECT_FALSE(bool(first->OnExecute));
     EXPECT_EQ(link->GetActiveTool(), nullptr);
+}
+
+TEST_F(LinkTest, TheGroupsActualActionIsAnActionOfTheBoundList)
+{
+    TKavraActionList list;
+    auto* first = list.Add<SeeingAction>();
+    first->Name = "Action_Prvni";
+    first->Caption = "first";
+    first->Hint = "Prvni nastroj";
+    first->ImageIndex = 4;
+    auto* second = list.Add<SeeingAction>();
+    second->Name = "Action_Druhy";
+    second->Caption = "second";
+    second->ShortCut = TextToShortCut("F2");
+    auto* script = list.Add<TScriptAction>();
+    script->Name = "Action_Skript";
+    script->Script = "skript.oil";
+    TExtendedLinkToolGroup* group = link->LinkTools();
+    group->SetActionList(&list);
+    auto read = [&](const char* property) { return group->GetPropertyStringByName(property); };
+    // Nothing is actual before a tool is selected.
+    EXPECT_EQ(read("ActualImageIndex"), "-1");
+    EXPECT_EQ(read("ActualCaption"), "");
+
+    // Selecting a tool makes its action the actual one.
+    second->Execute();
+    DrainEngineMessages();
+    EXPECT_EQ(group->ListActualAction(), second);
+    EXPECT_EQ(read("ActualCaption"), "Action_Druhy");
+    EXPECT_EQ(read("ActualShortCut"), "F2");
+
+    // Found by name, in any case, with what scripts read and write of it.
+    const struct {
+        const char* name;
+        TKavraAction* action;
+        const char* hint;
+        const char* imageIndex;
+        const char* visible;
+        const char* script;
+    } cases[] = {
+        {"action_prvni", first, "Prvni nastroj", "4", "True", ""},
+        {"ACTION_SKRIPT", script, "", "-1", "True", "skript.oil"},
+        {"Action_Nikdo", nullptr, "", "-1", "False", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        group->SetPropertyStringByName("FindActionName", c.name);
+        EXPECT_EQ(group->ListActualAction(), c.action);
+        EXPECT_EQ(read("ActualHint"), c.hint);
+        EXPECT_EQ(read("ActualImageIndex"), c.imageIndex);
+        EXPECT_EQ(read("ActualVisible"), c.visible);
+        EXPECT_EQ(read("ActualScript"), c.script);
+    }
+    group->SetPropertyStringByName("FindActionName", "Action_Prvni");
+    group->SetPropertyStringByName("ActualCaption", "Prvni");
+    EXPECT_EQ(first->Caption, "Prvni");
+    EXPECT_EQ(read("ActualCaption"), "Action_Prvni");
+    ASSERT_TRUE(first->Tool());
+    EXPECT_EQ(GetPublishedObjectProp(group, "ActualTool"), first->Tool());
+    // The group makes no actions of its own.
+    group->SetPropertyStringByName("NewToolAction", "x");
+    group->SetPropertyStringByName("NewSeparator", "|");
+    EXPECT_TRUE(group->Actions().empty());
+    EXPECT_EQ(list.Count(), 3);
+    // A disconnected list leaves no actual action.
+    group->DisconnectActionList();
+    EXPECT_EQ(group->ListActualAction(), nullptr);
+    EXPECT_EQ(read("ActualHint"), "");
 }
 
 TEST_F(LinkTest, SelectionsAndMeasuredValuesReachTheEvents)

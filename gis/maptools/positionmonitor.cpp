@@ -38,6 +38,11 @@ void TLHCPositionMonitor::DescribeClass(TClassBuilder<TLHCPositionMonitor>& b)
         "MonitorParcely", [](TLHCPositionMonitor* m) { return m->MonitorParcely; },
         [](TLHCPositionMonitor* m, bool v) { m->MonitorParcely = v; });
     b.writeOnly("Reactivate", [](TLHCPositionMonitor* m, bool) { m->Reactivate(); }).never();
+    // A script switching the monitor on reactivates it too.
+    b.prop(
+         "Active", [](TLHCPositionMonitor* m) { return m->Active(); },
+         [](TLHCPositionMonitor* m, bool v) { m->SetActive(v); })
+        .never();
 }
 
 void TLHCPositionMonitor::SetActive(bool v)
@@ -65,7 +70,7 @@ void TLHCPositionMonitor::On_tm_MouseMove(TKavraMessage*& message, bool&)
     if (!mouse || !Active() || ZeroActivity() || !projection || m_busy) return;
     const double x = projection->GetModelX(mouse->FX);
     const double y = projection->GetModelY(mouse->FY);
-    if (MonitorCoords && x != m_lastX && y != m_lastY && OnCoordsChange) {
+    if (MonitorCoords && (x != m_lastX || y != m_lastY) && OnCoordsChange) {
         m_lastX = x;
         m_lastY = y;
         OnCoordsChange(x, y);

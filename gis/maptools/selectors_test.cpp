@@ -130,17 +130,39 @@ TEST_F(MapUnitsTest, TheMonitorReportsThePlaceUnderThePointer)
         EXPECT_NEAR(cy, c.y, 1);
     }
     EXPECT_EQ(coords, int(std::size(cases)));
-    // A move along a pixel row reports no coordinates.
-    const QPoint p = Pixel(1391.5, 2291.5);
-    link->PostMouse(tm_MouseMove, link, mbLeft, 0, p.x() + 1, p.y(), true);
-    DrainEngineMessages();
-    EXPECT_EQ(coords, int(std::size(cases)));
+    // A move that changes either coordinate reports both; one that stays
+    // on the same pixel reports nothing.
+    const struct {
+        int dx, dy;
+        bool reported;
+    } steps[] = {
+        {1, 0, true}, {1, 0, true}, {0, 1, true}, {0, -1, true}, {0, 0, false}, {-3, 2, true}, {0, 0, false}};
+    QPoint p = Pixel(1391.5, 2291.5);
+    for (const auto& s : steps) {
+        SCOPED_TRACE(QString("%1 %2").arg(s.dx).arg(s.dy).toStdString());
+        const int before = coords;
+        p += QPoint(s.dx, s.dy);
+        link->PostMouse(tm_MouseMove, link, mbLeft, 0, p.x(), p.y(), true);
+        DrainEngineMessages();
+        EXPECT_EQ(coords, before + (s.reported ? 1 : 0));
+        EXPECT_DOUBLE_EQ(cx, P()->GetModelX(p.x()));
+        EXPECT_DOUBLE_EQ(cy, P()->GetModelY(p.y()));
+    }
 
     // After a reactivation the same part is reported again.
     Move(1010.5, 2210.5);
     parcel.clear();
     monitor->Reactivate();
     Move(1011.5, 2211.5);
+    EXPECT_EQ(parcel, QStringList {"654321 123/4"});
+    // A script switching the monitor off and on reactivates it too.
+    parcel.clear();
+    monitor->SetPropertyStringByName("Active", "False");
+    Move(1012.5, 2212.5);
+    EXPECT_TRUE(parcel.isEmpty());
+    EXPECT_EQ(monitor->GetPropertyStringByName("Active"), "False");
+    monitor->SetPropertyStringByName("Active", "True");
+    Move(1013.5, 2213.5);
     EXPECT_EQ(parcel, QStringList {"654321 123/4"});
 }
 

@@ -147,9 +147,11 @@ protected:
     // Any view change: 36 and 56 with the projection, both to itself.
     void ViewChanged();
     void ChangeProjectionTo(TElement* element);
+    // The scale times the factor, the model point under the wheel's cursor
+    // kept under it; then 36 and 56. Nothing when already handled.
+    void WheelZoom(TKavraMessage* message, bool& handled, double factor);
 
 private:
-    void WheelZoom(TKavraMessage* message, bool& handled, double factor);
     void FreeEnvelope();
     void CloseWindow();
 

@@ -1,0 +1,3 @@
+#pragma once
+// The selectors' script classes.
+void RegisterSelectToolClasses();

@@ -1,0 +1,13 @@
+#include "gis/tools/view/registration.h"
+
+#include "core/model/registry.h"
+#include "gis/tools/view/monitors.h"
+
+void RegisterViewToolClasses()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterKavraClass<TCoordMonitorFrame>();
+    RegisterKavraClass<TScaleMonitorFrame>();
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The view tools' script classes.
+void RegisterViewToolClasses();
