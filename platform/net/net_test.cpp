@@ -8,10 +8,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkProxy>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's count of the bytes its allocator has handed out and not
@@ -552,6 +558,94 @@ TEST_F(Net, LocalFilesAreReadWithinTheLimit)
     EXPECT_EQ(ReadFile(copy), Pattern(5000));
     r.url = QUrl::fromLocalFile(tmp.filePath("missing.txt")).toString();
     EXPECT_FALSE(Get(r).ok());
+}
+
+// An https request goes only to a server whose certificate is trusted
+// (nothing is asked of any other), comes back whole over TLS, and is
+// never redirected to plain http. The server's certificate for 127.0.0.1
+// is made by openssl.
+TEST_F(Net, HttpsIsVerifiedAndNeverRedirectedToHttp)
+{
+    const QString keyPath = tmp.filePath("key.pem");
+    const QString certPath = tmp.filePath("cert.pem");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", keyPath, "-out", certPath, "-days", "2",
+            "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    if (!openssl.waitForStarted()) GTEST_SKIP() << "openssl is not installed";
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    const QSslCertificate certificate(ReadFile(certPath), QSsl::Pem);
+    const QSslKey key(ReadFile(keyPath), QSsl::Rsa, QSsl::Pem);
+    ASSERT_FALSE(certificate.isNull());
+    ASSERT_FALSE(key.isNull());
+
+    QSslServer tls;
+    QSslConfiguration serverConfiguration = QSslConfiguration::defaultConfiguration();
+    serverConfiguration.setLocalCertificate(certificate);
+    serverConfiguration.setPrivateKey(key);
+    serverConfiguration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls.setSslConfiguration(serverConfiguration);
+    ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
+    QList<QByteArray> asked;
+    const QByteArray plainUrl = server.url("/x").toUtf8();
+    QObject::connect(&tls, &QTcpServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* s = tls.nextPendingConnection()) {
+            auto request = std::make_shared<QByteArray>();
+            const auto answer = [&asked, &plainUrl, s, request] {
+                *request += s->readAll();
+                if (!request->contains("\r\n\r\n")) return;
+                const QByteArray path = request->split(' ').value(1);
+                asked.append(path);
+                if (path == "/down")
+                    s->write("HTTP/1.1 302 Found\r\nLocation: " + plainUrl + "\r\nContent-Length: 0\r\n\r\n");
+                else
+                    s->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret");
+                s->disconnectFromHost();
+            };
+            QObject::connect(s, &QTcpSocket::readyRead, s, answer);
+            if (s->bytesAvailable() > 0) answer();
+        }
+    });
+    const QString secure = QStringLiteral("https://127.0.0.1:%1").arg(tls.serverPort());
+    THttpRequest r;
+    r.timeoutMs = 5000;
+
+    // Not trusted: refused before anything is asked.
+    r.url = secure + QStringLiteral("/x");
+    THttpReply reply = Get(r);
+    EXPECT_FALSE(reply.ok());
+    EXPECT_EQ(reply.status, -1);
+    EXPECT_TRUE(reply.body.isEmpty());
+    EXPECT_TRUE(asked.isEmpty());
+
+    struct TTrust {
+        QSslConfiguration former = QSslConfiguration::defaultConfiguration();
+        ~TTrust() { QSslConfiguration::setDefaultConfiguration(former); }
+    } trust;
+    QSslConfiguration trusting = trust.former;
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    reply = Get(r);
+    EXPECT_TRUE(reply.ok()) << reply.error.toStdString();
+    EXPECT_EQ(reply.body, QByteArray("secret"));
+    EXPECT_EQ(asked, QList<QByteArray> {"/x"});
+
+    r.url = secure + QStringLiteral("/down");
+    reply = Get(r);
+    EXPECT_FALSE(reply.ok());
+    EXPECT_TRUE(reply.error.contains(QStringLiteral("nepřípustnou adresu http://")))
+        << reply.error.toStdString();
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    // A server that speaks no TLS (it waits for a request it can read).
+    r.timeoutMs = 1000;
+    r.url = QString::fromUtf8(plainUrl).replace(QStringLiteral("http:"), QStringLiteral("https:"));
+    QElapsedTimer clock;
+    clock.start();
+    reply = Get(r);
+    EXPECT_FALSE(reply.ok());
+    EXPECT_LT(clock.elapsed(), 4000);
 }
 
 TEST(NetCharset, BodiesDecodeByTheirDeclaredCharset)
