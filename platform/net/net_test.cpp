@@ -599,6 +599,8 @@ TEST_F(Net, HttpsIsVerifiedAndNeverRedirectedToHttp)
                 asked.append(path);
                 if (path == "/down")
                     s->write("HTTP/1.1 302 Found\r\nLocation: " + plainUrl + "\r\nContent-Length: 0\r\n\r\n");
+                else if (path == "/big")
+                    s->write("HTTP/1.1 200 OK\r\nContent-Length: 3000000\r\n\r\n" + Pattern(3000000));
                 else
                     s->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret");
                 s->disconnectFromHost();
@@ -630,6 +632,16 @@ TEST_F(Net, HttpsIsVerifiedAndNeverRedirectedToHttp)
     EXPECT_TRUE(reply.ok()) << reply.error.toStdString();
     EXPECT_EQ(reply.body, QByteArray("secret"));
     EXPECT_EQ(asked, QList<QByteArray> {"/x"});
+
+    // Larger than what a connection reads ahead, in many records.
+    r.url = secure + QStringLiteral("/big");
+    reply = Get(r);
+    EXPECT_TRUE(reply.ok()) << reply.error.toStdString();
+    EXPECT_EQ(reply.body, Pattern(3000000));
+    const QString file = tmp.filePath("big.bin");
+    QString error;
+    EXPECT_TRUE(Download(r, file, &error)) << error.toStdString();
+    EXPECT_EQ(ReadFile(file), Pattern(3000000));
 
     r.url = secure + QStringLiteral("/down");
     reply = Get(r);
