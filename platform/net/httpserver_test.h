@@ -3,8 +3,10 @@
 // a free port: the synchronous calls of platform/net run an event loop, in
 // which the server answers. Each path answers as its route says: a status
 // with a body, a body cut short, a pause in the middle of the body, the
-// body dripped a byte at a time, an endless body, or no answer at all.
-// Requests are recorded.
+// body dripped a byte at a time, an endless body, no answer at all, or
+// raw bytes as they stand (any head, any framing), closed or followed by
+// more of them for as long as the client listens. Requests are recorded
+// (a request through a proxy with its whole URL as its path).
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -24,6 +26,8 @@ public:
         Silent,    // the request read, nothing answered
         Drip,      // the body as announced, one byte every pauseMs
         Endless,   // no length announced, the body sent over and over until the client goes
+        Raw,       // the body is the whole answer, sent as it stands; then repeat sent over
+                   // and over until the client goes, or the connection closed when it is empty
     };
     struct TRoute {
         int status = 200;
@@ -32,6 +36,7 @@ public:
         QByteArray body;
         TMode mode = TMode::Whole;
         int pauseMs = 0;
+        QByteArray repeat = QByteArray();
     };
     struct TRequest {
         QByteArray method;
@@ -99,6 +104,23 @@ private:
         const TRoute route
             = routes.value(request.path, TRoute {404, "Not Found", "text/plain", "missing", TMode::Whole, 0});
         if (route.mode == TMode::Silent) return;
+        if (route.mode == TMode::Raw) {
+            s->write(route.body);
+            if (route.repeat.isEmpty()) {
+                s->disconnectFromHost();
+                return;
+            }
+            const QPointer<QTcpSocket> guarded(s);
+            QByteArray repeat = route.repeat;
+            while (repeat.size() < 16384) repeat += route.repeat;
+            const auto more = [guarded, repeat] {
+                if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) return;
+                while (guarded->bytesToWrite() < 65536) guarded->write(repeat);
+            };
+            QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
+            more();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
         head += "Content-Type: " + route.contentType + "\r\n";
         if (route.mode != TMode::Endless)
@@ -162,6 +184,7 @@ private:
             break;
         }
         case TMode::Silent:
+        case TMode::Raw:
             break;
         }
     }

@@ -1,13 +1,18 @@
 #pragma once
-// HTTP requests and downloads through Qt Network, made synchronously: each
-// call runs a local event loop until the answer is complete, so the
-// program's pending events (engine messages, windows) go on meanwhile. A
-// call gives up when nothing arrives for its timeout, when the whole call
-// has taken longer than its deadline (however steadily the bytes come),
-// when the answer grows beyond the size the request allows (an endless
-// answer is never held whole) and when the caller's stop says so. Nothing
-// raised while the loop runs crosses it: it ends the call and is raised
-// again (or, for want of memory, reported) after the loop. Needs a running
+// HTTP requests and downloads, made synchronously by a client of our own:
+// HTTP/1.1 on a socket of the calling thread (encrypted for https, through
+// the proxy the application or the system names), in a local event loop,
+// so the program's pending events (engine messages, windows) go on
+// meanwhile and nothing of a call is left running when it returns. A call
+// gives up when nothing arrives for its timeout, when the whole call has
+// taken longer than its deadline (however steadily the bytes come), when
+// the answer grows beyond the size the request allows (an endless answer
+// is never held whole), when its head grows beyond its bounds (an endless
+// header, a flood of headers, an endless chunk size: httpanswer.h) and
+// when the caller's stop says so. Redirections are followed a bounded
+// number of times, never from https to http. Nothing raised while the
+// loop runs crosses it: it ends the call and is raised again (or, for
+// want of memory, reported) after the loop. Needs a running
 // QCoreApplication (without one every call fails).
 //
 // A download is written to a temporary file beside its place and renamed
