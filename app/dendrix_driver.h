@@ -22,6 +22,14 @@
 //                               it); the point to the log
 //   bod ODD DIL POR PSK         only the point to the log: "bod CODES: X Y"
 //                               in pixels of the window's picture
+//   misto DX DY [prave]         moves the mouse over the map to the point
+//                               DX, DY pixels from the centre of its image
+//                               and clicks there (the right button with
+//                               "prave"); the point in the map's
+//                               coordinates to the log: "misto DX DY: X Y"
+//   vrstva NAME                 the lines of the map's layer NAME, one a
+//                               line: "vrstva NAME: X Y, X Y, ..."; "vrstva
+//                               NAME: není" without the layer
 //   snimek FILE.png             the window grabbed into a PNG file
 //   modal FILE.png              the next modal window a step opens (the
 //                               book's preview ...) grabbed into a PNG
