@@ -530,6 +530,8 @@ TEST_F(EditorTest, FindLevelReadsTheScriptLinesResultAsAnEntity)
         {"ObjectModel.Data.LAYERS.$USR", user},
         {"ObjectModel.Data.LAYERS.$usr", user},
         {"ObjectModel.Data.LAYERS.NOSUCH", nullptr},
+        // The layers not loaded yet.
+        {"ObjectModel.Data.NOLAYERS.LIN_USR", nullptr},
         {"ObjectModel.Data.Name", nullptr},
         {"", nullptr},
     };
