@@ -9,6 +9,7 @@
 #include "forest/unit/lesnicelek.h"
 #include "gis/component/kavra01.h"
 #include "gis/geometry/area.h"
+#include "gis/geometry/geoelement.h"
 #include "gis/geometry/labelplacer.h"
 #include "gis/geometry/multigeometry.h"
 #include "gis/geometry/page.h"
@@ -666,6 +667,47 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
             Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(obraz, &wheel);
         Settle();
+        return true;
+    }
+    if (cmd == QLatin1String("misto") && (words.size() == 3 || words.size() == 4)) {
+        TKavra01* mapa = Mapa(w);
+        TGraphicLinkTool* link = mapa ? mapa->Tool() : nullptr;
+        if (!link || !link->Projection()) {
+            log << "mapa není zapnutá" << Qt::endl;
+            return false;
+        }
+        QWidget* obraz = mapa->MapFrame()->ImageWidget();
+        const QPoint p = obraz->rect().center() + QPoint(words[1].toInt(), words[2].toInt());
+        log << "misto " << words[1] << " " << words[2] << ": "
+            << QString::number(link->Projection()->GetModelX(p.x()), 'f', 6) << " "
+            << QString::number(link->Projection()->GetModelY(p.y()), 'f', 6) << Qt::endl;
+        QTest::mouseMove(obraz, p);
+        Settle();
+        Aktivuj(obraz);
+        const bool prave = words.size() == 4 && words[3] == QLatin1String("prave");
+        QTest::mouseClick(obraz, prave ? Qt::RightButton : Qt::LeftButton, {}, p);
+        Settle();
+        return true;
+    }
+    if (cmd == QLatin1String("vrstva") && words.size() == 2) {
+        TKavra01* mapa = Mapa(w);
+        TEntity* vrstvy = mapa ? mapa->Layers() : nullptr;
+        auto* vrstva = vrstvy ? dynamic_cast<TEntity*>(vrstvy->FindElementName(words[1])) : nullptr;
+        if (!vrstva) {
+            log << "vrstva " << words[1] << ": není" << Qt::endl;
+            return true;
+        }
+        for (int i = 0; i < vrstva->Count(); ++i) {
+            TElement* prvek = vrstva->Get(i);
+            auto* linie = dynamic_cast<TPolyElement*>(prvek);
+            if (auto* objekt = dynamic_cast<TGeometryElement*>(prvek))
+                linie = dynamic_cast<TPolyElement*>(objekt->GetGeometry());
+            if (!linie) continue;
+            QStringList body;
+            for (const TDoubleCoord& c : linie->CoordsView())
+                body << QString::number(c.X, 'f', 6) + u' ' + QString::number(c.Y, 'f', 6);
+            log << "vrstva " << words[1] << ": " << body.join(QStringLiteral(", ")) << Qt::endl;
+        }
         return true;
     }
     if (cmd == QLatin1String("pole") && words.size() >= 3)

@@ -30,6 +30,14 @@
 //                               that stand group and turns the wheel one
 //                               notch away from the user (nahoru) or
 //                               towards the user (dolu) there
+//   misto DX DY [prave]         moves the mouse over the map to the point
+//                               DX, DY pixels from the centre of its image
+//                               and clicks there (the right button with
+//                               "prave"); the point in the map's
+//                               coordinates to the log: "misto DX DY: X Y"
+//   vrstva NAME                 the lines of the map's layer NAME, one a
+//                               line: "vrstva NAME: X Y, X Y, ..."; "vrstva
+//                               NAME: není" without the layer
 //   snimek FILE.png             the window grabbed into a PNG file
 //   modal FILE.png              the next modal window a step opens (the
 //                               book's preview ...) grabbed into a PNG

@@ -300,7 +300,7 @@ void TKartaMapa::PostavNastrojovouListu()
     for (const TTlacitkoListy& t : kLista) {
         if (!t.akce) continue;
         TKavraAction* action = m_akce->list.FindAction(QLatin1String(t.akce));
-        if (action && !dynamic_cast<TUnavailableToolAction*>(action)) continue;
+        if (action && action->Enabled) continue;
         QToolButton* b = ToolButton(t.jmeno);
         b->setEnabled(false);
         b->setToolTip(SDuvodem(b->toolTip(), kNastroj));
@@ -314,7 +314,7 @@ QString TKartaMapa::ProcNedostupny(const QString& name) const
     for (const TTlacitkoListy& t : kLista) {
         if (!t.akce || name != QLatin1String(t.jmeno)) continue;
         TKavraAction* action = m_akce->list.FindAction(QLatin1String(t.akce));
-        if (!action || dynamic_cast<TUnavailableToolAction*>(action)) return QString::fromUtf8(kNastroj);
+        if (!action || !action->Enabled) return QString::fromUtf8(kNastroj);
     }
     return QString();
 }
@@ -1135,16 +1135,18 @@ void TKartaMapa::Kavra01ProjectionCHanged(double x, double y, double scale, doub
     Kavra01MonitorCoordsChange(x, y);
 }
 
-void TKartaMapa::Kavra01LengthChanged(double, double value1, double)
+// The measuring tools report the whole length (or the area) first and the
+// last segment's length second: the label shows the measured value.
+void TKartaMapa::Kavra01LengthChanged(double value, double, double)
 {
-    Popisek("l_Comment")->setText(QStringLiteral("Délka: ") + Cislo(value1, 2, false) + QStringLiteral(" m"));
+    Popisek("l_Comment")->setText(QStringLiteral("Délka: ") + Cislo(value, 2, false) + QStringLiteral(" m"));
     Popisek("l_Comment")->adjustSize();
 }
 
-void TKartaMapa::Kavra01AreaChanged(double, double value1, double)
+void TKartaMapa::Kavra01AreaChanged(double value, double, double)
 {
     Popisek("l_Comment")
-        ->setText(QStringLiteral("Plocha: ") + Cislo(value1 / 10000.0, 4, false) + QStringLiteral(" ha"));
+        ->setText(QStringLiteral("Plocha: ") + Cislo(value / 10000.0, 4, false) + QStringLiteral(" ha"));
     Popisek("l_Comment")->adjustSize();
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/modules/modules.h"
 #include "core/model/element.h"
+#include "core/model/registry.h"
 #include "core/tools/world.h"
 #include "core/values/values.h"
 #include "forest/records/owners.h"
@@ -160,8 +161,16 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
         EXPECT_EQ(mapa->ToolButton(c.name)->text(), QString::fromUtf8(c.text)) << c.name;
     for (const char* on : {"ToolButton1", "ToolButton12", "ToolButton2", "ToolButton4", "ToolButton11"})
         EXPECT_TRUE(mapa->ToolButton(on)->isEnabled()) << on;
-    for (const char* off : {"ToolButton14", "ToolButton15", "b_NewLineEdit", "b_LineEdit", "b_AreaEdit"})
-        EXPECT_FALSE(mapa->ToolButton(off)->isEnabled()) << off;
+    // The measuring and line tools are the editing module's: their buttons
+    // work where the program registered it (as the program does at start,
+    // and an earlier test of this process may have done), and say why not
+    // otherwise.
+    const bool edits = GetKavraClass(QStringLiteral("TPolyLineEditorNoFrame")) != nullptr;
+    for (const char* tool : {"ToolButton14", "ToolButton15", "b_NewLineEdit", "b_LineEdit"}) {
+        EXPECT_EQ(mapa->ToolButton(tool)->isEnabled(), edits) << tool;
+        EXPECT_EQ(mapa->ProcNedostupny(QLatin1String(tool)).isEmpty(), edits) << tool;
+    }
+    for (const char* off : {"b_AreaEdit"}) EXPECT_FALSE(mapa->ToolButton(off)->isEnabled()) << off;
     EXPECT_EQ(mapa->ToolButton("ToolButton2")->toolTip(), QStringLiteral("Výběr prostní skupiny v mapě"));
 
     // A greyed command says why in its tool tip: the tools it would need
@@ -169,9 +178,7 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     const struct {
         const char* name;
         const char* hint;  // none: the tool tip is the reason alone
-    } greyed[] = {{"ToolButton14", "Měření vzdáleností"}, {"ToolButton15", "Měření ploch"},
-        {"b_NewLineEdit", "Snímání nových uživatelských linií"}, {"b_LineEdit", "Oprava uživatelských linií"},
-        {"b_AreaEdit", "Tvorba uživatelských ploch"},
+    } greyed[] = {{"b_AreaEdit", "Tvorba uživatelských ploch"},
         {"b_EditUtils", "Nastavení a další funkce uživatelských ploch"}, {"b_KUveVyrezu", nullptr},
         {"b_ParcelySetup", "Nastavení katastrů - import a pod."}, {"b_SelectPar", "Výběr parcely v mapě"}};
     for (const auto& g : greyed) {
@@ -398,10 +405,12 @@ TEST_F(MapTabTest, TheMapsEventsWriteTheCursorTheParcelTheScaleAndTheMeasurement
         EXPECT_EQ(mapa->Popisek("l_PAR")->text(), QLatin1String(p.expPar));
     }
     const QString sep = QLocale().decimalPoint();
-    k->OnAreaChanged(0, 12345.6, 0);
+    // The measured value comes first; the second is the last segment's
+    // length, which the label does not show.
+    k->OnAreaChanged(12345.6, 70.5, 0);
     EXPECT_EQ(
         mapa->Popisek("l_Comment")->text(), QStringLiteral("Plocha: 1") + sep + QStringLiteral("2346 ha"));
-    k->OnLengthChanged(0, 12.345, 0);
+    k->OnLengthChanged(12.345, 4.5, 30.25);
     EXPECT_EQ(mapa->Popisek("l_Comment")->text(), QStringLiteral("Délka: 12") + sep + QStringLiteral("35 m"));
     k->OnProjectionCHanged(-700123.456, -1100000.5, 4999.6, 5000);
     EXPECT_EQ(mapa->Popisek("l_Scale")->text(), QStringLiteral("5000"));
@@ -414,7 +423,7 @@ TEST_F(MapTabTest, TheMapsEventsWriteTheCursorTheParcelTheScaleAndTheMeasurement
         const QLocale saved;
         QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
         k->OnProjectionCHanged(-745123.456, -1045678.9, 12500, 5000);
-        k->OnAreaChanged(0, 123456789.0, 0);
+        k->OnAreaChanged(123456789.0, 3.5, 0);
         QLocale::setDefault(saved);
         EXPECT_EQ(mapa->Popisek("l_XValue")->text(), QStringLiteral("-745123,46"));
         EXPECT_EQ(mapa->Popisek("l_YValue")->text(), QStringLiteral("-1045678,9"));

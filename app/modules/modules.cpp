@@ -47,6 +47,7 @@
 #include "gis/render/sheets/registration.h"
 #include "gis/render/symbols/registration.h"
 #include "gis/render/tiles/registration.h"
+#include "gis/tools/edit/registration.h"
 #include "gis/tools/registration.h"
 #include "gis/tools/select/registration.h"
 #include "gis/tools/view/registration.h"
@@ -109,6 +110,7 @@ const TKavraModule kModules[] = {
     {"gis.tools.select", RegisterSelectToolClasses},
     {"gis.controls", RegisterControlClasses},
     {"gis.projectdialogs", RegisterProjectDialogClasses},
+    {"gis.tools.edit", RegisterEditToolClasses},
     {"gis.mapmanager", RegisterMapManagerClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},

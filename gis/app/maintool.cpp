@@ -38,6 +38,7 @@ namespace {
 constexpr int tm_Help = 31;
 constexpr int tm_About = 32;
 constexpr int tm_EndOfDDEScript = 21;
+constexpr int tm_ModelChanged = 29;
 constexpr int tm_ShowText = 47;
 constexpr int tm_FileBeforeLoad = 83;
 constexpr int tm_FileAfterSave = 84;
@@ -705,6 +706,11 @@ void TMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
         break;
     case tm_ShowText:
         handled = true;
+        break;
+    case tm_ModelChanged:
+        // An editor changed the map data: the open project is to be saved.
+        handled = true;
+        if (MainToolProjects()) MainToolProjects()->SetProjectChanged(*this, true);
         break;
     case tm_FileBeforeLoad:
     case tm_FileAfterSave:

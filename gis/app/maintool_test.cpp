@@ -66,6 +66,33 @@ TEST_F(MainToolTest, CreateWorldWiresTheWorld)
     EXPECT_TRUE(HasApplicationMessageHook());
 }
 
+// The projects as the main tool sees them: the changed flag only.
+class ChangeNotingProjects : public TMainToolProjects {
+public:
+    void HandleMessage(TMainTool&, TKavraMessage*&, bool&) override { }
+    void LoadProjectFromFile(TMainTool&, const QString&) override { }
+    void SaveProjectData(TMainTool&) override { }
+    void SaveProjects(TMainTool&) override { }
+    bool ProjectChanged(TMainTool&) override { return changed; }
+    void SetProjectChanged(TMainTool&, bool v) override { changed = v; }
+    QString ProjectDataDirectoryEx(TMainTool&) override { return QString(); }
+    bool changed = false;
+};
+
+// A map editor that changed the data posts message 29 to nobody: the main
+// tool marks the open project changed, so that closing asks to save it.
+TEST_F(MainToolTest, ModelChangedMarksTheProjectChanged)
+{
+    ChangeNotingProjects projects;
+    TMainToolProjects* previous = SetMainToolProjects(&projects);
+    TTool editor;
+    editor.PostMsg(29, nullptr, nullptr, false);
+    ProcessPendingMessages();
+    EXPECT_TRUE(projects.changed);
+    EXPECT_TRUE(main->GetPropertyStringByName(QStringLiteral("ProjectChanged")) == QStringLiteral("True"));
+    SetMainToolProjects(previous);
+}
+
 TEST_F(MainToolTest, ProtocolCollectsNonEmptyLinesUnlessSwitchedOff)
 {
     QStringList seen;

@@ -1,5 +1,6 @@
 #include "gis/maptools/mapactions.h"
 
+#include "core/model/registry.h"
 #include "gis/maptools/interactive.h"
 #include "gis/maptools/selectors.h"
 #include "platform/ui/userinteraction.h"
@@ -114,6 +115,71 @@ quint8 Tgis_ParcelaSelectAction::Shift() const
 TUnavailableToolAction::TUnavailableToolAction() { Enabled = false; }
 
 void TUnavailableToolAction::Execute() { dx::ui::ui().message(QString::fromUtf8(kToolNotAvailableText)); }
+
+TRegisteredToolAction::TRegisteredToolAction(const char* toolClass)
+    : m_toolClass(QString::fromLatin1(toolClass))
+{
+    Enabled = GetKavraClass(m_toolClass) != nullptr;
+}
+
+void TRegisteredToolAction::Execute()
+{
+    if (!GetKavraClass(m_toolClass)) {
+        TUnavailableToolAction::Execute();
+        return;
+    }
+    CreateTool();
+    TToolAction::Execute();
+}
+
+void TRegisteredToolAction::CreateTool()
+{
+    if (Tool() || !GetKavraClass(m_toolClass)) return;
+    auto* tool = dynamic_cast<TTool*>(CreateRegisteredElement(m_toolClass));
+    if (!tool) return;
+    Configure(tool);
+    Keep(tool);
+}
+
+namespace {
+QString Flag(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
+}  // namespace
+
+void TMeasureAreaAction::Configure(TTool* tool)
+{
+    tool->SetPropertyStringByName(QStringLiteral("UsePattern"), Flag(UsePattern));
+    tool->SetPropertyStringByName(QStringLiteral("UserScript"), UserScript);
+}
+
+void TPolyLineEditorAction::Configure(TTool* tool)
+{
+    tool->SetPropertyStringByName(QStringLiteral("ConfirmText"),
+        QStringLiteral("Linie byla změněna, přejete si změny uložit?   Storno-pokračování editace"));
+    tool->SetPropertyStringByName(QStringLiteral("CanCreateNewObject"), Flag(ed_CanCreateNewObject));
+    tool->SetPropertyStringByName(QStringLiteral("PixelTolerance"), QStringLiteral("10"));
+    if (auto* interactive = dynamic_cast<TInterfaceTool*>(tool)) interactive->AllowFlash = AllowFlash;
+    tool->SetPropertyStringByName(QStringLiteral("LevelName"), ed_LevelName);
+    tool->SetPropertyStringByName(QStringLiteral("SnapLevels"), ed_SnapLevels);
+    tool->SetPropertyStringByName(QStringLiteral("Topology"), Flag(ed_Topology));
+    // The plain line dialog (the kinds of the catalogue's objects are not
+    // offered).
+    if (TElement* dialog = GetKavraClass(QStringLiteral("TLineDialog"))
+            ? CreateRegisteredElement(QStringLiteral("TLineDialog"))
+            : nullptr) {
+        tool->SetPropertyStringByName(QStringLiteral("Dialog"), ElementHandleText(dialog));
+        if (dialog->NoOwners()) TSuperList::FreeItem(dialog);
+    }
+    if (TElement* snap = CreateRegisteredElement(QStringLiteral("TPointLineSnapTool"))) {
+        snap->SetPropertyStringByName(QStringLiteral("SnapToLine"), Flag(ed_SnapToLine));
+        snap->SetPropertyStringByName(QStringLiteral("SnapToLinePoint"), Flag(ed_SnapToLinePoint));
+        snap->SetPropertyStringByName(QStringLiteral("SnapToLineBody"), Flag(ed_SnapToLineBody));
+        snap->SetPropertyStringByName(
+            QStringLiteral("SnapDistance"), QString::number(ed_SnapDistance, 'g', 17));
+        tool->SetPropertyStringByName(QStringLiteral("SnapTool"), ElementHandleText(snap));
+        // A tool that took no snap tool leaves it to nobody.
+        if (snap->NoOwners()) TSuperList::FreeItem(snap);
+    }
+}
 
 void TRasterManipulatorAction::AddRasterFile(const QString&) { }
 void TRasterManipulatorAction::AddRastersForView() { }

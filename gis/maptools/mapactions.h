@@ -122,16 +122,39 @@ public:
     void Execute() override;
 };
 
-class TMeasureLengthAction : public TUnavailableToolAction {
+// The actions of map tools of a module above this one: the tool is made by
+// its registered class name and given the action's settings by property
+// name. A program without that class keeps the action disabled, and
+// executing it tells the user so.
+class TRegisteredToolAction : public TUnavailableToolAction {
 public:
+    explicit TRegisteredToolAction(const char* toolClass);
+    void Execute() override;
+    void CreateTool() override;
+
+protected:
+    // Passes the action's settings to its new tool.
+    virtual void Configure(TTool*) { }
+
+private:
+    QString m_toolClass;
+};
+
+class TMeasureLengthAction : public TRegisteredToolAction {
+public:
+    TMeasureLengthAction() : TRegisteredToolAction("TMeasureLengthTool") { }
     QString ClassName() const override { return QStringLiteral("TMeasureLengthAction"); }
 };
 
-class TMeasureAreaAction : public TUnavailableToolAction {
+class TMeasureAreaAction : public TRegisteredToolAction {
 public:
+    TMeasureAreaAction() : TRegisteredToolAction("TMeasureAreaTool") { }
     QString ClassName() const override { return QStringLiteral("TMeasureAreaAction"); }
     bool UsePattern = false;
     QString UserScript;
+
+protected:
+    void Configure(TTool* tool) override;
 };
 
 class TRasterManipulatorAction : public TUnavailableToolAction {
@@ -148,8 +171,9 @@ public:
     QString ed_RasterDirectory;
 };
 
-class TPolyLineEditorAction : public TUnavailableToolAction {
+class TPolyLineEditorAction : public TRegisteredToolAction {
 public:
+    TPolyLineEditorAction() : TRegisteredToolAction("TPolyLineEditorNoFrame") { }
     QString ClassName() const override { return QStringLiteral("TPolyLineEditorAction"); }
     bool ed_CanCreateNewObject = false;
     QString ed_LevelName;
@@ -162,6 +186,9 @@ public:
     QString ed_DruhyList;
     qint32 ed_Presnost = 0;
     bool ed_Topology = false;
+
+protected:
+    void Configure(TTool* tool) override;
 };
 
 class TAreaEditorAction : public TUnavailableToolAction {

@@ -5,6 +5,7 @@
 #include "gis/tools/actions.h"
 #include "gis/tools/graphicform.h"
 #include "gis/tools/interaction.h"
+#include "gis/window/editdialogs.h"
 #include "gis/window/mapmanagerforms.h"
 #include "gis/window/printdialogwindow.h"
 #include "gis/window/toolforms.h"
@@ -766,6 +767,7 @@ void InstallGraphicWindows()
     InstallViewHistoryWindows();
     InstallMapManagerWindows();
     InstallPrintDialogWindows();
+    InstallEditDialogWindows();
     static std::unique_ptr<TGraphicWindowFactory> keep;
     keep = std::make_unique<TGraphicWindowFactory>(ToolWindowFactory());
     installed = keep.get();

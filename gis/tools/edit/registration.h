@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the map editors' script classes (once per process).
+void RegisterEditToolClasses();
