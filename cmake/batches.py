@@ -208,16 +208,17 @@ def _take(decl, names, body):
         names.add(ids[-1])
 
 
-def _test_headers(text, path, root, seen):
-    """The test-only headers a text includes, with those they include."""
-    for inc in re.findall(r'^\s*#\s*include\s+"([^"]+_test\.h)"', text, re.M):
+def _headers(text, path, root, seen, pattern=r'[^"]+'):
+    """The project headers a text includes (those whose name matches
+    pattern), with those they include."""
+    for inc in re.findall(r'^\s*#\s*include\s+"(%s)"' % pattern, text, re.M):
         for candidate in (os.path.join(root, inc), os.path.join(os.path.dirname(path), inc)):
-            if os.path.exists(candidate):
+            if os.path.isfile(candidate):
                 candidate = os.path.normpath(candidate)
                 if candidate not in seen:
                     seen.add(candidate)
                     with open(candidate, encoding='utf-8', errors='replace') as fh:
-                        _test_headers(fh.read(), candidate, root, seen)
+                        _headers(fh.read(), candidate, root, seen, pattern)
                 break
     return seen
 
@@ -259,20 +260,6 @@ def _macro_body_names():
 
 MACRO_BODY_NAMES = _macro_body_names()
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"][^>"]+[>"])', re.M)
-
-
-def _project_headers(text, path, root, seen):
-    """The project headers a text includes, with those they include."""
-    for inc in re.findall(r'^\s*#\s*include\s+"([^"]+)"', text, re.M):
-        for candidate in (os.path.join(root, inc), os.path.join(os.path.dirname(path), inc)):
-            if os.path.isfile(candidate):
-                candidate = os.path.normpath(candidate)
-                if candidate not in seen:
-                    seen.add(candidate)
-                    with open(candidate, encoding='utf-8', errors='replace') as fh:
-                        _project_headers(fh.read(), candidate, root, seen)
-                break
-    return seen
 
 
 def _plain_includes(text):
@@ -332,7 +319,7 @@ class Member:
         own = names_of(text, local)
         # origin of each name: the file itself, or the test-only header
         # that defines it (shared by the files that include it)
-        self.headers = _test_headers(text, path, root, set())
+        self.headers = _headers(text, path, root, set(), r'[^"]+_test\.h')
         self.defs = {}
         for h in sorted(self.headers):
             if h not in header_names:
@@ -357,7 +344,7 @@ class Member:
             for m in SPELLED.finditer(text):
                 spelled |= set(re.findall(r'[A-Za-z_]\w*', m.group(1)))
             in_headers = set()
-            for h in _project_headers(text, path, root, set()):
+            for h in _headers(text, path, root, set()):
                 if h not in header_ids:
                     with open(h, encoding='utf-8', errors='replace') as fh:
                         header_ids[h] = _header_identifiers(fh.read())
