@@ -38,7 +38,7 @@ TOKEN = re.compile(r'''
     (?P<skip>//[^\n]*|/\*.*?\*/|R"(?P<d>[^(\s]*)\(.*?\)(?P=d)"|"(?:\\.|[^"\\\n])*"|'(?:\\.|[^'\\\n])*')
   | (?P<pp>^[ \t]*\#[^\n]*(?:\\\n[^\n]*)*)
   | (?P<id>[A-Za-z_]\w*)
-  | (?P<punct>::|[{}()\[\];=<>,*&~])
+  | (?P<punct>::|[{}()\[\];=<>,*&~:])
 ''', re.X | re.S | re.M)
 
 KEYWORDS = {'const', 'constexpr', 'static', 'inline', 'extern', 'unsigned', 'signed',
@@ -53,6 +53,9 @@ def names_of(text, local=None):
     names = set()
     stack = []          # for each brace: "ns" (a named namespace), "anon"
     #                     (an anonymous one) or "" (any other brace)
+    nested = []         # for each brace: whether it opened inside parentheses
+    #                     (a lambda in a macro's arguments or an initializer),
+    #                     which leaves the declaration around it going on
     decl = []           # tokens of the declaration being read at namespace scope
     paren = 0
     pending_ns = False
@@ -85,7 +88,12 @@ def names_of(text, local=None):
         tok = m.group('id') or m.group('punct')
         at_ns = all(stack)
         if tok == '{':
+            if at_ns and paren > 0 and not pending_ns:
+                stack.append('')
+                nested.append(True)
+                continue
             stack.append(('ns' if ns_named else 'anon') if pending_ns else '')
+            nested.append(False)
             if at_ns and not pending_ns:
                 take(True)
             decl = []
@@ -95,6 +103,8 @@ def names_of(text, local=None):
         if tok == '}':
             if stack:
                 stack.pop()
+                if nested.pop():
+                    continue
             decl = []
             continue
         if not at_ns:
@@ -158,7 +168,10 @@ def _take(decl, names, body):
     if toks[0] == 'extern' and not body:
         return
     if toks[0] in ('class', 'struct', 'enum', 'union'):
+        # the name stands before the base (": int", ": public TBase")
         rest = [t for t in toks[1:] if t not in ('class', 'struct')]
+        if ':' in rest:
+            rest = rest[:rest.index(':')]
         ids = [t for t in rest if re.match(r'\w', t) and t not in ('final', 'alignas')]
         if ids and (body or '=' in toks):
             names.add(ids[0])
@@ -339,22 +352,29 @@ class Member:
         # defined, so that no header is read under them).
         self.includes = _plain_includes(text)
         self.renamed = set()
+        self.all_headers = frozenset(_headers(text, path, root, set()))
+        in_headers = set()
+        for h in self.all_headers:
+            if h not in header_ids:
+                with open(h, encoding='utf-8', errors='replace') as fh:
+                    header_ids[h] = _header_identifiers(fh.read())
+            in_headers |= header_ids[h]
         if self.includes is not None:
             spelled = set()
             for m in SPELLED.finditer(text):
                 spelled |= set(re.findall(r'[A-Za-z_]\w*', m.group(1)))
-            in_headers = set()
-            for h in _headers(text, path, root, set()):
-                if h not in header_ids:
-                    with open(h, encoding='utf-8', errors='replace') as fh:
-                        header_ids[h] = _header_identifiers(fh.read())
-                in_headers |= header_ids[h]
             self.renamed = {n for n in local if not n.startswith('#') and not MACRO_LIKE.match(n)} \
                 - set(QUALIFIED.findall(text)) - spelled - in_headers - set(self.defs) - KEPT_NAMES \
                 - MACRO_BODY_NAMES
         for n in own - self.renamed:
             self.defs[n] = path
         self.used -= self.renamed
+        # The names of external linkage this file defines that its project
+        # headers declare: the headers that name each. Another member that
+        # includes one of them means this very definition when it uses the
+        # name, so the use keeps no file apart.
+        self.declared = {n: frozenset(h for h in self.all_headers if n in header_ids[h])
+                         for n in own - local if not n.startswith('#') and n in in_headers}
 
     def fits(self, b):
         """True when this file may join batch b (its size and its names)."""
@@ -367,7 +387,8 @@ class Member:
             if n in b[1] and (b[1][n] != origin or origin == self.path):
                 return False
             if n not in b[1] and n in b[3]:
-                return False
+                if n not in self.declared or not all(self.declared[n] & hs for hs in b[5].get(n, ())):
+                    return False
         # a macro stays defined for the members after it: its name must be
         # neither used nor renamed by another member, and no macro of the
         # batch may have a name this file uses or renames
@@ -378,7 +399,8 @@ class Member:
             return False
         # a name this file uses must not be one the batch defines, unless it
         # comes from a header this file includes too
-        return all(n not in b[1] or b[1][n] in self.headers for n in self.used if n not in self.defs)
+        return all(n not in b[1] or b[1][n] in self.headers or b[6].get(n, frozenset()) & self.all_headers
+                   for n in self.used if n not in self.defs)
 
     def prelude(self, root):
         """What a batch reads before this file: its includes, then the
@@ -411,7 +433,9 @@ def batch(files, limit, root, members=None):
     _LIMIT['limit'] = limit
     header_names = {}
     header_ids = {}
-    batches = []   # [size, {name: origin}, files, identifiers used, names renamed]
+    batches = []   # [size, {name: origin}, files, identifiers used, names renamed,
+    #                {name used: [the headers of each member using it]},
+    #                {name declared: the headers of its definer that name it}]
     alone = []
     for f in sorted(files):
         m = Member(f, root, header_names, header_ids)
@@ -427,9 +451,13 @@ def batch(files, limit, root, members=None):
                 b[3] |= m.used
                 b[4] |= m.renamed
                 b[2].append(f)
+                for n in m.used:
+                    b[5].setdefault(n, []).append(m.all_headers)
+                b[6].update(m.declared)
                 break
         else:
-            batches.append([m.size, dict(m.defs), [f], set(m.used), set(m.renamed)])
+            batches.append([m.size, dict(m.defs), [f], set(m.used), set(m.renamed),
+                            {n: [m.all_headers] for n in m.used}, dict(m.declared)])
     return [b[2] for b in batches] + alone
 
 

@@ -63,6 +63,25 @@ std::string Late() { return L(kLate); }
 #define U(s) std::string("macro")
 std::string Macro() { return U("x"); }
 ''',
+    # a function one member defines and a header declares: a member
+    # including the header calls that very function and may share its
+    # batch; one that declares it by hand may not
+    'lib/reg.h': '''#pragma once
+#include <string>
+std::string Reg();
+''',
+    'lib/a_reg.cpp': '''#include "lib/reg.h"
+std::string Reg() { return "reg"; }
+''',
+    'lib/a_user.cpp': '''#include "lib/reg.h"
+#include "lib/api.h"
+std::string User() { return Reg() + "!"; }
+''',
+    'lib/byhand.cpp': '''#include "lib/api.h"
+#include <string>
+std::string Reg();
+std::string ByHand() { return Reg() + "?"; }
+''',
     'lib/api.h': '''#pragma once
 #include <string>
 std::string One();
@@ -70,13 +89,15 @@ std::string Two();
 std::string Member();
 std::string Late();
 std::string Macro();
+std::string User();
+std::string ByHand();
 ''',
     'lib/main.cpp': '''#include "lib/api.h"
 #include <cstdio>
 int main()
 {
-    std::printf("%s|%s|%s|%s|%s\\n", One().c_str(), Two().c_str(), Member().c_str(), Late().c_str(),
-        Macro().c_str());
+    std::printf("%s|%s|%s|%s|%s|%s|%s\\n", One().c_str(), Two().c_str(), Member().c_str(), Late().c_str(),
+        Macro().c_str(), User().c_str(), ByHand().c_str());
 }
 ''',
 }
@@ -108,6 +129,10 @@ with tempfile.TemporaryDirectory() as tmp:
     together = next((b for b in batches if 'lib/one.cpp' in b), [])
     check('lib/two.cpp' in together, 'files whose helpers share names share a batch: %s' % batches)
     check('lib/macro.cpp' not in together, 'a macro U keeps its file apart from files renaming U: %s' % batches)
+    with_reg = next((b for b in batches if 'lib/a_reg.cpp' in b), [])
+    check('lib/a_user.cpp' in with_reg, 'a file calling a function its header declares joins the file defining it: %s'
+          % batches)
+    check('lib/byhand.cpp' not in with_reg, 'a file declaring that function by hand stays apart: %s' % batches)
     units = os.path.join(build, 'dx_units')
     pre = open(os.path.join(units, 'lib__one.cpp.pre')).read() if os.path.exists(
         os.path.join(units, 'lib__one.cpp.pre')) else ''
@@ -138,6 +163,6 @@ with tempfile.TemporaryDirectory() as tmp:
     check(r.returncode == 0, 'the batches compile: ' + r.stderr[-2000:])
     if r.returncode == 0:
         got = subprocess.run([exe], capture_output=True, text=True).stdout.strip()
-        check(got == '1:one2|2:two41|m2|late|macro', 'each member keeps its own helpers: ' + got)
+        check(got == '1:one2|2:two41|m2|late|macro|reg!|reg?', 'each member keeps its own helpers: ' + got)
 
 sys.exit(1 if failures else 0)
