@@ -162,31 +162,33 @@ TEST_F(Led30LoaderTest, TakesItsArgumentsByPosition)
 
 // A line that refers to an Orvik element lying below the line itself
 // would make the element hold itself: such a line stays where the file put
-// it, and everything loaded is freed once.
+// it, and everything loaded is freed once. A later line that may be the
+// element's shape becomes it.
 TEST_F(Led30LoaderTest, NeverMakesAnElementHoldItself)
 {
-    TOldModelFile f;
-    const int props = f.Class(QStringLiteral("TOrvikLineProps"), {{QStringLiteral("Druh"), tkInteger}});
-    const int line = f.Class(QStringLiteral("TPolyLineElement"), {{QStringLiteral("Props"), tkClass}});
-    const int p = f.Element(props, {TOldModelFile::Int(0, 5)});
-    const int l = f.Element(line, {TOldModelFile::Ref(0, p)}, {p});
-    // A second line refers to the same element: the element's shape is the
-    // last line that may be its shape.
-    const int l2 = f.Element(line, {TOldModelFile::Ref(0, p)});
-    const int layer = f.Class(QStringLiteral("TOwnerEntity"), {});
-    f.Element(layer, {}, {l, l2});
-    TOwnerEntity switchOn;
-    std::unique_ptr<TEntity> root = Load(Write(f.Bytes()), &switchOn);
-    ASSERT_TRUE(root);
-    auto* first = Child<TPolyLineElement>(root.get(), 0);
-    auto* second = Child<TPolyLineElement>(root.get(), 1);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    ASSERT_EQ(first->Count(), 1);
-    auto* orvik = dynamic_cast<TOrvikLineElement*>(first->Get(0));
-    ASSERT_NE(orvik, nullptr);
-    EXPECT_EQ(orvik->GetGeometry(), second);
-    EXPECT_FALSE(first->IsMyOwner(orvik));
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "and a second line" : "alone");
+        TOldModelFile f;
+        const int props = f.Class(QStringLiteral("TOrvikLineProps"), {{QStringLiteral("Druh"), tkInteger}});
+        const int line = f.Class(QStringLiteral("TPolyLineElement"), {{QStringLiteral("Props"), tkClass}});
+        const int p = f.Element(props, {TOldModelFile::Int(0, 5)});
+        const int l = f.Element(line, {TOldModelFile::Ref(0, p)}, {p});
+        std::vector<int> lines {l};
+        if (second) lines.push_back(f.Element(line, {TOldModelFile::Ref(0, p)}));
+        const int layer = f.Class(QStringLiteral("TOwnerEntity"), {});
+        f.Element(layer, {}, lines);
+        TOwnerEntity switchOn;
+        std::unique_ptr<TEntity> root = Load(Write(f.Bytes()), &switchOn);
+        ASSERT_TRUE(root);
+        ASSERT_EQ(root->Count(), second ? 2 : 1);
+        auto* first = Child<TPolyLineElement>(root.get(), 0);
+        ASSERT_NE(first, nullptr);
+        ASSERT_EQ(first->Count(), 1);
+        auto* orvik = dynamic_cast<TOrvikLineElement*>(first->Get(0));
+        ASSERT_NE(orvik, nullptr);
+        EXPECT_FALSE(first->IsMyOwner(orvik));
+        EXPECT_EQ(orvik->GetGeometry(), second ? root->Get(1) : nullptr);
+    }
 }
 
 }  // namespace
