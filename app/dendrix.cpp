@@ -20,6 +20,7 @@
 #include "forest/storage/settings.h"
 #include "gis/forms/scriptforms.h"
 #include "gis/render/textwindow/stdtxtform.h"
+#include "gis/tools/orvik/window/orvikforms.h"
 #include "gis/window/graphicwindow.h"
 #include "gui/canvas/printer.h"
 #include "gui/dialogs/paletteeditor.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
         // So do the engine's map windows and its form, control group and
         // extended form windows.
         InstallGraphicWindows();
+        InstallOrvikDialogWindows();
         // The GIS engine's palette is edited in its editor window.
         InstallPaletteEditor();
         // Print jobs go where the system's print dialog sends them (a PDF
