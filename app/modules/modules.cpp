@@ -48,6 +48,7 @@
 #include "gis/render/symbols/registration.h"
 #include "gis/render/tiles/registration.h"
 #include "gis/tools/edit/registration.h"
+#include "gis/tools/raster/registration.h"
 #include "gis/tools/registration.h"
 #include "gis/tools/select/registration.h"
 #include "gis/tools/view/registration.h"
@@ -111,6 +112,7 @@ const TKavraModule kModules[] = {
     {"gis.controls", RegisterControlClasses},
     {"gis.projectdialogs", RegisterProjectDialogClasses},
     {"gis.tools.edit", RegisterEditToolClasses},
+    {"gis.tools.raster", RegisterRasterToolClasses},
     {"gis.mapmanager", RegisterMapManagerClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
