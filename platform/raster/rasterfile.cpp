@@ -151,6 +151,9 @@ constexpr qint64 kMaxWholeImageBytes = 256 * 1024 * 1024;
 
 const char* const kDrivers[] = {"GTiff", "PNG", "JPEG", "BMP", nullptr};
 
+// The bands of an image that is copied: colour and alpha.
+constexpr int kMaxCopyBands = 4;
+
 void SetError(QString* error, const QString& text)
 {
     if (error) *error = text;
@@ -1002,6 +1005,16 @@ bool CopyRaster(const QString& source, const QString& target, const GeoReference
     if (!file) return false;
     const RasterInfo info = file->Info();
     file.reset();
+    // Colour with alpha at most: a header may claim thousands of bands,
+    // each of which GDAL would set up in the new file.
+    if (info.bands > kMaxCopyBands) {
+        SetError(error,
+            QStringLiteral("Rastr %1 má %2 kanálů; kopírovat umíme rastry nejvýš se %3 kanály.")
+                .arg(source)
+                .arg(info.bands)
+                .arg(kMaxCopyBands));
+        return false;
+    }
     if (dx::paths::isLink(target)) {
         SetError(error, QStringLiteral("Soubor %1 je symbolický odkaz; nezapisujeme přes něj.").arg(target));
         return false;

@@ -80,7 +80,8 @@ private:
 // geo, strip by strip: its bands and kind of pixels, its colour table, its
 // no-data value and its compression where a GeoTIFF keeps it; with its
 // world file beside it. The target is written under a temporary name and
-// renamed when whole. False with the reason.
+// renamed when whole. An image of more than four bands is refused. False
+// with the reason.
 bool CopyRaster(
     const QString& source, const QString& target, const GeoReference& geo, QString* error = nullptr);
 

@@ -281,6 +281,14 @@ TEST_F(RasterWriterTest, CopiesAnImageToANewPlaceKeepingItsPixels)
         EXPECT_EQ(f.readAll(), sourceBytes) << c.name;
     }
     QString error;
+    // Five bands: more than colour and alpha are not copied.
+    const QString bands = Path(QStringLiteral("bands.tif"));
+    MakeRaster(bands, 8, 8, PatternAt,
+        {QStringLiteral("-b"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("2"),
+            QStringLiteral("-b"), QStringLiteral("3"), QStringLiteral("-b"), QStringLiteral("1"),
+            QStringLiteral("-b"), QStringLiteral("2")});
+    EXPECT_FALSE(CopyRaster(bands, Path(QStringLiteral("x.tif")), kPlace, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("5 kanálů"))) << error.toStdString();
     EXPECT_FALSE(CopyRaster(Path(QStringLiteral("none.tif")), Path(QStringLiteral("x.tif")), kPlace, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("neexistuje"))) << error.toStdString();
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x.tif"))));
