@@ -100,13 +100,23 @@ void TTopRaster_Device::SetOldProjection(TPageProjection* projection)
 void TTopRaster_Device::GeoReference(
     double& originX, double& originY, double& pixelWidth, double& pixelHeight) const
 {
+    pixelWidth = RAS_Width > 0 ? RAS_dY / RAS_Width : 0;
+    pixelHeight = RAS_Height > 0 ? RAS_dX / RAS_Height : 0;
+    // Once the page is set up, where its pixel (0, 0) shows the map: the
+    // projection centres the rectangle on the page's centre pixel, half a
+    // pixel off the rectangle's corner along a side of an odd number of
+    // pixels.
+    TPageProjection* projection = Projection();
+    if (m_pageSet && projection) {
+        originX = projection->GetModelX(0);
+        originY = projection->GetModelY(0);
+        return;
+    }
     // The national grid's positive X runs along the model's -Y, its Y along
     // the model's -X: the corner named is the grid's smaller one, the
     // image's north-east corner, so the west edge is Y1 + dY away.
     originX = -(RAS_Y1 + RAS_dY);
     originY = -RAS_X1;
-    pixelWidth = RAS_Width > 0 ? RAS_dY / RAS_Width : 0;
-    pixelHeight = RAS_Height > 0 ? RAS_dX / RAS_Height : 0;
 }
 
 void TTopRaster_Device::Fail(const QString& reason)
@@ -125,6 +135,7 @@ void TTopRaster_Device::Reset()
 {
     m_failure.clear();
     DropWork();
+    m_pageSet = false;
     if (RAS_Width <= 0 || RAS_Height <= 0)
         throw Exception(QStringLiteral("Rastr %1 by měl %2 x %3 pixelů.")
                             .arg(RAS_FileName)
@@ -134,6 +145,7 @@ void TTopRaster_Device::Reset()
     spec.width = RAS_Width;
     spec.height = RAS_Height;
     spec.bilevel = RAS_TYP == 0;
+    SetupPage(this);
     GeoReference(spec.geo.originX, spec.geo.originY, spec.geo.pixelWidth, spec.geo.pixelHeight);
     // The target's compression is checked now: nothing is drawn for an
     // export that could not be written.
@@ -146,7 +158,6 @@ void TTopRaster_Device::Reset()
     m_work = dx::raster::RasterWriter::Create(work, spec, &error);
     if (!m_work) throw Exception(error);
     Work_FileName = m_work->WorkPath();
-    SetupPage(this);
 }
 
 void TTopRaster_Device::SetupPage(TElement*)
@@ -162,6 +173,7 @@ void TTopRaster_Device::SetupPage(TElement*)
     }
     page->SetResolution(RAS_dY > 0 ? RAS_Width / RAS_dY : 1, RAS_dX > 0 ? RAS_Height / RAS_dX : 1);
     projection->ChangeProjectionByRect(ModelView, page);
+    m_pageSet = true;
 }
 
 void TTopRaster_Device::DrawDevice(qint32 x, qint32 y, const QImage& tile)

@@ -65,7 +65,8 @@ public:
     TPageProjection* OldProjection() const;
     void SetOldProjection(TPageProjection* projection);
 
-    // Where the image lies on the map.
+    // Where the image lies on the map: by the RAS_ values, and once the
+    // page is set up where its pixels show the map.
     void GeoReference(double& originX, double& originY, double& pixelWidth, double& pixelHeight) const;
     // Why the export failed; empty while it goes well.
     QString Failure() const { return m_failure; }
@@ -91,6 +92,7 @@ private:
     double m_pixelSizeX = 0;
     double m_pixelSizeY = 0;
     quint32 m_oldProjection = 0;
+    bool m_pageSet = false;
     std::unique_ptr<dx::raster::RasterWriter> m_work;
     std::vector<unsigned char> m_rows;
     QString m_failure;

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -134,6 +135,43 @@ TEST_F(ExportTest, ARectangleBecomesAGeoTiffWithItsWorldFileAndTheMapsPixels)
     EXPECT_EQ(OutFiles(), (QStringList {QStringLiteral("export.tfw"), QStringLiteral("export.tif")}));
     EXPECT_EQ(
         PixelsOf(file, Path(QStringLiteral("e.ppm"))).bytes, SourceCut(1050, 2100, 1250, 2250, 200, 150));
+}
+
+TEST_F(ExportTest, AnOddNumberOfPixelsIsPlacedWhereItsPixelsShowTheMap)
+{
+    // 201 x 151 pixels of 0.8 m: the map's projection centres the
+    // rectangle on the page's centre pixel, and the georeference must say
+    // where that puts the pixels.
+    auto e = RasterExport(QStringLiteral("odd.tif"));
+    e->ByModel = true;
+    e->ExactSize = true;
+    e->SetInput(Window({1050, 2100, 1050 + 201 * 0.8, 2100 + 151 * 0.8}));
+    e->PixelSizeH = 0.8;
+    e->PixelSizeV = 0.8;
+    e->DoIt();
+    const QString file = out + QStringLiteral("/odd.tif");
+    const QJsonObject info = GdalInfo(file);
+    ASSERT_EQ(info.value(QStringLiteral("size")).toArray(), (QJsonArray {201, 151}));
+    const std::vector<double> gt = GeoTransformOf(info);
+    ASSERT_EQ(gt.size(), 6u);
+    EXPECT_NEAR(gt[0], 1050, 0.8);
+    EXPECT_NEAR(gt[3], 2100 + 151 * 0.8, 0.8);
+    // At the centre of a source pixel, the exported pixel that holds it
+    // (its own centre at most 0.4 m away) shows that source pixel.
+    const Pixels px = PixelsOf(file, Path(QStringLiteral("o.ppm")));
+    ASSERT_EQ(px.bytes.size(), 201 * 151 * 3);
+    int wrong = 0;
+    for (int sy = 85; sy < 198; sy += 7)
+        for (int sx = 55; sx < 208; sx += 11) {
+            const double x = 1000 + sx + 0.5, y = 2300 - sy - 0.5;
+            const int col = int(std::floor((x - gt[0]) / gt[1])), row = int(std::floor((y - gt[3]) / gt[5]));
+            ASSERT_TRUE(col >= 0 && col < 201 && row >= 0 && row < 151) << sx << "," << sy;
+            const Rgb want = PatternAt(sx, sy);
+            const qsizetype at = (qsizetype(row) * 201 + col) * 3;
+            const Rgb got {uchar(px.bytes[at]), uchar(px.bytes[at + 1]), uchar(px.bytes[at + 2])};
+            if (!(got == want)) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ExportTest, TheSizeComesFromThePixelSizeAndWithoutARectangleTheViewIsTaken)
