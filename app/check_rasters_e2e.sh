@@ -13,7 +13,8 @@
 # moved by exactly the vector between the two points the driver logs (the
 # raster's own file as it was), and both exports at the map image's size
 # with a world file or GeoTIFF tags that put their centre on the map's
-# centre at the map's pixel size. The window is pictured on the way.
+# centre at the map's pixel size, showing the shifted raster's pixels where
+# it now lies. The window is pictured on the way.
 #
 #   check_rasters_e2e.sh DENDRIX MKCATALOGUE DATA_ROOT WORK_DIR UNIT GDAL_TRANSLATE GDALINFO
 set -u
@@ -156,6 +157,21 @@ for name, gt in (("GeoTIFF", gt_t), ("PNG", gt_p)):
 print("%d x %d" % (w, h))
 PY
 ) || fail "$views"
+
+# The exports show the shifted raster where it now lies: the colour of one
+# of its pixels (each a colour of its own along the row) read at its centre
+# from the copy and from both exports.
+locate="$(dirname "$gdalinfo")/gdallocationinfo"
+if [ -x "$locate" ]; then
+  read -r cx cy <<<"$(python3 -c "
+g = [float(v) for v in '$(gt "$shifted")'.split()]
+print(g[0] + 30.5 * g[1], g[3] + 30.5 * g[5])")"
+  want=$("$locate" -valonly -geoloc -b 1 -b 2 -b 3 "$shifted" "$cx" "$cy" | tr '\n' ' ')
+  for f in vyrez.tif vyrez.png; do
+    got=$("$locate" -valonly -geoloc -b 1 -b 2 -b 3 "$work/$f" "$cx" "$cy" | tr '\n' ' ')
+    [ -n "$want" ] && [ "$got" = "$want" ] || fail "$f has the colour $got at $cx $cy, the shifted raster $want"
+  done
+fi
 
 for p in nacteno posun posunuto; do [ -s "$work/$p.png" ] || fail "no picture $p.png"; done
 echo "OK: the raster $check into shcit_a.cit, the view exported as GeoTIFF and PNG of $views, pictures in $work"
