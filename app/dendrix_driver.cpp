@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -243,6 +244,40 @@ bool Click(QWidget* widget, QTextStream& log)
     KlikMysi(widget, bod);
     Settle();
     return true;
+}
+
+// Opens the drop-down of a tool button by its arrow and clicks the item of
+// that name in the menu that shows.
+bool ClickMenuItem(QWidget* widget, const QString& item, QTextStream& log)
+{
+    auto* button = qobject_cast<QToolButton*>(widget);
+    QMenu* menu = button ? button->menu() : nullptr;
+    if (!menu || !button->isVisible() || !button->isEnabled()) {
+        log << "tlačítko s nabídkou není vidět nebo je zakázáno" << Qt::endl;
+        return false;
+    }
+    QAction* action = menu->findChild<QAction*>(item);
+    if (!action || !action->isVisible() || !action->isEnabled()) {
+        log << "položka " << item << " v nabídce není nebo je zakázána" << Qt::endl;
+        return false;
+    }
+    // The menu runs its own loop while it is open: the click on the item
+    // comes from a timer once it shows.
+    bool clicked = false;
+    QPointer<QTimer> poll = new QTimer(menu);
+    QObject::connect(poll, &QTimer::timeout, menu, [&clicked, menu, action, poll] {
+        if (!menu->isVisible()) return;
+        poll->stop();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        clicked = true;
+    });
+    poll->start(100);
+    // The arrow of a button with a drop-down lies at its right edge.
+    KlikMysi(button, QPoint(button->width() - 3, button->height() / 2));
+    Settle();
+    delete poll.data();
+    if (!clicked) log << "nabídka tlačítka " << button->objectName() << " se neotevřela" << Qt::endl;
+    return clicked;
 }
 
 // Types the text as key presses. QTest maps only ASCII to key codes; any
@@ -618,6 +653,8 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         return false;
     }
     if (cmd == QLatin1String("klik") && words.size() == 2) return Click(Member(w, words[1]), log);
+    if (cmd == QLatin1String("nabidka") && words.size() == 3)
+        return ClickMenuItem(Member(w, words[1]), words[2], log);
     if (cmd == QLatin1String("spin") && words.size() == 3) {
         auto* spin = dynamic_cast<TSpinButton*>(Member(w, words[1]));
         if (!spin) return false;

@@ -10,6 +10,9 @@
 //                               page control NAME of a tab ("PagConLHEvid")
 //   klik NAME                   clicks the button (or any widget) NAME,
 //                               named as the window names its members
+//   nabidka NAME ITEM           opens the drop-down of the tool button NAME
+//                               by its arrow and clicks the item ITEM (its
+//                               object name) in the menu that shows
 //   spin NAME nahoru|dolu       clicks an arrow of the header spin button
 //   bunka GRID ROW COL TEXT     edits a cell of a record grid (ROW from 1,
 //                               COL from 0): click, F2, the text, Enter

@@ -38,6 +38,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -118,6 +119,8 @@ const TTlacitkoListy kLista[] = {
     {"b_NewLineEdit", "Editace linií", "Snímání nových uživatelských linií", "NoveLinie"},
     {"b_LineEdit", "Oprava linií", "Oprava uživatelských linií", "OpravaLinii"},
     {"b_AreaEdit", "Editace ploch", "Tvorba uživatelských ploch", "AreaEditorAction"},
+    {"b_Rastry", "Rastry", "Rastry pod mapou: vlastnosti, posun dvěma body, načtení složky",
+        "RasterManipulatorAction"},
     {"b_EditUtils", "", "Nastavení a další funkce uživatelských ploch", nullptr},
 };
 
@@ -461,6 +464,19 @@ void TKartaMapa::PripojUdalosti()
     }
     ToolButton("b_EditUtils")->setMenu(usr);
     ToolButton("b_EditUtils")->setPopupMode(QToolButton::MenuButtonPopup);
+    // The rasters' button drops the exports of the view down.
+    auto* exporty = new QMenu(this);
+    exporty->setObjectName(QStringLiteral("RastryPopupMenu"));
+    for (const auto& [jmeno, text, geotiff] :
+        {std::tuple {"ExportGeoTIFF", "Export výřezu do GeoTIFF...", true},
+            std::tuple {"ExportPNG", "Export výřezu do obrázku PNG...", false}}) {
+        QAction* a = exporty->addAction(QString::fromUtf8(text));
+        a->setObjectName(QLatin1String(jmeno));
+        const bool tif = geotiff;
+        connect(a, &QAction::triggered, this, [this, tif] { ExportVyrezu(tif); });
+    }
+    ToolButton("b_Rastry")->setMenu(exporty);
+    ToolButton("b_Rastry")->setPopupMode(QToolButton::MenuButtonPopup);
     m_cbMaps->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_cbMaps, &QWidget::customContextMenuRequested, this,
         [this, mapy](const QPoint& at) { mapy->popup(m_cbMaps->mapToGlobal(at)); });
@@ -1294,6 +1310,20 @@ void TKartaMapa::cb_MeasClick()
     if (auto* action
         = dynamic_cast<TMeasureAreaAction*>(m_akce->list.FindAction(QStringLiteral("MeasureAreaAction"))))
         action->UsePattern = Zaskrtavatko("cb_Meas")->isChecked();
+}
+
+void TKartaMapa::ExportVyrezu(bool geotiff)
+{
+    if (!m_kavra->Active()) return;
+    const QString navrh = QDir(dx::paths::writableRoot())
+                              .filePath(geotiff ? QStringLiteral("vyrez.tif") : QStringLiteral("vyrez.png"));
+    const std::optional<QString> soubor = dx::ui::ui().inputText(QStringLiteral("Export výřezu"),
+        geotiff ? QStringLiteral("Soubor GeoTIFF:") : QStringLiteral("Soubor PNG:"), navrh);
+    if (!soubor || soubor->trimmed().isEmpty()) return;
+    if (geotiff)
+        m_kavra->ExportViewRaster(soubor->trimmed());
+    else
+        m_kavra->ExportViewPicture(soubor->trimmed(), QStringLiteral("png"));
 }
 
 bool TKartaMapa::ExportToPNGFile(const QString& fileName)

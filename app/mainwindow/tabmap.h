@@ -152,6 +152,10 @@ public:
     // Exports what the map shows as a PNG picture; false when the map is
     // off or the file could not be written.
     bool ExportToPNGFile(const QString& fileName);
+    // The drop-down of "Rastry": the view exported by the engine as a
+    // georeferenced GeoTIFF or as a PNG picture, each with its world file,
+    // into the file the user names.
+    void ExportVyrezu(bool geotiff);
 
     // ---- printing the map (tabmap_print.cpp) ----
     // "Tisk Mapy" and "Tisk mapy podle šablony": the sheet texts of

@@ -139,7 +139,7 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     const char* order[] = {"ToolButton7", "ToolButton8", "ToolButton10", "ToolButton9", "ToolButton1",
         "ToolButton12", "ToolButton4", "ToolButton5", "ToolButton14", "ToolButton15", "cb_Meas",
         "ToolButton2", "b_SelectPar", "cb_Continual", "ToolButton11", "b_NewLineEdit", "b_LineEdit",
-        "b_AreaEdit", "b_EditUtils", "ToolButton20"};
+        "b_AreaEdit", "b_Rastry", "b_EditUtils", "ToolButton20"};
     // In two rows, each of which fits the tab at the window's first size
     // (the form's 1330 pixels), so that no command waits behind the bar's
     // overflow arrow.
@@ -170,6 +170,10 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
         EXPECT_EQ(mapa->ToolButton(tool)->isEnabled(), edits) << tool;
         EXPECT_EQ(mapa->ProcNedostupny(QLatin1String(tool)).isEmpty(), edits) << tool;
     }
+    // The rasters' tool is the raster module's, the same way.
+    const bool rasters = GetKavraClass(QStringLiteral("TRasterManipulator")) != nullptr;
+    EXPECT_EQ(mapa->ToolButton("b_Rastry")->isEnabled(), rasters);
+    EXPECT_EQ(mapa->ProcNedostupny(QStringLiteral("b_Rastry")).isEmpty(), rasters);
     for (const char* off : {"b_AreaEdit"}) EXPECT_FALSE(mapa->ToolButton(off)->isEnabled()) << off;
     EXPECT_EQ(mapa->ToolButton("ToolButton2")->toolTip(), QStringLiteral("Výběr prostní skupiny v mapě"));
 

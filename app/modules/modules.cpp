@@ -49,6 +49,7 @@
 #include "gis/render/tiles/registration.h"
 #include "gis/tools/edit/registration.h"
 #include "gis/tools/orvik/registration.h"
+#include "gis/tools/raster/registration.h"
 #include "gis/tools/registration.h"
 #include "gis/tools/select/registration.h"
 #include "gis/tools/view/registration.h"
@@ -113,6 +114,7 @@ const TKavraModule kModules[] = {
     {"gis.projectdialogs", RegisterProjectDialogClasses},
     {"gis.tools.edit", RegisterEditToolClasses},
     {"gis.tools.orvik", RegisterOrvikToolClasses},
+    {"gis.tools.raster", RegisterRasterToolClasses},
     {"gis.mapmanager", RegisterMapManagerClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},

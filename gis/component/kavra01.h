@@ -353,6 +353,14 @@ public:
     TElement* GetRasterInfo() const;
     void CheckRasters();
     void SetupRasters();
+    // The map's view exported by the engine's export tools, which tell their
+    // own failures: as a georeferenced GeoTIFF with its world file, a pixel
+    // of the map's image a pixel of the file ("TRasTest"), or as a picture
+    // of the map image's size in the format ("png", "jpg", other: BMP) with
+    // its world file ("TExportToBitmap"). False when the component is
+    // inactive or the program has no such tool.
+    bool ExportViewRaster(const QString& fileName);
+    bool ExportViewPicture(const QString& fileName, const QString& format);
     TElement* GetVrsInfo() const;
     void CheckVrs();
     void SetupVrs();

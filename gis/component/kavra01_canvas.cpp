@@ -461,3 +461,63 @@ bool TKavra01::PrintToolOnPage(const QString& toolName)
     if (auto* form = dynamic_cast<TFormTool*>(tool)) form->SetVisible(false);
     return true;
 }
+
+// ---- the view exported ----
+
+namespace {
+// The export tool of that class set up for the link tool's view; none
+// without it.
+std::unique_ptr<TTool> ExportTool(TGraphicLinkTool* link, const QString& toolClass, const QString& fileName)
+{
+    TInterpret* renderer = link ? link->Interpret() : nullptr;
+    if (!renderer || !renderer->Device() || renderer->Busy() || !GetKavraClass(toolClass)) return nullptr;
+    std::unique_ptr<TTool> tool(dynamic_cast<TTool*>(CreateRegisteredElement(toolClass)));
+    if (!tool) return nullptr;
+    tool->SetPropertyStringByName(QStringLiteral("FileName"), fileName);
+    tool->SetPropertyStringByName(QStringLiteral("Interpret"), ElementHandleText(renderer));
+    tool->SetPropertyStringByName(QStringLiteral("ByModel"), QStringLiteral("False"));
+    return tool;
+}
+}  // namespace
+
+bool TKavra01::ExportViewRaster(const QString& fileName)
+{
+    Error = err_OK;
+    TGraphicLinkTool* link = m_active ? LinkToolOf(Tool()) : nullptr;
+    ProcessPendingMessages();
+    std::unique_ptr<TTool> tool = ExportTool(link, QStringLiteral("TRasTest"), fileName);
+    TDevice* screen = tool ? link->Interpret()->Device() : nullptr;
+    T_Page* page = screen ? screen->Page() : nullptr;
+    TPageProjection* view = screen ? screen->Projection() : nullptr;
+    if (!tool || !page || !view || page->Width() <= 0 || page->Height() <= 0) {
+        Error = err_NotActive;
+        return false;
+    }
+    const TDoubleRect r = view->ModelView();
+    const QString across = QString::number((r.MaxX - r.MinX) / page->Width(), 'g', 17);
+    const QString along = QString::number((r.MaxY - r.MinY) / page->Height(), 'g', 17);
+    tool->SetPropertyStringByName(QStringLiteral("PixelSizeH"), across);
+    tool->SetPropertyStringByName(QStringLiteral("PixelSizeV"), along);
+    tool->SetPropertyStringByName(QStringLiteral("Rastyp"), QStringLiteral("5"));
+    tool->SetPropertyStringByName(QStringLiteral("Compress"), QStringLiteral("4"));
+    tool->DoIt();
+    return true;
+}
+
+bool TKavra01::ExportViewPicture(const QString& fileName, const QString& format)
+{
+    Error = err_OK;
+    TGraphicLinkTool* link = m_active ? LinkToolOf(Tool()) : nullptr;
+    ProcessPendingMessages();
+    std::unique_ptr<TTool> tool = ExportTool(link, QStringLiteral("TExportToBitmap"), fileName);
+    T_Page* page = tool ? link->Interpret()->Device()->Page() : nullptr;
+    if (!tool || !page || page->Width() <= 0 || page->Height() <= 0) {
+        Error = err_NotActive;
+        return false;
+    }
+    tool->SetPropertyStringByName(QStringLiteral("BMWidth"), QString::number(page->Width()));
+    tool->SetPropertyStringByName(QStringLiteral("BMHeight"), QString::number(page->Height()));
+    tool->SetPropertyStringByName(QStringLiteral("BMFormat"), format);
+    tool->DoIt();
+    return true;
+}

@@ -181,14 +181,52 @@ void TPolyLineEditorAction::Configure(TTool* tool)
     }
 }
 
-void TRasterManipulatorAction::AddRasterFile(const QString&) { }
-void TRasterManipulatorAction::AddRastersForView() { }
-void TRasterManipulatorAction::FreeAllRasters() { }
-bool TRasterManipulatorAction::FreeRaster(const QString&) { return true; }
+void TRasterManipulatorAction::Configure(TTool* tool)
+{
+    tool->SetPropertyStringByName(QStringLiteral("RasterLayerName"), ed_RasterLayerName);
+    tool->SetPropertyStringByName(QStringLiteral("Directory"), ed_RasterDirectory);
+    if (TElement* dialog = GetKavraClass(QStringLiteral("TRasterDialog"))
+            ? CreateRegisteredElement(QStringLiteral("TRasterDialog"))
+            : nullptr) {
+        tool->SetPropertyStringByName(QStringLiteral("Dialog"), ElementHandleText(dialog));
+        if (dialog->NoOwners()) TSuperList::FreeItem(dialog);
+    }
+}
+
+TRasterToolOperations* TRasterManipulatorAction::Operations() const
+{
+    return dynamic_cast<TRasterToolOperations*>(Tool());
+}
+
+void TRasterManipulatorAction::AddRasterFile(const QString& rasterFile)
+{
+    if (TRasterToolOperations* tool = Operations()) tool->AddRasterFile(rasterFile);
+}
+
+void TRasterManipulatorAction::AddRastersForView()
+{
+    if (TRasterToolOperations* tool = Operations()) tool->ReadRastersForDevice();
+}
+
+void TRasterManipulatorAction::FreeAllRasters()
+{
+    if (TRasterToolOperations* tool = Operations()) tool->FreeAllRasters();
+}
+
+bool TRasterManipulatorAction::FreeRaster(const QString& rasterFile)
+{
+    TRasterToolOperations* tool = Operations();
+    return tool ? tool->FreeRaster(rasterFile) : true;
+}
 
 void TRasterManipulatorAction::FillRastersList(QStringList* list)
 {
-    if (list) list->clear();
+    if (!list) return;
+    list->clear();
+    TRasterToolOperations* tool = Operations();
+    if (TEntity* layer = tool ? tool->RasterLayer() : nullptr)
+        for (int i = 0; i < layer->Count(); ++i)
+            if (TElement* e = layer->Get(i)) list->append(e->GetName());
 }
 
 void FillMainWindowActions(TKavraActionList& list)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class TEntity;
 class TKavraActionList;
 
 // What the list asks of the map component it is linked to; the component,
@@ -157,8 +158,22 @@ protected:
     void Configure(TTool* tool) override;
 };
 
-class TRasterManipulatorAction : public TUnavailableToolAction {
+// What the raster action asks of its tool, the raster manipulator of a
+// module above, which implements it.
+class TRasterToolOperations {
 public:
+    virtual ~TRasterToolOperations() = default;
+    virtual bool AddRasterFile(const QString& fileName) = 0;
+    virtual void ReadRastersForDevice() = 0;
+    virtual void FreeAllRasters() = 0;
+    virtual bool FreeRaster(const QString& name) = 0;
+    // The layer the tool's raster layer name names; none.
+    virtual TEntity* RasterLayer() const = 0;
+};
+
+class TRasterManipulatorAction : public TRegisteredToolAction {
+public:
+    TRasterManipulatorAction() : TRegisteredToolAction("TRasterManipulator") { }
     QString ClassName() const override { return QStringLiteral("TRasterManipulatorAction"); }
     // Each does nothing without a tool; FreeRaster answers true then.
     void AddRasterFile(const QString& rasterFile);
@@ -169,6 +184,13 @@ public:
     void FillRastersList(QStringList* list);
     QString ed_RasterLayerName;
     QString ed_RasterDirectory;
+
+protected:
+    // The layer name, the folder and a new raster dialog.
+    void Configure(TTool* tool) override;
+
+private:
+    TRasterToolOperations* Operations() const;
 };
 
 class TPolyLineEditorAction : public TRegisteredToolAction {

@@ -51,9 +51,10 @@ public:
     ~TRaster() override;
     static void DescribeClass(TClassBuilder<TRaster>& b);
 
-    // The kinds of pixels RasTyp reports: 0 bilevel (drawn in Color), 1
-    // grey, 2 palette, 3 colour.
-    enum : qint16 { rtBilevel = 0, rtGrey = 1, rtPalette = 2, rtColour = 3 };
+    // The kinds of pixels RasTyp reports, by the old raster server's
+    // numbers: 0 bilevel (drawn in Color), 1 8-bit grey, 2 8-bit palette,
+    // 5 24-bit colour (3 and 4, the 4-bit kinds, are read as 8-bit).
+    enum : qint16 { rtBilevel = 0, rtGrey = 1, rtPalette = 2, rtColour = 5 };
 
     bool Active() const { return bool(m_file); }
     // On (only while the option RASTER is on): the file is opened and the

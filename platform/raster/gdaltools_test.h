@@ -5,12 +5,16 @@
 // column and row.
 #include <QByteArray>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace dx::raster::test {
 
@@ -76,6 +80,69 @@ inline void MakeRaster(const QString& target, int w, int h, const std::function<
     WriteFile(source, Picture(w, h, pixel, grey));
     RunTool(GdalTranslate(), QStringList {QStringLiteral("-q")} + options + QStringList {source, target});
     QFile::remove(source);
+}
+
+#ifdef DX_GDALINFO
+inline QString GdalInfoProgram() { return QStringLiteral(DX_GDALINFO); }
+
+// What gdalinfo says of the file (its -json form); empty when it fails.
+inline QJsonObject GdalInfo(const QString& path)
+{
+    QProcess p;
+    p.start(GdalInfoProgram(), {QStringLiteral("-json"), path});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// The six numbers of its geotransform (empty without one).
+inline std::vector<double> GeoTransformOf(const QJsonObject& info)
+{
+    std::vector<double> gt;
+    for (const QJsonValue v : info.value(QStringLiteral("geoTransform")).toArray())
+        gt.push_back(v.toDouble());
+    return gt;
+}
+#endif
+
+// The pixels of an image as gdal_translate writes them into a PPM (three
+// bands or more: the first three) or PGM (one band): the bytes after the
+// header, with width and height.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    QByteArray bytes;
+};
+inline Pixels PixelsOf(const QString& image, const QString& scratch)
+{
+    Pixels px;
+    QProcess p;
+    p.start(GdalTranslate(),
+        {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("PNM"), image, scratch});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) return px;
+    QFile f(scratch);
+    if (!f.open(QIODevice::ReadOnly)) return px;
+    const QByteArray all = f.readAll();
+    f.close();
+    QFile::remove(scratch);
+    QFile::remove(scratch + QStringLiteral(".aux.xml"));
+    // "P6\n<w> <h>\n255\n" then the bytes.
+    int at = 0, fields = 0;
+    QList<QByteArray> values;
+    while (fields < 4 && at < all.size()) {
+        while (at < all.size() && QChar(all[at]).isSpace()) ++at;
+        const int start = at;
+        while (at < all.size() && !QChar(all[at]).isSpace()) ++at;
+        values.append(all.mid(start, at - start));
+        ++fields;
+    }
+    if (values.size() < 4) return px;
+    ++at;
+    px.channels = values[0] == "P6" ? 3 : 1;
+    px.width = values[1].toInt();
+    px.height = values[2].toInt();
+    px.bytes = all.mid(at);
+    return px;
 }
 
 }  // namespace dx::raster::test

@@ -1,10 +1,15 @@
 #include "platform/raster/rasterfile.h"
 
+#include "platform/raster/rasterwriter.h"
 #include "platform/raster/worldfile.h"
+
+#include "platform/paths/paths.h"
+#include "platform/paths/savefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -15,7 +20,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace dx::raster {
@@ -62,7 +70,15 @@ namespace {
     X(GDALGetColorEntryCount)                                                                                \
     X(GDALGetColorEntryAsRGB)                                                                                \
     X(GDALGetMaskFlags)                                                                                      \
-    X(CPLQuietErrorHandler)
+    X(CPLQuietErrorHandler)                                                                                  \
+    X(CPLGetLastErrorType)                                                                                   \
+    X(GDALCreate)                                                                                            \
+    X(GDALSetGeoTransform)                                                                                   \
+    X(GDALFlushCache)                                                                                        \
+    X(GDALSetRasterColorTable)                                                                               \
+    X(GDALGetRasterColorInterpretation)                                                                      \
+    X(GDALGetRasterNoDataValue)                                                                              \
+    X(GDALSetRasterNoDataValue)
 
 struct TGdalApi {
 #define DX_GDAL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -102,6 +118,20 @@ std::vector<const char*> SiblingList(const std::vector<QByteArray>& names)
     return list;
 }
 
+// The files GDAL may see beside an image: the image itself and its
+// overviews and mask.
+std::vector<QByteArray> Siblings(const QFileInfo& file)
+{
+    const QString name = file.fileName();
+    std::vector<QByteArray> siblingNames;
+    for (const QString& entry : file.absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry == name || entry.compare(name + QStringLiteral(".ovr"), Qt::CaseInsensitive) == 0
+            || entry.compare(name + QStringLiteral(".msk"), Qt::CaseInsensitive) == 0)
+            siblingNames.push_back(QFile::encodeName(entry));
+    }
+    return siblingNames;
+}
+
 // The block cache GDAL starts with here (unless GDAL_CACHEMAX says
 // otherwise); a read that needs one row of the file's blocks across its
 // window raises it to that, up to kMaxBlockCache.
@@ -120,6 +150,9 @@ constexpr qint64 kMaxBlockBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxWholeImageBytes = 256 * 1024 * 1024;
 
 const char* const kDrivers[] = {"GTiff", "PNG", "JPEG", "BMP", nullptr};
+
+// The bands of an image that is copied: colour and alpha.
+constexpr int kMaxCopyBands = 4;
 
 void SetError(QString* error, const QString& text)
 {
@@ -152,7 +185,9 @@ Compression CompressionOf(const QString& format, const char* name)
     const QByteArray n = QByteArray(name ? name : "").toUpper();
     if (n.isEmpty() || n == "NONE") return Compression::None;
     if (n == "PACKBITS" || n == "RLE" || n == "RLE4" || n == "RLE8") return Compression::PackBits;
-    if (n.startsWith("CCITT")) return Compression::Ccitt;
+    if (n == "CCITTFAX3") return Compression::CcittFax3;
+    if (n == "CCITTFAX4") return Compression::CcittFax4;
+    if (n == "CCITTRLE") return Compression::CcittRle;
     if (n == "LZW") return Compression::Lzw;
     if (n == "JPEG" || n == "OJPEG") return Compression::Jpeg;
     if (n == "DEFLATE" || n == "ADOBE_DEFLATE") return Compression::Deflate;
@@ -368,15 +403,7 @@ std::unique_ptr<RasterFile> RasterFile::Open(const QString& path, QString* error
         SetError(error, QStringLiteral("Soubor rastru %1 neexistuje.").arg(path));
         return nullptr;
     }
-    // The files GDAL may see beside the image: the image itself and its
-    // overviews and mask.
-    const QString name = file.fileName();
-    std::vector<QByteArray> siblingNames;
-    for (const QString& entry : file.absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (entry == name || entry.compare(name + QStringLiteral(".ovr"), Qt::CaseInsensitive) == 0
-            || entry.compare(name + QStringLiteral(".msk"), Qt::CaseInsensitive) == 0)
-            siblingNames.push_back(QFile::encodeName(entry));
-    }
+    const std::vector<QByteArray> siblingNames = Siblings(file);
     const QByteArray native = QFile::encodeName(file.absoluteFilePath());
     ErrorCapture capture;
     if (!Gdal().GDALIdentifyDriverEx(
@@ -660,6 +687,435 @@ bool RasterFile::ReadLevels(const SampleGrid& grid, unsigned char* levels, qsize
             }
         }
     return true;
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+// GDAL's name of a compression a GeoTIFF is written with; none when this
+// image cannot have it.
+const char* CompressionName(Compression c, bool bilevel)
+{
+    switch (c) {
+    case Compression::None:
+        return "NONE";
+    case Compression::PackBits:
+        return "PACKBITS";
+    case Compression::Lzw:
+        return "LZW";
+    case Compression::CcittFax3:
+        return bilevel ? "CCITTFAX3" : nullptr;
+    case Compression::CcittFax4:
+        return bilevel ? "CCITTFAX4" : nullptr;
+    case Compression::CcittRle:
+        return bilevel ? "CCITTRLE" : nullptr;
+    case Compression::Deflate:
+        return "DEFLATE";
+    default:
+        return nullptr;
+    }
+}
+
+// A free temporary name beside the file (the file itself is not touched),
+// with its suffix, so that GDAL writes the kind the name says.
+QString TemporaryBeside(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    QTemporaryFile reserve(info.absoluteDir().filePath(
+        QStringLiteral(".") + info.completeBaseName() + QStringLiteral(".XXXXXX.") + info.suffix()));
+    reserve.setAutoRemove(false);
+    if (!reserve.open()) {
+        SetError(error,
+            QStringLiteral("Do složky %1 nelze zapisovat: %2")
+                .arg(info.absolutePath(), reserve.errorString()));
+        return QString();
+    }
+    return reserve.fileName();
+}
+
+// Puts the finished file at its name (replacing what was there in one
+// step); the temporary file is removed when that fails.
+bool RenameInto(const QString& from, const QString& to, QString* error)
+{
+    if (dx::paths::isLink(to)) {
+        QFile::remove(from);
+        SetError(error, QStringLiteral("Soubor %1 je symbolický odkaz; nezapisujeme přes něj.").arg(to));
+        return false;
+    }
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        QFile::remove(from);
+        SetError(error,
+            QStringLiteral("Soubor %1 nelze uložit: %2")
+                .arg(to, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    return true;
+}
+
+bool GdalFailed() { return Gdal().CPLGetLastErrorType() >= CE_Failure; }
+
+// A null-terminated list of "KEY=VALUE" options.
+struct Options {
+    std::vector<QByteArray> items;
+    std::vector<char*> list;
+    void Add(const char* key, const QByteArray& value) { items.push_back(QByteArray(key) + '=' + value); }
+    char** Get()
+    {
+        list.clear();
+        for (QByteArray& i : items) list.push_back(i.data());
+        list.push_back(nullptr);
+        return list.data();
+    }
+};
+
+}  // namespace
+
+qsizetype RowBytes(const NewRaster& spec)
+{
+    return spec.bilevel ? (qsizetype(spec.width) + 7) / 8 : qsizetype(spec.width) * 3;
+}
+
+QString WorldFileName(const QString& imagePath)
+{
+    const QFileInfo info(imagePath);
+    const QString suffix = info.suffix();
+    QString world;
+    if (suffix.size() >= 2) {
+        world = QString(suffix.front()) + suffix.back();
+        world += suffix.back().isUpper() ? QLatin1Char('W') : QLatin1Char('w');
+    } else {
+        world = QStringLiteral("wld");
+    }
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + world;
+}
+
+bool WriteWorldFile(const QString& imagePath, const GeoReference& geo, QString* error)
+{
+    const QString path = WorldFileName(imagePath);
+    // The centre of the upper-left pixel, as world files name it.
+    const double values[6] = {geo.pixelWidth, 0, 0, -geo.pixelHeight, geo.originX + geo.pixelWidth / 2,
+        geo.originY - geo.pixelHeight / 2};
+    QByteArray text;
+    for (double v : values) text += QByteArray::number(v, 'f', 10) + "\r\n";
+    dx::paths::TSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        SetError(error, QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+struct RasterWriter::Impl {
+    GDALDatasetH ds = nullptr;
+    QString path;
+    QString work;
+    NewRaster spec;
+    std::vector<unsigned char> bytes;  // a bilevel run of rows, a byte a pixel
+
+    ~Impl() { Discard(); }
+    void Discard()
+    {
+        if (ds) {
+            ErrorCapture capture;
+            Gdal().GDALClose(ds);
+            ds = nullptr;
+        }
+        if (!work.isEmpty()) QFile::remove(work);
+        work.clear();
+    }
+    bool Fail(QString* error, const ErrorCapture& capture, const char* what) const
+    {
+        SetError(
+            error, QStringLiteral("Rastr %1 nelze %2: %3").arg(path, QLatin1String(what), capture.Last()));
+        return false;
+    }
+    bool Rows(GDALRWFlag flag, int first, int count, unsigned char* data, qsizetype stride, QString* error)
+    {
+        if (!ds) {
+            SetError(error, QStringLiteral("Rastr %1 už není otevřený.").arg(path));
+            return false;
+        }
+        if (first < 0 || count < 0 || first > spec.height - count) {
+            SetError(error,
+                QStringLiteral("Řádky %1 až %2 leží mimo rastr %3 (%4 řádků).")
+                    .arg(first)
+                    .arg(first + count - 1)
+                    .arg(path)
+                    .arg(spec.height));
+            return false;
+        }
+        if (count == 0) return true;
+        ErrorCapture capture;
+        const char* what = flag == GF_Write ? "zapsat" : "číst";
+        if (!spec.bilevel) {
+            int bands[3] = {1, 2, 3};
+            if (Gdal().GDALDatasetRasterIOEx(ds, flag, 0, first, spec.width, count, data, spec.width, count,
+                    GDT_Byte, 3, bands, 3, stride, 1, nullptr)
+                    != CE_None
+                || GdalFailed())
+                return Fail(error, capture, what);
+            return true;
+        }
+        // Bilevel: GDAL takes a byte a pixel, 0 black and 1 white.
+        const qsizetype w = spec.width;
+        // At most about a megabyte of bytes at a time.
+        const int chunk = int(std::max<qsizetype>(1, (1 << 20) / std::max<qsizetype>(1, w)));
+        int band[1] = {1};
+        for (int from = 0; from < count; from += chunk) {
+            const int n = std::min(chunk, count - from);
+            bytes.resize(size_t(w * n));
+            if (flag == GF_Write)
+                for (int j = 0; j < n; ++j) {
+                    const unsigned char* in = data + (from + j) * stride;
+                    unsigned char* out = bytes.data() + j * w;
+                    for (qsizetype i = 0; i < w; ++i) out[i] = (in[i >> 3] >> (7 - (i & 7))) & 1;
+                }
+            if (Gdal().GDALDatasetRasterIOEx(ds, flag, 0, first + from, spec.width, n, bytes.data(),
+                    spec.width, n, GDT_Byte, 1, band, 1, w, w * n, nullptr)
+                    != CE_None
+                || GdalFailed())
+                return Fail(error, capture, what);
+            if (flag == GF_Read)
+                for (int j = 0; j < n; ++j) {
+                    unsigned char* out = data + (from + j) * stride;
+                    const unsigned char* in = bytes.data() + j * w;
+                    std::fill(out, out + (w + 7) / 8, 0);
+                    for (qsizetype i = 0; i < w; ++i)
+                        if (in[i]) out[i >> 3] |= (unsigned char)(0x80 >> (i & 7));
+                }
+        }
+        return true;
+    }
+};
+
+RasterWriter::RasterWriter(std::unique_ptr<Impl> impl) : d(std::move(impl)) { }
+
+RasterWriter::~RasterWriter() = default;
+
+const NewRaster& RasterWriter::Spec() const { return d->spec; }
+
+QString RasterWriter::WorkPath() const { return d->work; }
+
+std::unique_ptr<RasterWriter> RasterWriter::Create(const QString& path, const NewRaster& spec, QString* error)
+{
+    if (!InitRasterLibrary(error)) return nullptr;
+    if (spec.width <= 0 || spec.height <= 0) {
+        SetError(error,
+            QStringLiteral("Rastr %1 nemůže mít %2 x %3 pixelů.").arg(path).arg(spec.width).arg(spec.height));
+        return nullptr;
+    }
+    const GeoReference& g = spec.geo;
+    if (!(g.pixelWidth > 0) || !(g.pixelHeight > 0) || !std::isfinite(g.pixelWidth)
+        || !std::isfinite(g.pixelHeight) || !std::isfinite(g.originX) || !std::isfinite(g.originY)) {
+        SetError(error, QStringLiteral("Rastr %1 nelze umístit: neplatné souřadnice.").arg(path));
+        return nullptr;
+    }
+    const char* compress = CompressionName(spec.compression, spec.bilevel);
+    if (!compress) {
+        SetError(error,
+            QStringLiteral("Rastr %1 nelze zapsat s kompresí číslo %2: %3")
+                .arg(path)
+                .arg(int(spec.compression))
+                .arg(CompressionName(spec.compression, true)
+                        ? QStringLiteral("kódování CCITT je jen pro černobílé rastry.")
+                        : QStringLiteral("takovou kompresi do GeoTIFF nezapisujeme.")));
+        return nullptr;
+    }
+    if (dx::paths::isLink(path)) {
+        SetError(error, QStringLiteral("Soubor %1 je symbolický odkaz; nezapisujeme přes něj.").arg(path));
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    impl->spec = spec;
+    impl->work = TemporaryBeside(path, error);
+    if (impl->work.isEmpty()) return nullptr;
+    Options options;
+    options.Add("COMPRESS", compress);
+    options.Add("BIGTIFF", "IF_SAFER");
+    if (spec.bilevel) {
+        options.Add("NBITS", "1");
+        options.Add("PHOTOMETRIC", "MINISBLACK");
+    } else {
+        options.Add("PHOTOMETRIC", "RGB");
+        options.Add("INTERLEAVE", "PIXEL");
+    }
+    ErrorCapture capture;
+    impl->ds
+        = Gdal().GDALCreate(Gdal().GDALGetDriverByName("GTiff"), QFile::encodeName(impl->work).constData(),
+            spec.width, spec.height, spec.bilevel ? 1 : 3, GDT_Byte, options.Get());
+    if (!impl->ds) {
+        SetError(error, QStringLiteral("Rastr %1 nelze vytvořit: %2").arg(path, capture.Last()));
+        return nullptr;
+    }
+    double gt[6] = {g.originX, g.pixelWidth, 0, g.originY, 0, -g.pixelHeight};
+    if (Gdal().GDALSetGeoTransform(impl->ds, gt) != CE_None) {
+        SetError(error, QStringLiteral("Rastr %1 nelze umístit: %2").arg(path, capture.Last()));
+        return nullptr;
+    }
+    return std::unique_ptr<RasterWriter>(new RasterWriter(std::move(impl)));
+}
+
+bool RasterWriter::WriteRows(
+    int first, int count, const unsigned char* data, qsizetype stride, QString* error)
+{
+    return d->Rows(GF_Write, first, count, const_cast<unsigned char*>(data), stride, error);
+}
+
+bool RasterWriter::ReadRows(int first, int count, unsigned char* data, qsizetype stride, QString* error)
+{
+    return d->Rows(GF_Read, first, count, data, stride, error);
+}
+
+bool RasterWriter::Finish(bool worldFile, QString* error)
+{
+    if (!d->ds) {
+        SetError(error, QStringLiteral("Rastr %1 už není otevřený.").arg(d->path));
+        return false;
+    }
+    {
+        ErrorCapture capture;
+        Gdal().GDALFlushCache(d->ds);
+        bool failed = GdalFailed();
+        Gdal().GDALClose(d->ds);
+        d->ds = nullptr;
+        failed = failed || GdalFailed();
+        if (failed) {
+            d->Fail(error, capture, "zapsat");
+            d->Discard();
+            return false;
+        }
+    }
+    if (worldFile && !WriteWorldFile(d->path, d->spec.geo, error)) {
+        d->Discard();
+        return false;
+    }
+    const QString work = d->work;
+    d->work.clear();
+    return RenameInto(work, d->path, error);
+}
+
+void RasterWriter::Discard() { d->Discard(); }
+
+bool CopyRaster(const QString& source, const QString& target, const GeoReference& geo, QString* error)
+{
+    // What the source is, by the reader's rules.
+    std::unique_ptr<RasterFile> file = RasterFile::Open(source, error);
+    if (!file) return false;
+    const RasterInfo info = file->Info();
+    file.reset();
+    // Colour with alpha at most: a header may claim thousands of bands,
+    // each of which GDAL would set up in the new file.
+    if (info.bands > kMaxCopyBands) {
+        SetError(error,
+            QStringLiteral("Rastr %1 má %2 kanálů; kopírovat umíme rastry nejvýš se %3 kanály.")
+                .arg(source)
+                .arg(info.bands)
+                .arg(kMaxCopyBands));
+        return false;
+    }
+    if (dx::paths::isLink(target)) {
+        SetError(error, QStringLiteral("Soubor %1 je symbolický odkaz; nezapisujeme přes něj.").arg(target));
+        return false;
+    }
+    if (!(geo.pixelWidth > 0) || !(geo.pixelHeight > 0) || !std::isfinite(geo.originX)
+        || !std::isfinite(geo.originY) || !std::isfinite(geo.pixelWidth) || !std::isfinite(geo.pixelHeight)) {
+        SetError(error, QStringLiteral("Rastr %1 nelze umístit: neplatné souřadnice.").arg(target));
+        return false;
+    }
+    const QFileInfo sourceFile(source);
+    const std::vector<QByteArray> siblingNames = Siblings(sourceFile);
+    ErrorCapture capture;
+    GDALDatasetH in = Gdal().GDALOpenEx(QFile::encodeName(sourceFile.absoluteFilePath()).constData(),
+        GDAL_OF_RASTER | GDAL_OF_READONLY, kDrivers, nullptr, SiblingList(siblingNames).data());
+    if (!in) {
+        SetError(error, QStringLiteral("Rastr %1 nelze otevřít: %2").arg(source, capture.Last()));
+        return false;
+    }
+    struct Closer {
+        GDALDatasetH& ds;
+        ~Closer()
+        {
+            if (ds) Gdal().GDALClose(ds);
+        }
+    } closeIn {in};
+    const int bands = info.bands;
+    const bool bilevel = info.kind == PixelKind::Bilevel;
+    GDALRasterBandH band1 = Gdal().GDALGetRasterBand(in, 1);
+    const char* nbits = Gdal().GDALGetMetadataItem(band1, "NBITS", "IMAGE_STRUCTURE");
+    Options options;
+    const char* compress = CompressionName(info.compression, bilevel);
+    options.Add("COMPRESS", compress && info.format == QLatin1String("GTiff") ? compress : "NONE");
+    options.Add("BIGTIFF", "IF_SAFER");
+    if (nbits && QByteArray(nbits).toInt() >= 1 && QByteArray(nbits).toInt() < 8) options.Add("NBITS", nbits);
+    if (bands >= 3) {
+        options.Add("PHOTOMETRIC", "RGB");
+        options.Add("INTERLEAVE", "PIXEL");
+    }
+    if ((bands == 2 || bands == 4)
+        && Gdal().GDALGetRasterColorInterpretation(Gdal().GDALGetRasterBand(in, bands)) == GCI_AlphaBand)
+        options.Add("ALPHA", "YES");
+    const QString work = TemporaryBeside(target, error);
+    if (work.isEmpty()) return false;
+    GDALDatasetH out = Gdal().GDALCreate(Gdal().GDALGetDriverByName("GTiff"),
+        QFile::encodeName(work).constData(), info.width, info.height, bands, GDT_Byte, options.Get());
+    auto fail = [&](const char* what) {
+        if (out) Gdal().GDALClose(out);
+        out = nullptr;
+        QFile::remove(work);
+        SetError(
+            error, QStringLiteral("Rastr %1 nelze %2: %3").arg(target, QLatin1String(what), capture.Last()));
+        return false;
+    };
+    if (!out) return fail("vytvořit");
+    double gt[6] = {geo.originX, geo.pixelWidth, 0, geo.originY, 0, -geo.pixelHeight};
+    if (Gdal().GDALSetGeoTransform(out, gt) != CE_None) return fail("umístit");
+    if (GDALColorTableH table = Gdal().GDALGetRasterColorTable(band1))
+        if (Gdal().GDALSetRasterColorTable(Gdal().GDALGetRasterBand(out, 1), table) != CE_None)
+            return fail("zapsat");
+    for (int b = 1; b <= bands; ++b) {
+        int has = 0;
+        const double nodata = Gdal().GDALGetRasterNoDataValue(Gdal().GDALGetRasterBand(in, b), &has);
+        if (has && Gdal().GDALSetRasterNoDataValue(Gdal().GDALGetRasterBand(out, b), nodata) != CE_None)
+            return fail("zapsat");
+    }
+    // Strips of whole rows of about four megabytes (at least one row).
+    const qsizetype line = qsizetype(info.width) * bands;
+    const int rows = int(std::clamp<qsizetype>((4 << 20) / std::max<qsizetype>(1, line), 1, info.height));
+    std::vector<unsigned char> strip(size_t(line * rows));
+    for (int first = 0; first < info.height; first += rows) {
+        const int n = std::min(rows, info.height - first);
+        if (Gdal().GDALDatasetRasterIOEx(in, GF_Read, 0, first, info.width, n, strip.data(), info.width, n,
+                GDT_Byte, bands, nullptr, bands, line, 1, nullptr)
+                != CE_None
+            || GdalFailed()) {
+            if (out) Gdal().GDALClose(out);
+            out = nullptr;
+            QFile::remove(work);
+            SetError(error, QStringLiteral("Rastr %1 nelze číst: %2").arg(source, capture.Last()));
+            return false;
+        }
+        if (Gdal().GDALDatasetRasterIOEx(out, GF_Write, 0, first, info.width, n, strip.data(), info.width, n,
+                GDT_Byte, bands, nullptr, bands, line, 1, nullptr)
+                != CE_None
+            || GdalFailed())
+            return fail("zapsat");
+    }
+    Gdal().GDALFlushCache(out);
+    const bool flushed = !GdalFailed();
+    Gdal().GDALClose(out);
+    out = nullptr;
+    if (!flushed || GdalFailed()) {
+        QFile::remove(work);
+        SetError(error, QStringLiteral("Rastr %1 nelze zapsat: %2").arg(target, capture.Last()));
+        return false;
+    }
+    if (!WriteWorldFile(target, geo, error)) {
+        QFile::remove(work);
+        return false;
+    }
+    return RenameInto(work, target, error);
 }
 
 }  // namespace dx::raster

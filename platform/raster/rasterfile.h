@@ -27,14 +27,17 @@ enum class PixelKind {
     Rgb,      // three bands of red, green, blue (a fourth may be alpha)
 };
 
-// The compression of the file, by the numbers the raster element reports.
+// The compression of the file, by the numbers the raster element reports
+// (those of the old raster server: 0 to 5; the others are ours).
 enum class Compression : int {
     None = 0,
-    PackBits = 1,  // and other run-length codings
-    Ccitt = 2,
-    Lzw = 3,
-    Jpeg = 4,
-    Deflate = 5,
+    PackBits = 1,   // and other run-length codings
+    CcittFax3 = 2,  // CCITT Group 3
+    CcittFax4 = 3,  // CCITT Group 4
+    Lzw = 4,
+    CcittRle = 5,  // CCITT Group 3 modified (modified Huffman)
+    Jpeg = 6,
+    Deflate = 7,
     Other = 9,
 };
 

@@ -316,7 +316,7 @@ TEST_F(RasterFileTest, BilevelRastersGiveTheirDarkAndLightPixels)
         auto file = Open(tif);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->Info().kind, PixelKind::Bilevel) << photometric;
-        EXPECT_EQ(file->Info().compression, Compression::Ccitt) << photometric;
+        EXPECT_EQ(file->Info().compression, Compression::CcittFax4) << photometric;
         std::vector<unsigned char> levels(12 * 8, 9);
         ASSERT_TRUE(file->ReadLevels({0, 0, 1, 1, 12, 8}, levels.data(), 12));
         for (int y = 0; y < 8; ++y)

@@ -7,8 +7,9 @@
 // number and year and a stand group with its shape for each polygon (by its
 // columns odd, dil, por and psk), the parcel model "PARCELY" and under
 // "LAYERS" the layers "Porosty" (the stand groups of POLYGONS.csv) and
-// "Linie" (the boundaries of LINES.csv) and the empty selections
-// "Select_Majitel", "Select_Dotaz" and "Select_Rozhodnuti". The project
+// "Linie" (the boundaries of LINES.csv), the empty selections
+// "Select_Majitel", "Select_Dotaz" and "Select_Rozhodnuti" and the empty
+// raster layer "RAS_LET". The project
 // LHP_UNIT_YEAR is entered in the registry of
 // ROOT/STORE/PROJECTS.kvr (replacing an entry of the same unit and year) and
 // written as ROOT/FOLDER/LHP_UNIT_YEAR.opr with its data file
@@ -37,6 +38,7 @@
 #include "gis/mapmodel/thematic/thematiclayer.h"
 #include "gis/mapmodel/thematicmaps.h"
 #include "gis/projects/projectfiles.h"
+#include "gis/raster/raster.h"
 #include "gis/render/general/generalinterprets.h"
 #include "gis/render/layers/areainterprets.h"
 #include "gis/render/universal.h"
@@ -280,6 +282,10 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
         selection->SetName(QLatin1String(name));
         layers->AddElement(selection);
     }
+    // The layer of the rasters the map tab's raster tool loads, empty.
+    auto* rasters = new TRasterCollection();
+    rasters->SetName(QStringLiteral("RAS_LET"));
+    layers->AddElement(rasters);
     EnterClassLayers(data, EnterStandGroups(forest, unitNumber, polygons, attributes), maps);
 
     const QString registryFile = root + QStringLiteral("STORE/PROJECTS.kvr");

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the raster tools' script classes (once per process).
+void RegisterRasterToolClasses();
