@@ -1174,4 +1174,23 @@ TEST_F(EditorTest, ARightClickShowsThePointPropertiesOverATemporaryPoint)
     }
 }
 
+// The first click after the tool was picked comes without a move the
+// editor saw: its vertex lies where the click was, not at the origin.
+TEST_F(EditorTest, AClickWithoutAMoveBeforeItPutsTheVertexWhereItWas)
+{
+    auto* editor = Use(new TPolyLineEditor());
+    editor->CanCreateNewObject = true;
+    editor->On_Activate();
+    const QPoint at = Pixel(1150, 2200);
+    Post(tm_MouseDown, at);
+    Post(tm_MouseUp, at);
+    Click(1250, 2150);
+    TPolyElement* drawn = editor->PolyElement();
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(drawn->CoordsCount(), 2);
+    EXPECT_NEAR(drawn->Coord(0).X, 1150, 1.01);
+    EXPECT_NEAR(drawn->Coord(0).Y, 2200, 1.01);
+    EXPECT_NEAR(drawn->Coord(1).X, 1250, 1.01);
+}
+
 }  // namespace
