@@ -181,6 +181,17 @@ void TPolyLineEditorAction::Configure(TTool* tool)
     }
 }
 
+void TNoteEditorAction::Configure(TTool* tool)
+{
+    tool->SetPropertyStringByName(QStringLiteral("LevelName"), ed_LevelName);
+    if (TElement* dialog = GetKavraClass(QStringLiteral("TGis_NoteDialog"))
+            ? CreateRegisteredElement(QStringLiteral("TGis_NoteDialog"))
+            : nullptr) {
+        tool->SetPropertyStringByName(QStringLiteral("Dialog"), ElementHandleText(dialog));
+        if (dialog->NoOwners()) TSuperList::FreeItem(dialog);
+    }
+}
+
 void TRasterManipulatorAction::AddRasterFile(const QString&) { }
 void TRasterManipulatorAction::AddRastersForView() { }
 void TRasterManipulatorAction::FreeAllRasters() { }

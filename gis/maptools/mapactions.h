@@ -157,6 +157,17 @@ protected:
     void Configure(TTool* tool) override;
 };
 
+// The map notes: the note editor over the notes layer with its dialog.
+class TNoteEditorAction : public TRegisteredToolAction {
+public:
+    TNoteEditorAction() : TRegisteredToolAction("TGis_Note_Editor") { }
+    QString ClassName() const override { return QStringLiteral("TNoteEditorAction"); }
+    QString ed_LevelName = QStringLiteral("ObjectModel.DATA.LAYERS.NOT_USR");
+
+protected:
+    void Configure(TTool* tool) override;
+};
+
 class TRasterManipulatorAction : public TUnavailableToolAction {
 public:
     QString ClassName() const override { return QStringLiteral("TRasterManipulatorAction"); }

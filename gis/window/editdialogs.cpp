@@ -283,7 +283,7 @@ public:
         m_delPhoto->setAutoDefault(false);
         m_delPhoto->hide();
         QObject::connect(m_delPhoto, &QPushButton::clicked, m_delPhoto, [this] { DeletePhoto(); });
-        m_photos = Make<QListWidget>(client, "PhotoList", 8, 134, 160, 260);
+        m_photos = Make<QListWidget>(client, "PhotoList", 8, 134, 164, 260);
         m_photos->setIconSize(QSize(140, 140));
         m_photos->setViewMode(QListView::ListMode);
         QObject::connect(
@@ -297,7 +297,7 @@ public:
         m_audios = Make<QListWidget>(client, "Zaznamy", 424, 162, 104, 232);
         m_delete = AnswerButton(
             form, client, "b_DeleteNote", QString::fromUtf8("Smazat Poznámku"), 3, 8, 400, 140);
-        m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #ff0000; }"));
+        m_delete->setStyleSheet(QStringLiteral("QPushButton:enabled { color: #ff0000; }"));
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), dialog);
         QObject::connect(escape, &QShortcut::activated, dialog, [&form] { form.SetModalResult(2); });
     }
@@ -323,7 +323,8 @@ private:
             const QString name = images->GetNameAtIndex(i);
             const QString path = m_tool.GetFullIMGPath(name);
             m_tool.PostTextMsg(85, path);
-            auto* item = new QListWidgetItem(name, m_photos);
+            auto* item = new QListWidgetItem(m_photos);
+            item->setToolTip(name);
             QPixmap picture;
             if (QFileInfo(path).isFile() && picture.load(path))
                 item->setIcon(QIcon(picture.scaled(140, 140, Qt::KeepAspectRatio)));

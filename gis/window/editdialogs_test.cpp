@@ -11,9 +11,11 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/forms/scriptforms.h"
 #include "gis/geometry/wcsworld.h"
+#include "gis/notes/notes.h"
 #include "gis/render/registration.h"
 #include "gis/render/symbols/textstyles.h"
 #include "gis/tools/edit/dialogs.h"
+#include "gis/tools/edit/noteeditor.h"
 #include "gis/tools/edit/registration.h"
 #include "gis/tools/registration.h"
 #include "gis/window/graphicwindow.h"
@@ -22,6 +24,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -149,6 +152,38 @@ TEST_F(EditDialogWindows, ThePointDialogShowsAndTakesTheValueAndEnablesTheAngleO
     Run(dialog, [&](QDialog* window) { Child<QPushButton>(window, "b_Delete")->click(); });
     EXPECT_EQ(dialog->Result, pdrDelete);
     EXPECT_EQ(point.Cislo, 7);
+    dialog->SetInput(nullptr);
+}
+
+// The note's window edits the note's text; "Smazat Poznámku" answers 3 and
+// is offered only for a note that is stored already.
+TEST_F(EditDialogWindows, TheNoteWindowEditsTheTextAndDeletesOnlyAStoredNote)
+{
+    auto* dialog = new TGis_NoteDialog();
+    world->WorkPlace()->AddElement(dialog);
+    auto* note = new Tgis_Note();
+    note->Text = QStringLiteral("buk");
+    world->WorkPlace()->AddElement(note);
+    dialog->SetInput(note);
+    dialog->NewObject = true;
+    Run(dialog, [&](QDialog* window) {
+        auto* memo = Child<QPlainTextEdit>(window, "Memo");
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("buk"));
+        EXPECT_FALSE(Child<QPushButton>(window, "b_DeleteNote")->isEnabled());
+        memo->setPlainText(QStringLiteral("buk a jedle"));
+        Child<QPushButton>(window, "b_OK")->click();
+    });
+    EXPECT_EQ(dialog->Result, 1);
+    EXPECT_EQ(note->Text, QStringLiteral("buk a jedle"));
+    dialog->NewObject = false;
+    Run(dialog, [&](QDialog* window) {
+        auto* b = Child<QPushButton>(window, "b_DeleteNote");
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isEnabled());
+        b->click();
+    });
+    EXPECT_EQ(dialog->Result, 3);
     dialog->SetInput(nullptr);
 }
 
