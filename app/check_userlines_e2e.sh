@@ -9,7 +9,9 @@
 # pixel beside the first line's middle vertex, ended the same way. The
 # layer of the user's lines must then hold both lines as drawn, each vertex
 # where it was clicked, the second line's end exactly on the first line's
-# vertex. The window is pictured with the lines drawn.
+# vertex. The user's data are saved on leaving and the program started
+# again: the layer holds the same two lines. The window is pictured with
+# the lines drawn and after the restart.
 #
 #   check_userlines_e2e.sh DENDRIX MKCATALOGUE DATA_ROOT WORK_DIR UNIT
 set -u
@@ -42,8 +44,8 @@ snimek $work/linie.png
 vrstva LIN_USR
 konec
 STEPS
-# Leaving: the user's data are not saved.
-echo ne >"$work/answers.txt"
+# Leaving: the user's data are saved.
+echo ano >"$work/answers.txt"
 e2e_run
 
 grep -q "^karta: Mapa" "$work/log.txt" || fail "the map tab was not open"
@@ -84,4 +86,23 @@ PY
 ) || fail "the stored lines are not as drawn: $check"
 
 [ -s "$work/linie.png" ] || fail "no picture linie.png"
-echo "OK: two user lines drawn in the layer of the user's lines, sharing the vertex $check, picture in $work"
+
+# The program started again on the same root: the saved lines are back in
+# their layer, as they were drawn, the vertex still shared.
+mv "$work/log.txt" "$work/log1.txt"
+cat >"$work/steps.txt" <<STEPS
+lhc $unit
+karta Mapa
+vypis
+vrstva LIN_USR
+snimek $work/linie_znovu.png
+konec
+STEPS
+: >"$work/answers.txt"
+e2e_run
+grep -q "^karta: Mapa" "$work/log.txt" || fail "the map tab was not open after the restart"
+again=$(sed -n 's/^vrstva LIN_USR: //p' "$work/log.txt")
+[ "$again" = "$stored" ] || fail "after the restart the layer holds: $again (saved: $stored)"
+grep -q "Uživatelská data byla změněna" "$work/log.txt" && fail "the restarted program says the user's data were changed"
+[ -s "$work/linie_znovu.png" ] || fail "no picture linie_znovu.png"
+echo "OK: two user lines drawn in the layer of the user's lines, sharing the vertex $check, saved and found again after a restart, pictures in $work"
