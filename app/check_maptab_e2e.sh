@@ -37,22 +37,7 @@ dendrix=$1 mkcatalogue=$2 data=$3 work=$4 unit=$5
 source "$(dirname "$0")/e2e_common.sh"
 
 # The copy of the build's data root, as the README says to work on one.
-rm -rf "$work" && mkdir -p "$work"
-root="$work/root"
-[ -d "$data/LHC/$unit" ] || fail "no sample unit $unit in $data (build sample_catalogue)"
-cp -r "$data" "$root" || fail "cannot copy $data"
-# The settings of someone's earlier run in the build's root are not the
-# build's.
-rm -f "$root/dvx.ini"
-# A catalogue that names the auxiliary folders by their absolute paths (the
-# build's own) is registered again in the copy, so that nothing of this run
-# lands in another root.
-if grep -qs '^AdresarSpolecnychPomDat=/' "$root"/*.pom/identifi.ini; then
-  rm -rf "$root"/*.pom "$root/adrPomu.txt" "$root/PolSezCel.Kvr"
-  "$mkcatalogue" --root "$root" "LHC/$unit/data" >"$work/mkcatalogue.txt" 2>&1 \
-    || fail "mkcatalogue: $(cat "$work/mkcatalogue.txt")"
-fi
-export DENDRIX24_ROOT="$root"
+e2e_copy_root
 
 # The owner of the stand 1A1 and its stands, as the unit's database has
 # them; a stand group of another owner in the neighbouring stand.

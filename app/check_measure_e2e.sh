@@ -17,17 +17,7 @@ dendrix=$1 mkcatalogue=$2 data=$3 work=$4 unit=$5 python=$6
 source "$(dirname "$0")/e2e_common.sh"
 "$python" -c 'import shapely' 2>/dev/null || { echo "SKIP: $python has no shapely"; exit 77; }
 
-rm -rf "$work" && mkdir -p "$work"
-root="$work/root"
-[ -d "$data/LHC/$unit" ] || fail "no sample unit $unit in $data (build sample_catalogue)"
-cp -r "$data" "$root" || fail "cannot copy $data"
-rm -f "$root/dvx.ini"
-if grep -qs '^AdresarSpolecnychPomDat=/' "$root"/*.pom/identifi.ini; then
-  rm -rf "$root"/*.pom "$root/adrPomu.txt" "$root/PolSezCel.Kvr"
-  "$mkcatalogue" --root "$root" "LHC/$unit/data" >"$work/mkcatalogue.txt" 2>&1 \
-    || fail "mkcatalogue: $(cat "$work/mkcatalogue.txt")"
-fi
-export DENDRIX24_ROOT="$root"
+e2e_copy_root
 
 cat >"$work/steps.txt" <<STEPS
 lhc $unit

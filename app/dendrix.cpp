@@ -146,6 +146,10 @@ int main(int argc, char** argv)
 
     TDriverUi ui(answerLines, log);
     dx::ui::ScopedUi scoped(ui);
+    // The dialogs that scripts and the map's tools build are windows, as in
+    // a person's run: the steps reach them as such.
+    InstallScriptForms();
+    InstallGraphicWindows();
     // The print dialog of a driven run takes the next answer as a person's
     // choice of a PDF file ("vstup FILE"); any other answer calls the job
     // off.

@@ -164,7 +164,12 @@ int main(int argc, char** argv)
         const QString beside = GetExeDir() + QStringLiteral("../data");
         if (QFileInfo(beside).isDir()) root = QFileInfo(beside).canonicalFilePath();
     }
-    if (!root.isEmpty()) SetRootDirectory(IncludeBackslash(root));
+    // A relative root is taken from the working folder once: the engine's
+    // own names relative to the root must not be put below it twice.
+    if (!root.isEmpty()) {
+        root = QFileInfo(root).absoluteFilePath();
+        SetRootDirectory(IncludeBackslash(root));
+    }
 
     RegisterProgramModules();
     if (windowed) InstallGraphicWindows();

@@ -121,6 +121,7 @@ const TTlacitkoListy kLista[] = {
     {"b_AreaEdit", "Editace ploch", "Tvorba uživatelských ploch", "AreaEditorAction"},
     {"b_Rastry", "Rastry", "Rastry pod mapou: vlastnosti, posun dvěma body, načtení složky",
         "RasterManipulatorAction"},
+    {"b_Notes", "Poznámky", "Poznámky v mapě", "NoteEditorAction"},
     {"b_EditUtils", "", "Nastavení a další funkce uživatelských ploch", nullptr},
 };
 
@@ -225,6 +226,11 @@ TKartaMapa::TKartaMapa(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabGraph"
         if (akce[i].caption) a->Caption = QString::fromUtf8(akce[i].caption);
         if (akce[i].hint) a->Hint = QString::fromUtf8(akce[i].hint);
     }
+    // The map notes, pinned with their photos to the stand groups.
+    TKavraAction* notes = m_akce->list.Add<TNoteEditorAction>();
+    notes->Name = QStringLiteral("NoteEditorAction");
+    notes->Caption = QStringLiteral("Poznámky");
+    notes->Hint = QStringLiteral("Poznámky v mapě");
     m_kavra->SetKavraActionList(&m_akce->list);
     m_cbVyrez = Najdi<QComboBox>("cbVyrez");
     m_cbScale = Najdi<QComboBox>("cbScale");

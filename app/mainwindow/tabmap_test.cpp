@@ -139,7 +139,7 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     const char* order[] = {"ToolButton7", "ToolButton8", "ToolButton10", "ToolButton9", "ToolButton1",
         "ToolButton12", "ToolButton4", "ToolButton5", "ToolButton14", "ToolButton15", "cb_Meas",
         "ToolButton2", "b_SelectPar", "cb_Continual", "ToolButton11", "b_NewLineEdit", "b_LineEdit",
-        "b_AreaEdit", "b_Rastry", "b_EditUtils", "ToolButton20"};
+        "b_AreaEdit", "b_Rastry", "b_Notes", "b_EditUtils", "ToolButton20"};
     // In two rows, each of which fits the tab at the window's first size
     // (the form's 1330 pixels), so that no command waits behind the bar's
     // overflow arrow.
@@ -166,7 +166,7 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     // and an earlier test of this process may have done), and say why not
     // otherwise.
     const bool edits = GetKavraClass(QStringLiteral("TPolyLineEditorNoFrame")) != nullptr;
-    for (const char* tool : {"ToolButton14", "ToolButton15", "b_NewLineEdit", "b_LineEdit"}) {
+    for (const char* tool : {"ToolButton14", "ToolButton15", "b_NewLineEdit", "b_LineEdit", "b_Notes"}) {
         EXPECT_EQ(mapa->ToolButton(tool)->isEnabled(), edits) << tool;
         EXPECT_EQ(mapa->ProcNedostupny(QLatin1String(tool)).isEmpty(), edits) << tool;
     }

@@ -193,6 +193,17 @@ void TRasterManipulatorAction::Configure(TTool* tool)
     }
 }
 
+void TNoteEditorAction::Configure(TTool* tool)
+{
+    tool->SetPropertyStringByName(QStringLiteral("LevelName"), ed_LevelName);
+    if (TElement* dialog = GetKavraClass(QStringLiteral("TGis_NoteDialog"))
+            ? CreateRegisteredElement(QStringLiteral("TGis_NoteDialog"))
+            : nullptr) {
+        tool->SetPropertyStringByName(QStringLiteral("Dialog"), ElementHandleText(dialog));
+        if (dialog->NoOwners()) TSuperList::FreeItem(dialog);
+    }
+}
+
 TRasterToolOperations* TRasterManipulatorAction::Operations() const
 {
     return dynamic_cast<TRasterToolOperations*>(Tool());

@@ -158,6 +158,17 @@ protected:
     void Configure(TTool* tool) override;
 };
 
+// The map notes: the note editor over the notes layer with its dialog.
+class TNoteEditorAction : public TRegisteredToolAction {
+public:
+    TNoteEditorAction() : TRegisteredToolAction("TGis_Note_Editor") { }
+    QString ClassName() const override { return QStringLiteral("TNoteEditorAction"); }
+    QString ed_LevelName = QStringLiteral("ObjectModel.DATA.LAYERS.NOT_USR");
+
+protected:
+    void Configure(TTool* tool) override;
+};
+
 // What the raster action asks of its tool, the raster manipulator of a
 // module above, which implements it.
 class TRasterToolOperations {

@@ -380,7 +380,12 @@ void TUserData::CheckUserDataForSave(TMainTool& tool)
     if (!projects || !tool.Project() || !projects->ProjectChanged(tool)) return;
     bool toSave = true;
     if (!tool.Options()->AutoSaveUserData && tool.OnSaveUserdataEvent) tool.OnSaveUserdataEvent(toSave);
-    if (!toSave) return;
+    if (!toSave) {
+        // The work is given up: the files it made go with it (the data
+        // that named them is replaced or the program ends).
+        SolveNewOrDeleteFiles_Start(tool);
+        return;
+    }
     SolveNewOrDeleteFiles(tool);
     if (!UserDataSplitted) {
         SaveUserData(tool);

@@ -280,7 +280,7 @@ TEST_F(UserDataTest, TheSaveCheckAsksAndSettlesTheFilesMadeWhileWorking)
     removed->AddString(again);
     removed->AddString(gone);
 
-    // Unchanged, or the user says no: nothing is saved or settled.
+    // Unchanged: nothing is asked, saved or settled.
     bool answer = false;
     int asked = 0;
     main->OnSaveUserdataEvent = [&](bool& toSave) {
@@ -288,11 +288,25 @@ TEST_F(UserDataTest, TheSaveCheckAsksAndSettlesTheFilesMadeWhileWorking)
         toSave = answer;
     };
     TUserData::CheckUserDataForSave(*main);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(made->Count(), 2);
+    EXPECT_TRUE(QFile::exists(kept));
+    // The user says no: nothing is saved, and the files made while working
+    // go with the work given up; those to be deleted stay.
     project->SetModified(true);
     TUserData::CheckUserDataForSave(*main);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(QFile::exists(projects + "USERDATA_7_2020.kvr"));
-    EXPECT_EQ(made->Count(), 2);
+    EXPECT_FALSE(QFile::exists(kept));
+    EXPECT_FALSE(QFile::exists(again));
+    EXPECT_TRUE(QFile::exists(gone));
+    EXPECT_EQ(made->Count(), 0);
+    EXPECT_EQ(removed->Count(), 0);
+    for (const QString& f : {kept, again}) WriteText(f, "x");
+    made->AddString(kept);
+    made->AddString(again);
+    removed->AddString(again);
+    removed->AddString(gone);
 
     answer = true;
     events.clear();

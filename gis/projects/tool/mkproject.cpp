@@ -7,9 +7,10 @@
 // number and year and a stand group with its shape for each polygon (by its
 // columns odd, dil, por and psk), the parcel model "PARCELY" and under
 // "LAYERS" the layers "Porosty" (the stand groups of POLYGONS.csv) and
-// "Linie" (the boundaries of LINES.csv), the empty selections
-// "Select_Majitel", "Select_Dotaz" and "Select_Rozhodnuti" and the empty
-// raster layer "RAS_LET". The project
+// "Linie" (the boundaries of LINES.csv), the empty layers of the user's
+// own lines "LIN_USR" and map notes "NOT_USR", which the map's editors
+// fill, the empty selections "Select_Majitel", "Select_Dotaz" and
+// "Select_Rozhodnuti" and the empty raster layer "RAS_LET". The project
 // LHP_UNIT_YEAR is entered in the registry of
 // ROOT/STORE/PROJECTS.kvr (replacing an entry of the same unit and year) and
 // written as ROOT/FOLDER/LHP_UNIT_YEAR.opr with its data file
@@ -30,6 +31,7 @@
 #include "core/tools/world.h"
 #include "core/values/dynprops.h"
 #include "gis/app/maintool.h"
+#include "gis/geometry/collections.h"
 #include "gis/geometry/geoelement.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
@@ -274,6 +276,14 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
     data->AddElement(layers);
     layers->AddElement(Layer(polygons, QStringLiteral("Porosty")));
     layers->AddElement(Layer(lines, QStringLiteral("Linie")));
+    // The user's own lines and notes, empty: the map's line editors and
+    // note editor draw into them.
+    auto* userLines = new TPolyLineCollection();
+    userLines->SetName(QStringLiteral("LIN_USR"));
+    layers->AddElement(userLines);
+    auto* notes = new TGeometryElementCollection();
+    notes->SetName(QStringLiteral("NOT_USR"));
+    layers->AddElement(notes);
     // The selections the desktop program fills with stand groups (an
     // owner's, a query result's, the decisions'): map layers, empty, that
     // the engine's scripts give their looks.

@@ -369,7 +369,9 @@ def draw(kavra, work, values, asks, tag):
         text = text.replace("@%s@" % key, value)
     oil = os.path.join(work, "wmslayers_%s.oil" % tag)
     write(oil, text)
-    args = [kavra, oil]
+    # The script builds its data and maps in an engine of its own: a data
+    # root without the installation's options, where nothing starts first.
+    args = [kavra, "--root", work, oil]
     for a in asks:
         args += ["-e", a]
     out, log = oil + ".out", oil + ".log"

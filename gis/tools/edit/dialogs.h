@@ -9,6 +9,9 @@
 // service (a text input of its number).
 #include "gis/controls/kavradialog.h"
 
+#include <QList>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -49,12 +52,80 @@ public:
 // The panel without a window: it keeps the values.
 std::unique_ptr<TLineDialogPanel> MakePlainLinePanel();
 
+// The answers of the text dialog.
+enum TTextDialogResult : int {
+    tdrOK = 1,
+    tdrStorno = 2,
+    tdrTurn = 3,
+    tdrCopy = 5,
+    tdrDelete = 6,
+};
+
+// The controls of the text dialog's window: the edit box, the combo of the
+// styles ("code name" items; a code no style has is shown as the bare
+// number) and the buttons of an existing text, disabled for a new one.
+class TTextDialogPanel {
+public:
+    virtual ~TTextDialogPanel() = default;
+    virtual void SetText(const QString& text) = 0;
+    virtual QString Text() const = 0;
+    virtual void SetStyleItems(const QStringList& items) = 0;
+    // The item at the index is chosen; -1 shows the text in the combo
+    // instead.
+    virtual void SetStyleChoice(int index, const QString& text) = 0;
+    // The index of the chosen item, -1 when none is.
+    virtual int StyleIndex() const = 0;
+    virtual void SetNew(bool isNew) = 0;
+    virtual bool ButtonEnabled(int result) const = 0;
+};
+std::unique_ptr<TTextDialogPanel> MakePlainTextPanel();
+
+// The answers of the point dialog.
+enum TPointDialogResult : int {
+    pdrOK = 1,
+    pdrStorno = 2,
+    pdrDelete = 3,
+    pdrAngle = 4,
+};
+
+// The controls of the point dialog's window: the value's caption and spin
+// edit, and "Úhel", enabled on request.
+class TPointDialogPanel {
+public:
+    virtual ~TPointDialogPanel() = default;
+    virtual void SetValueCaption(const QString& caption) = 0;
+    virtual QString ValueCaption() const = 0;
+    virtual void SetRange(int minimum, int maximum) = 0;
+    virtual void SetValue(int value) = 0;
+    virtual int Value() const = 0;
+    virtual void SetAngleEnabled(bool enabled) = 0;
+    virtual bool AngleEnabled() const = 0;
+};
+std::unique_ptr<TPointDialogPanel> MakePlainPointPanel();
+
+class TGis_NoteDialog;
+class Tgis_Note;
+
+// The controls of the note dialog's window; the window edits the note it
+// is shown with and attaches and removes photos through the dialog tool.
+class TNoteDialogPanel {
+public:
+    virtual ~TNoteDialogPanel() = default;
+    virtual void ShowNote(Tgis_Note* note, bool isNew) = 0;
+};
+
 class TEditDialogFactory {
 public:
     virtual ~TEditDialogFactory() = default;
     // The controls over a dialog window; none when the window is not the
     // factory's.
     virtual std::unique_ptr<TLineDialogPanel> CreateLinePanel(TDialogForm& form) = 0;
+    virtual std::unique_ptr<TTextDialogPanel> CreateTextPanel(TDialogForm&) { return nullptr; }
+    virtual std::unique_ptr<TPointDialogPanel> CreatePointPanel(TDialogForm&) { return nullptr; }
+    virtual std::unique_ptr<TNoteDialogPanel> CreateNotePanel(TDialogForm&, TGis_NoteDialog&)
+    {
+        return nullptr;
+    }
 };
 TEditDialogFactory* EditDialogFactory();
 // Answers the factory installed before.
@@ -116,6 +187,102 @@ protected:
 
 private:
     std::unique_ptr<TLineDialogPanel> m_panel;
+};
+
+class TTextStyles;
+
+// The dialog of a map text: its text and style, and for an existing text
+// "Otočit" (3), "Vytvořit kopii" (5) and "Zrušit text" (6) beside OK and
+// Storno. Without a window the user gives the button's number and then
+// the text through the user-interaction service.
+class TSimpleTextDialog : public TKavraDialog {
+    KAVRA_CLASS(TSimpleTextDialog, TKavraDialog)
+public:
+    TSimpleTextDialog();
+    ~TSimpleTextDialog() override;
+    static void DescribeClass(TClassBuilder<TSimpleTextDialog>& b);
+    std::unique_ptr<TToolForm> CreateForm() override;
+    // The plain run; a style chosen in the window becomes Styl.
+    void DoIt() override;
+
+    QString Text();
+    void SetText(const QString& text);
+    // The styles offered, one "code name" item each; the current style is
+    // chosen again when it is above 0.
+    void SetStyly(const TTextStyles& styles);
+    const QList<int>& StyleCodes() const { return m_codes; }
+    int Styl() const { return m_styl; }
+    // Chooses the style of that code, or shows the bare number.
+    void SetStyl(int code);
+    bool New() const { return m_new; }
+    // Disables the buttons of an existing text.
+    void SetNew(bool v);
+    TTextDialogPanel& Panel();
+
+protected:
+    int AskWithoutWindow() override;
+
+private:
+    std::unique_ptr<TTextDialogPanel> m_panel;
+    QStringList m_items;
+    QList<int> m_codes;
+    int m_styl = 0;
+    bool m_new = false;
+};
+
+class TIntegerListElement;
+
+// The dialog of a point object: the value of one integer attribute (by
+// default the urgency, 0 to 4), "Zrušit bod" (3) and "Úhel" (4) beside OK
+// and Storno. A bare point becomes a map object of ElementClass; a stored
+// or silent run writes the kind, symbol, colour and value to the object.
+// Without a window the user gives the button's number and then the value
+// through the user-interaction service.
+class TSimplePointDialog : public TKavraDialog {
+    KAVRA_CLASS(TSimplePointDialog, TKavraDialog)
+public:
+    TSimplePointDialog();
+    ~TSimplePointDialog() override;
+    static void DescribeClass(TClassBuilder<TSimplePointDialog>& b);
+    std::unique_ptr<TToolForm> CreateForm() override;
+    void DoIt() override;
+    // The plain dialog run, without any of the point's work.
+    void DialogDoIt();
+
+    qint32 Druh = 0;
+    qint32 Symbol = 0;
+    qint32 Value_ = 0;
+    QString ValueName;
+    // The entry of the colour list at Value_; 0 beyond it.
+    qint32 Color();
+    qint32 MinValue() const { return m_min; }
+    void SetMinValue(qint32 v);
+    qint32 MaxValue() const { return m_max; }
+    void SetMaxValue(qint32 v);
+    QString ValueCaption();
+    void SetValueCaption(const QString& v);
+    // The colours as comma-separated integers; writing replaces them.
+    QString ColorList();
+    void SetColorList(const QString& v);
+    TIntegerListElement* Colors();
+    QString ElementClassName() const;
+    void SetElementClassName(const QString& name);
+    TElementClass ElementClass = nullptr;
+    bool AllowAngleChange() const { return m_allowAngle; }
+    void SetAllowAngleChange(bool v);
+    // Set by "Úhel" in a shown run, cleared by OK: the next points are to
+    // be turned after they are placed.
+    bool AngleCHange = false;
+    TPointDialogPanel& Panel();
+
+protected:
+    int AskWithoutWindow() override;
+
+private:
+    std::unique_ptr<TPointDialogPanel> m_panel;
+    qint32 m_min = 0;
+    qint32 m_max = 4;
+    bool m_allowAngle = false;
 };
 
 // The length as the dialog shows it: three decimals, "Neni co měřit" for

@@ -4,8 +4,10 @@
 #include "gis/tools/edit/dialogs.h"
 
 #include "core/registration.h"
+#include "gis/exchange/orvikelements.h"
 #include "gis/geometry/geoelement.h"
 #include "gis/geometry/geometry.h"
+#include "gis/render/symbols/textstyles.h"
 #include "gis/tools/edit/registration.h"
 #include "gis/tools/edit/snapping.h"
 #include "platform/ui/headlessui.h"
@@ -140,6 +142,137 @@ TEST_F(LineDialogTest, DoesNothingForWhatIsNoLineAndSaysSoForAnEmptyOne)
     EXPECT_EQ(dialog->Panel().LengthText(), QStringLiteral("Neni co měřit"));
     EXPECT_EQ(dialog->Panel().CountText(), QStringLiteral("0"));
     EXPECT_EQ(ui.pendingAnswers(), 0);
+}
+
+// The point dialog on a stored point object and on a bare point.
+class PointDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterCoreClasses();
+        RegisterExchangeClasses();
+        RegisterEditToolClasses();
+        dialog = std::make_unique<TSimplePointDialog>();
+        dialog->SetPropertyStringByName(QStringLiteral("Druh"), QStringLiteral("7"));
+        dialog->SetPropertyStringByName(QStringLiteral("Symbol"), QStringLiteral("1003"));
+        dialog->SetPropertyStringByName(QStringLiteral("ColorList"), QStringLiteral("10,11,12"));
+        dialog->SetPropertyStringByName(QStringLiteral("ValueName"), QStringLiteral("Cislo"));
+        point = std::make_unique<TOrvikPointElement>();
+        auto* at = new TPointElement();
+        at->SetMinX(5);
+        at->SetMinY(6);
+        point->SetGeometry(at);
+        point->Cislo = 2;
+    }
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped {ui};
+    std::unique_ptr<TSimplePointDialog> dialog;
+    std::unique_ptr<TOrvikPointElement> point;
+};
+
+TEST_F(PointDialogTest, ASilentRunWritesKindSymbolColourAndValueWithoutAsking)
+{
+    dialog->SetInput(point.get());
+    dialog->DontShowForm = true;
+    dialog->DoIt();
+    EXPECT_TRUE(ui.interactions().empty());
+    EXPECT_EQ(dialog->Output(), point.get());
+    EXPECT_EQ(dialog->Value_, 2) << "the value comes from the object";
+    EXPECT_EQ(point->Druh, 7);
+    EXPECT_EQ(point->Znacka, 1003);
+    EXPECT_EQ(point->Barva, 12) << "the colour of the value";
+    EXPECT_EQ(point->Cislo, 2);
+}
+
+TEST_F(PointDialogTest, TheAnswersOfAShownRun)
+{
+    struct {
+        std::vector<QString> answers;
+        bool angleAllowed;
+        int result;
+        qint16 druh;  // written only on OK
+        qint32 value;
+        bool angle;
+    } cases[] = {
+        {{"1", "1"}, false, pdrOK, 7, 1, false},
+        {{"2"}, false, pdrStorno, 0, 2, false},
+        {{"3"}, false, pdrDelete, 0, 2, false},
+        {{"4"}, false, pdrStorno, 0, 2, false},
+        {{"4"}, true, pdrAngle, 0, 2, true},
+        // Beyond the spin edit's range: its maximum.
+        {{"1", "9"}, false, pdrOK, 7, 4, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.answers.front().toStdString() + (k.angleAllowed ? " angle" : ""));
+        point->Druh = 0;
+        point->Cislo = 2;
+        dialog->AngleCHange = false;
+        dialog->SetAllowAngleChange(k.angleAllowed);
+        for (const QString& a : k.answers) ui.queueInput(a);
+        dialog->SetInput(point.get());
+        dialog->DoIt();
+        EXPECT_EQ(dialog->Result, k.result);
+        EXPECT_EQ(point->Druh, k.druh);
+        EXPECT_EQ(point->Cislo, k.value);
+        EXPECT_EQ(dialog->AngleCHange, k.angle);
+    }
+}
+
+TEST_F(PointDialogTest, ABarePointBecomesAnObjectOfTheClassAndColoursEndWithTheList)
+{
+    TPointElement bare;
+    dialog->SetInput(&bare);
+    dialog->DontShowForm = true;
+    dialog->DoIt();
+    EXPECT_EQ(dialog->Output(), nullptr) << "no class, no object";
+    dialog->SetPropertyStringByName(QStringLiteral("ElementClassName"), QStringLiteral("TOrvikPointElement"));
+    auto* bareOwned = new TPointElement();
+    dialog->SetInput(bareOwned);
+    dialog->DoIt();
+    std::unique_ptr<TElement> made(dialog->Output());
+    auto* object = dynamic_cast<TOrvikPointElement*>(made.get());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetGeometry(), bareOwned);
+    EXPECT_EQ(object->Druh, 7);
+    dialog->SetOutput(nullptr);
+    for (const auto& [value, color] :
+        {std::pair {0, 10}, std::pair {2, 12}, std::pair {3, 0}, std::pair {-1, 0}}) {
+        dialog->Value_ = value;
+        EXPECT_EQ(dialog->Color(), color) << value;
+    }
+}
+
+TEST(TextDialog, OffersItsTextAndStylesAndGivesTheTypedTextAndTheButton)
+{
+    RegisterCoreClasses();
+    RegisterEditToolClasses();
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped {ui};
+    TTextStyles styles;
+    styles.Load("[STYL]\nNAZEV=Popis\nDRUH=5\n[END]\n[STYL]\nNAZEV=Kota\nDRUH=9\n[END]\n");
+    TSimpleTextDialog dialog;
+    dialog.SetStyl(9);
+    dialog.SetStyly(styles);
+    EXPECT_EQ(dialog.Panel().StyleIndex(), 1) << "the style chosen before the list came";
+    dialog.SetStyl(7);
+    EXPECT_EQ(dialog.Panel().StyleIndex(), -1) << "a code no style has";
+    dialog.SetPropertyStringByName(QStringLiteral("Text"), QStringLiteral("12a"));
+    dialog.SetPropertyStringByName(QStringLiteral("New"), QStringLiteral("True"));
+    ui.queueInput(QStringLiteral("6"));
+    dialog.DoIt();
+    EXPECT_EQ(dialog.Result, tdrStorno) << "a new text cannot be deleted";
+    dialog.SetNew(false);
+    for (int result : {tdrTurn, tdrCopy, tdrDelete, tdrStorno}) {
+        ui.queueInput(QString::number(result));
+        dialog.DoIt();
+        EXPECT_EQ(dialog.Result, result);
+    }
+    ui.queueInput(QStringLiteral("1"));
+    ui.queueInput(QStringLiteral("12b"));
+    dialog.DoIt();
+    EXPECT_EQ(dialog.Result, tdrOK);
+    EXPECT_EQ(dialog.GetPropertyStringByName(QStringLiteral("Text")), QStringLiteral("12b"));
+    EXPECT_EQ(dialog.GetPropertyStringByName(QStringLiteral("Styl")), QStringLiteral("7"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "gis/notes/notes.h"
 #include "gis/projectdialogs/projectdialogs.h"
 #include "gis/render/interpret.h"
+#include "gis/tools/edit/dialogs.h"
 #include "gis/tools/edit/polyeditor.h"
 #include "gis/topology/cleaning.h"
 #include "gis/units/forestmodel.h"
@@ -187,7 +188,22 @@ void TGis_NoteDialog::DoIt()
     }
     SetCaption((NewObject ? QStringLiteral("Nová Poznámka: ") : QStringLiteral("Stará Poznámka: "))
         + note->GetName());
+    Form();
+    if (m_panel) m_panel->ShowNote(note, NewObject);
     TKavraDialog::DoIt();
+}
+
+TGis_NoteDialog::TGis_NoteDialog() = default;
+
+TGis_NoteDialog::~TGis_NoteDialog() { m_panel.reset(); }
+
+std::unique_ptr<TToolForm> TGis_NoteDialog::CreateForm()
+{
+    std::unique_ptr<TToolForm> form = TKavraDialog::CreateForm();
+    if (auto* dialog = dynamic_cast<TDialogForm*>(form.get()))
+        if (TEditDialogFactory* factory = EditDialogFactory())
+            m_panel = factory->CreateNotePanel(*dialog, *this);
+    return form;
 }
 
 // ---------------------------------------------------------------- TGis_Note_Editor

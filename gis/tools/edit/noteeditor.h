@@ -14,16 +14,25 @@
 #include <QDateTime>
 
 #include <functional>
+#include <memory>
 
 class TForestModelSelector;
 class TRectEntityQTree;
 class TStringListElement;
 class Tgis_Note;
 
+class TNoteDialogPanel;
+
 class TGis_NoteDialog : public TKavraDialog {
     KAVRA_CLASS(TGis_NoteDialog, TKavraDialog)
 public:
+    TGis_NoteDialog();
+    ~TGis_NoteDialog() override;
     static void DescribeClass(TClassBuilder<TGis_NoteDialog>& b);
+    // The note's window (its text, photos, recordings and "Smazat
+    // Poznámku", result 3) over the dialog window, when the windows are
+    // installed.
+    std::unique_ptr<TToolForm> CreateForm() override;
     // Nothing without a note; a handler answers instead of the window.
     void DoIt() override;
 
@@ -60,6 +69,7 @@ public:
     std::function<void(bool isNew, TGis_NoteDialog* dialog, Tgis_Note* note, int& result)> OnUserNoteDialog;
 
 private:
+    std::unique_ptr<TNoteDialogPanel> m_panel;
     TStringListElement* Journal(const char* name);
     void Forget(TStringListElement* list, int index, const QString& folder);
     QString UniqueName(const QString& prefix, const QString& extension, const QString& folder);

@@ -177,7 +177,11 @@ void TPointEditor::On_tm_MouseDown(TKavraMessage*& message, bool& handled)
         TElement* made = dialog->Output();
         dialog->SetInput(nullptr);
         dialog->SetOutput(nullptr);
-        if (made && made != shown.get() && made->NoOwners()) delete made;
+        if (made && made != shown.get()) {
+            // An object that took the point as its shape frees it with itself.
+            if (shown->IsMyOwner(dynamic_cast<TEntity*>(made))) shown.release();
+            if (made->NoOwners()) delete made;
+        }
         return;
     }
     if (m->FButton != mbLeft) return;

@@ -741,6 +741,7 @@ void TPolyElementEditor::On_tm_MouseMove(TKavraMessage*& message, bool&)
     TKavraMouseEvent* m = MouseOf(message);
     TPageProjection* p = Projection();
     if (!m || !p || EditorStatus == gesPrepare) return;
+    m_movedTo = QPoint(m->FX, m->FY);
     ActX = p->GetModelX(m->FX);
     ActY = p->GetModelY(m->FY);
     if (Active() && PolyElement()) FindMovedCrd();
@@ -757,6 +758,13 @@ void TPolyElementEditor::On_tm_MouseDown(TKavraMessage*& message, bool& handled)
     }
     if (m->FButton != mbLeft) return;
     handled = true;
+    // A press where the editor saw no move (the pointer came while another
+    // tool was active, or the move is still queued) takes the pointer's
+    // place first, as a move there would.
+    if (QPoint(m->FX, m->FY) != m_movedTo) {
+        bool moved = false;
+        On_tm_MouseMove(message, moved);
+    }
     if (Snapping()) SnapDraw(m->FX, m->FY);
     TPolyElement* p = PolyElement();
     if (FMovedCrdIndex < 0 || !p || FMovedCrdIndex >= p->CoordsCount()) {

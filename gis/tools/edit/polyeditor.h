@@ -145,6 +145,8 @@ protected:
     void NewEmptyLine();
 
     bool FDragIsStarted = false;
+    // The pixel of the last move the editor saw; none before the first.
+    QPoint m_movedTo {-1, -1};
     int FActualCrdIndex = -1;
     int FMovedCrdIndex = -1;
     bool FMovedBetween = false;

@@ -6,6 +6,7 @@
 #include "core/model/entity.h"
 #include "core/tools/tool.h"
 #include "gis/controls/kavradialog.h"
+#include "gis/exchange/orvikelements.h"
 #include "gis/geometry/collections.h"
 #include "gis/geometry/geoelement.h"
 #include "gis/geometry/geometry.h"
@@ -13,6 +14,7 @@
 #include "gis/geometry/page.h"
 #include "gis/index/qtree.h"
 #include "gis/maptools/maptools_test.h"
+#include "gis/tools/edit/dialogs.h"
 #include "gis/tools/edit/grapheditor.h"
 #include "gis/tools/edit/killers.h"
 #include "gis/tools/edit/lineeditors.h"
@@ -1141,6 +1143,54 @@ TEST_F(EditorTest, PointsArePlacedMovedAndPutBackWhenTheDialogIsCancelled)
     EXPECT_NEAR(old->X(), 1140, 1.01);
     EXPECT_NEAR(old->Y(), 2160, 1.01);
     EXPECT_EQ(points->Count(), 2);
+}
+
+// A right click shows the point dialog over a point of its own, which the
+// object the dialog makes takes as its shape: both go once, whatever the
+// answer.
+TEST_F(EditorTest, ARightClickShowsThePointPropertiesOverATemporaryPoint)
+{
+    RegisterExchangeClasses();
+    auto* data = new TOwnerEntity();
+    data->SetName(QStringLiteral("Data"));
+    world->ObjectModel()->AddElement(data);
+    auto* points = new TOwnerEntity();
+    points->SetName(QStringLiteral("BODY"));
+    data->AddElement(points);
+    auto* editor = new TPointEditor();
+    editor->SetLevelName(QStringLiteral("ObjectModel.Data.BODY"));
+    auto* dialog = new TSimplePointDialog();
+    dialog->SetPropertyStringByName(QStringLiteral("ElementClassName"), QStringLiteral("TOrvikPointElement"));
+    editor->SetDialog(dialog);
+    Use(editor);
+    for (const char* answer : {"2", "3"}) {
+        ui.clear();
+        ui.queueInput(QString::fromLatin1(answer));
+        Click(1250, 2250, mbRight);
+        ASSERT_EQ(ui.interactions().size(), 1u) << answer;
+        EXPECT_EQ(ui.interactions()[0].kind, dx::ui::Interaction::Kind::InputText);
+        EXPECT_EQ(points->Count(), 0);
+        EXPECT_EQ(dialog->Output(), nullptr);
+    }
+}
+
+// The first click after the tool was picked comes without a move the
+// editor saw: its vertex lies where the click was, not at the origin.
+TEST_F(EditorTest, AClickWithoutAMoveBeforeItPutsTheVertexWhereItWas)
+{
+    auto* editor = Use(new TPolyLineEditor());
+    editor->CanCreateNewObject = true;
+    editor->On_Activate();
+    const QPoint at = Pixel(1150, 2200);
+    Post(tm_MouseDown, at);
+    Post(tm_MouseUp, at);
+    Click(1250, 2150);
+    TPolyElement* drawn = editor->PolyElement();
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(drawn->CoordsCount(), 2);
+    EXPECT_NEAR(drawn->Coord(0).X, 1150, 1.01);
+    EXPECT_NEAR(drawn->Coord(0).Y, 2200, 1.01);
+    EXPECT_NEAR(drawn->Coord(1).X, 1250, 1.01);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/model/registry.h"
 #include "gis/index/registration.h"
+#include "gis/tools/edit/areaeditors.h"
 #include "gis/tools/edit/dialogs.h"
 #include "gis/tools/edit/grapheditor.h"
 #include "gis/tools/edit/killers.h"
@@ -12,6 +13,7 @@
 #include "gis/tools/edit/pointeditor.h"
 #include "gis/tools/edit/polyeditor.h"
 #include "gis/tools/edit/snapping.h"
+#include "gis/tools/edit/texteditor.h"
 
 void RegisterEditToolClasses()
 {
@@ -28,6 +30,7 @@ void RegisterEditToolClasses()
     RegisterKavraClass<TPointLineSnapTool>();
     RegisterKavraClass<TSimpleLineDialog>();
     RegisterKavraClass<TLineDialog>();
+    RegisterKavraClass<TSimpleTextDialog>();
     RegisterKavraClass<TGraphicEditor>();
     RegisterKavraClass<TSimpleGraphicEditor>();
     RegisterKavraClass<TSimpleRectEditor>();
@@ -44,6 +47,9 @@ void RegisterEditToolClasses()
     RegisterKavraClass<TNodeEditor>();
     RegisterKavraClass<TLineBorderZip>();
     RegisterKavraClass<TPointEditor>();
+    RegisterKavraClass<TSimpleTextEditor>();
+    RegisterKavraClass<TPolyLineAreaEditor>();
+    RegisterKavraClass<TPolyLineAreaEditorNoFrame>();
     RegisterKavraClass<TGis_NoteDialog>();
     RegisterKavraClass<TGis_Note_Editor>();
 }
