@@ -33,9 +33,15 @@ if grep -qs '^AdresarSpolecnychPomDat=/' "$root"/*.pom/identifi.ini; then
     || fail "mkcatalogue: $(cat "$work/mkcatalogue.txt")"
 fi
 export DENDRIX24_ROOT="$root"
-# Rasters are switched on as the README tells a user: the engine option
-# RASTER in Kavra01.ini of the data root.
-printf '[Options]\r\nRASTER=True\r\n' >"$root/Kavra01.ini"
+# Rasters are switched on as the README tells a user: the line
+# RASTER=True in the section [Options] of the data root's Kavra01.ini,
+# whose other settings stay.
+if grep -qs '^\[Options\]' "$root/Kavra01.ini"; then
+  sed -i '/^\[Options\]/a RASTER=True' "$root/Kavra01.ini"
+else
+  printf '[Options]\nRASTER=True\n' >>"$root/Kavra01.ini"
+fi
+grep -q '^RASTER=True' "$root/Kavra01.ini" || fail "RASTER is not switched on in Kavra01.ini"
 
 # Where the map lies: its centre and a point 100 pixels right and down.
 cat >"$work/steps.txt" <<STEPS
