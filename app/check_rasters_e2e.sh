@@ -22,17 +22,7 @@ dendrix=$1 mkcatalogue=$2 data=$3 work=$4 unit=$5 gdal_translate=$6 gdalinfo=$7
 source "$(dirname "$0")/e2e_common.sh"
 [ -x "$gdal_translate" ] && [ -x "$gdalinfo" ] || { echo "SKIP: GDAL's programs are not installed"; exit 77; }
 
-rm -rf "$work" && mkdir -p "$work"
-root="$work/root"
-[ -d "$data/LHC/$unit" ] || fail "no sample unit $unit in $data (build sample_catalogue)"
-cp -r "$data" "$root" || fail "cannot copy $data"
-rm -f "$root/dvx.ini"
-if grep -qs '^AdresarSpolecnychPomDat=/' "$root"/*.pom/identifi.ini; then
-  rm -rf "$root"/*.pom "$root/adrPomu.txt" "$root/PolSezCel.Kvr"
-  "$mkcatalogue" --root "$root" "LHC/$unit/data" >"$work/mkcatalogue.txt" 2>&1 \
-    || fail "mkcatalogue: $(cat "$work/mkcatalogue.txt")"
-fi
-export DENDRIX24_ROOT="$root"
+e2e_copy_root
 # Rasters are switched on as the README tells a user: the line
 # RASTER=True in the section [Options] of the data root's Kavra01.ini,
 # whose other settings stay.
