@@ -26,11 +26,7 @@ e2e_copy_root
 # Rasters are switched on as the README tells a user: the line
 # RASTER=True in the section [Options] of the data root's Kavra01.ini,
 # whose other settings stay.
-if grep -qs '^\[Options\]' "$root/Kavra01.ini"; then
-  sed -i '/^\[Options\]/a RASTER=True' "$root/Kavra01.ini"
-else
-  printf '[Options]\nRASTER=True\n' >>"$root/Kavra01.ini"
-fi
+sed -i '/^\[Options\]/a RASTER=True' "$root/Kavra01.ini"
 grep -q '^RASTER=True' "$root/Kavra01.ini" || fail "RASTER is not switched on in Kavra01.ini"
 
 # Where the map lies: its centre and a point 100 pixels right and down.

@@ -771,9 +771,9 @@ struct Options {
 
 }  // namespace
 
-qsizetype RowBytes(const NewRaster& spec)
+qsizetype RowBytes(const NewRaster& layout)
 {
-    return spec.bilevel ? (qsizetype(spec.width) + 7) / 8 : qsizetype(spec.width) * 3;
+    return layout.bilevel ? (qsizetype(layout.width) + 7) / 8 : qsizetype(layout.width) * 3;
 }
 
 QString WorldFileName(const QString& imagePath)
@@ -810,7 +810,7 @@ struct RasterWriter::Impl {
     GDALDatasetH ds = nullptr;
     QString path;
     QString work;
-    NewRaster spec;
+    NewRaster layout;
     std::vector<unsigned char> bytes;  // a bilevel run of rows, a byte a pixel
 
     ~Impl() { Discard(); }
@@ -836,29 +836,29 @@ struct RasterWriter::Impl {
             SetError(error, QStringLiteral("Rastr %1 už není otevřený.").arg(path));
             return false;
         }
-        if (first < 0 || count < 0 || first > spec.height - count) {
+        if (first < 0 || count < 0 || first > layout.height - count) {
             SetError(error,
                 QStringLiteral("Řádky %1 až %2 leží mimo rastr %3 (%4 řádků).")
                     .arg(first)
                     .arg(first + count - 1)
                     .arg(path)
-                    .arg(spec.height));
+                    .arg(layout.height));
             return false;
         }
         if (count == 0) return true;
         ErrorCapture capture;
         const char* what = flag == GF_Write ? "zapsat" : "číst";
-        if (!spec.bilevel) {
+        if (!layout.bilevel) {
             int bands[3] = {1, 2, 3};
-            if (Gdal().GDALDatasetRasterIOEx(ds, flag, 0, first, spec.width, count, data, spec.width, count,
-                    GDT_Byte, 3, bands, 3, stride, 1, nullptr)
+            if (Gdal().GDALDatasetRasterIOEx(ds, flag, 0, first, layout.width, count, data, layout.width,
+                    count, GDT_Byte, 3, bands, 3, stride, 1, nullptr)
                     != CE_None
                 || GdalFailed())
                 return Fail(error, capture, what);
             return true;
         }
         // Bilevel: GDAL takes a byte a pixel, 0 black and 1 white.
-        const qsizetype w = spec.width;
+        const qsizetype w = layout.width;
         // At most about a megabyte of bytes at a time.
         const int chunk = int(std::max<qsizetype>(1, (1 << 20) / std::max<qsizetype>(1, w)));
         int band[1] = {1};
@@ -871,8 +871,8 @@ struct RasterWriter::Impl {
                     unsigned char* out = bytes.data() + j * w;
                     for (qsizetype i = 0; i < w; ++i) out[i] = (in[i >> 3] >> (7 - (i & 7))) & 1;
                 }
-            if (Gdal().GDALDatasetRasterIOEx(ds, flag, 0, first + from, spec.width, n, bytes.data(),
-                    spec.width, n, GDT_Byte, 1, band, 1, w, w * n, nullptr)
+            if (Gdal().GDALDatasetRasterIOEx(ds, flag, 0, first + from, layout.width, n, bytes.data(),
+                    layout.width, n, GDT_Byte, 1, band, 1, w, w * n, nullptr)
                     != CE_None
                 || GdalFailed())
                 return Fail(error, capture, what);
@@ -893,31 +893,35 @@ RasterWriter::RasterWriter(std::unique_ptr<Impl> impl) : d(std::move(impl)) { }
 
 RasterWriter::~RasterWriter() = default;
 
-const NewRaster& RasterWriter::Spec() const { return d->spec; }
+const NewRaster& RasterWriter::Layout() const { return d->layout; }
 
 QString RasterWriter::WorkPath() const { return d->work; }
 
-std::unique_ptr<RasterWriter> RasterWriter::Create(const QString& path, const NewRaster& spec, QString* error)
+std::unique_ptr<RasterWriter> RasterWriter::Create(
+    const QString& path, const NewRaster& layout, QString* error)
 {
     if (!InitRasterLibrary(error)) return nullptr;
-    if (spec.width <= 0 || spec.height <= 0) {
+    if (layout.width <= 0 || layout.height <= 0) {
         SetError(error,
-            QStringLiteral("Rastr %1 nemůže mít %2 x %3 pixelů.").arg(path).arg(spec.width).arg(spec.height));
+            QStringLiteral("Rastr %1 nemůže mít %2 x %3 pixelů.")
+                .arg(path)
+                .arg(layout.width)
+                .arg(layout.height));
         return nullptr;
     }
-    const GeoReference& g = spec.geo;
+    const GeoReference& g = layout.geo;
     if (!(g.pixelWidth > 0) || !(g.pixelHeight > 0) || !std::isfinite(g.pixelWidth)
         || !std::isfinite(g.pixelHeight) || !std::isfinite(g.originX) || !std::isfinite(g.originY)) {
         SetError(error, QStringLiteral("Rastr %1 nelze umístit: neplatné souřadnice.").arg(path));
         return nullptr;
     }
-    const char* compress = CompressionName(spec.compression, spec.bilevel);
+    const char* compress = CompressionName(layout.compression, layout.bilevel);
     if (!compress) {
         SetError(error,
             QStringLiteral("Rastr %1 nelze zapsat s kompresí číslo %2: %3")
                 .arg(path)
-                .arg(int(spec.compression))
-                .arg(CompressionName(spec.compression, true)
+                .arg(int(layout.compression))
+                .arg(CompressionName(layout.compression, true)
                         ? QStringLiteral("kódování CCITT je jen pro černobílé rastry.")
                         : QStringLiteral("takovou kompresi do GeoTIFF nezapisujeme.")));
         return nullptr;
@@ -928,13 +932,13 @@ std::unique_ptr<RasterWriter> RasterWriter::Create(const QString& path, const Ne
     }
     auto impl = std::make_unique<Impl>();
     impl->path = path;
-    impl->spec = spec;
+    impl->layout = layout;
     impl->work = TemporaryBeside(path, error);
     if (impl->work.isEmpty()) return nullptr;
     Options options;
     options.Add("COMPRESS", compress);
     options.Add("BIGTIFF", "IF_SAFER");
-    if (spec.bilevel) {
+    if (layout.bilevel) {
         options.Add("NBITS", "1");
         options.Add("PHOTOMETRIC", "MINISBLACK");
     } else {
@@ -944,7 +948,7 @@ std::unique_ptr<RasterWriter> RasterWriter::Create(const QString& path, const Ne
     ErrorCapture capture;
     impl->ds
         = Gdal().GDALCreate(Gdal().GDALGetDriverByName("GTiff"), QFile::encodeName(impl->work).constData(),
-            spec.width, spec.height, spec.bilevel ? 1 : 3, GDT_Byte, options.Get());
+            layout.width, layout.height, layout.bilevel ? 1 : 3, GDT_Byte, options.Get());
     if (!impl->ds) {
         SetError(error, QStringLiteral("Rastr %1 nelze vytvořit: %2").arg(path, capture.Last()));
         return nullptr;
@@ -987,7 +991,7 @@ bool RasterWriter::Finish(bool worldFile, QString* error)
             return false;
         }
     }
-    if (worldFile && !WriteWorldFile(d->path, d->spec.geo, error)) {
+    if (worldFile && !WriteWorldFile(d->path, d->layout.geo, error)) {
         d->Discard();
         return false;
     }

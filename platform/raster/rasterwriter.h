@@ -30,7 +30,7 @@ struct NewRaster {
 };
 
 // The bytes of one row of the image.
-qsizetype RowBytes(const NewRaster& spec);
+qsizetype RowBytes(const NewRaster& layout);
 
 // The name of the world file of an image: its suffix's first and last
 // letter with "w" (".tfw" for ".tif"), in the suffix's letter case.
@@ -50,9 +50,9 @@ public:
     // beside it until Finish. None, with the reason, when it cannot be
     // made.
     static std::unique_ptr<RasterWriter> Create(
-        const QString& path, const NewRaster& spec, QString* error = nullptr);
+        const QString& path, const NewRaster& layout, QString* error = nullptr);
 
-    const NewRaster& Spec() const;
+    const NewRaster& Layout() const;
     // The file written meanwhile (the temporary name).
     QString WorkPath() const;
 

@@ -152,7 +152,7 @@ TEST_F(RasterWriterTest, BilevelRowsAreBitsWithSetMeaningWhite)
 TEST_F(RasterWriterTest, WhatCannotBeWrittenIsRefusedWithTheReason)
 {
     struct Case {
-        NewRaster spec;
+        NewRaster layout;
         const char* reason;
     } cases[] = {
         {{100, 10, false, Compression::CcittFax4, kPlace}, "jen pro černobílé"},
@@ -163,7 +163,7 @@ TEST_F(RasterWriterTest, WhatCannotBeWrittenIsRefusedWithTheReason)
     };
     for (const Case& c : cases) {
         QString error;
-        EXPECT_FALSE(RasterWriter::Create(Path(QStringLiteral("x.tif")), c.spec, &error)) << c.reason;
+        EXPECT_FALSE(RasterWriter::Create(Path(QStringLiteral("x.tif")), c.layout, &error)) << c.reason;
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
     }
     // A name that is a link is never written through.

@@ -141,21 +141,21 @@ void TTopRaster_Device::Reset()
                             .arg(RAS_FileName)
                             .arg(RAS_Width)
                             .arg(RAS_Height));
-    dx::raster::NewRaster spec;
-    spec.width = RAS_Width;
-    spec.height = RAS_Height;
-    spec.bilevel = RAS_TYP == 0;
+    dx::raster::NewRaster layout;
+    layout.width = RAS_Width;
+    layout.height = RAS_Height;
+    layout.bilevel = RAS_TYP == 0;
     SetupPage(this);
-    GeoReference(spec.geo.originX, spec.geo.originY, spec.geo.pixelWidth, spec.geo.pixelHeight);
+    GeoReference(layout.geo.originX, layout.geo.originY, layout.geo.pixelWidth, layout.geo.pixelHeight);
     // The target's compression is checked now: nothing is drawn for an
     // export that could not be written.
     if (RAS_Compress < 0 || RAS_Compress > 5
-        || ((RAS_Compress == 2 || RAS_Compress == 3 || RAS_Compress == 5) && !spec.bilevel))
+        || ((RAS_Compress == 2 || RAS_Compress == 3 || RAS_Compress == 5) && !layout.bilevel))
         throw Exception(
             QStringLiteral("Rastr %1 nelze zapsat s kompresí číslo %2.").arg(RAS_FileName).arg(RAS_Compress));
     const QString work = QFileInfo(RAS_FileName).absolutePath() + QStringLiteral("/WORK_TIF_.TIF");
     QString error;
-    m_work = dx::raster::RasterWriter::Create(work, spec, &error);
+    m_work = dx::raster::RasterWriter::Create(work, layout, &error);
     if (!m_work) throw Exception(error);
     Work_FileName = m_work->WorkPath();
 }
@@ -184,7 +184,7 @@ void TTopRaster_Device::DrawDevice(qint32 x, qint32 y, const QImage& tile)
     if (x < 0 || y < 0 || width <= 0 || rows <= 0) return;
     const QImage image = AsRgb32(tile);
     const bool bilevel = RAS_TYP == 0;
-    const qsizetype rowBytes = dx::raster::RowBytes(m_work->Spec());
+    const qsizetype rowBytes = dx::raster::RowBytes(m_work->Layout());
     m_rows.resize(size_t(rowBytes * rows));
     QString error;
     // A tile that covers only part of its rows keeps what the work file
@@ -246,20 +246,20 @@ void TTopRaster_Device::CopyFinal()
         DropWork();
         throw Exception(failure);
     }
-    dx::raster::NewRaster spec = m_work->Spec();
-    spec.compression = dx::raster::Compression(RAS_Compress);
+    dx::raster::NewRaster layout = m_work->Layout();
+    layout.compression = dx::raster::Compression(RAS_Compress);
     QString error;
-    auto target = dx::raster::RasterWriter::Create(RAS_FileName, spec, &error);
+    auto target = dx::raster::RasterWriter::Create(RAS_FileName, layout, &error);
     if (!target) {
         DropWork();
         throw Exception(error);
     }
-    const qsizetype rowBytes = dx::raster::RowBytes(spec);
+    const qsizetype rowBytes = dx::raster::RowBytes(layout);
     const int chunk
-        = int(std::clamp<qsizetype>(kCopyBytes / std::max<qsizetype>(1, rowBytes), 1, spec.height));
+        = int(std::clamp<qsizetype>(kCopyBytes / std::max<qsizetype>(1, rowBytes), 1, layout.height));
     m_rows.resize(size_t(rowBytes * chunk));
-    for (int first = 0; first < spec.height; first += chunk) {
-        const int n = std::min(chunk, spec.height - first);
+    for (int first = 0; first < layout.height; first += chunk) {
+        const int n = std::min(chunk, layout.height - first);
         if (!m_work->ReadRows(first, n, m_rows.data(), rowBytes, &error)
             || !target->WriteRows(first, n, m_rows.data(), rowBytes, &error)) {
             target->Discard();
