@@ -11,7 +11,9 @@ files of a batch by ",". Files that define the
 same name at namespace scope (a class, an inline function, a macro) never
 share a batch, since in one unit they would be defined twice, nor does a
 file that uses a name another defines (the other's would hide or overload
-the one it means). The names of internal linkage a file defines (the
+the one it means), unless that name is a function the other defines once
+and a project header both include declares at namespace scope: the call
+then means that very definition. The names of internal linkage a file defines (the
 helpers of its anonymous namespace, its static functions, its constants)
 do not keep it apart: a batch reads the file's includes, then renames those
 names by macros for the time it reads the file ("name_dx_<file>"), so that
@@ -45,11 +47,13 @@ KEYWORDS = {'const', 'constexpr', 'static', 'inline', 'extern', 'unsigned', 'sig
             'volatile', 'mutable', 'thread_local', 'typename', 'virtual', 'explicit'}
 
 
-def names_of(text, local=None):
+def names_of(text, local=None, declared=None, defined=None):
     """Names a file defines at namespace scope, macros included. With
     `local` (a set), the names of internal linkage go there as well: those
     of an anonymous namespace, static functions and variables, and
-    constants."""
+    constants. With `declared` (a set), the functions it declares at
+    namespace scope without defining them; with `defined` (a dict), how
+    many functions of each name it defines there (overloads counted)."""
     names = set()
     stack = []          # for each brace: "ns" (a named namespace), "anon"
     #                     (an anonymous one) or "" (any other brace)
@@ -63,7 +67,7 @@ def names_of(text, local=None):
 
     def take(body):
         before = set(names)
-        _take(decl, names, body)
+        _take(decl, names, body, declared, defined)
         if local is None:
             return
         added = names - before
@@ -153,7 +157,7 @@ def _after_group(toks, opening, closing):
     return toks[i + 1:]
 
 
-def _take(decl, names, body):
+def _take(decl, names, body, declared=None, defined=None):
     """The declared name of one declaration (or None)."""
     toks = decl
     # template<...> prefixes
@@ -208,13 +212,15 @@ def _take(decl, names, body):
             return
         if i == 1:
             return  # MACRO(...) at namespace scope
-        if head[i - 2] == '::':
-            return  # a member or a qualified function defined here
+        if head[i - 2] in ('::', '~') or 'operator' in head[:i]:
+            return  # a member, a destructor or an operator
         if not body and '=' not in toks:
+            if declared is not None:
+                declared.add(head[i - 1])
             return  # a function declared, not defined
-        if head[i - 1] == 'operator':
-            return
         names.add(head[i - 1])
+        if defined is not None:
+            defined[head[i - 1]] = defined.get(head[i - 1], 0) + 1
         return
     ids = [t for t in head if re.match(r'\w', t) and t not in KEYWORDS]
     if len(ids) >= 2 and (len(head) < 2 or head[-2] != '::'):
@@ -319,6 +325,19 @@ def _header_identifiers(text):
     return identifiers_of(text) - params
 
 
+_DECLARATIONS = {}
+
+
+def _declarations(header):
+    """The functions a header declares at namespace scope."""
+    if header not in _DECLARATIONS:
+        found = set()
+        with open(header, encoding='utf-8', errors='replace') as fh:
+            names_of(fh.read(), declared=found)
+        _DECLARATIONS[header] = found
+    return _DECLARATIONS[header]
+
+
 class Member:
     """What batching needs to know of one file."""
 
@@ -329,7 +348,8 @@ class Member:
         self.alone = '// dx: compiled alone' in text[:400]
         self.size = len(text.encode('utf-8', errors='replace'))
         local = set()
-        own = names_of(text, local)
+        defined = {}
+        own = names_of(text, local, defined=defined)
         # origin of each name: the file itself, or the test-only header
         # that defines it (shared by the files that include it)
         self.headers = _headers(text, path, root, set(), r'[^"]+_test\.h')
@@ -369,12 +389,17 @@ class Member:
         for n in own - self.renamed:
             self.defs[n] = path
         self.used -= self.renamed
-        # The names of external linkage this file defines that its project
-        # headers declare: the headers that name each. Another member that
-        # includes one of them means this very definition when it uses the
-        # name, so the use keeps no file apart.
-        self.declared = {n: frozenset(h for h in self.all_headers if n in header_ids[h])
-                         for n in own - local if not n.startswith('#') and n in in_headers}
+        # The functions of external linkage this file defines once (no
+        # overload beside) that its project headers declare at namespace
+        # scope: the headers that declare each. Another member that
+        # includes one of them means this very definition when it calls the
+        # name, so the call keeps no file apart.
+        self.declared = {}
+        for n in own - local:
+            if defined.get(n) == 1:
+                hs = frozenset(h for h in self.all_headers if n in _declarations(h))
+                if hs:
+                    self.declared[n] = hs
 
     def fits(self, b):
         """True when this file may join batch b (its size and its names)."""

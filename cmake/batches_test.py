@@ -82,6 +82,21 @@ std::string User() { return Reg() + "!"; }
 std::string Reg();
 std::string ByHand() { return Reg() + "?"; }
 ''',
+    # a function a header declares but whose file defines an overload
+    # beside it that no header declares: a caller including the header
+    # could meet that overload in one unit, so it stays apart
+    'lib/ovl.h': '''#pragma once
+#include <string>
+std::string Ovl();
+''',
+    'lib/b_ovl.cpp': '''#include "lib/ovl.h"
+std::string Ovl(int n) { return std::string(static_cast<std::string::size_type>(n), 'o'); }
+std::string Ovl() { return Ovl(2); }
+''',
+    'lib/b_ovluser.cpp': '''#include "lib/ovl.h"
+#include "lib/api.h"
+std::string OvlUser() { return Ovl() + "+"; }
+''',
     'lib/api.h': '''#pragma once
 #include <string>
 std::string One();
@@ -91,13 +106,14 @@ std::string Late();
 std::string Macro();
 std::string User();
 std::string ByHand();
+std::string OvlUser();
 ''',
     'lib/main.cpp': '''#include "lib/api.h"
 #include <cstdio>
 int main()
 {
-    std::printf("%s|%s|%s|%s|%s|%s|%s\\n", One().c_str(), Two().c_str(), Member().c_str(), Late().c_str(),
-        Macro().c_str(), User().c_str(), ByHand().c_str());
+    std::printf("%s|%s|%s|%s|%s|%s|%s|%s\\n", One().c_str(), Two().c_str(), Member().c_str(), Late().c_str(),
+        Macro().c_str(), User().c_str(), ByHand().c_str(), OvlUser().c_str());
 }
 ''',
 }
@@ -133,6 +149,9 @@ with tempfile.TemporaryDirectory() as tmp:
     check('lib/a_user.cpp' in with_reg, 'a file calling a function its header declares joins the file defining it: %s'
           % batches)
     check('lib/byhand.cpp' not in with_reg, 'a file declaring that function by hand stays apart: %s' % batches)
+    with_ovl = next((b for b in batches if 'lib/b_ovl.cpp' in b), [])
+    check('lib/b_ovluser.cpp' not in with_ovl,
+          'a file calling a function whose file defines an undeclared overload beside it stays apart: %s' % batches)
     units = os.path.join(build, 'dx_units')
     pre = open(os.path.join(units, 'lib__one.cpp.pre')).read() if os.path.exists(
         os.path.join(units, 'lib__one.cpp.pre')) else ''
@@ -163,6 +182,6 @@ with tempfile.TemporaryDirectory() as tmp:
     check(r.returncode == 0, 'the batches compile: ' + r.stderr[-2000:])
     if r.returncode == 0:
         got = subprocess.run([exe], capture_output=True, text=True).stdout.strip()
-        check(got == '1:one2|2:two41|m2|late|macro|reg!|reg?', 'each member keeps its own helpers: ' + got)
+        check(got == '1:one2|2:two41|m2|late|macro|reg!|reg?|oo+', 'each member keeps its own helpers: ' + got)
 
 sys.exit(1 if failures else 0)
