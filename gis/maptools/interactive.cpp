@@ -25,19 +25,191 @@ KAVRA_IMPLEMENT(TInteractiveTool, kUnit)
 
 void TInteractiveTool::DescribeClass(TClassBuilder<TInteractiveTool>& b)
 {
+    using E = TInteractiveTool;
+    // An interactive tool shows no icon of its own.
     b.prop(
-        "Icon", [](TInteractiveTool* t) { return t->Icon; },
-        [](TInteractiveTool* t, const QString& v) { t->Icon = v; });
-    b.writeOnly("Select", [](TInteractiveTool* t, bool) { t->Select(t); }).never();
+         "Icon", [](E*) { return QString(); }, [](E*, const QString&) {})
+        .never();
+    b.readOnly("Cursor", [](E* t) { return t->Cursor(); }).never();
+    b.prop("Interpret", &E::Interpret, &E::SetInterpret).never();
+    b.readOnly("Manager", &E::Manager).never();
+    b.writeOnly("Select", [](E* t, bool) { t->Select(t); }).never();
 }
 
-void TInteractiveTool::FlashReturn()
+void TInteractiveTool::PostMouseEvent(int msg, TElement* receiver, Qt::MouseButton button,
+    Qt::KeyboardModifiers shift, qint32 x, qint32 y, bool active)
 {
-    TInterfaceTool* master = FlashTool();
-    if (!CanBeFlash || !master) return;
-    ProcessPendingMessages();
-    PostMsgToOwners(tm_ToolSelected, master, false);
+    PostMouse(msg, receiver, MouseButtonFromQt(button), ShiftFromModifiers(shift), x, y, active);
 }
+
+void TInteractiveTool::PostKeyEvent(int msg, TElement* receiver, int key, Qt::KeyboardModifiers shift)
+{
+    PostKey(msg, receiver, quint16(key), ShiftFromModifiers(shift));
+}
+
+void TInteractiveTool::PostMouse(
+    int msg, TElement* receiver, TMouseButton button, TShiftState shift, qint32 x, qint32 y, bool active)
+{
+    auto* m = new TKavraMouseEvent();
+    m->CreateAll(msg, this, receiver, shift, button, x, y, active);
+    m->Post();
+}
+
+void TInteractiveTool::PostKey(int msg, TElement* receiver, quint16 key, TShiftState shift)
+{
+    auto* m = new TKavraKeyEvent();
+    m->CreateAll(msg, this, receiver, shift, key);
+    m->Post();
+}
+
+TInterpret* TInteractiveTool::Interpret() const
+{
+    return dynamic_cast<TInterpret*>(ElementFromHandle(m_interpret));
+}
+
+void TInteractiveTool::SetInterpret(TInterpret* interpret)
+{
+    if (TInterpret* old = Interpret()) {
+        if (old == interpret) return;
+        if (interpret) {
+            try {
+                interpret->SetDevice(old->Device());
+                interpret->SetInput(old->Input());
+            } catch (const std::exception&) {
+            }
+        }
+        m_interpret = 0;
+        FreeElement(old);
+    } else if (interpret) {
+        try {
+            interpret->SetDevice(Device());
+            interpret->SetInput(Input());
+        } catch (const std::exception&) {
+        }
+    }
+    m_interpret = ElementHandle(interpret);
+    if (interpret && IndexOf(interpret) < 0) AddElement(interpret);
+}
+
+void TInteractiveTool::SetInput(TElement* e)
+{
+    TDeviceTool::SetInput(e);
+    if (TInterpret* interpret = Interpret()) {
+        try {
+            interpret->SetInput(e);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+TInteractiveTool* TInteractiveTool::Manager() const
+{
+    return dynamic_cast<TInteractiveTool*>(ElementFromHandle(m_manager));
+}
+
+void TInteractiveTool::HandleMessage(TKavraMessage*& message, bool& handled)
+{
+    handled = false;
+    TDeviceTool::HandleMessage(message, handled);
+    if (handled || !message) return;
+    using Handler = void (TInteractiveTool::*)(TKavraMessage*&, bool&);
+    Handler h = nullptr;
+    switch (message->Message) {
+    case tm_BreakInterpret:
+        h = &TInteractiveTool::On_tm_BreakInterpret;
+        break;
+    case tm_ReView:
+        h = &TInteractiveTool::On_tm_Review;
+        break;
+    case tm_BreakAndReView:
+        h = &TInteractiveTool::On_tm_BreakAndReview;
+        break;
+    case tm_Resize:
+        h = &TInteractiveTool::On_tm_Resize;
+        break;
+    case tm_KeyDown:
+        h = &TInteractiveTool::On_tm_Keydown;
+        break;
+    case tm_MouseDown:
+        h = &TInteractiveTool::On_tm_MouseDown;
+        break;
+    case tm_MouseUp:
+        h = &TInteractiveTool::On_tm_MouseUp;
+        break;
+    case tm_MouseMove:
+        h = &TInteractiveTool::On_tm_MouseMove;
+        break;
+    case tm_MouseWheelUp:
+        h = &TInteractiveTool::On_tm_MouseWheelUp;
+        break;
+    case tm_MouseWheelDown:
+        h = &TInteractiveTool::On_tm_MouseWheelDown;
+        break;
+    case tm_StartDrag:
+        h = &TInteractiveTool::On_tm_StartDrag;
+        break;
+    case tm_DragOver:
+        h = &TInteractiveTool::On_tm_DragOver;
+        break;
+    case tm_DragDrop:
+        h = &TInteractiveTool::On_tm_DragDrop;
+        break;
+    case tm_DragEnd:
+        h = &TInteractiveTool::On_tm_DragEnd;
+        break;
+    default:
+        return;
+    }
+    (this->*h)(message, handled);
+}
+
+void TInteractiveTool::On_tm_Review(TKavraMessage*& message, bool& handled)
+{
+    TInterpret* interpret = Interpret();
+    if (!Input() || !interpret) return;
+    interpret->On_tm_ReView(message, handled);
+}
+
+void TInteractiveTool::On_tm_BreakInterpret(TKavraMessage*&, bool& handled)
+{
+    TInterpret* interpret = Interpret();
+    if (!interpret) return;
+    if (interpret->Busy()) interpret->SetBreakWork(true);
+    handled = true;
+}
+
+void TInteractiveTool::On_tm_BreakAndReview(TKavraMessage*& message, bool& handled)
+{
+    TInterpret* interpret = Interpret();
+    if (!interpret) return;
+    bool busy = false;
+    try {
+        busy = interpret->Busy();
+        if (busy) interpret->SetStatusBit(stBreakReview, true);
+    } catch (const std::exception&) {
+        busy = false;
+    }
+    if (!busy && message) PostMsg(tm_ReView, message->Receiver(), message->Data(), message->KillData);
+    handled = true;
+}
+
+void TInteractiveTool::Select(TElement*) { PostMsgToOwners(tm_ToolSelected, this, false); }
+
+// ---------------------------------------------------------------- view tools of the embedded map
+
+namespace {
+
+// After a finished zoom or pan a tool standing in for another one (a flash
+// tool) hands the map back: message 4 with that tool.
+void FlashReturn(TInterfaceTool* tool)
+{
+    TInterfaceTool* master = tool->FlashTool();
+    if (!tool->CanBeFlash || !master) return;
+    ProcessPendingMessages();
+    tool->PostMsgToOwners(tm_ToolSelected, master, false);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- TStandardViewer
 
@@ -69,7 +241,7 @@ void TStandardViewer::ViewChanged()
     }
     PostMsgToOwners(tm_BreakAndReView, nullptr, false);
     PostMsgToOwners(tm_ProjectionChanged, ProjectionOf(this), false);
-    FlashReturn();
+    FlashReturn(this);
 }
 
 void TStandardViewer::On_tm_MouseDown(TKavraMessage*& message, bool& handled)
@@ -241,5 +413,5 @@ void TShiftImage::On_tm_DragEnd(TKavraMessage*&, bool& handled)
     m_started = false;
     m_startDrag = false;
     SetCursorIndex(0);
-    FlashReturn();
+    FlashReturn(this);
 }

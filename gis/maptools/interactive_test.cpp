@@ -5,6 +5,7 @@
 #include "gis/geometry/page.h"
 #include "gis/maptools/interactive.h"
 #include "gis/maptools/maptools_test.h"
+#include "gis/render/devices/device.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(ViewToolsTest, ThePanToolMovesTheMapWithTheHand)
 
 TEST_F(ViewToolsTest, AFlashToolHandsTheMapBackToItsMaster)
 {
-    auto* master = new TInteractiveTool();
+    auto* master = new TInterfaceTool();
     master->SetName("editor");
     master->AllowFlash = true;
     link->LinkTools()->AddTool(master);
@@ -98,6 +99,102 @@ TEST_F(ViewToolsTest, AFlashToolHandsTheMapBackToItsMaster)
     Post(tm_MouseUp, 200, 150);
     DrainEngineMessages();
     EXPECT_EQ(link->GetActiveTool(), master);
+}
+
+// The base of a form tool manager's tools: each message of the window to
+// its handler, the renderer's redraw even while the tool is idle, a new
+// renderer taking over the old one's device and input.
+class NotingInteractive : public TInteractiveTool {
+public:
+    void On_tm_Keydown(TKavraMessage*&, bool&) override { seen.push_back(66); }
+    void On_tm_MouseDown(TKavraMessage*&, bool&) override { seen.push_back(67); }
+    void On_tm_MouseUp(TKavraMessage*&, bool&) override { seen.push_back(68); }
+    void On_tm_MouseMove(TKavraMessage*&, bool&) override { seen.push_back(69); }
+    void On_tm_MouseWheelUp(TKavraMessage*&, bool&) override { seen.push_back(70); }
+    void On_tm_MouseWheelDown(TKavraMessage*&, bool&) override { seen.push_back(71); }
+    void On_tm_StartDrag(TKavraMessage*&, bool&) override { seen.push_back(72); }
+    void On_tm_DragOver(TKavraMessage*&, bool&) override { seen.push_back(73); }
+    void On_tm_DragDrop(TKavraMessage*&, bool&) override { seen.push_back(74); }
+    void On_tm_DragEnd(TKavraMessage*&, bool&) override { seen.push_back(75); }
+    void On_tm_Resize(TKavraMessage*&, bool&) override { seen.push_back(50); }
+    void On_tm_BreakInterpret(TKavraMessage*&, bool&) override { seen.push_back(9); }
+    void On_tm_BreakAndReview(TKavraMessage*&, bool&) override { seen.push_back(36); }
+    std::vector<int> seen;
+};
+
+class CountingRenderer : public TInterpret {
+public:
+    void On_tm_ReView(TKavraMessage*, bool& handled) override
+    {
+        ++reviews;
+        handled = true;
+    }
+    int reviews = 0;
+};
+
+TEST_F(ViewToolsTest, AnInteractiveToolDispatchesTheWindowsMessages)
+{
+    auto* owner = new RecordingOwner();
+    main->AddTool(owner);
+    auto* tool = new NotingInteractive();
+    owner->AddTool(tool);
+    const std::vector<int> numbers {9, 36, 50, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 35, 78, 80};
+    for (int n : numbers) {
+        if (n == tm_KeyDown)
+            tool->PostKey(n, tool, 27, 0);
+        else
+            tool->PostMouse(n, tool, mbLeft, 0, 1, 2, true);
+    }
+    DrainEngineMessages();
+    // Review by element, cursor and outside-device messages are no input of
+    // this base.
+    EXPECT_EQ(tool->seen, std::vector<int>(numbers.begin(), numbers.end() - 3));
+    // A menu item's click selects the tool in its owners.
+    tool->Select(tool);
+    DrainEngineMessages();
+    ASSERT_FALSE(owner->messages.empty());
+    EXPECT_EQ(owner->messages.back().number, tm_ToolSelected);
+    EXPECT_EQ(owner->messages.back().data, tool);
+    // No icon of its own; the base shows the default cursor.
+    tool->SetPropertyStringByName("Icon", "lupa");
+    EXPECT_EQ(tool->GetPropertyStringByName("Icon"), "");
+    EXPECT_EQ(tool->GetPropertyStringByName("Cursor"), "0");
+}
+
+TEST_F(ViewToolsTest, AnInteractiveToolsRendererTakesOverAndDrawsEvenWhenIdle)
+{
+    auto* tool = new TInteractiveTool();
+    world->WorkPlace()->AddElement(tool);
+    auto* device = new TBitmapDevice();
+    tool->SetDevice(device);
+    tool->SetInput(map);
+    // The first renderer gets the tool's device and input.
+    auto* first = new CountingRenderer();
+    tool->SetInterpret(first);
+    EXPECT_EQ(first->Device(), device);
+    EXPECT_EQ(first->Input(), map);
+    // The next one takes them from it, and the old one goes.
+    const quint32 firstHandle = ElementHandle(first);
+    auto* second = new CountingRenderer();
+    tool->SetInterpret(second);
+    EXPECT_EQ(ElementFromHandle(firstHandle), nullptr);
+    EXPECT_EQ(tool->Interpret(), second);
+    EXPECT_EQ(second->Device(), device);
+    EXPECT_EQ(second->Input(), map);
+    // The tool's input is the renderer's.
+    auto* other = new TRectEntity();
+    world->WorkPlace()->AddElement(other);
+    tool->SetInput(other);
+    EXPECT_EQ(second->Input(), other);
+    // The redraw asks no idle flag; without an input there is none.
+    tool->SetStatusBit(TTool::stIdle, true);
+    tool->PostMsg(tm_ReView, tool, nullptr, false);
+    DrainEngineMessages();
+    EXPECT_EQ(second->reviews, 1);
+    tool->SetInput(nullptr);
+    tool->PostMsg(tm_ReView, tool, nullptr, false);
+    DrainEngineMessages();
+    EXPECT_EQ(second->reviews, 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "gis/tools/graphicform.h"
 #include "gis/tools/interaction.h"
 #include "gis/window/editdialogs.h"
+#include "gis/window/imagetoolwindow.h"
 #include "gis/window/mapmanagerforms.h"
 #include "gis/window/printdialogwindow.h"
 #include "gis/window/toolforms.h"
@@ -514,6 +515,8 @@ TStandardImageForm::TStandardImageForm()
         = AddItem(view, QStringLiteral("ObjektyzExploreru"), QStringLiteral("Objekty z Exploreru"), nullptr);
     explorer->setCheckable(true);
     QObject::connect(explorer, &QAction::toggled, [this](bool on) { m_image->setAcceptDrops(on); });
+    // The tools of a form tool manager, one item each.
+    menuBar()->addMenu(QStringLiteral("&Nástroje"))->setObjectName(QStringLiteral("Tools"));
     AddItem(nullptr, QStringLiteral("Model1"), QStringLiteral("&Model"), [this] {
         if (TDeviceTool* tool = Tool()) tool->PostMsg(tm_Explore, nullptr, tool->Input(), false);
     });
@@ -768,6 +771,7 @@ void InstallGraphicWindows()
     InstallMapManagerWindows();
     InstallPrintDialogWindows();
     InstallEditDialogWindows();
+    InstallImageToolWindows();
     static std::unique_ptr<TGraphicWindowFactory> keep;
     keep = std::make_unique<TGraphicWindowFactory>(ToolWindowFactory());
     installed = keep.get();

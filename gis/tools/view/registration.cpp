@@ -1,7 +1,9 @@
 #include "gis/tools/view/registration.h"
 
 #include "core/model/registry.h"
+#include "gis/tools/view/formtoolmanager.h"
 #include "gis/tools/view/monitors.h"
+#include "gis/tools/view/testcontrol.h"
 
 void RegisterViewToolClasses()
 {
@@ -10,4 +12,7 @@ void RegisterViewToolClasses()
     done = true;
     RegisterKavraClass<TCoordMonitorFrame>();
     RegisterKavraClass<TScaleMonitorFrame>();
+    RegisterKavraClass<TFormToolManager>();
+    RegisterKavraClass<TViewer>();
+    RegisterKavraClass<TTestControlTool>();
 }

@@ -1,0 +1,145 @@
+// A form tool manager's Qt window on the offscreen platform, used by mouse
+// and menu: its image is the manager's page, a drag in the image zooms to
+// the rectangle, a right click opens the pop-up menu, the menu "&Nástroje"
+// lists the viewer checked, a simple window hides its menus, and the first
+// close asks the manager, which frees the window.
+#include "gis/window/imagetoolwindow.h"
+
+#include "core/registration.h"
+#include "core/tools/world.h"
+#include "gis/app/maintool.h"
+#include "gis/geometry/page.h"
+#include "gis/geometry/rectentity.h"
+#include "gis/geometry/wcsworld.h"
+#include "gis/maptools/registration.h"
+#include "gis/render/registration.h"
+#include "gis/tools/registration.h"
+#include "gis/tools/view/formtoolmanager.h"
+#include "gis/tools/view/registration.h"
+#include "gis/window/graphicwindow.h"
+#include "platform/ui/headlessui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class ImageToolWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterCoreClasses();
+        RegisterGeometryClasses();
+        RegisterRenderClasses();
+        RegisterToolClasses();
+        RegisterMapToolClasses();
+        RegisterViewToolClasses();
+        InstallGraphicWindows();
+        main = new TMainTool();
+        world = main->CreateWorld();
+        manager = new TFormToolManager();
+        // Held by the work place, the manager outlives its quit.
+        world->WorkPlace()->AddElement(manager);
+        map = new TRectEntity();
+        map->SetByDoubleRect({0, 0, 1000, 800});
+        world->WorkPlace()->AddElement(map);
+        manager->SetInput(map);
+        window = dynamic_cast<TStandardImageWindow*>(manager->Form());
+        ASSERT_NE(window, nullptr);
+        manager->DoIt();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->Window()));
+        QTest::qWait(250);
+        DrainEngineMessages();
+    }
+    void TearDown() override
+    {
+        DrainEngineMessages();
+        delete world;
+    }
+    TPageProjection* P() { return manager->Projection(); }
+
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped {ui};
+    TMainTool* main = nullptr;
+    TWCSWorld* world = nullptr;
+    TFormToolManager* manager = nullptr;
+    TRectEntity* map = nullptr;
+    TStandardImageWindow* window = nullptr;
+};
+
+TEST_F(ImageToolWindowTest, ADragInTheImageZoomsAndARightClickOpensThePopup)
+{
+    TStandardImageForm* form = window->Window();
+    QWidget* image = form->ImageWidget();
+    EXPECT_EQ(form->windowTitle(), "Zobrazovač");
+    EXPECT_EQ(manager->Device()->Page()->Width(), image->width());
+    EXPECT_EQ(manager->Device()->Page()->Height(), image->height());
+    // Every drawing shows the scale.
+    EXPECT_EQ(form->LabelM()->text(), "M 1 : " + QString::number(std::llround(manager->Scale())));
+
+    const double scale = manager->Scale();
+    const QPoint from(40, 30), to(image->width() / 2, image->height() / 2);
+    const TDoubleRect want = P()->GetModelRect(from.x(), from.y(), to.x(), to.y());
+    QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 4; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + (to - from) * i / 4),
+            QPointF(image->mapToGlobal(from + (to - from) * i / 4)), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(image, &move);
+    }
+    QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, to);
+    QTest::qWait(50);
+    DrainEngineMessages();
+    EXPECT_LT(manager->Scale(), scale / 2);
+    const TDoubleRect v = P()->ModelView();
+    EXPECT_NEAR((v.MinX + v.MaxX) / 2, (want.MinX + want.MaxX) / 2, P()->GetModelLength(2));
+    EXPECT_NEAR((v.MinY + v.MaxY) / 2, (want.MinY + want.MaxY) / 2, P()->GetModelLength(2));
+
+    // The pointer's coordinates follow the mouse.
+    QTest::mouseMove(image, QPoint(10, 10));
+    DrainEngineMessages();
+    EXPECT_FALSE(form->LabelX()->text().isEmpty());
+    EXPECT_NE(form->LabelX()->text(), "x:");
+
+    QTest::mouseClick(image, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    DrainEngineMessages();
+    EXPECT_TRUE(form->PopupMenu1()->isVisible());
+    form->PopupMenu1()->hide();
+}
+
+TEST_F(ImageToolWindowTest, TheToolsMenuAndTheSimpleWindow)
+{
+    TStandardImageForm* form = window->Window();
+    auto* tools = form->findChild<QMenu*>("Tools");
+    ASSERT_NE(tools, nullptr);
+    ASSERT_EQ(tools->actions().size(), 1);
+    EXPECT_EQ(tools->actions()[0]->text(), "Prohlížeč");
+    EXPECT_TRUE(tools->actions()[0]->isChecked());
+    manager->SetPropertyStringByName("SimpleMenu", "True");
+    EXPECT_FALSE(form->findChild<QMenu*>("Soubor1")->menuAction()->isVisible());
+    EXPECT_FALSE(tools->menuAction()->isVisible());
+    EXPECT_FALSE(form->Item("Model1")->isVisible());
+    // The view's menu stays.
+    EXPECT_TRUE(form->findChild<QMenu*>("View")->menuAction()->isVisible());
+}
+
+TEST_F(ImageToolWindowTest, TheFirstCloseAsksTheManagerWhichFreesTheWindow)
+{
+    QPointer<QWidget> alive(window->Window());
+    EXPECT_FALSE(window->Window()->close());
+    EXPECT_TRUE(alive);
+    DrainEngineMessages();
+    EXPECT_EQ(manager->Form(), nullptr);
+    EXPECT_FALSE(alive);
+}
+
+}  // namespace
