@@ -7,6 +7,7 @@
 #include "gis/tools/orvik/led30loader.h"
 #include "gis/tools/orvik/orvikdialogs.h"
 #include "gis/tools/orvik/orvikkinds.h"
+#include "gis/tools/orvik/orvikpointdialog.h"
 
 void RegisterOrvikToolClasses()
 {
@@ -21,5 +22,6 @@ void RegisterOrvikToolClasses()
     RegisterKavraClass<TOrvikDruhy>();
     RegisterKavraClass<TSimpleColordialog>();
     RegisterKavraClass<TOrvikLineDialog>();
+    RegisterKavraClass<TOrvikPointDialog>();
     RegisterKavraClass<TLed30Loader>();
 }
