@@ -1,5 +1,7 @@
 #include "gis/window/imagetoolwindow.h"
 
+#include "gis/tools/view/graphicframe.h"
+#include "gis/window/graphicframe.h"
 #include "gis/window/graphicwindow.h"
 
 #include <QAction>
@@ -187,4 +189,6 @@ std::optional<QString> TStandardImageWindow::AskScale(const QString& current)
 void InstallImageToolWindows()
 {
     SetImageToolWindowFactory([] { return std::make_unique<TStandardImageWindow>(); });
+    // The small maps dialogs embed get the embedded map's frame.
+    SetGraphicFrameFactory([] { return std::make_unique<TKavraGraphic_Frame>(); });
 }

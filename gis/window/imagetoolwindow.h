@@ -55,5 +55,6 @@ private:
     bool m_menus = true;
 };
 
-// Gives the form tool managers made from now on the Qt window.
+// Gives the form tool managers made from now on the Qt window, and the
+// small maps of the dialogs the embedded map's frame.
 void InstallImageToolWindows();

@@ -15,7 +15,9 @@
 #include "gis/render/registration.h"
 #include "gis/tools/registration.h"
 #include "gis/tools/view/formtoolmanager.h"
+#include "gis/tools/view/graphicframe.h"
 #include "gis/tools/view/registration.h"
+#include "gis/window/graphicframe.h"
 #include "gis/window/graphicwindow.h"
 #include "platform/ui/headlessui.h"
 
@@ -27,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -140,6 +143,42 @@ TEST_F(ImageToolWindowTest, TheFirstCloseAsksTheManagerWhichFreesTheWindow)
     DrainEngineMessages();
     EXPECT_EQ(manager->Form(), nullptr);
     EXPECT_FALSE(alive);
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog's small map on the offscreen platform: the tool gets the
+// embedded map's Qt frame, draws the map into its image at the image's
+// size, and the wheel over the image leaves the scale alone.
+TEST_F(ImageToolWindowTest, ASmallMapDrawsIntoTheQtMapFrame)
+{
+    auto* small = new TKavraGraphicFrame();
+    world->WorkPlace()->AddElement(small);
+    auto* frame = dynamic_cast<TKavraGraphic_Frame*>(small->GFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Tool(), small);
+    frame->resize(300, 200);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QTest::qWait(250);
+    DrainEngineMessages();
+    small->SetPageColor(0x00FF00);
+    small->SetInput(map);
+    small->DoIt();
+    DrainEngineMessages();
+    QWidget* image = frame->ImageWidget();
+    EXPECT_EQ(small->Device()->Page()->Width(), image->width());
+    EXPECT_EQ(frame->ImageBitmap()->pixel(1, 1), qRgb(0, 255, 0));
+    const double scale = small->Scale();
+    const QPoint at(image->width() / 2, image->height() / 2);
+    QWheelEvent wheel(QPointF(at), QPointF(image->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(image, &wheel);
+    DrainEngineMessages();
+    EXPECT_DOUBLE_EQ(small->Scale(), scale);
+    frame->hide();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/model/registry.h"
 #include "gis/tools/view/formtoolmanager.h"
+#include "gis/tools/view/graphicframe.h"
 #include "gis/tools/view/monitors.h"
 #include "gis/tools/view/testcontrol.h"
 
@@ -15,4 +16,5 @@ void RegisterViewToolClasses()
     RegisterKavraClass<TFormToolManager>();
     RegisterKavraClass<TViewer>();
     RegisterKavraClass<TTestControlTool>();
+    RegisterKavraClass<TKavraGraphicFrame>();
 }
