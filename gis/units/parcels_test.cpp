@@ -398,6 +398,14 @@ TEST_F(Parcels, OwnerListsFindCreateAndTakeOverOwners)
     EXPECT_EQ(taken->Jmeno, "Marie");
     EXPECT_EQ(managers.CreateOLHByOLH(others.CreateOLH_ID("102")), taken);
     EXPECT_EQ(managers.Count(), 2);
+
+    // A cursor on a freed owner or manager reads none.
+    EXPECT_EQ(managers.ActualOLH(), taken);
+    managers.FreeElement(taken);
+    EXPECT_EQ(managers.ActualOLH(), nullptr);
+    EXPECT_EQ(list.GetMajitelCislo("a0"), list.ActualMajitel());
+    list.FreeElement(list.ActualMajitel());
+    EXPECT_EQ(list.ActualMajitel(), nullptr);
 }
 
 TEST_F(Parcels, OwnershipRecordsOfTheCadastre)
