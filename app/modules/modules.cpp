@@ -19,6 +19,7 @@
 #include "forest/xlsreports/registration.h"
 #include "gis/annotations/registration.h"
 #include "gis/app/maintool.h"
+#include "gis/cadastre/forest/registration.h"
 #include "gis/controls/registration.h"
 #include "gis/engine/registration.h"
 #include "gis/exchange/orvikelements.h"
@@ -107,6 +108,7 @@ const TKavraModule kModules[] = {
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"gis.maptools", RegisterMapToolClasses},
+    {"gis.cadastre.forest", RegisterCadastreForestClasses},
     {"gis.render.printtools", RegisterPrintToolClasses},
     {"gis.tools.view", RegisterViewToolClasses},
     {"gis.tools.select", RegisterSelectToolClasses},

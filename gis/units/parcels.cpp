@@ -6,6 +6,8 @@
 #include "gis/geometry/area.h"
 #include "gis/geometry/multigeometry.h"
 
+#include <algorithm>
+
 namespace {
 
 // The first child of the class, as the class.
@@ -133,6 +135,9 @@ void Tgis_Majitel::DescribeClass(TClassBuilder<Tgis_Majitel>& b)
     b.prop(
         "AdresaToName", [](E* e) { return e->AdresaToName; }, [](E* e, bool v) { e->AdresaToName = v; });
     b.readOnly("FullName", [](E* e) { return e->FullName(); }).never();
+    b.readOnly("Tel", [](E* e) { return e->Tel(); }).never();
+    b.readOnly("Multimajitel", [](E* e) { return e->Multimajitel(); }).never();
+    b.writeOnly("SetBy", [](E* e, TElement* v) { e->SetBy(v); }).never();
 }
 
 QString Tgis_Majitel::FullName() const
@@ -152,9 +157,112 @@ qint32 Tgis_Majitel::MajDruh() const
     return Cislo.isEmpty() ? 0 : IntOr(Cislo.left(1), 0);
 }
 
-QString Tgis_Majitel::MajKod() const { return FixMaj ? MAJ_KOD : Cislo.mid(1); }
+QString Tgis_Majitel::MajKod() const
+{
+    if (FixMaj) return MAJ_KOD;
+    return Cislo.size() > 1 ? Cislo.mid(1) : QStringLiteral("0");
+}
+
+tgis_Tel* Tgis_Majitel::Tel() const { return LinkOf<tgis_Tel>(this); }
+
+bool Tgis_Majitel::Multimajitel() const
+{
+    tgis_Tel* t = Tel();
+    return t && t->Count() > 1;
+}
+
+void Tgis_Majitel::SetBy(TElement* source)
+{
+    if (auto* right = dynamic_cast<Tgis_Vlastnictvi*>(source)) source = LinkOf<Tgis_Person>(right);
+    auto* person = dynamic_cast<Tgis_Person*>(source);
+    if (!person) return;
+    Cislo = person->GetName();
+    Jmeno = person->NAZEV.isEmpty() ? person->JMENO : person->NAZEV;
+    Prijmeni = person->PRIJMENI;
+    Adresa = person->AdresaFull();
+}
 
 KAVRA_IMPLEMENT(Tgis_Majitele, "E_Katastr")
+
+void Tgis_Majitele::DescribeClass(TClassBuilder<Tgis_Majitele>& b)
+{
+    using E = Tgis_Majitele;
+    b.prop(
+         "ActualMajitel", [](E* e) { return e->ActualMajitel(); },
+         [](E* e, Tgis_Majitel* v) { e->SetActualMajitel(v); })
+        .never();
+    b.writeOnly("FindMajitelCislo", [](E* e, const QString& v) { e->GetMajitelCislo(v); }).never();
+    b.writeOnly("SortByCislo", [](E* e, bool v) {
+         if (v) e->SortByCislo();
+     }).never();
+}
+
+Tgis_Majitel* Tgis_Majitele::ActualMajitel() const
+{
+    return dynamic_cast<Tgis_Majitel*>(ElementFromHandle(m_actual));
+}
+
+Tgis_Majitel* Tgis_Majitele::GetMajitelCislo(const QString& value)
+{
+    Tgis_Majitel* found = nullptr;
+    for (int i = 0; i < Count() && !found; ++i)
+        if (auto* m = dynamic_cast<Tgis_Majitel*>(Get(i)); m && m->Cislo == value) found = m;
+    SetActualMajitel(found);
+    return found;
+}
+
+Tgis_Majitel* Tgis_Majitele::CreateMajitelCislo(const QString& value)
+{
+    Tgis_Majitel* m = GetMajitelCislo(value);
+    if (!m) {
+        m = new Tgis_Majitel();
+        m->Cislo = value;
+        AddElement(m);
+    }
+    SetActualMajitel(m);
+    return m;
+}
+
+Tgis_Majitel* Tgis_Majitele::CreateMajitelByMajitel(Tgis_Majitel* value)
+{
+    if (!value) return nullptr;
+    Tgis_Majitel* m = IndexOf(value) >= 0 ? value : GetMajitelCislo(value->Cislo);
+    if (!m) {
+        m = new Tgis_Majitel();
+        m->Cislo = value->Cislo;
+        m->Jmeno = value->Jmeno;
+        m->Prijmeni = value->Prijmeni;
+        m->Adresa = value->Adresa;
+        m->Comment = value->Comment;
+        m->MAJ_DRUH = value->MajDruh();
+        m->MAJ_KOD = value->MajKod();
+        m->SwapJmeno = value->SwapJmeno;
+        m->FullNameToName = value->FullNameToName;
+        m->AdresaToName = value->AdresaToName;
+        m->FixMaj = value->FixMaj;
+        AddElement(m);
+    }
+    SetActualMajitel(m);
+    return m;
+}
+
+void Tgis_Majitele::SortByCislo()
+{
+    std::vector<TElement*> order;
+    for (int i = 0; i < Count(); ++i) order.push_back(Get(i));
+    auto key = [](TElement* e) {
+        auto* m = dynamic_cast<Tgis_Majitel*>(e);
+        return m ? m->Cislo : QString();
+    };
+    std::stable_sort(order.begin(), order.end(),
+        [&](TElement* a, TElement* b) { return key(a).compare(key(b), Qt::CaseInsensitive) < 0; });
+    // Swapped into place one by one: the owners keep every other link.
+    for (int i = 0; i < int(order.size()); ++i) {
+        const int at = IndexOf(order[size_t(i)]);
+        if (at != i) ExchangeElementsIndex(i, at);
+    }
+}
+
 KAVRA_IMPLEMENT(TGis_OLH, "E_Katastr")
 
 void TGis_OLH::DescribeClass(TClassBuilder<TGis_OLH>& b)
@@ -176,6 +284,185 @@ void TGis_OLH::DescribeClass(TClassBuilder<TGis_OLH>& b)
 }
 
 KAVRA_IMPLEMENT(TGis_OLHs, "E_Katastr")
+
+void TGis_OLHs::DescribeClass(TClassBuilder<TGis_OLHs>& b)
+{
+    using E = TGis_OLHs;
+    b.prop(
+        "ActualOLH", [](E* e) { return e->ActualOLH(); }, [](E* e, TGis_OLH* v) { e->SetActualOLH(v); });
+    // Looks the manager up, as the owner list's twin does.
+    b.writeOnly("FindOLH_ID", [](E* e, const QString& v) { e->GetOLH_ID(v); }).never();
+}
+
+TGis_OLH* TGis_OLHs::ActualOLH() const { return dynamic_cast<TGis_OLH*>(ElementFromHandle(m_actual)); }
+
+TGis_OLH* TGis_OLHs::GetOLH_ID(const QString& value)
+{
+    TGis_OLH* found = nullptr;
+    for (int i = 0; i < Count() && !found; ++i)
+        if (auto* m = dynamic_cast<TGis_OLH*>(Get(i)); m && m->OLH_ID == value) found = m;
+    SetActualOLH(found);
+    return found;
+}
+
+TGis_OLH* TGis_OLHs::CreateOLH_ID(const QString& value)
+{
+    TGis_OLH* m = GetOLH_ID(value);
+    if (!m) {
+        m = new TGis_OLH();
+        m->OLH_ID = value;
+        AddElement(m);
+    }
+    SetActualOLH(m);
+    return m;
+}
+
+TGis_OLH* TGis_OLHs::CreateOLHByOLH(TGis_OLH* value)
+{
+    if (!value) return nullptr;
+    TGis_OLH* m = IndexOf(value) >= 0 ? value : GetOLH_ID(value->OLH_ID);
+    if (!m) {
+        m = new TGis_OLH();
+        m->OLH_ID = value->OLH_ID;
+        m->OLH_PR_TIT = value->OLH_PR_TIT;
+        m->Jmeno = value->Jmeno;
+        m->Prijmeni = value->Prijmeni;
+        m->Adresa = value->Adresa;
+        m->Comment = value->Comment;
+        AddElement(m);
+    }
+    SetActualOLH(m);
+    return m;
+}
+
+// ---------------------------------------------------------------- the cadastre's ownership records
+
+KAVRA_IMPLEMENT(Tgis_Person, "E_Katastr")
+
+void Tgis_Person::DescribeClass(TClassBuilder<Tgis_Person>& b)
+{
+    using E = Tgis_Person;
+#define DX_TEXT(F)                                                                                           \
+    b.prop(                                                                                                  \
+        #F, [](E* e) { return e->F; }, [](E* e, const QString& v) { e->F = v; })
+#define DX_INT(F)                                                                                            \
+    b.prop(                                                                                                  \
+        #F, [](E* e) { return e->F; }, [](E* e, qint32 v) { e->F = v; })
+    DX_TEXT(aID);
+    DX_TEXT(OPSUB_TYPE);
+    DX_TEXT(ID_JE_1_PARTNER_BSM);
+    DX_TEXT(ID_JE_2_PARTNER_BSM);
+    DX_INT(CHAROS_KOD);
+    DX_INT(ICO);
+    DX_INT(DOPLNEK_ICO);
+    DX_TEXT(NAZEV);
+    DX_TEXT(NAZEV_U);
+    DX_TEXT(RODNE_CISLO);
+    DX_TEXT(TITUL_PRED_JMENEM);
+    DX_TEXT(TITUL_ZA_JMENEM);
+    DX_TEXT(JMENO);
+    DX_TEXT(JMENO_U);
+    DX_TEXT(PRIJMENI);
+    DX_TEXT(PRIJMENI_U);
+    DX_TEXT(CISLO_DOMOVNI);
+    DX_TEXT(CISLO_ORIENTACNI);
+    DX_TEXT(NAZEV_ULICE);
+    DX_TEXT(CAST_OBCE);
+    DX_TEXT(OBEC);
+    DX_TEXT(OKRES);
+    DX_TEXT(STAT);
+    DX_TEXT(PSC);
+    DX_TEXT(MESTSKA_CAST);
+    DX_INT(CP_CE);
+    b.prop(
+        "AutoName", [](E* e) { return e->AutoName; }, [](E* e, bool v) { e->AutoName = v; });
+    b.readOnly("Jmeno_Full", [](E* e) { return e->JmenoFull(); }).never();
+    b.readOnly("Adresa_Full", [](E* e) { return e->AdresaFull(); }).never();
+    b.readOnly("Partner1", [](E* e) { return e->Partner(1); }).never();
+    b.readOnly("Partner2", [](E* e) { return e->Partner(2); }).never();
+}
+
+QString Tgis_Person::GetName() const { return AutoName ? JmenoFull() : aID; }
+
+void Tgis_Person::SetName(const QString& name)
+{
+    if (!AutoName) aID = name;
+}
+
+QString Tgis_Person::JmenoFull() const
+{
+    return (JMENO + QLatin1Char(' ') + PRIJMENI + QLatin1Char(' ') + NAZEV).trimmed();
+}
+
+QString Tgis_Person::AdresaFull() const
+{
+    QString house = CISLO_DOMOVNI;
+    if (!CISLO_ORIENTACNI.isEmpty())
+        house = house.isEmpty() ? CISLO_ORIENTACNI : house + QLatin1Char('/') + CISLO_ORIENTACNI;
+    QString text = NAZEV_ULICE;
+    for (const QString& part : {house, CAST_OBCE, OBEC, MESTSKA_CAST})
+        if (!part.isEmpty()) text += QLatin1Char(' ') + part;
+    return text;
+}
+
+Tgis_Person* Tgis_Person::Partner(int which) const
+{
+    if (OPSUB_TYPE != QLatin1String("BSM")) return nullptr;
+    const QString& id = which == 1 ? ID_JE_1_PARTNER_BSM : ID_JE_2_PARTNER_BSM;
+    for (int i = 0; i < GetOwnersCount(); ++i)
+        if (auto* p = dynamic_cast<Tgis_Person*>(GetOwnerEntity(i)); p && p->aID == id) return p;
+    return nullptr;
+}
+
+KAVRA_IMPLEMENT(Tgis_People, "E_Katastr")
+KAVRA_IMPLEMENT(Tgis_Vlastnictvi, "E_Katastr")
+
+void Tgis_Vlastnictvi::DescribeClass(TClassBuilder<Tgis_Vlastnictvi>& b)
+{
+    using E = Tgis_Vlastnictvi;
+    DX_INT(TYPRAV_KOD);
+    DX_INT(PODIL_CITATEL);
+    DX_INT(PODIL_JMENOVATEL);
+    DX_TEXT(TEL_ID);
+    DX_TEXT(OPSUB_ID);
+    b.prop(
+        "AutoName", [](E* e) { return e->AutoName; }, [](E* e, bool v) { e->AutoName = v; });
+}
+
+QString Tgis_Vlastnictvi::GetName() const
+{
+    if (!AutoName) return TOwnerEntity::GetName();
+    return QStringLiteral("%1-%2/%3").arg(TYPRAV_KOD).arg(PODIL_CITATEL).arg(PODIL_JMENOVATEL);
+}
+
+void Tgis_Vlastnictvi::SetName(const QString& name)
+{
+    if (!AutoName) TOwnerEntity::SetName(name);
+}
+
+KAVRA_IMPLEMENT(tgis_Tel, "E_Katastr")
+
+void tgis_Tel::DescribeClass(TClassBuilder<tgis_Tel>& b)
+{
+    using E = tgis_Tel;
+    DX_INT(CISLO_TEL);
+    DX_INT(KATUZE_KOD);
+    b.prop(
+        "AutoName", [](E* e) { return e->AutoName; }, [](E* e, bool v) { e->AutoName = v; });
+#undef DX_TEXT
+#undef DX_INT
+}
+
+QString tgis_Tel::GetName() const
+{
+    if (!AutoName) return TOwnerEntity::GetName();
+    return QStringLiteral("%1-%2").arg(KATUZE_KOD).arg(CISLO_TEL);
+}
+
+void tgis_Tel::SetName(const QString& name)
+{
+    if (!AutoName) TOwnerEntity::SetName(name);
+}
 KAVRA_IMPLEMENT(TForest_ParcelConnectionEntity, "E_Katastr")
 KAVRA_IMPLEMENT(TForest_ParcelDetailConnectionEntity, "E_Katastr")
 

@@ -12,6 +12,8 @@
 #include "core/values/dynprops.h"
 
 class Tgis_Katastr;
+class Tgis_Person;
+class tgis_Tel;
 class Tgis_Parcela;
 class Tgis_ParcelaCast;
 class Tgis_SkupinaParcel;
@@ -28,8 +30,18 @@ public:
     void SetName(const QString&) override { }
     bool StoreName() const override { return false; }
     QString FullName() const;
+    // The kind: the first character of Cislo as a digit (0 for none).
     qint32 MajDruh() const;
+    // The code: Cislo without its first character, "0" for a number of
+    // one character or none.
     QString MajKod() const;
+    // The ownership sheet that holds the owner; none.
+    tgis_Tel* Tel() const;
+    // The owner's sheet has other owners too.
+    bool Multimajitel() const;
+    // Fills the owner from a subject of the cadastre, or from an ownership
+    // right through the subject that has it; anything else changes nothing.
+    void SetBy(TElement* source);
 
     QString Cislo;
     qint32 MAJ_DRUH = 0;
@@ -44,8 +56,28 @@ public:
     bool AdresaToName = false;
 };
 
+// The owner list. Its cursor follows the last lookup or creation and is
+// not written to a model file.
 class Tgis_Majitele : public TOwnerEntity {
     KAVRA_CLASS(Tgis_Majitele, TOwnerEntity)
+public:
+    static void DescribeClass(TClassBuilder<Tgis_Majitele>& b);
+
+    Tgis_Majitel* ActualMajitel() const;
+    void SetActualMajitel(Tgis_Majitel* v) { m_actual = ElementHandle(v); }
+    // The first owner of exactly that number (letter case counts); none.
+    Tgis_Majitel* GetMajitelCislo(const QString& value);
+    // The same, else a new owner of that number at the end of the list.
+    Tgis_Majitel* CreateMajitelCislo(const QString& value);
+    // An owner of another list taken into this one: the owner itself when
+    // this list holds it, else this list's owner of its number, else a copy
+    // of its values; none for none.
+    Tgis_Majitel* CreateMajitelByMajitel(Tgis_Majitel* value);
+    // Orders the owners by the text of their numbers, ignoring case.
+    void SortByCislo();
+
+private:
+    quint32 m_actual = 0;
 };
 
 // A forest manager; its name reads its identifier.
@@ -64,8 +96,108 @@ public:
     QString Comment;
 };
 
+// The list of forest managers; its cursor is written with the list.
 class TGis_OLHs : public TOwnerEntity {
     KAVRA_CLASS(TGis_OLHs, TOwnerEntity)
+public:
+    static void DescribeClass(TClassBuilder<TGis_OLHs>& b);
+
+    TGis_OLH* ActualOLH() const;
+    void SetActualOLH(TGis_OLH* v) { m_actual = ElementHandle(v); }
+    TGis_OLH* GetOLH_ID(const QString& value);
+    TGis_OLH* CreateOLH_ID(const QString& value);
+    TGis_OLH* CreateOLHByOLH(TGis_OLH* value);
+
+private:
+    quint32 m_actual = 0;
+};
+
+// A subject of the cadastral exchange file: a person, a legal entity or
+// the joint property of spouses ("BSM"), whose partners are among its
+// owners. It holds its ownership rights.
+class Tgis_Person : public TOwnerEntity {
+    KAVRA_CLASS(Tgis_Person, TOwnerEntity)
+public:
+    static void DescribeClass(TClassBuilder<Tgis_Person>& b);
+    // The full name with AutoName, else the identifier.
+    QString GetName() const override;
+    // Sets the identifier unless the name is made of the name fields.
+    void SetName(const QString& name) override;
+    bool StoreName() const override { return false; }
+
+    // First name, surname and the name of a legal entity, trimmed.
+    QString JmenoFull() const;
+    // Street, house numbers, part of the municipality, municipality and
+    // city district, each after a blank; the postcode is not part of it.
+    QString AdresaFull() const;
+    // For a joint property, the owning person of the partner's identifier
+    // (1 or 2); none otherwise.
+    Tgis_Person* Partner(int which) const;
+
+    QString aID;
+    QString OPSUB_TYPE;
+    QString ID_JE_1_PARTNER_BSM;
+    QString ID_JE_2_PARTNER_BSM;
+    qint32 CHAROS_KOD = 0;
+    qint32 ICO = 0;
+    qint32 DOPLNEK_ICO = 0;
+    QString NAZEV;
+    QString NAZEV_U;
+    QString RODNE_CISLO;
+    QString TITUL_PRED_JMENEM;
+    QString TITUL_ZA_JMENEM;
+    QString JMENO;
+    QString JMENO_U;
+    QString PRIJMENI;
+    QString PRIJMENI_U;
+    QString CISLO_DOMOVNI;
+    QString CISLO_ORIENTACNI;
+    QString NAZEV_ULICE;
+    QString CAST_OBCE;
+    QString OBEC;
+    QString OKRES;
+    QString STAT;
+    QString PSC;
+    QString MESTSKA_CAST;
+    qint32 CP_CE = 0;
+    bool AutoName = false;
+};
+
+class Tgis_People : public TOwnerEntity {
+    KAVRA_CLASS(Tgis_People, TOwnerEntity)
+};
+
+// One ownership right of a subject, holding the sheet it is recorded on.
+class Tgis_Vlastnictvi : public TOwnerEntity {
+    KAVRA_CLASS(Tgis_Vlastnictvi, TOwnerEntity)
+public:
+    static void DescribeClass(TClassBuilder<Tgis_Vlastnictvi>& b);
+    // With AutoName "kind-numerator/denominator", else the stored name.
+    QString GetName() const override;
+    void SetName(const QString& name) override;
+    bool StoreName() const override { return !AutoName && TOwnerEntity::StoreName(); }
+
+    qint32 TYPRAV_KOD = 0;
+    qint32 PODIL_CITATEL = 0;
+    qint32 PODIL_JMENOVATEL = 0;
+    QString TEL_ID;
+    QString OPSUB_ID;
+    bool AutoName = false;
+};
+
+// One ownership sheet, holding its owners.
+class tgis_Tel : public TOwnerEntity {
+    KAVRA_CLASS(tgis_Tel, TOwnerEntity)
+public:
+    static void DescribeClass(TClassBuilder<tgis_Tel>& b);
+    // With AutoName "area code-sheet number", else the stored name.
+    QString GetName() const override;
+    void SetName(const QString& name) override;
+    bool StoreName() const override { return !AutoName && TOwnerEntity::StoreName(); }
+
+    qint32 CISLO_TEL = 0;
+    qint32 KATUZE_KOD = 0;
+    bool AutoName = false;
 };
 
 // The stands that lie on a parcel group, and the stand groups linked to it

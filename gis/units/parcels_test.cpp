@@ -316,6 +316,216 @@ TEST_F(Parcels, OwnersAndManagersThroughTheirLinks)
     EXPECT_EQ(m1->Count(), 0);
 }
 
+TEST_F(Parcels, OwnerKindAndCodeAreReadFromTheNumber)
+{
+    struct Case {
+        const char* cislo;
+        qint32 druh;
+        const char* kod;
+    } cases[] = {{"1234", 1, "234"}, {"7", 7, "0"}, {"", 0, "0"}, {"x12", 0, "12"}, {"30", 3, "0"}};
+    for (const Case& c : cases) {
+        Tgis_Majitel m;
+        m.Cislo = c.cislo;
+        EXPECT_EQ(m.GetPropertyStringByName("MAJ_DRUH"), QString::number(c.druh)) << c.cislo;
+        EXPECT_EQ(m.GetPropertyStringByName("MAJ_KOD"), c.kod) << c.cislo;
+    }
+}
+
+TEST_F(Parcels, OwnerListsFindCreateAndTakeOverOwners)
+{
+    Tgis_Majitele list;
+    Tgis_Majitel* a = list.CreateMajitelCislo("012");
+    a->Jmeno = "Obec";
+    EXPECT_EQ(list.ActualMajitel(), a);
+    EXPECT_EQ(list.GetMajitelCislo("12"), nullptr);  // numbers are texts
+    EXPECT_EQ(list.ActualMajitel(), nullptr);
+    list.SetPropertyStringByName("FindMajitelCislo", "012");
+    EXPECT_EQ(list.ActualMajitel(), a);
+    EXPECT_EQ(list.CreateMajitelCislo("012"), a);
+    EXPECT_EQ(list.Count(), 1);
+
+    // Taking over: its own owner, the owner of that number, else a copy.
+    EXPECT_EQ(list.CreateMajitelByMajitel(a), a);
+    EXPECT_EQ(list.CreateMajitelByMajitel(nullptr), nullptr);
+    Tgis_Majitele other;
+    Tgis_Majitel* same = other.CreateMajitelCislo("012");
+    EXPECT_EQ(list.CreateMajitelByMajitel(same), a);
+    Tgis_Majitel* fresh = other.CreateMajitelCislo("3456");
+    fresh->Jmeno = "Jan";
+    fresh->Prijmeni = "Dub";
+    fresh->Adresa = "Lhota 1";
+    fresh->SwapJmeno = true;
+    Tgis_Majitel* copy = list.CreateMajitelByMajitel(fresh);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, fresh);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.ActualMajitel(), copy);
+    EXPECT_EQ(copy->GetPropertyStringByName("FullName"), "Dub Jan");
+    EXPECT_EQ(copy->Adresa, "Lhota 1");
+    EXPECT_EQ(copy->MAJ_DRUH, 3);
+    EXPECT_EQ(copy->MAJ_KOD, "456");
+    EXPECT_EQ(fresh->Count(), 0);
+    EXPECT_EQ(other.Count(), 2);
+
+    // Sorted by the text of the number, letter case ignored.
+    list.CreateMajitelCislo("b2");
+    list.CreateMajitelCislo("A1");
+    list.CreateMajitelCislo("a0");
+    list.SetPropertyStringByName("SortByCislo", "False");
+    EXPECT_EQ(list.Get(0), a);
+    list.SetPropertyStringByName("SortByCislo", "True");
+    QStringList order;
+    for (int i = 0; i < list.Count(); ++i) order << static_cast<Tgis_Majitel*>(list.Get(i))->Cislo;
+    EXPECT_EQ(order.join(','), "012,3456,a0,A1,b2");
+
+    TGis_OLHs managers;
+    TGis_OLH* m = managers.CreateOLH_ID("101");
+    m->OLH_PR_TIT = "Ing.";
+    EXPECT_EQ(managers.GetOLH_ID("0101"), nullptr);
+    EXPECT_EQ(managers.ActualOLH(), nullptr);
+    managers.SetPropertyStringByName("FindOLH_ID", "101");
+    EXPECT_EQ(managers.ActualOLH(), m);
+    EXPECT_EQ(managers.CreateOLHByOLH(m), m);
+    TGis_OLHs others;
+    TGis_OLH* n = others.CreateOLH_ID("102");
+    n->Jmeno = "Marie";
+    n->OLH_PR_TIT = "Bc.";
+    TGis_OLH* taken = managers.CreateOLHByOLH(n);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_NE(taken, n);
+    EXPECT_EQ(taken->GetName(), "102");
+    EXPECT_EQ(taken->OLH_PR_TIT, "Bc.");
+    EXPECT_EQ(taken->Jmeno, "Marie");
+    EXPECT_EQ(managers.CreateOLHByOLH(others.CreateOLH_ID("102")), taken);
+    EXPECT_EQ(managers.Count(), 2);
+
+    // A cursor on a freed owner or manager reads none.
+    EXPECT_EQ(managers.ActualOLH(), taken);
+    managers.FreeElement(taken);
+    EXPECT_EQ(managers.ActualOLH(), nullptr);
+    EXPECT_EQ(list.GetMajitelCislo("a0"), list.ActualMajitel());
+    list.FreeElement(list.ActualMajitel());
+    EXPECT_EQ(list.ActualMajitel(), nullptr);
+}
+
+TEST_F(Parcels, OwnershipRecordsOfTheCadastre)
+{
+    struct Address {
+        const char* street;
+        const char* house;
+        const char* orient;
+        const char* part;
+        const char* town;
+        const char* district;
+        const char* text;
+    } addresses[] = {
+        {"Lipová", "12", "3", "Horní", "Lhota", "", "Lipová 12/3 Horní Lhota"},
+        {"Lipová", "", "3", "", "Lhota", "", "Lipová 3 Lhota"},
+        {"", "12", "", "", "Lhota", "Praha 4", " 12 Lhota Praha 4"},
+        {"", "", "", "", "", "", ""},
+    };
+    for (const Address& c : addresses) {
+        Tgis_Person p;
+        p.NAZEV_ULICE = c.street;
+        p.CISLO_DOMOVNI = c.house;
+        p.CISLO_ORIENTACNI = c.orient;
+        p.CAST_OBCE = c.part;
+        p.OBEC = c.town;
+        p.MESTSKA_CAST = c.district;
+        p.PSC = "37401";
+        EXPECT_EQ(p.GetPropertyStringByName("Adresa_Full"), c.text);
+    }
+
+    // A joint property of spouses finds its partners among its owners.
+    Tgis_People people;
+    auto* he = new Tgis_Person();
+    he->aID = "S1";
+    he->JMENO = "Jan";
+    he->PRIJMENI = "Dub";
+    people.AddElement(he);
+    auto* she = new Tgis_Person();
+    she->aID = "S2";
+    people.AddElement(she);
+    auto* bsm = new Tgis_Person();
+    bsm->aID = "B1";
+    bsm->OPSUB_TYPE = "BSM";
+    bsm->ID_JE_1_PARTNER_BSM = "S1";
+    bsm->ID_JE_2_PARTNER_BSM = "S9";
+    people.AddElement(bsm);
+    he->AddElement(bsm);
+    she->AddElement(bsm);
+    EXPECT_EQ(bsm->Partner(1), he);
+    EXPECT_EQ(bsm->Partner(2), nullptr);
+    bsm->OPSUB_TYPE = "OFO";
+    EXPECT_EQ(bsm->Partner(1), nullptr);
+
+    // Names made of values, or stored ones.
+    EXPECT_EQ(he->GetName(), "S1");
+    he->SetName("S7");
+    EXPECT_EQ(he->aID, "S7");
+    he->AutoName = true;
+    EXPECT_EQ(he->GetName(), "Jan Dub");
+    he->SetName("X");
+    EXPECT_EQ(he->aID, "S7");
+    he->AutoName = false;
+    auto* right = new Tgis_Vlastnictvi();
+    right->TYPRAV_KOD = 1;
+    right->PODIL_CITATEL = 1;
+    right->PODIL_JMENOVATEL = 2;
+    he->AddElement(right);
+    right->SetName("pravo");
+    EXPECT_EQ(right->GetName(), "pravo");
+    right->AutoName = true;
+    EXPECT_EQ(right->GetName(), "1-1/2");
+    right->SetName("jine");
+    right->AutoName = false;
+    EXPECT_EQ(right->GetName(), "pravo");
+    auto* sheet = new tgis_Tel();
+    sheet->KATUZE_KOD = 705;
+    sheet->CISLO_TEL = 12;
+    sheet->AutoName = true;
+    right->AddElement(sheet);
+    EXPECT_EQ(sheet->GetName(), "705-12");
+
+    // The sheet holds the owner; a second owner makes it a co-ownership.
+    Tgis_Majitele owners;
+    auto* owner = new Tgis_Majitel();
+    owners.AddElement(owner);
+    EXPECT_EQ(owner->Tel(), nullptr);
+    EXPECT_FALSE(owner->Multimajitel());
+    sheet->AddElement(owner);
+    EXPECT_EQ(owner->GetPropertyStringByName("Multimajitel"), "False");
+    auto* second = new Tgis_Majitel();
+    owners.AddElement(second);
+    sheet->AddElement(second);
+    EXPECT_EQ(owner->Tel(), sheet);
+    EXPECT_TRUE(owner->Multimajitel());
+
+    // An owner filled from a right takes the subject that has it.
+    owner->SetBy(right);
+    EXPECT_EQ(owner->Cislo, "S7");
+    EXPECT_EQ(owner->Jmeno, "Jan");
+    EXPECT_EQ(owner->Prijmeni, "Dub");
+    Tgis_Person firm;
+    firm.aID = "F1";
+    firm.NAZEV = "Lesy s.r.o.";
+    firm.OBEC = "Lhota";
+    ASSERT_TRUE(SetPublishedObjectProp(owner, "SetBy", &firm));
+    EXPECT_EQ(owner->Cislo, "F1");
+    EXPECT_EQ(owner->Jmeno, "Lesy s.r.o.");
+    EXPECT_EQ(owner->Prijmeni, "");
+    EXPECT_EQ(owner->Adresa, " Lhota");
+    owner->SetBy(sheet);  // neither a subject nor a right
+    owner->SetBy(nullptr);
+    auto* orphan = new Tgis_Vlastnictvi();
+    people.AddElement(orphan);
+    owner->SetBy(orphan);  // a right without a subject
+    EXPECT_EQ(owner->Cislo, "F1");
+    people.FreeElement(orphan);
+    sheet->RemoveElement(owner);
+    sheet->RemoveElement(second);
+}
+
 TEST_F(Parcels, SwapCisloTwiceRestoresBothCodes)
 {
     Tgis_Katastr k;
@@ -553,6 +763,25 @@ TEST_P(ParcelFiles, TheModelComesBackWithItsLinks)
     olh->OLH_ID = "OLH7";
     olh->OLH_PR_TIT = "Ing.";
     managers->AddElement(olh);
+    managers->AddElement(new TGis_OLH());
+    managers->SetActualOLH(olh);
+    // The ownership chain of the cadastre: subject, right, sheet, owner.
+    auto* people = new Tgis_People();
+    data.AddElement(people);
+    auto* person = new Tgis_Person();
+    person->aID = "S1";
+    person->OPSUB_TYPE = "OFO";
+    people->AddElement(person);
+    auto* right = new Tgis_Vlastnictvi();
+    right->PODIL_JMENOVATEL = 2;
+    right->AutoName = true;
+    person->AddElement(right);
+    auto* sheet = new tgis_Tel();
+    sheet->CISLO_TEL = 12;
+    sheet->KATUZE_KOD = 705;
+    sheet->SetName("LV 12");
+    right->AddElement(sheet);
+    sheet->AddElement(owner);
     auto* m = new Tgis_ParcelModel();
     data.AddElement(m);
     m->Version = 3;
@@ -606,6 +835,22 @@ TEST_P(ParcelFiles, TheModelComesBackWithItsLinks)
     ASSERT_FALSE(k2->NoParcela());
     ASSERT_FALSE(k2->NoSkupinaParcel());
     if (GetParam().oldFormat) return;  // the older format carries no published values
+    auto* managers2 = dynamic_cast<TGis_OLHs*>(d->FindElementClass(&TGis_OLHs::StaticClass()));
+    ASSERT_TRUE(managers2 && managers2->Count() == 2);
+    EXPECT_EQ(managers2->ActualOLH(), managers2->Get(0));
+    auto* owners2 = dynamic_cast<Tgis_Majitele*>(d->FindElementClass(&Tgis_Majitele::StaticClass()));
+    ASSERT_TRUE(owners2 && owners2->Count() == 1);
+    tgis_Tel* sheet2 = static_cast<Tgis_Majitel*>(owners2->Get(0))->Tel();
+    ASSERT_NE(sheet2, nullptr);
+    EXPECT_EQ(sheet2->GetName(), "LV 12");
+    EXPECT_EQ(sheet2->KATUZE_KOD, 705);
+    auto* right2 = dynamic_cast<Tgis_Vlastnictvi*>(sheet2->FindOwnerClass(&Tgis_Vlastnictvi::StaticClass()));
+    ASSERT_NE(right2, nullptr);
+    EXPECT_EQ(right2->GetName(), "0-0/2");
+    auto* person2 = dynamic_cast<Tgis_Person*>(right2->FindOwnerClass(&Tgis_Person::StaticClass()));
+    ASSERT_NE(person2, nullptr);
+    EXPECT_EQ(person2->GetName(), "S1");
+    EXPECT_EQ(person2->OPSUB_TYPE, "OFO");
     EXPECT_EQ(m2->Version, 3);
     EXPECT_TRUE(m2->AutoCreate);
     EXPECT_EQ(k2->Cislo, 705);

@@ -52,6 +52,10 @@ void RegisterUnitClasses()
     RegisterKavraClass<Tgis_Majitele>();
     RegisterKavraClass<TGis_OLH>();
     RegisterKavraClass<TGis_OLHs>();
+    RegisterKavraClass<Tgis_Vlastnictvi>();
+    RegisterKavraClass<tgis_Tel>();
+    RegisterKavraClass<Tgis_Person>();
+    RegisterKavraClass<Tgis_People>();
     RegisterKavraClass<TForest_ParcelConnectionEntity>();
     RegisterKavraClass<TForest_ParcelDetailConnectionEntity>();
     RegisterKavraClass<Tgis_UserAreaElement>();

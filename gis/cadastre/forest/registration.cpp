@@ -1,0 +1,21 @@
+#include "gis/cadastre/forest/registration.h"
+
+#include "core/model/registry.h"
+#include "gis/cadastre/forest/balancing.h"
+#include "gis/cadastre/forest/lhcgeometry.h"
+
+void RegisterCadastreForestClasses()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterKavraClass<TForestBorderTestTool>();
+    RegisterKavraClass<TPolyLineISFromZAKTool>();
+    RegisterKavraClass<TPolyLineISFromLayerTool>();
+    RegisterKavraClass<TSRFBorderTestTool>();
+    RegisterKavraClass<TPresnostTestTool>();
+    RegisterKavraClass<TSelectForestBorderLines>();
+    RegisterKavraClass<TSelectPorostniSkupinaNumber>();
+    RegisterKavraClass<TCreateLHCGeometry>();
+    RegisterKavraClass<TVyrovnani_ZAK_DET>();
+}
