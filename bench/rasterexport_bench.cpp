@@ -147,11 +147,12 @@ int main(int argc, char** argv)
     QImage screenImage(200, 200, QImage::Format_RGB32);
     auto* screen = new TBitmapDevice();
     screen->SetBitmap(&screenImage);
-    screen->Projection()->ChangeProjection({kSide / 2.0, kSide / 2.0}, 100 * screen->Page()->HRes(), screen->Page());
+    screen->Projection()->ChangeProjection(
+        {kSide / 2.0, kSide / 2.0}, 100 * screen->Page()->HRes(), screen->Page());
     renderer->Reset(screen);
 
-    const std::string peer = "gdal_translate -q -projwin 0 " + std::to_string(kSide) + " " + std::to_string(kSide)
-        + " 0 " + source.toStdString() + " " + theirs.toStdString() + " >/dev/null";
+    const std::string peer = "gdal_translate -q -projwin 0 " + std::to_string(kSide) + " "
+        + std::to_string(kSide) + " 0 " + source.toStdString() + " " + theirs.toStdString() + " >/dev/null";
     std::vector<double> ratios, ourMs, peerMs, ourWall, peerWall, extra;
     for (int r = 0; r < rounds; ++r) {
         QFile::remove(ours);
@@ -194,8 +195,9 @@ int main(int argc, char** argv)
         ourWall.push_back(wall);
         peerWall.push_back(pw);
         extra.push_back((peak - before) / 1024.0);
-        std::printf("round %d: export %.0f ms CPU (%.0f wall), gdal_translate %.0f ms CPU (%.0f wall), peak %.1f "
-                    "MB above the start, %lld bytes\n",
+        std::printf(
+            "round %d: export %.0f ms CPU (%.0f wall), gdal_translate %.0f ms CPU (%.0f wall), peak %.1f "
+            "MB above the start, %lld bytes\n",
             r + 1, ms, wall, pc, pw, (peak - before) / 1024.0, size);
     }
     QFile::remove(ours);

@@ -37,7 +37,7 @@ namespace {
 constexpr int kLines = 100000;
 constexpr int kPoints = 20000;
 constexpr double kSide = 10000;  // metres: the layer covers 10 x 10 km
-constexpr double kSnap = 5;  // half side of the search square
+constexpr double kSnap = 5;      // half side of the search square
 
 // The peer: reads the lines and points, builds the tree, then times the
 // nearest query of every point and prints the query loop's CPU seconds and
@@ -177,7 +177,8 @@ int main(int argc, char** argv)
                 snap.DoIt();
                 snapped += snap.Snapped ? 1 : 0;
                 const double one
-                    = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                    = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                          .count();
                 if (one > worst) worst = one;
             }
         });
@@ -196,13 +197,14 @@ int main(int argc, char** argv)
             r + 1, ms, snapped, kPoints, worst, peer.queryMs, peer.found, peer.windowMs);
     }
     bench::PrintSpread("snap tool / STRtree nearest (CPU)", bench::SpreadOf(ratios));
-    bench::PrintSpread("snap tool / STRtree window query of the search square (CPU)", bench::SpreadOf(windowRatios));
+    bench::PrintSpread(
+        "snap tool / STRtree window query of the search square (CPU)", bench::SpreadOf(windowRatios));
     bench::PrintSpread("snap tool ms for all points", bench::SpreadOf(ours));
     bench::PrintSpread("STRtree window query ms for all points", bench::SpreadOf(windows));
     bench::PrintSpread("STRtree nearest ms for all points", bench::SpreadOf(theirs));
     bench::PrintSpread("slowest single move ms (wall)", bench::SpreadOf(slowest));
     std::printf("per move: ours %.2f us, STRtree %.2f us; index built: quadtree %.0f ms, STRtree %.0f ms\n",
-        bench::SpreadOf(ours).median * 1000 / kPoints, bench::SpreadOf(theirs).median * 1000 / kPoints, buildMs,
-        peer.buildMs);
+        bench::SpreadOf(ours).median * 1000 / kPoints, bench::SpreadOf(theirs).median * 1000 / kPoints,
+        buildMs, peer.buildMs);
     return 0;
 }
