@@ -153,7 +153,11 @@ void TTopRaster_Device::Reset()
         || ((RAS_Compress == 2 || RAS_Compress == 3 || RAS_Compress == 5) && !layout.bilevel))
         throw Exception(
             QStringLiteral("Rastr %1 nelze zapsat s kompresí číslo %2.").arg(RAS_FileName).arg(RAS_Compress));
-    const QString work = QFileInfo(RAS_FileName).absolutePath() + QStringLiteral("/WORK_TIF_.TIF");
+    // Without compression the copy would change no byte: the rows go
+    // straight into the target's temporary file, which Close renames.
+    m_direct = RAS_Compress == 0;
+    const QString work
+        = m_direct ? RAS_FileName : QFileInfo(RAS_FileName).absolutePath() + QStringLiteral("/WORK_TIF_.TIF");
     QString error;
     m_work = dx::raster::RasterWriter::Create(work, layout, &error);
     if (!m_work) throw Exception(error);
@@ -245,6 +249,13 @@ void TTopRaster_Device::CopyFinal()
         const QString failure = m_failure;
         DropWork();
         throw Exception(failure);
+    }
+    if (m_direct) {
+        QString error;
+        const bool done = m_work->Finish(true, &error);
+        DropWork();
+        if (!done) throw Exception(error);
+        return;
     }
     dx::raster::NewRaster layout = m_work->Layout();
     layout.compression = dx::raster::Compression(RAS_Compress);

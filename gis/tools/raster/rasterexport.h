@@ -11,7 +11,8 @@
 // The raster device takes the tiles the renderer draws in tile mode, a
 // strip at a time, and writes them row by row into a work file beside the
 // target; closing it copies the rows into the target file with the
-// compression asked for and its world file. The image is never held whole.
+// compression asked for and its world file. Without compression the work
+// file is the target's temporary file itself, renamed when whole. The image is never held whole.
 // A row that cannot be read or written stops the export with its reason,
 // and the target is written under a temporary name and renamed only when
 // whole: a failed export leaves no file under its name (and a file that
@@ -93,6 +94,8 @@ private:
     double m_pixelSizeY = 0;
     quint32 m_oldProjection = 0;
     bool m_pageSet = false;
+    // The work file is the target's own temporary file (no compression).
+    bool m_direct = false;
     std::unique_ptr<dx::raster::RasterWriter> m_work;
     std::vector<unsigned char> m_rows;
     QString m_failure;
