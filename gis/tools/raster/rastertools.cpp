@@ -468,21 +468,33 @@ bool TRasterManipulator::DoShift()
 {
     TRaster* raster = Raster();
     if (!raster) return false;
-    const QString source = FileOnDisk(raster->FileName());
+    const QString oldName = raster->FileName();
+    const QString source = FileOnDisk(oldName);
     const QString target = QFileInfo(source).absolutePath() + QLatin1Char('/')
         + QFileInfo(ShiftedRasterName(source)).fileName();
-    auto* region = new TRectEntity();
-    region->SetByDoubleRect(raster->DoubleRect());
-    raster->SetActive(false);
+    // A failure leaves the raster as it was (shown, its file and name) and
+    // tells why.
+    auto fail = [&](const QString& reason) {
+        PostTextMsg(kLogText, reason);
+        dx::ui::ui().message(Text(kShiftFailed) + QLatin1Char('\n') + reason);
+        return false;
+    };
     QString reason;
-    std::unique_ptr<dx::raster::RasterFile> file;
-    if (dx::raster::InitRasterLibrary(&reason)) file = dx::raster::RasterFile::Open(source, &reason);
-    if (!file) {
-        delete region;
+    if (!dx::raster::InitRasterLibrary(&reason)) {
         if (!reason.isEmpty()) PostTextMsg(kLogText, reason);
         dx::ui::ui().message(Text(kNoLibrary));
         return false;
     }
+    // Another raster's file is not written over (a.tif and a.bmp beside
+    // each other both shift into shcit_a.cit).
+    if (TEntity* layer = RasterLayer())
+        for (int i = 0; i < layer->Count(); ++i)
+            if (auto* other = dynamic_cast<TRaster*>(layer->Get(i));
+                other && other != raster && QFileInfo(FileOnDisk(other->FileName())) == QFileInfo(target))
+                return fail(QStringLiteral("Soubor %1 patří rastru %2; posunutý rastr ho nepřepíše.")
+                                .arg(target, other->GetName()));
+    std::unique_ptr<dx::raster::RasterFile> file = dx::raster::RasterFile::Open(source, &reason);
+    if (!file) return fail(reason);
     dx::raster::GeoReference geo = file->Info().geo;
     file.reset();
     ProcessPendingMessages();
@@ -490,20 +502,20 @@ bool TRasterManipulator::DoShift()
     // the vector from the first point to the second.
     geo.originX += X2 - X1;
     geo.originY += Y2 - Y1;
-    if (!dx::raster::CopyRaster(source, target, geo, &reason)) {
-        delete region;
-        PostTextMsg(kLogText, reason);
-        dx::ui::ui().message(Text(kShiftFailed));
-        return false;
-    }
+    if (!dx::raster::CopyRaster(source, target, geo, &reason)) return fail(reason);
     ProcessPendingMessages();
+    auto region = std::make_unique<TRectEntity>();
+    region->SetByDoubleRect(raster->DoubleRect());
+    raster->SetActive(false);
     raster->SetFileName(target);
+    // A raster named by its file keeps being named by it.
+    if (raster->GetName() == oldName) raster->SetName(target);
     raster->SetActive(true);
     const TDoubleRect before = region->DoubleRect(), after = raster->DoubleRect();
     region->SetByDoubleRect({std::min(before.MinX, after.MinX), std::min(before.MinY, after.MinY),
         std::max(before.MaxX, after.MaxX), std::max(before.MaxY, after.MaxY)});
     PostMsg(kModelChanged, nullptr, nullptr, false);
-    PostMsgToOwners(kReViewByElement, region, true);
+    PostMsgToOwners(kReViewByElement, region.release(), true);
     return true;
 }
 
