@@ -106,7 +106,9 @@ inline std::vector<double> GeoTransformOf(const QJsonObject& info)
 
 // The pixels of an image as gdal_translate writes them into a PPM (three
 // bands or more: the first three) or PGM (one band): the bytes after the
-// header, with width and height.
+// header, with width and height. An image that gives no pixels, or fewer
+// or more bytes than its size says, fails the test (so that two images
+// that cannot be read never compare equal unnoticed).
 struct Pixels {
     int width = 0;
     int height = 0;
@@ -117,11 +119,20 @@ inline Pixels PixelsOf(const QString& image, const QString& scratch)
 {
     Pixels px;
     QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(GdalTranslate(),
         {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("PNM"), image, scratch});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) return px;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "no pixels of " << image.toStdString() << ": gdal_translate failed\n"
+                      << p.readAll().toStdString();
+        return px;
+    }
     QFile f(scratch);
-    if (!f.open(QIODevice::ReadOnly)) return px;
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no pixels of " << image.toStdString() << ": " << scratch.toStdString()
+                      << " cannot be read";
+        return px;
+    }
     const QByteArray all = f.readAll();
     f.close();
     QFile::remove(scratch);
@@ -136,12 +147,20 @@ inline Pixels PixelsOf(const QString& image, const QString& scratch)
         values.append(all.mid(start, at - start));
         ++fields;
     }
-    if (values.size() < 4) return px;
+    if (values.size() < 4) {
+        ADD_FAILURE() << "no pixels of " << image.toStdString() << ": no PNM header";
+        return px;
+    }
     ++at;
     px.channels = values[0] == "P6" ? 3 : 1;
     px.width = values[1].toInt();
     px.height = values[2].toInt();
     px.bytes = all.mid(at);
+    if (px.width <= 0 || px.height <= 0 || px.bytes.size() != qsizetype(px.width) * px.height * px.channels) {
+        ADD_FAILURE() << "no pixels of " << image.toStdString() << ": " << px.bytes.size() << " bytes for "
+                      << px.width << " x " << px.height << " x " << px.channels;
+        px.bytes.clear();
+    }
     return px;
 }
 

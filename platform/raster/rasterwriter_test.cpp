@@ -7,6 +7,7 @@
 
 #include "platform/raster/gdaltools_test.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -445,6 +446,20 @@ TEST_F(RasterWriterTest, NewFilesGetTheUsualPermissions)
     ASSERT_TRUE(CopyRaster(source, copied, kPlace, &error)) << error.toStdString();
     EXPECT_EQ(QFileInfo(copied).permissions(), own);
     umask(oldMask);
+}
+
+// The pixels the tests compare: an image that gives none is a failure,
+// never an empty match.
+TEST_F(RasterWriterTest, PixelsOfAnImageThatGivesNoneFailTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(
+        PixelsOf(Path(QStringLiteral("none.tif")), Path(QStringLiteral("n.pnm"))), "no pixels of");
+    WriteFile(Path(QStringLiteral("text.tif")), "no image");
+    EXPECT_NONFATAL_FAILURE(
+        PixelsOf(Path(QStringLiteral("text.tif")), Path(QStringLiteral("t.pnm"))), "no pixels of");
+    MakeRaster(Path(QStringLiteral("ok.tif")), 7, 5, PatternAt);
+    const Pixels px = PixelsOf(Path(QStringLiteral("ok.tif")), Path(QStringLiteral("ok.pnm")));
+    EXPECT_EQ(px.bytes.size(), 7 * 5 * 3);
 }
 
 TEST(WorldFileName, TakesTheSuffixsFirstAndLastLetter)
