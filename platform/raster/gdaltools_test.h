@@ -1,8 +1,8 @@
 #pragma once
 // What the tests of images share: GDAL's programs (the test target is
 // compiled with DX_GDAL_TRANSLATE naming gdal_translate), pictures written
-// as PPM or PGM, and the pattern picture whose every pixel names its own
-// column and row.
+// as PPM or PGM, the pattern picture whose every pixel names its own
+// column and row, and a limit of the size of files written meanwhile.
 #include <QByteArray>
 #include <QFile>
 #include <QJsonArray>
@@ -13,8 +13,11 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace dx::raster::test {
 
@@ -35,6 +38,31 @@ inline void RunTool(const QString& program, const QStringList& args)
                                << "\n"
                                << p.readAll().toStdString();
 }
+
+// Files may grow no further than this while the guard lives: writes past
+// it fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old {};
+    void (*m_signal)(int) = nullptr;
+};
 
 inline void WriteFile(const QString& path, const QByteArray& bytes)
 {

@@ -15,8 +15,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace dx::raster;
@@ -189,29 +187,6 @@ TEST_F(RasterWriterTest, WhatCannotBeWrittenIsRefusedWithTheReason)
     // A writer given up leaves nothing behind.
     EXPECT_EQ(Files(), QStringList {});
 }
-
-// Files may grow no further than this while the guard lives: writes past
-// it fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_signal)(int) = nullptr;
-};
 
 TEST_F(RasterWriterTest, AFileThatCannotBeWrittenWholeLeavesWhatWasThere)
 {

@@ -17,35 +17,10 @@
 #include <QImage>
 
 #include <cmath>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace dx::raster::test;
 
 namespace {
-
-// Files may grow no further than this while the guard lives: writes past
-// it fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_signal)(int) = nullptr;
-};
 
 // The map shows one raster of the pattern, a metre a pixel, over most of
 // the view: from (1000, 2300) to (1300, 2050).
