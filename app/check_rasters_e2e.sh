@@ -20,7 +20,11 @@
 set -u
 dendrix=$1 mkcatalogue=$2 data=$3 work=$4 unit=$5 gdal_translate=$6 gdalinfo=$7
 source "$(dirname "$0")/e2e_common.sh"
-[ -x "$gdal_translate" ] && [ -x "$gdalinfo" ] || { echo "SKIP: GDAL's programs are not installed"; exit 77; }
+# gdallocationinfo (beside gdalinfo) reads the exports' pixels at the end:
+# without it the run would prove less than it says, so it is skipped.
+locate="$(dirname "$gdalinfo")/gdallocationinfo"
+[ -x "$gdal_translate" ] && [ -x "$gdalinfo" ] && [ -x "$locate" ] \
+  || { echo "SKIP: GDAL's programs (gdal_translate, gdalinfo, gdallocationinfo) are not installed"; exit 77; }
 
 e2e_copy_root
 # Rasters are switched on as the README tells a user: the line
@@ -153,17 +157,14 @@ PY
 # The exports show the shifted raster where it now lies: the colour of one
 # of its pixels (each a colour of its own along the row) read at its centre
 # from the copy and from both exports.
-locate="$(dirname "$gdalinfo")/gdallocationinfo"
-if [ -x "$locate" ]; then
-  read -r cx cy <<<"$(python3 -c "
+read -r cx cy <<<"$(python3 -c "
 g = [float(v) for v in '$(gt "$shifted")'.split()]
 print(g[0] + 30.5 * g[1], g[3] + 30.5 * g[5])")"
-  want=$("$locate" -valonly -geoloc -b 1 -b 2 -b 3 "$shifted" "$cx" "$cy" | tr '\n' ' ')
-  for f in vyrez.tif vyrez.png; do
-    got=$("$locate" -valonly -geoloc -b 1 -b 2 -b 3 "$work/$f" "$cx" "$cy" | tr '\n' ' ')
-    [ -n "$want" ] && [ "$got" = "$want" ] || fail "$f has the colour $got at $cx $cy, the shifted raster $want"
-  done
-fi
+want=$("$locate" -valonly -geoloc -b 1 -b 2 -b 3 "$shifted" "$cx" "$cy" | tr '\n' ' ')
+for f in vyrez.tif vyrez.png; do
+  got=$("$locate" -valonly -geoloc -b 1 -b 2 -b 3 "$work/$f" "$cx" "$cy" | tr '\n' ' ')
+  [ -n "${want// /}" ] && [ "$got" = "$want" ] || fail "$f has the colour $got at $cx $cy, the shifted raster $want"
+done
 
 for p in nacteno posun posunuto; do [ -s "$work/$p.png" ] || fail "no picture $p.png"; done
 echo "OK: the raster $check into shcit_a.cit, the view exported as GeoTIFF and PNG of $views, pictures in $work"

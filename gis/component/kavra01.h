@@ -358,7 +358,8 @@ public:
     // of the map's image a pixel of the file ("TRasTest"), or as a picture
     // of the map image's size in the format ("png", "jpg", other: BMP) with
     // its world file ("TExportToBitmap"). False when the component is
-    // inactive or the program has no such tool.
+    // inactive, the map's renderer is not one the export tools draw
+    // through (a universal one) or the program has no such tool.
     bool ExportViewRaster(const QString& fileName);
     bool ExportViewPicture(const QString& fileName, const QString& format);
     TElement* GetVrsInfo() const;

@@ -27,6 +27,7 @@
 #include "gis/maptools/linktool.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/interpret.h"
+#include "gis/render/universal.h"
 #include "gis/tools/formtool.h"
 #include "gis/tools/interaction.h"
 #include "platform/paths/paths.h"
@@ -466,13 +467,17 @@ bool TKavra01::PrintToolOnPage(const QString& toolName)
 
 namespace {
 // The export tool of that class set up for the link tool's view; none
-// without it.
+// without it, or when the view's renderer is none the export tools draw
+// through (a universal one).
 std::unique_ptr<TTool> ExportTool(TGraphicLinkTool* link, const QString& toolClass, const QString& fileName)
 {
-    TInterpret* renderer = link ? link->Interpret() : nullptr;
+    auto* renderer = link ? dynamic_cast<TUniversalInterpret*>(link->Interpret()) : nullptr;
     if (!renderer || !renderer->Device() || renderer->Busy() || !GetKavraClass(toolClass)) return nullptr;
-    std::unique_ptr<TTool> tool(dynamic_cast<TTool*>(CreateRegisteredElement(toolClass)));
-    if (!tool) return nullptr;
+    // Owned from the start: an element of that name that is no tool is
+    // freed here.
+    std::unique_ptr<TElement> made(CreateRegisteredElement(toolClass));
+    if (!dynamic_cast<TTool*>(made.get())) return nullptr;
+    std::unique_ptr<TTool> tool(static_cast<TTool*>(made.release()));
     tool->SetPropertyStringByName(QStringLiteral("FileName"), fileName);
     tool->SetPropertyStringByName(QStringLiteral("Interpret"), ElementHandleText(renderer));
     tool->SetPropertyStringByName(QStringLiteral("ByModel"), QStringLiteral("False"));

@@ -7,8 +7,10 @@
 // it answers when it cannot do what is asked.
 #include "core/model/messages.h"
 #include "core/model/modules.h"
+#include "core/model/registry.h"
 #include "core/registration.h"
 #include "core/stream/registration.h"
+#include "core/tools/tool.h"
 #include "core/tools/world.h"
 #include "core/values/values.h"
 #include "gis/app/maintool.h"
@@ -30,6 +32,7 @@
 #include "gis/render/devices/device.h"
 #include "gis/render/interpretscript.h"
 #include "gis/render/registration.h"
+#include "gis/render/universal.h"
 #include "gis/tools/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
@@ -869,6 +872,49 @@ TEST_F(Kavra01CanvasTest, AnExportThatCannotWriteAnswersItsErrorAndLeavesNoFile)
     k->ExportToBMPFile(out + "mapa.bmp");
     EXPECT_EQ(k->Error, TKavra01::err_NotActive);
     EXPECT_FALSE(QFileInfo::exists(out + "mapa.bmp"));
+}
+
+// Stand-ins of the engine's export tools under their class names (the
+// raster tools are not part of the component): an element that is no
+// tool, and a tool that counts its runs.
+class TRasTest : public TElement {
+    KAVRA_CLASS(TRasTest, TElement)
+};
+KAVRA_IMPLEMENT(TRasTest, "Kavra01CanvasTest")
+
+class TExportToBitmap : public TTool {
+    KAVRA_CLASS(TExportToBitmap, TTool)
+public:
+    void DoIt() override { ++runs; }
+    static inline int runs = 0;
+};
+KAVRA_IMPLEMENT(TExportToBitmap, "Kavra01CanvasTest")
+
+// An export of the view answers false, and runs nothing, where its tool is
+// no tool (which is freed) or the map's renderer is none the export tools
+// draw through.
+TEST_F(Kavra01CanvasTest, AViewExportWithoutItsToolOrRendererAnswersFalse)
+{
+    RegisterKavraClass<TRasTest>();
+    RegisterKavraClass<TExportToBitmap>();
+    TKavra01* k = ShowingTheUnit();
+    ASSERT_NE(Link(), nullptr);
+    const QString out = root + "export/";
+    QDir().mkpath(out);
+    TExportToBitmap::runs = 0;
+    EXPECT_TRUE(k->ExportViewPicture(out + "view.png", QStringLiteral("png")));
+    EXPECT_EQ(TExportToBitmap::runs, 1);
+    EXPECT_EQ(k->Error, TKavra01::err_OK);
+    // "TRasTest" names an element that is no tool.
+    EXPECT_FALSE(k->ExportViewRaster(out + "view.tif"));
+    EXPECT_EQ(k->Error, TKavra01::err_NotActive);
+    // A renderer that is not a universal one.
+    Link()->SetInterpret(new TInterpret());
+    ASSERT_EQ(dynamic_cast<TUniversalInterpret*>(Link()->Interpret()), nullptr);
+    EXPECT_FALSE(k->ExportViewPicture(out + "view.png", QStringLiteral("png")));
+    EXPECT_EQ(k->Error, TKavra01::err_NotActive);
+    EXPECT_EQ(TExportToBitmap::runs, 1);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // The image the JPEG encoder gets: 24-bit colour as the bitmap is, one

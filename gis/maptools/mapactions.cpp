@@ -143,6 +143,17 @@ void TRegisteredToolAction::CreateTool()
 
 namespace {
 QString Flag(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
+
+// A new dialog of that class (when the program has it) given to the tool
+// as its Dialog; one the tool did not take is freed.
+void GiveDialog(TTool* tool, const char* dialogClass)
+{
+    const QString name = QLatin1String(dialogClass);
+    TElement* dialog = GetKavraClass(name) ? CreateRegisteredElement(name) : nullptr;
+    if (!dialog) return;
+    tool->SetPropertyStringByName(QStringLiteral("Dialog"), ElementHandleText(dialog));
+    if (dialog->NoOwners()) TSuperList::FreeItem(dialog);
+}
 }  // namespace
 
 void TMeasureAreaAction::Configure(TTool* tool)
@@ -163,12 +174,7 @@ void TPolyLineEditorAction::Configure(TTool* tool)
     tool->SetPropertyStringByName(QStringLiteral("Topology"), Flag(ed_Topology));
     // The plain line dialog (the kinds of the catalogue's objects are not
     // offered).
-    if (TElement* dialog = GetKavraClass(QStringLiteral("TLineDialog"))
-            ? CreateRegisteredElement(QStringLiteral("TLineDialog"))
-            : nullptr) {
-        tool->SetPropertyStringByName(QStringLiteral("Dialog"), ElementHandleText(dialog));
-        if (dialog->NoOwners()) TSuperList::FreeItem(dialog);
-    }
+    GiveDialog(tool, "TLineDialog");
     if (TElement* snap = CreateRegisteredElement(QStringLiteral("TPointLineSnapTool"))) {
         snap->SetPropertyStringByName(QStringLiteral("SnapToLine"), Flag(ed_SnapToLine));
         snap->SetPropertyStringByName(QStringLiteral("SnapToLinePoint"), Flag(ed_SnapToLinePoint));
@@ -185,23 +191,13 @@ void TRasterManipulatorAction::Configure(TTool* tool)
 {
     tool->SetPropertyStringByName(QStringLiteral("RasterLayerName"), ed_RasterLayerName);
     tool->SetPropertyStringByName(QStringLiteral("Directory"), ed_RasterDirectory);
-    if (TElement* dialog = GetKavraClass(QStringLiteral("TRasterDialog"))
-            ? CreateRegisteredElement(QStringLiteral("TRasterDialog"))
-            : nullptr) {
-        tool->SetPropertyStringByName(QStringLiteral("Dialog"), ElementHandleText(dialog));
-        if (dialog->NoOwners()) TSuperList::FreeItem(dialog);
-    }
+    GiveDialog(tool, "TRasterDialog");
 }
 
 void TNoteEditorAction::Configure(TTool* tool)
 {
     tool->SetPropertyStringByName(QStringLiteral("LevelName"), ed_LevelName);
-    if (TElement* dialog = GetKavraClass(QStringLiteral("TGis_NoteDialog"))
-            ? CreateRegisteredElement(QStringLiteral("TGis_NoteDialog"))
-            : nullptr) {
-        tool->SetPropertyStringByName(QStringLiteral("Dialog"), ElementHandleText(dialog));
-        if (dialog->NoOwners()) TSuperList::FreeItem(dialog);
-    }
+    GiveDialog(tool, "TGis_NoteDialog");
 }
 
 TRasterToolOperations* TRasterManipulatorAction::Operations() const

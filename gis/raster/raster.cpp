@@ -38,10 +38,12 @@ bool SameName(const QString& a, const QString& b)
     y.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return x.compare(y, Qt::CaseInsensitive) == 0;
 }
-
-// The file as it lies on the disk (any letter case, either separator).
-QString FileOnDisk(const QString& name) { return name.isEmpty() ? QString() : dx::paths::resolve(name); }
 }  // namespace
+
+QString RasterFileOnDisk(const QString& name)
+{
+    return name.isEmpty() ? QString() : dx::paths::resolve(name);
+}
 
 // ---------------------------------------------------------------- TGraphicFileElement
 
@@ -132,7 +134,7 @@ void TRaster::SetActive(bool on)
     // A new attempt: what the last one left is forgotten.
     m_error = 0;
     m_errorDetail.clear();
-    const QString path = FileOnDisk(FileName());
+    const QString path = RasterFileOnDisk(FileName());
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         m_error = 2;
         m_errorDetail = QStringLiteral("Soubor rastru %1 neexistuje.").arg(FileName());
@@ -275,13 +277,20 @@ QString TRasterCollection::DirectoryAndFilter() const
     return m_directory + QStringLiteral("*.") + m_filter;
 }
 
-void TRasterCollection::SetDirectoryAndFilter(const QString& value)
+void TRasterCollection::SplitDirectoryAndFilter(const QString& value, QString& directory, QString& filter)
 {
     const qsizetype last = LastSeparator(value);
-    SetDirectory(value.left(last + 1));
+    directory = value.left(last + 1);
     const QString name = value.mid(last + 1);
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    m_filter = dot < 0 ? QStringLiteral("*") : name.mid(dot + 1).toUpper();
+    filter = dot < 0 ? QStringLiteral("*") : name.mid(dot + 1).toUpper();
+}
+
+void TRasterCollection::SetDirectoryAndFilter(const QString& value)
+{
+    QString directory;
+    SplitDirectoryAndFilter(value, directory, m_filter);
+    SetDirectory(directory);
 }
 
 // ---------------------------------------------------------------- TRasterRepository

@@ -20,6 +20,10 @@ namespace dx::raster {
 class RasterFile;
 }
 
+// The file of a raster's name as it lies on the disk (any letter case,
+// either separator); empty for an empty name.
+QString RasterFileOnDisk(const QString& name);
+
 class TGraphicFileElement : public TRectEntity {
     KAVRA_CLASS(TGraphicFileElement, TRectEntity)
 public:
@@ -138,6 +142,10 @@ public:
     void SetFilter(const QString& value) { m_filter = value; }
     // Directory + "*." + Filter.
     QString DirectoryAndFilter() const;
+    // "DIR/NAME.EXT" as its directory ("DIR/", empty without one) and its
+    // filter (EXT in capitals, everything after the name's first dot; "*"
+    // for a name without one), as SetDirectoryAndFilter takes them.
+    static void SplitDirectoryAndFilter(const QString& value, QString& directory, QString& filter);
     // "C:\maps\*.tif": Directory "C:\maps\", Filter "TIF" (what follows the
     // file name's first "." in upper case, "*" for a name without one).
     void SetDirectoryAndFilter(const QString& value);

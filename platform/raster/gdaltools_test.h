@@ -1,8 +1,8 @@
 #pragma once
 // What the tests of images share: GDAL's programs (the test target is
 // compiled with DX_GDAL_TRANSLATE naming gdal_translate), pictures written
-// as PPM or PGM, and the pattern picture whose every pixel names its own
-// column and row.
+// as PPM or PGM, the pattern picture whose every pixel names its own
+// column and row, and a limit of the size of files written meanwhile.
 #include <QByteArray>
 #include <QFile>
 #include <QJsonArray>
@@ -13,8 +13,11 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace dx::raster::test {
 
@@ -35,6 +38,31 @@ inline void RunTool(const QString& program, const QStringList& args)
                                << "\n"
                                << p.readAll().toStdString();
 }
+
+// Files may grow no further than this while the guard lives: writes past
+// it fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old {};
+    void (*m_signal)(int) = nullptr;
+};
 
 inline void WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -106,7 +134,9 @@ inline std::vector<double> GeoTransformOf(const QJsonObject& info)
 
 // The pixels of an image as gdal_translate writes them into a PPM (three
 // bands or more: the first three) or PGM (one band): the bytes after the
-// header, with width and height.
+// header, with width and height. An image that gives no pixels, or fewer
+// or more bytes than its size says, fails the test (so that two images
+// that cannot be read never compare equal unnoticed).
 struct Pixels {
     int width = 0;
     int height = 0;
@@ -117,11 +147,20 @@ inline Pixels PixelsOf(const QString& image, const QString& scratch)
 {
     Pixels px;
     QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(GdalTranslate(),
         {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("PNM"), image, scratch});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) return px;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "no pixels of " << image.toStdString() << ": gdal_translate failed\n"
+                      << p.readAll().toStdString();
+        return px;
+    }
     QFile f(scratch);
-    if (!f.open(QIODevice::ReadOnly)) return px;
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no pixels of " << image.toStdString() << ": " << scratch.toStdString()
+                      << " cannot be read";
+        return px;
+    }
     const QByteArray all = f.readAll();
     f.close();
     QFile::remove(scratch);
@@ -136,12 +175,20 @@ inline Pixels PixelsOf(const QString& image, const QString& scratch)
         values.append(all.mid(start, at - start));
         ++fields;
     }
-    if (values.size() < 4) return px;
+    if (values.size() < 4) {
+        ADD_FAILURE() << "no pixels of " << image.toStdString() << ": no PNM header";
+        return px;
+    }
     ++at;
     px.channels = values[0] == "P6" ? 3 : 1;
     px.width = values[1].toInt();
     px.height = values[2].toInt();
     px.bytes = all.mid(at);
+    if (px.width <= 0 || px.height <= 0 || px.bytes.size() != qsizetype(px.width) * px.height * px.channels) {
+        ADD_FAILURE() << "no pixels of " << image.toStdString() << ": " << px.bytes.size() << " bytes for "
+                      << px.width << " x " << px.height << " x " << px.channels;
+        px.bytes.clear();
+    }
     return px;
 }
 

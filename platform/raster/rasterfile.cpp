@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -17,6 +17,9 @@
 #include <gdal_frmts.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -150,9 +153,6 @@ constexpr qint64 kMaxBlockBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxWholeImageBytes = 256 * 1024 * 1024;
 
 const char* const kDrivers[] = {"GTiff", "PNG", "JPEG", "BMP", nullptr};
-
-// The bands of an image that is copied: colour and alpha.
-constexpr int kMaxCopyBands = 4;
 
 void SetError(QString* error, const QString& text)
 {
@@ -718,20 +718,34 @@ const char* CompressionName(Compression c, bool bilevel)
 }
 
 // A free temporary name beside the file (the file itself is not touched),
-// with its suffix, so that GDAL writes the kind the name says.
+// with its suffix, so that GDAL writes the kind the name says. The file is
+// made as any new file of the user is (read and write as the umask allows,
+// as a whole file saved gets them), or with the permissions of the file
+// already at the name, which it is to replace.
 QString TemporaryBeside(const QString& path, QString* error)
 {
     const QFileInfo info(path);
-    QTemporaryFile reserve(info.absoluteDir().filePath(
-        QStringLiteral(".") + info.completeBaseName() + QStringLiteral(".XXXXXX.") + info.suffix()));
-    reserve.setAutoRemove(false);
-    if (!reserve.open()) {
-        SetError(error,
-            QStringLiteral("Do složky %1 nelze zapisovat: %2")
-                .arg(info.absolutePath(), reserve.errorString()));
-        return QString();
+    const QString prefix
+        = info.absoluteDir().filePath(QStringLiteral(".") + info.completeBaseName() + QStringLiteral("."));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = prefix + QString::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 36)
+            + QStringLiteral(".") + info.suffix();
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+            S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            SetError(error,
+                QStringLiteral("Do složky %1 nelze zapisovat: %2")
+                    .arg(info.absolutePath(), QString::fromLocal8Bit(std::strerror(errno))));
+            return QString();
+        }
+        ::close(fd);
+        if (info.isFile() && !info.isSymLink()) QFile::setPermissions(name, info.permissions());
+        return name;
     }
-    return reserve.fileName();
+    SetError(
+        error, QStringLiteral("Do složky %1 nelze zapisovat: žádné volné jméno.").arg(info.absolutePath()));
+    return QString();
 }
 
 // Puts the finished file at its name (replacing what was there in one
@@ -753,6 +767,79 @@ bool RenameInto(const QString& from, const QString& to, QString* error)
     return true;
 }
 
+QByteArray WorldFileText(const GeoReference& geo)
+{
+    // The centre of the upper-left pixel, as world files name it.
+    const double values[6] = {geo.pixelWidth, 0, 0, -geo.pixelHeight, geo.originX + geo.pixelWidth / 2,
+        geo.originY - geo.pixelHeight / 2};
+    QByteArray text;
+    for (double v : values) text += QByteArray::number(v, 'f', 10) + "\r\n";
+    return text;
+}
+
+// The world file of the image written whole under a temporary name beside
+// its place; that name, or empty with the reason.
+QString WorkWorldFile(const QString& imagePath, const GeoReference& geo, QString* error)
+{
+    const QString path = WorldFileName(imagePath);
+    if (dx::paths::isLink(path)) {
+        SetError(error, QStringLiteral("Soubor %1 je symbolický odkaz; nezapisujeme přes něj.").arg(path));
+        return QString();
+    }
+    const QString work = TemporaryBeside(path, error);
+    if (work.isEmpty()) return QString();
+    const QByteArray text = WorldFileText(geo);
+    QFile file(work);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()
+        || !file.flush() || ::fsync(file.handle()) != 0) {
+        SetError(error, QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, file.errorString()));
+        file.close();
+        QFile::remove(work);
+        return QString();
+    }
+    file.close();
+    return work;
+}
+
+// Removes the image's world files of the same name in another letter case
+// than keep, which would otherwise stand beside it describing an older
+// place.
+void RemoveOtherWorldFiles(const QString& keep)
+{
+    const QFileInfo world(keep);
+    const QDir dir = world.absoluteDir();
+    const QString kept = world.fileName();
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name != kept && name.compare(kept, Qt::CaseInsensitive) == 0) QFile::remove(dir.filePath(name));
+}
+
+// Puts the finished image at its name and, when worldWork names one, its
+// finished world file beside it: nothing changes when the image cannot be
+// put in place (both temporary files are removed). Should the world file
+// then fail to follow, no world file is left beside the new image (its
+// GeoTIFF tags place it), never the old one. False with the reason.
+bool PlaceImage(const QString& work, const QString& path, const QString& worldWork, QString* error)
+{
+    const QString world = WorldFileName(path);
+    if (!worldWork.isEmpty() && dx::paths::isLink(world)) {
+        QFile::remove(work);
+        QFile::remove(worldWork);
+        SetError(error, QStringLiteral("Soubor %1 je symbolický odkaz; nezapisujeme přes něj.").arg(world));
+        return false;
+    }
+    if (!RenameInto(work, path, error)) {
+        if (!worldWork.isEmpty()) QFile::remove(worldWork);
+        return false;
+    }
+    if (worldWork.isEmpty()) return true;
+    if (!RenameInto(worldWork, world, error)) {
+        QFile::remove(world);
+        return false;
+    }
+    RemoveOtherWorldFiles(world);
+    return true;
+}
+
 bool GdalFailed() { return Gdal().CPLGetLastErrorType() >= CE_Failure; }
 
 // A null-terminated list of "KEY=VALUE" options.
@@ -770,6 +857,12 @@ struct Options {
 };
 
 }  // namespace
+
+bool CopySizeAllowed(int width, int height, int bands)
+{
+    return width > 0 && height > 0 && bands > 0 && bands <= kMaxCopyBands && width <= kMaxCopySide
+        && height <= kMaxCopySide && qint64(width) * height * bands <= kMaxCopyBytes;
+}
 
 qsizetype RowBytes(const NewRaster& layout)
 {
@@ -793,11 +886,7 @@ QString WorldFileName(const QString& imagePath)
 bool WriteWorldFile(const QString& imagePath, const GeoReference& geo, QString* error)
 {
     const QString path = WorldFileName(imagePath);
-    // The centre of the upper-left pixel, as world files name it.
-    const double values[6] = {geo.pixelWidth, 0, 0, -geo.pixelHeight, geo.originX + geo.pixelWidth / 2,
-        geo.originY - geo.pixelHeight / 2};
-    QByteArray text;
-    for (double v : values) text += QByteArray::number(v, 'f', 10) + "\r\n";
+    const QByteArray text = WorldFileText(geo);
     dx::paths::TSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         SetError(error, QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, file.errorString()));
@@ -991,13 +1080,14 @@ bool RasterWriter::Finish(bool worldFile, QString* error)
             return false;
         }
     }
-    if (worldFile && !WriteWorldFile(d->path, d->layout.geo, error)) {
+    QString worldWork;
+    if (worldFile && (worldWork = WorkWorldFile(d->path, d->layout.geo, error)).isEmpty()) {
         d->Discard();
         return false;
     }
     const QString work = d->work;
     d->work.clear();
-    return RenameInto(work, d->path, error);
+    return PlaceImage(work, d->path, worldWork, error);
 }
 
 void RasterWriter::Discard() { d->Discard(); }
@@ -1017,6 +1107,20 @@ bool CopyRaster(const QString& source, const QString& target, const GeoReference
                 .arg(source)
                 .arg(info.bands)
                 .arg(kMaxCopyBands));
+        return false;
+    }
+    // The size a header claims, before anything is made of it: the strips
+    // are a row or more, the new file holds every pixel.
+    if (!CopySizeAllowed(info.width, info.height, info.bands)) {
+        SetError(error,
+            QStringLiteral("Rastr %1 má %2 x %3 pixelů v %4 kanálech; kopírovat umíme rastry nejvýš %5 "
+                           "pixelů na stranu a %6 MB dat.")
+                .arg(source)
+                .arg(info.width)
+                .arg(info.height)
+                .arg(info.bands)
+                .arg(kMaxCopySide)
+                .arg(kMaxCopyBytes >> 20));
         return false;
     }
     if (dx::paths::isLink(target)) {
@@ -1115,11 +1219,12 @@ bool CopyRaster(const QString& source, const QString& target, const GeoReference
         SetError(error, QStringLiteral("Rastr %1 nelze zapsat: %2").arg(target, capture.Last()));
         return false;
     }
-    if (!WriteWorldFile(target, geo, error)) {
+    const QString worldWork = WorkWorldFile(target, geo, error);
+    if (worldWork.isEmpty()) {
         QFile::remove(work);
         return false;
     }
-    return RenameInto(work, target, error);
+    return PlaceImage(work, target, worldWork, error);
 }
 
 }  // namespace dx::raster

@@ -76,12 +76,20 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The largest image CopyRaster copies: colour and alpha at most, so many
+// pixels a side and so many bytes of pixels in all. A header that claims
+// more is refused before anything is allocated or written.
+inline constexpr int kMaxCopyBands = 4;
+inline constexpr int kMaxCopySide = 1 << 20;
+inline constexpr qint64 kMaxCopyBytes = qint64(16) << 30;
+bool CopySizeAllowed(int width, int height, int bands);
+
 // Copies the whole image at source into a new GeoTIFF at target placed by
 // geo, strip by strip: its bands and kind of pixels, its colour table, its
 // no-data value and its compression where a GeoTIFF keeps it; with its
 // world file beside it. The target is written under a temporary name and
-// renamed when whole. An image of more than four bands is refused. False
-// with the reason.
+// renamed when whole, and its world file with it. An image larger than the
+// bounds above is refused. False with the reason.
 bool CopyRaster(
     const QString& source, const QString& target, const GeoReference& geo, QString* error = nullptr);
 

@@ -7,14 +7,15 @@
 
 #include "platform/raster/gdaltools_test.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace dx::raster;
 using namespace dx::raster::test;
@@ -187,29 +188,6 @@ TEST_F(RasterWriterTest, WhatCannotBeWrittenIsRefusedWithTheReason)
     EXPECT_EQ(Files(), QStringList {});
 }
 
-// Files may grow no further than this while the guard lives: writes past
-// it fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_signal)(int) = nullptr;
-};
-
 TEST_F(RasterWriterTest, AFileThatCannotBeWrittenWholeLeavesWhatWasThere)
 {
     const QString path = Path(QStringLiteral("map.tif"));
@@ -292,6 +270,171 @@ TEST_F(RasterWriterTest, CopiesAnImageToANewPlaceKeepingItsPixels)
     EXPECT_FALSE(CopyRaster(Path(QStringLiteral("none.tif")), Path(QStringLiteral("x.tif")), kPlace, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("neexistuje"))) << error.toStdString();
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x.tif"))));
+}
+
+// A small tiled TIFF of one grey band whose header claims width x height
+// pixels: every tile entry points at the same tile of zeros, so that the
+// file stays small whatever it claims.
+QByteArray TiledTiffClaiming(quint32 width, quint32 height, quint32 tileWidth, quint32 tileHeight)
+{
+    const quint32 tiles = ((width + tileWidth - 1) / tileWidth) * ((height + tileHeight - 1) / tileHeight);
+    const quint32 tileBytes = tileWidth * tileHeight;
+    struct Entry {
+        quint16 tag, type;
+        quint32 count, value;
+    };
+    constexpr quint16 kShort = 3, kLong = 4;
+    const int entries = 11;
+    const quint32 ifd = 8, offsets = ifd + 2 + entries * 12 + 4, counts = offsets + 4 * tiles,
+                  tile = counts + 4 * tiles;
+    const Entry list[entries]
+        = {{256, kLong, 1, width}, {257, kLong, 1, height}, {258, kShort, 1, 8}, {259, kShort, 1, 1},
+            {262, kShort, 1, 1}, {277, kShort, 1, 1}, {284, kShort, 1, 1}, {322, kLong, 1, tileWidth},
+            {323, kLong, 1, tileHeight}, {324, kLong, tiles, offsets}, {325, kLong, tiles, counts}};
+    QByteArray bytes;
+    auto put16 = [&](quint16 v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto put32 = [&](quint32 v) {
+        put16(quint16(v & 0xFFFF));
+        put16(quint16(v >> 16));
+    };
+    bytes.append("II*\0", 4);
+    put32(ifd);
+    put16(entries);
+    for (const Entry& e : list) {
+        put16(e.tag);
+        put16(e.type);
+        put32(e.count);
+        put32(e.value);
+    }
+    put32(0);
+    for (quint32 i = 0; i < tiles; ++i) put32(tile);
+    for (quint32 i = 0; i < tiles; ++i) put32(tileBytes);
+    bytes.append(QByteArray(qsizetype(tileBytes), '\0'));
+    return bytes;
+}
+
+TEST_F(RasterWriterTest, CopyRefusesAHeaderClaimingAHugeSize)
+{
+    struct Case {
+        const char* name;
+        quint32 width, height, tileWidth, tileHeight;
+    } cases[] = {
+        {"wide.tif", 2000000, 16, 4096, 16},         // a side over the bound
+        {"tall.tif", 16, 2000000, 16, 4096},         // the other side
+        {"vast.tif", 1000000, 1000000, 4096, 4096},  // both within, the whole far over
+        {"row.tif", 1000000000, 16, 4096, 16},       // one row alone of a gigabyte
+    };
+    for (const Case& c : cases) {
+        const QString source = Path(QLatin1String(c.name));
+        WriteFile(source, TiledTiffClaiming(c.width, c.height, c.tileWidth, c.tileHeight));
+        QString error;
+        std::unique_ptr<RasterFile> file = RasterFile::Open(source, &error);
+        ASSERT_TRUE(file) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(file->Info().width, int(c.width)) << c.name;
+        EXPECT_EQ(file->Info().height, int(c.height)) << c.name;
+        file.reset();
+        const QString target = Path(QStringLiteral("out.cit"));
+        EXPECT_FALSE(CopyRaster(source, target, kPlace, &error)) << c.name;
+        EXPECT_TRUE(error.contains(QStringLiteral("pixelů na stranu")))
+            << c.name << ": " << error.toStdString();
+        EXPECT_FALSE(QFile::exists(target)) << c.name;
+        EXPECT_FALSE(QFile::exists(WorldFileName(target))) << c.name;
+        QFile::remove(source);
+    }
+    EXPECT_TRUE(CopySizeAllowed(kMaxCopySide, 16, 4));
+    EXPECT_FALSE(CopySizeAllowed(kMaxCopySide + 1, 16, 1));
+    EXPECT_FALSE(CopySizeAllowed(16, 16, kMaxCopyBands + 1));
+    EXPECT_EQ(Files(), QStringList {});
+}
+
+// A failed placing of the image leaves the world file that was there as
+// it was: image and world file change together or not at all.
+TEST_F(RasterWriterTest, ImageAndWorldFileChangeTogether)
+{
+    const QString source = Path(QStringLiteral("src.tif"));
+    MakeRaster(source, 20, 10, PatternAt);
+    const QByteArray oldWorld = "1\r\n0\r\n0\r\n-1\r\n5\r\n5\r\n";
+    // The name is taken by a folder: the image's rename fails at the end.
+    const QString blocked = Path(QStringLiteral("blocked.tif"));
+    ASSERT_TRUE(QDir().mkdir(blocked));
+    WriteFile(WorldFileName(blocked), oldWorld);
+    auto oldWorldKept = [&](const char* what) {
+        QFile f(WorldFileName(blocked));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << what;
+        EXPECT_EQ(f.readAll(), oldWorld) << what;
+    };
+    QString error;
+    {
+        auto writer = RasterWriter::Create(blocked, {20, 10, false, Compression::None, kPlace}, &error);
+        ASSERT_TRUE(writer) << error.toStdString();
+        const std::vector<unsigned char> rows = PatternRows(20, 0, 10);
+        ASSERT_TRUE(writer->WriteRows(0, 10, rows.data(), 60, &error)) << error.toStdString();
+        EXPECT_FALSE(writer->Finish(true, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("nelze uložit"))) << error.toStdString();
+    }
+    oldWorldKept("writer");
+    EXPECT_FALSE(CopyRaster(source, blocked, kPlace, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("nelze uložit"))) << error.toStdString();
+    oldWorldKept("copy");
+    EXPECT_EQ(Files(), (QStringList {QStringLiteral("blocked.tfw"), QStringLiteral("src.tif")}));
+
+    // A world file of the same name in another letter case is an older
+    // one: it goes when the image is placed anew.
+    const QString target = Path(QStringLiteral("map.tif"));
+    WriteFile(Path(QStringLiteral("MAP.TFW")), oldWorld);
+    ASSERT_TRUE(CopyRaster(source, target, kPlace, &error)) << error.toStdString();
+    EXPECT_EQ(Files(),
+        (QStringList {QStringLiteral("blocked.tfw"), QStringLiteral("map.tfw"), QStringLiteral("map.tif"),
+            QStringLiteral("src.tif")}));
+    std::unique_ptr<RasterFile> copy = RasterFile::Open(target, &error);
+    ASSERT_TRUE(copy) << error.toStdString();
+    EXPECT_EQ(copy->Info().geo.originX, kPlace.originX);
+}
+
+// New images and their world files get the permissions any new file of
+// the user gets (as the umask allows), not those of a private temporary
+// file; a file replaced keeps its own.
+TEST_F(RasterWriterTest, NewFilesGetTheUsualPermissions)
+{
+    const mode_t oldMask = umask(022);
+    const QFile::Permissions usual = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+        | QFile::ReadGroup | QFile::ReadOther;
+    const QString source = Path(QStringLiteral("src.tif"));
+    MakeRaster(source, 20, 10, PatternAt);
+    QString error;
+    const QString made = Path(QStringLiteral("made.tif"));
+    {
+        auto writer = RasterWriter::Create(made, {20, 10, false, Compression::None, kPlace}, &error);
+        ASSERT_TRUE(writer) << error.toStdString();
+        const std::vector<unsigned char> rows = PatternRows(20, 0, 10);
+        ASSERT_TRUE(writer->WriteRows(0, 10, rows.data(), 60, &error)) << error.toStdString();
+        ASSERT_TRUE(writer->Finish(true, &error)) << error.toStdString();
+    }
+    const QString copied = Path(QStringLiteral("copied.cit"));
+    ASSERT_TRUE(CopyRaster(source, copied, kPlace, &error)) << error.toStdString();
+    for (const QString& file : {made, WorldFileName(made), copied, WorldFileName(copied)})
+        EXPECT_EQ(QFileInfo(file).permissions(), usual) << file.toStdString();
+    // Replacing a file keeps its permissions.
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+        | QFile::ReadGroup | QFile::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(copied, own));
+    ASSERT_TRUE(CopyRaster(source, copied, kPlace, &error)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(copied).permissions(), own);
+    umask(oldMask);
+}
+
+// The pixels the tests compare: an image that gives none is a failure,
+// never an empty match.
+TEST_F(RasterWriterTest, PixelsOfAnImageThatGivesNoneFailTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(
+        PixelsOf(Path(QStringLiteral("none.tif")), Path(QStringLiteral("n.pnm"))), "no pixels of");
+    WriteFile(Path(QStringLiteral("text.tif")), "no image");
+    EXPECT_NONFATAL_FAILURE(
+        PixelsOf(Path(QStringLiteral("text.tif")), Path(QStringLiteral("t.pnm"))), "no pixels of");
+    MakeRaster(Path(QStringLiteral("ok.tif")), 7, 5, PatternAt);
+    const Pixels px = PixelsOf(Path(QStringLiteral("ok.tif")), Path(QStringLiteral("ok.pnm")));
+    EXPECT_EQ(px.bytes.size(), 7 * 5 * 3);
 }
 
 TEST(WorldFileName, TakesTheSuffixsFirstAndLastLetter)

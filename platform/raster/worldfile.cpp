@@ -109,10 +109,22 @@ QString FindWorldFile(const QString& imagePath)
     const QString base = image.completeBaseName();
     const QDir dir = image.absoluteDir();
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& suffix : WorldFileSuffixes(image.suffix())) {
-        const QString wanted = base + QLatin1Char('.') + suffix;
-        for (const QString& name : names)
-            if (name.compare(wanted, Qt::CaseInsensitive) == 0) return dir.filePath(name);
+    // Of names that differ only in letter case, the one in the image's own
+    // case wins (the one the writer gives it), then one with the image's
+    // base name as it is; a stale one in another case never comes first.
+    const QString imageSuffix = image.suffix();
+    const bool upper = !imageSuffix.isEmpty() && imageSuffix.back().isUpper();
+    for (const QString& suffix : WorldFileSuffixes(imageSuffix)) {
+        const QString own = base + QLatin1Char('.') + (upper ? suffix.toUpper() : suffix);
+        QString sameBase, any;
+        for (const QString& name : names) {
+            if (name.compare(own, Qt::CaseInsensitive) != 0) continue;
+            if (name == own) return dir.filePath(name);
+            if (sameBase.isEmpty() && name.startsWith(base + QLatin1Char('.'))) sameBase = name;
+            if (any.isEmpty()) any = name;
+        }
+        if (!sameBase.isEmpty()) return dir.filePath(sameBase);
+        if (!any.isEmpty()) return dir.filePath(any);
     }
     return QString();
 }

@@ -37,7 +37,9 @@ bool ParseWorldFile(QByteArrayView bytes, WorldFile& out, QString* error = nullp
 QStringList WorldFileSuffixes(const QString& imageSuffix);
 
 // The world file beside the image (same directory, same base name, one of
-// the suffixes above, any letter case), empty when there is none.
+// the suffixes above, any letter case), empty when there is none. Where
+// names differ only in letter case, the one in the case of the image's
+// suffix ("map.tfw" for "map.tif", "MAP.TFW" for "MAP.TIF") is taken.
 QString FindWorldFile(const QString& imagePath);
 
 // Reads and parses the file; false with the reason (a file too large or

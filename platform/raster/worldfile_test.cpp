@@ -95,6 +95,17 @@ TEST(WorldFile, NamesBesideTheImageFoundInAnyCase)
     EXPECT_EQ(FindWorldFile(image), dir.filePath(QStringLiteral("mapa.v1.WLD")));
     touch(QStringLiteral("MAPA.V1.tfw"));
     EXPECT_EQ(FindWorldFile(image), dir.filePath(QStringLiteral("MAPA.V1.tfw")));
+    // Names that differ only in letter case: the one in the image's own
+    // case wins, whichever comes first in the folder.
+    const QString lower = dir.filePath(QStringLiteral("map.tif"));
+    const QString upper = dir.filePath(QStringLiteral("MAP.TIF"));
+    touch(QStringLiteral("MAP.TFW"));
+    touch(QStringLiteral("Map.tfw"));
+    touch(QStringLiteral("map.tfw"));
+    EXPECT_EQ(FindWorldFile(lower), dir.filePath(QStringLiteral("map.tfw")));
+    EXPECT_EQ(FindWorldFile(upper), dir.filePath(QStringLiteral("MAP.TFW")));
+    EXPECT_EQ(
+        FindWorldFile(dir.filePath(QStringLiteral("Map.tif"))), dir.filePath(QStringLiteral("Map.tfw")));
     // Another image's world file is not this one's.
     EXPECT_EQ(FindWorldFile(dir.filePath(QStringLiteral("Mapa.TIF"))), QString());
 

@@ -75,16 +75,27 @@ TTopRaster_Device::TTopRaster_Device() = default;
 
 TTopRaster_Device::~TTopRaster_Device() { DropWork(); }
 
+namespace {
+// The pixels of an extent at a pixel size, rounded; more than the most a
+// side has are kMaxSide + 1 (never a number that overflows).
+qint32 PixelCount(double extent, double size)
+{
+    const double n = std::round(extent / size);
+    if (!(n <= TTopRaster_Device::kMaxSide)) return std::isnan(n) ? 0 : TTopRaster_Device::kMaxSide + 1;
+    return n > 0 ? qint32(n) : 0;
+}
+}  // namespace
+
 void TTopRaster_Device::SetRAS_PixelSizeX(double size)
 {
     m_pixelSizeX = size;
-    if (size > 0) RAS_Height = qint32(std::lround(RAS_dX / size));
+    if (size > 0) RAS_Height = PixelCount(RAS_dX, size);
 }
 
 void TTopRaster_Device::SetRAS_PixelSizeY(double size)
 {
     m_pixelSizeY = size;
-    if (size > 0) RAS_Width = qint32(std::lround(RAS_dY / size));
+    if (size > 0) RAS_Width = PixelCount(RAS_dY, size);
 }
 
 TPageProjection* TTopRaster_Device::OldProjection() const
@@ -141,6 +152,15 @@ void TTopRaster_Device::Reset()
                             .arg(RAS_FileName)
                             .arg(RAS_Width)
                             .arg(RAS_Height));
+    if (RAS_Width > kMaxSide || RAS_Height > kMaxSide)
+        throw Exception(QStringLiteral("Rastr %1 by měl víc než %2 pixelů na stranu (výřez %3 x %4 m, pixel "
+                                       "%5 x %6 m); zvětšete pixel nebo zmenšete výřez.")
+                            .arg(RAS_FileName)
+                            .arg(kMaxSide)
+                            .arg(RAS_dY)
+                            .arg(RAS_dX)
+                            .arg(m_pixelSizeY)
+                            .arg(m_pixelSizeX));
     dx::raster::NewRaster layout;
     layout.width = RAS_Width;
     layout.height = RAS_Height;

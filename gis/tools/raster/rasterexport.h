@@ -51,7 +51,10 @@ public:
     double RAS_dY = 0;
     double RAS_PixelSizeX() const { return m_pixelSizeX; }
     double RAS_PixelSizeY() const { return m_pixelSizeY; }
-    // RAS_Height := RAS_dX / size (RAS_Width := RAS_dY / size), rounded.
+    // The most pixels a side of an exported raster has; Reset refuses more.
+    static constexpr qint32 kMaxSide = 65536;
+    // RAS_Height := RAS_dX / size (RAS_Width := RAS_dY / size), rounded;
+    // a size that would give more than kMaxSide pixels gives kMaxSide + 1.
     void SetRAS_PixelSizeX(double size);
     void SetRAS_PixelSizeY(double size);
     // 0: bilevel; anything else: 24-bit colour.

@@ -17,35 +17,10 @@
 #include <QImage>
 
 #include <cmath>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace dx::raster::test;
 
 namespace {
-
-// Files may grow no further than this while the guard lives: writes past
-// it fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_signal)(int) = nullptr;
-};
 
 // The map shows one raster of the pattern, a metre a pixel, over most of
 // the view: from (1000, 2300) to (1300, 2050).
@@ -265,6 +240,54 @@ TEST_F(ExportTest, AnExportWhoseRowsCannotBeWrittenStopsAndLeavesWhatWasThere)
     EXPECT_EQ(OutFiles(), QStringList {QStringLiteral("export.tif")})
         << "no work file or part of the export is left";
     EXPECT_EQ(renderer->Device(), link->Device());
+}
+
+// A pixel size that would make a side longer than an export has is
+// refused with the reason, however small it is, and nothing is written.
+TEST_F(ExportTest, AnExportLargerThanItsMostPixelsASideIsRefused)
+{
+    const struct {
+        double extent, pixel;
+        qint32 pixels;
+    } cases[] = {
+        {1000, 1, 1000},
+        {65536, 1, TTopRaster_Device::kMaxSide},
+        {65537, 1, TTopRaster_Device::kMaxSide + 1},
+        {1000, 1e-9, TTopRaster_Device::kMaxSide + 1},
+        {1000, 1e-300, TTopRaster_Device::kMaxSide + 1},
+    };
+    for (const auto& c : cases) {
+        TTopRaster_Device device;
+        device.RAS_dX = c.extent;
+        device.RAS_dY = c.extent;
+        device.SetRAS_PixelSizeX(c.pixel);
+        device.SetRAS_PixelSizeY(c.pixel);
+        EXPECT_EQ(device.RAS_Height, c.pixels) << c.extent << " / " << c.pixel;
+        EXPECT_EQ(device.RAS_Width, c.pixels) << c.extent << " / " << c.pixel;
+    }
+    // One side too long, the other a pixel: refused before any file is made.
+    TTopRaster_Device device;
+    device.RAS_FileName = out + QStringLiteral("/long.tif");
+    device.RAS_dX = 1;
+    device.RAS_dY = 70000;
+    device.SetRAS_PixelSizeX(1);
+    device.SetRAS_PixelSizeY(1);
+    try {
+        device.Reset();
+        ADD_FAILURE() << "a raster of 70000 pixels a side was begun";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("pixelů na stranu"))) << e.what();
+    }
+    device.Close();
+    auto e = RasterExport(QStringLiteral("x.tif"));
+    e->PixelSizeH = 1e-9;
+    e->PixelSizeV = 1e-9;
+    e->DoIt();
+    const QStringList messages = ui.texts(dx::ui::Interaction::Kind::Message);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("víc než 65536 pixelů na stranu")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(OutFiles().isEmpty());
 }
 
 TEST_F(ExportTest, AColourCompressionOnlyABilevelRasterCanHaveIsRefused)

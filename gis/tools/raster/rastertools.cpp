@@ -7,7 +7,6 @@
 #include "gis/render/devices/device.h"
 #include "gis/render/interpret.h"
 #include "gis/tools/interaction.h"
-#include "platform/paths/paths.h"
 #include "platform/raster/rasterfile.h"
 #include "platform/raster/rasterwriter.h"
 #include "platform/ui/userinteraction.h"
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,8 +47,6 @@ QString Decimal(double v)
     return s;
 }
 
-QString FileOnDisk(const QString& name) { return name.isEmpty() ? QString() : dx::paths::resolve(name); }
-
 // A new raster of the file, active; none when it cannot be opened without
 // an error or carries no georeference (then the reason is in why).
 TRaster* OpenGeoRaster(const QString& path, qint32 color, int tolerated, QString* why = nullptr)
@@ -72,6 +70,26 @@ TRaster* OpenGeoRaster(const QString& path, qint32 color, int tolerated, QString
         return nullptr;
     }
     return raster.release();
+}
+
+// The rasters of the folder (its files in name order): each file of a
+// kind wanted opened in the colour and, when that succeeds and it carries
+// a georeference, handed to take. listed gets the number of the folder's
+// entries first, step the index and file of each before it is looked at.
+void ScanRasterFolder(const QString& folder, qint32 color, const std::function<bool(const QString&)>& wanted,
+    const std::function<void(int)>& listed, const std::function<void(int, const QFileInfo&)>& step,
+    const std::function<void(TRaster*)>& take)
+{
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    listed(int(entries.size()));
+    for (int i = 0; i < entries.size(); ++i) {
+        const QFileInfo& entry = entries[i];
+        if (entry.isDir()) continue;
+        step(i, entry);
+        if (!wanted(entry.suffix().toUpper())) continue;
+        if (TRaster* raster = OpenGeoRaster(entry.absoluteFilePath(), color, 0)) take(raster);
+    }
 }
 
 // Frees an element the entity held unless another owner holds it.
@@ -468,21 +486,33 @@ bool TRasterManipulator::DoShift()
 {
     TRaster* raster = Raster();
     if (!raster) return false;
-    const QString source = FileOnDisk(raster->FileName());
+    const QString oldName = raster->FileName();
+    const QString source = RasterFileOnDisk(oldName);
     const QString target = QFileInfo(source).absolutePath() + QLatin1Char('/')
         + QFileInfo(ShiftedRasterName(source)).fileName();
-    auto* region = new TRectEntity();
-    region->SetByDoubleRect(raster->DoubleRect());
-    raster->SetActive(false);
+    // A failure leaves the raster as it was (shown, its file and name) and
+    // tells why.
+    auto fail = [&](const QString& reason) {
+        PostTextMsg(kLogText, reason);
+        dx::ui::ui().message(Text(kShiftFailed) + QLatin1Char('\n') + reason);
+        return false;
+    };
     QString reason;
-    std::unique_ptr<dx::raster::RasterFile> file;
-    if (dx::raster::InitRasterLibrary(&reason)) file = dx::raster::RasterFile::Open(source, &reason);
-    if (!file) {
-        delete region;
+    if (!dx::raster::InitRasterLibrary(&reason)) {
         if (!reason.isEmpty()) PostTextMsg(kLogText, reason);
         dx::ui::ui().message(Text(kNoLibrary));
         return false;
     }
+    // Another raster's file is not written over (a.tif and a.bmp beside
+    // each other both shift into shcit_a.cit).
+    if (TEntity* layer = RasterLayer())
+        for (int i = 0; i < layer->Count(); ++i)
+            if (auto* other = dynamic_cast<TRaster*>(layer->Get(i)); other && other != raster
+                && QFileInfo(RasterFileOnDisk(other->FileName())) == QFileInfo(target))
+                return fail(QStringLiteral("Soubor %1 patří rastru %2; posunutý rastr ho nepřepíše.")
+                                .arg(target, other->GetName()));
+    std::unique_ptr<dx::raster::RasterFile> file = dx::raster::RasterFile::Open(source, &reason);
+    if (!file) return fail(reason);
     dx::raster::GeoReference geo = file->Info().geo;
     file.reset();
     ProcessPendingMessages();
@@ -490,20 +520,20 @@ bool TRasterManipulator::DoShift()
     // the vector from the first point to the second.
     geo.originX += X2 - X1;
     geo.originY += Y2 - Y1;
-    if (!dx::raster::CopyRaster(source, target, geo, &reason)) {
-        delete region;
-        PostTextMsg(kLogText, reason);
-        dx::ui::ui().message(Text(kShiftFailed));
-        return false;
-    }
+    if (!dx::raster::CopyRaster(source, target, geo, &reason)) return fail(reason);
     ProcessPendingMessages();
+    auto region = std::make_unique<TRectEntity>();
+    region->SetByDoubleRect(raster->DoubleRect());
+    raster->SetActive(false);
     raster->SetFileName(target);
+    // A raster named by its file keeps being named by it.
+    if (raster->GetName() == oldName) raster->SetName(target);
     raster->SetActive(true);
     const TDoubleRect before = region->DoubleRect(), after = raster->DoubleRect();
     region->SetByDoubleRect({std::min(before.MinX, after.MinX), std::min(before.MinY, after.MinY),
         std::max(before.MaxX, after.MaxX), std::max(before.MaxY, after.MaxY)});
     PostMsg(kModelChanged, nullptr, nullptr, false);
-    PostMsgToOwners(kReViewByElement, region, true);
+    PostMsgToOwners(kReViewByElement, region.release(), true);
     return true;
 }
 
@@ -513,7 +543,7 @@ void TRasterManipulator::ReadRastersForDevice()
     if (!layer) return;
     auto* dialog = dynamic_cast<TRasterDialog*>(Dialog());
     const qint32 color = dialog ? dialog->AllColor : 0;
-    const QString folder = FileOnDisk(Directory);
+    const QString folder = RasterFileOnDisk(Directory);
     if (Directory.isEmpty() || !QFileInfo(folder).isDir()) {
         dx::ui::ui().message(Text("Adresář rastrů nelze najít"));
         return;
@@ -521,23 +551,22 @@ void TRasterManipulator::ReadRastersForDevice()
     layer->FreeAll();
     TPageProjection* p = Projection();
     const TDoubleRect view = p ? p->ModelView() : TDoubleRect {};
-    const QFileInfoList entries
-        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-    StartProgress(Text("Rastry z ") + Directory, 0, int(entries.size()));
-    for (int i = 0; i < entries.size(); ++i) {
-        const QFileInfo& entry = entries[i];
-        if (entry.isDir()) continue;
-        SetProgress(i);
-        SetProgressText(entry.fileName());
-        ProcessPendingMessages();
-        if (!RasterFileKinds().contains(entry.suffix().toUpper())) continue;
-        TRaster* raster = OpenGeoRaster(entry.absoluteFilePath(), color, 0);
-        if (!raster) continue;
-        const TDoubleRect r = raster->DoubleRect();
-        if (p && !(r.MinX <= view.MaxX && r.MaxX >= view.MinX && r.MinY <= view.MaxY && r.MaxY >= view.MinY))
-            raster->SetActive(false);
-        layer->AddElement(raster);
-    }
+    ScanRasterFolder(
+        folder, color, [](const QString& kind) { return RasterFileKinds().contains(kind); },
+        [&](int count) { StartProgress(Text("Rastry z ") + Directory, 0, count); },
+        [&](int i, const QFileInfo& entry) {
+            SetProgress(i);
+            SetProgressText(entry.fileName());
+            ProcessPendingMessages();
+        },
+        [&](TRaster* raster) {
+            const TDoubleRect r = raster->DoubleRect();
+            if (p
+                && !(
+                    r.MinX <= view.MaxX && r.MaxX >= view.MinX && r.MinY <= view.MaxY && r.MaxY >= view.MinY))
+                raster->SetActive(false);
+            layer->AddElement(raster);
+        });
     EndProgress();
     if (auto* rects = dynamic_cast<TRectEntity*>(layer)) rects->Update();
     PostMsgToOwners(kBreakAndReView, nullptr, false);
@@ -679,12 +708,8 @@ QString TLoadRasters::NumberToPropertyName(int number)
 
 void TLoadRasters::ExtractFilterFromDirectory()
 {
-    const qsizetype slash
-        = std::max(Directory.lastIndexOf(QLatin1Char('/')), Directory.lastIndexOf(QLatin1Char('\\')));
-    const QString name = Directory.mid(slash + 1);
-    Directory = Directory.left(slash + 1);
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    Filter = dot < 0 ? QStringLiteral("*") : name.mid(dot + 1).toUpper();
+    const QString value = Directory;
+    TRasterCollection::SplitDirectoryAndFilter(value, Directory, Filter);
 }
 
 void TLoadRasters::DoIt()
@@ -700,7 +725,7 @@ void TLoadRasters::DoIt()
         Color = collection->Color;
     }
     if (Filter.isEmpty() || Filter == QLatin1String("-")) ExtractFilterFromDirectory();
-    const QString folder = FileOnDisk(Directory);
+    const QString folder = RasterFileOnDisk(Directory);
     if (Directory.isEmpty() || !QFileInfo(folder).isDir()) {
         Error = 1;
         return;
@@ -723,20 +748,16 @@ void TLoadRasters::DoIt()
     StartProgress(Text("Rastry ") + Filter + Text(" z ") + Directory, 0, 1);
     SetProgressText(Text("Čtení adresáře ..."));
     ProcessPendingMessages();
-    const QFileInfoList entries
-        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-    SetMaxProgress(int(entries.size()) - 1);
-    for (int i = 0; i < entries.size(); ++i) {
-        const QFileInfo& entry = entries[i];
-        if (entry.isDir()) continue;
-        SetProgress(i);
-        const QString kind = entry.suffix().toUpper();
-        if (Filter == QLatin1String("*") ? !RasterFileKinds().contains(kind) : kind != Filter) continue;
-        TRaster* raster = OpenGeoRaster(entry.absoluteFilePath(), Color, 0);
-        if (!raster) continue;
-        raster->SetActive(false);
-        collection->AddElement(raster);
-    }
+    ScanRasterFolder(
+        folder, Color,
+        [&](const QString& kind) {
+            return Filter == QLatin1String("*") ? RasterFileKinds().contains(kind) : kind == Filter;
+        },
+        [&](int count) { SetMaxProgress(count - 1); }, [&](int i, const QFileInfo&) { SetProgress(i); },
+        [&](TRaster* raster) {
+            raster->SetActive(false);
+            collection->AddElement(raster);
+        });
     EndProgress();
     collection->Update();
 }

@@ -97,7 +97,10 @@ public:
     // freed); those outside the view inactive.
     void ReadRastersForDevice() override;
     // The picked raster shifted by the vector from (X1, Y1) to (X2, Y2)
-    // into its new file; false (with the message shown) when it fails.
+    // into its new file, which it then shows and is named by (when it was
+    // named by its old file); false (with the reason shown and logged) when
+    // it fails, the raster left as it was. The file of another raster of
+    // the layer is never written over.
     bool DoShift();
 
     void HandleMessage(TKavraMessage*& message, bool& handled) override;

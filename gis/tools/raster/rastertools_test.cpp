@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <cmath>
 
 using namespace dx::raster::test;
@@ -166,6 +168,83 @@ TEST_F(ManipulatorTest, ShiftsARasterByTwoClickedPointsIntoANewFileBesideIt)
     EXPECT_EQ(tool->EditorStatus, gesSelect);
     Click(1300, 2100);
     EXPECT_EQ(a->DoubleRect(), before);
+}
+
+// After a shift the raster is named by its new file: dropping that file
+// again finds it there. A shift that fails leaves the raster shown, with
+// its file and name, and says why; another raster's file is not written
+// over.
+TEST_F(ManipulatorTest, AShiftKeepsNameAndFileTogetherAndAFailedOneLeavesTheRasterAsItWas)
+{
+    MakeFolder();
+    tool->ReadRastersForDevice();
+    TRaster* a = LayerRaster(QStringLiteral("a.tif"));
+    ASSERT_NE(a, nullptr);
+    const int count = layer->Count();
+    auto shift = [&](TRaster* raster) {
+        tool->SetInput(raster);
+        tool->X1 = 1000;
+        tool->Y1 = 2000;
+        tool->X2 = 1010;
+        tool->Y2 = 2005;
+        return tool->DoShift();
+    };
+    ASSERT_TRUE(shift(a));
+    DrainEngineMessages();
+    EXPECT_EQ(a->FileName(), Path(QStringLiteral("shcit_a.cit")));
+    EXPECT_EQ(a->GetName(), a->FileName());
+    tool->AddRasterFile(a->FileName());
+    DrainEngineMessages();
+    EXPECT_EQ(layer->Count(), count) << "the shifted file is there already";
+
+    const QString blocked = Path(QStringLiteral("shcit1_a.cit"));
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* reason;
+    } cases[] = {
+        {"the new name is taken by a folder", [&] { ASSERT_TRUE(QDir().mkdir(blocked)); }, "nelze uložit"},
+        {"the file is gone",
+            [&] {
+                ASSERT_TRUE(QDir().rmdir(blocked));
+                ASSERT_TRUE(QFile::rename(a->FileName(), Path(QStringLiteral("moved.cit"))));
+            },
+            "neexistuje"},
+        {"the new name is another raster's file",
+            [&] {
+                ASSERT_TRUE(QFile::rename(Path(QStringLiteral("moved.cit")), a->FileName()));
+                ASSERT_TRUE(QFile::copy(Path(QStringLiteral("b.tif")), blocked));
+                tool->AddRasterFile(blocked);
+                DrainEngineMessages();
+                ASSERT_EQ(layer->Count(), count + 1);
+            },
+            "patří rastru"},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        const QString file = a->FileName(), name = a->GetName();
+        const TDoubleRect rect = a->DoubleRect();
+        const QByteArray other = [&] {
+            QFile f(blocked);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const qsizetype messages = ui.texts(dx::ui::Interaction::Kind::Message).size();
+        EXPECT_FALSE(shift(a)) << c.what;
+        DrainEngineMessages();
+        EXPECT_TRUE(a->Active()) << c.what;
+        EXPECT_EQ(a->FileName(), file) << c.what;
+        EXPECT_EQ(a->GetName(), name) << c.what;
+        EXPECT_EQ(a->DoubleRect(), rect) << c.what;
+        const QStringList shown = ui.texts(dx::ui::Interaction::Kind::Message);
+        ASSERT_EQ(shown.size(), messages + 1) << c.what;
+        EXPECT_TRUE(shown.back().contains(QString::fromUtf8(c.reason)))
+            << c.what << ": " << shown.back().toStdString();
+        EXPECT_FALSE(shown.back().contains(QStringLiteral("knihovny"))) << c.what;
+        QFile f(blocked);
+        if (f.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(f.readAll(), other) << c.what;
+        }
+    }
 }
 
 TEST(ShiftedRasterName, AlternatesTwoPrefixesAndTakesTheCitExtension)

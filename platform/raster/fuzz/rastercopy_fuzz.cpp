@@ -8,7 +8,9 @@
 // values and be copied into a GeoTIFF placed elsewhere that opens again
 // with the same size, bands and kind and the new place, with its world
 // file beside it; a copy that fails must give its reason and leave no file
-// under the target's name.
+// under the target's name. One whose header claims more than a copy takes
+// must be refused so (the others larger than a fuzz run should write are
+// not copied).
 #include "cmake/fuzz/fuzzinput.h"
 #include "platform/raster/rasterfile.h"
 #include "platform/raster/rasterwriter.h"
@@ -71,12 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (info.kind == PixelKind::Rgb && info.bands < 3) std::abort();
     if (info.tiled && (info.blockWidth <= 0 || info.blockHeight <= 0)) std::abort();
-    // The copy is not made of images larger than a fuzz run should write.
-    if (qint64(info.width) * info.height * info.bands > 16 * 1024 * 1024) return 0;
-
     const QString target = dir + QStringLiteral("/out.cit");
     const GeoReference moved {
         info.geo.originX + 12.5, info.geo.originY - 7.25, info.geo.pixelWidth, info.geo.pixelHeight};
+    // A header claiming more than a copy takes is refused at once, before
+    // anything is allocated or written.
+    if (!CopySizeAllowed(info.width, info.height, info.bands)) {
+        if (CopyRaster(image, target, moved, &error) || error.isEmpty() || QFile::exists(target)
+            || QFile::exists(WorldFileName(target)))
+            std::abort();
+        return 0;
+    }
+    // The copy is not made of images larger than a fuzz run should write.
+    if (qint64(info.width) * info.height * info.bands > 16 * 1024 * 1024) return 0;
     if (!CopyRaster(image, target, moved, &error)) {
         if (error.isEmpty() || QFile::exists(target)) std::abort();
         return 0;
