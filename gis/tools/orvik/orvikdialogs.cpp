@@ -391,7 +391,6 @@ void TOrvikLineDialog::DoIt()
     auto* orvik = dynamic_cast<TOrvikLineElement*>(input);
     auto* bare = dynamic_cast<TPolyLineElement*>(input);
     if (!orvik && !bare) return;
-    Modified = false;
     SetOutput(input);
     TOrvikDruhy* catalogue = Catalogue();
     TOrvikLinePanel& panel = OrvikPanel();

@@ -4,6 +4,7 @@
 // picker's colour taken from the user's answer.
 #include "gis/tools/orvik/orvikdialogs.h"
 
+#include "core/model/entity.h"
 #include "core/model/messages.h"
 #include "core/registration.h"
 #include "core/tools/world.h"
@@ -12,6 +13,7 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/geometry.h"
 #include "gis/index/qtree.h"
+#include "gis/tools/edit/lineeditors.h"
 #include "gis/tools/edit/snapping.h"
 #include "gis/tools/orvik/orvikkinds.h"
 #include "gis/tools/orvik/registration.h"
@@ -153,6 +155,8 @@ TEST_F(OrvikLineDialogTest, GivesTheLineTheValuesChosenForAnswersThatKeepThem)
         ui.queueInput(QString::fromLatin1(k.button));
         if (k.values)
             ui.queueInput(*k.values ? std::optional<QString>(QString::fromLatin1(k.values)) : std::nullopt);
+        // The editor hands over its own mark of change before every run.
+        dialog->Modified = false;
         dialog->DoIt();
         EXPECT_EQ(dialog->Result, QString::fromLatin1(k.button).toInt());
         EXPECT_EQ(dialog->Output(), orvik.get());
@@ -181,6 +185,46 @@ TEST_F(OrvikLineDialogTest, GivesTheLineTheValuesChosenForAnswersThatKeepThem)
     EXPECT_EQ(orvik->Properties(), props);
     EXPECT_EQ(props->GetPropertyStringByName(QStringLiteral("Majitel")), QStringLiteral("obec"));
     EXPECT_TRUE(props->HasPropertyByName(QStringLiteral("Rok")));
+}
+
+// The vertices of an Orvik line moved in the editor are a change the dialog
+// did not make and does not undo: after Storno the editor still asks
+// before it stores the line.
+TEST_F(OrvikLineDialogTest, KeepsTheEditorsChangeSoStornoLeavesItToBeConfirmed)
+{
+    auto* layer = new TOwnerEntity();
+    world->WorkPlace()->AddElement(layer);
+    auto* edited = new TOrvikLineElement();
+    auto* geometry = new TPolyLineElement();
+    geometry->SetCoords({{0, 0}, {5, 5}});
+    edited->SetGeometry(geometry);
+    edited->Druh = 15;
+    layer->AddElement(edited);
+    auto* editor = new TPolyLineEditor();
+    world->WorkPlace()->AddElement(editor);
+    auto* editorDialog = new TOrvikLineDialog();
+    editorDialog->SetDruhyList(QStringLiteral("ALL"));
+    editor->SetDialog(editorDialog);
+    editor->SetGElement(edited);
+    editor->SetPolyElement(geometry);
+    geometry->SetCoords({{0, 0}, {6, 7}});
+    editor->Modified = true;
+
+    ui.queueInput(QStringLiteral("2"));
+    ui.queueAnswer(dx::ui::Answer::Cancel);
+    editor->ExecuteDialog();
+    EXPECT_EQ(editorDialog->Result, 2);
+    EXPECT_TRUE(editorDialog->Modified);
+    EXPECT_TRUE(editor->Modified);
+    int asked = 0;
+    for (const auto& i : ui.interactions())
+        if (i.kind != dx::ui::Interaction::Kind::InputText) ++asked;
+    EXPECT_EQ(asked, 1) << "the moved vertices are confirmed before they are stored";
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+    EXPECT_EQ(edited->Druh, 15);
+    EXPECT_TRUE(layer->IsMyOwner(edited) || edited->IsMyOwner(layer) || layer->IndexOf(edited) >= 0);
+    editor->SetPolyElement(nullptr);
+    editor->SetGElement(nullptr);
 }
 
 TEST_F(OrvikLineDialogTest, GivesALineWithoutAttributesAPropertySet)
