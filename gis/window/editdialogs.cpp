@@ -313,7 +313,7 @@ private:
         for (int i = 0; images && i < images->Count(); ++i) {
             const QString name = images->GetNameAtIndex(i);
             const QString path = m_tool.GetFullIMGPath(name);
-            m_tool.PostTextMsg(85, path);
+            if (!path.isEmpty()) m_tool.PostTextMsg(85, path);
             auto* item = new QListWidgetItem(m_photos);
             item->setToolTip(name);
             QPixmap picture;
@@ -332,7 +332,7 @@ private:
         m_audios->setVisible(audios && audios->Count() > 0);
         for (int i = 0; audios && i < audios->Count(); ++i) {
             const QString path = m_tool.GetFullAUDPath(audios->GetNameAtIndex(i));
-            m_tool.PostTextMsg(85, path);
+            if (!path.isEmpty()) m_tool.PostTextMsg(85, path);
             auto* item = new QListWidgetItem(audios->GetString(i), m_audios);
             // Missing recordings are marked and cannot be played.
             if (!QFileInfo(path).isFile()) item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
