@@ -138,11 +138,11 @@ public:
         auto* znackaLabel = MakeControl<QLabel>(group, "Label5", 110, 50, 55, 18);
         znackaLabel->setText(QStringLiteral("Značka:"));
         m_znacka = MakeControl<QSpinBox>(group, "se_Znacka", 166, 48, 70, 22);
-        m_znacka->setRange(0, 100000);
+        m_znacka->setRange(0, kOrvikZnackaMax);
         auto* presnostLabel = MakeControl<QLabel>(group, "Label6", 8, 72, 80, 18);
         presnostLabel->setText(QStringLiteral("Atr.původu:"));
         m_presnost = MakeControl<QSpinBox>(group, "se_Presnost", 90, 70, 50, 20);
-        m_presnost->setRange(0, 10);
+        m_presnost->setRange(0, kOrvikPresnostMax);
         m_presnost->setToolTip(QStringLiteral("Atribut původu (přesnost) linie"));
         m_gridPanel = MakeControl<QWidget>(client, "p_Props", 8, top + 98, 314, 120);
         m_grid = MakeControl<QTableWidget>(m_gridPanel, "sg_Props", 0, 0, 314, 120);
