@@ -8,6 +8,7 @@
 #include "gis/window/editdialogs.h"
 #include "gis/window/mapmanagerforms.h"
 #include "gis/window/printdialogwindow.h"
+#include "gis/window/rasterdialog.h"
 #include "gis/window/toolforms.h"
 #include "gis/window/viewhistoryforms.h"
 #include "gui/canvas/printer.h"
@@ -768,6 +769,7 @@ void InstallGraphicWindows()
     InstallMapManagerWindows();
     InstallPrintDialogWindows();
     InstallEditDialogWindows();
+    InstallRasterDialogWindow();
     static std::unique_ptr<TGraphicWindowFactory> keep;
     keep = std::make_unique<TGraphicWindowFactory>(ToolWindowFactory());
     installed = keep.get();
