@@ -6,8 +6,9 @@
 # clicked; in the note's window "Přidat foto" picks a picture (a magenta
 # PNG this script writes), which the window shows, and OK pins the note.
 # Leaving the program asks to save the user's data, which is answered no:
-# the work is given up, and no copied photo may be left anywhere in the
-# root. The note's window and the map are pictured.
+# the work is given up, and the photo copied into the unit's media folder
+# while the note was open may be left nowhere in the root. The note's
+# window and the map are pictured.
 #
 #   check_notes_e2e.sh DENDRIX MKCATALOGUE DATA_ROOT WORK_DIR UNIT
 set -u
@@ -39,6 +40,7 @@ dialog klik b_AddFoto
 dialog snimek $work/poznamka.png
 dialog klik b_OK
 mapa 1 A 1 7
+soubory $root MLIMG_*
 snimek $work/mapa.png
 konec
 STEPS
@@ -53,6 +55,10 @@ grep -q "Uživatelská data byla změněna" "$work/log.txt" || fail "leaving did
 # The photo copied in is shown in the note's window.
 shown=$(png share "$work/poznamka.png" ff00ff 0 0 100000 100000) || fail "cannot read poznamka.png"
 awk -v s="$shown" 'BEGIN {exit !(s > 0.01)}' || fail "the note's window does not show the photo ($shown)"
+# The photo was copied into the unit's media folder under the root while
+# the note was open, so that nothing left there afterwards means it went.
+grep -Eq "^soubory MLIMG_\*: $root/.*/img/MLIMG_[^/|]+$" "$work/log.txt" \
+  || fail "the photo was not copied into a media folder under the root: $(grep '^soubory' "$work/log.txt")"
 left=$(find "$root" -name 'MLIMG_*')
 [ -z "$left" ] || fail "photos left after the work was given up: $left"
 [ -s "$photo" ] || fail "the picked picture itself was removed"

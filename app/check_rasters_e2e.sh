@@ -5,9 +5,11 @@
 # reads where the map lies (two clicks at known pixels of its image). Then
 # gdal_translate makes a folder of GeoTIFFs in that view (and a text that is
 # no raster), and the second run picks "Rastry" on the tool bar, right-
-# clicks the map for the page of all rasters, loads that folder, clicks one
-# raster, answers "Posun", clicks two identical points and once more, and
-# exports the view from the button's drop-down as a GeoTIFF and as a PNG.
+# clicks the map for the raster dialog's page of all rasters, types that
+# folder into it and loads it, clicks one raster, whose page the dialog
+# shows (pictured), clicks "Posun", clicks two identical points and once
+# more, and exports the view from the button's drop-down as a GeoTIFF and
+# as a PNG.
 #
 # gdalinfo must then read the shifted copy shcit_a.cit beside the raster
 # moved by exactly the vector between the two points the driver logs (the
@@ -85,8 +87,12 @@ cat >"$work/steps.txt" <<STEPS
 lhc $unit
 karta Mapa
 klik b_Rastry
+dialog text ed_Directory $work/rastry
+dialog klik b_LoadDirectory
 misto 300 200 prave
 snimek $work/nacteno.png
+dialog snimek $work/rastr.png
+dialog klik b_Shift
 misto -150 -100
 misto -200 -120
 misto -160 -90
@@ -99,9 +105,6 @@ vypis
 konec
 STEPS
 cat >"$work/answers.txt" <<ANSWERS
-vstup 4
-vstup $work/rastry
-vstup 6
 vstup $work/vyrez.tif
 vstup $work/vyrez.png
 ne
@@ -166,5 +169,5 @@ for f in vyrez.tif vyrez.png; do
   [ -n "${want// /}" ] && [ "$got" = "$want" ] || fail "$f has the colour $got at $cx $cy, the shifted raster $want"
 done
 
-for p in nacteno posun posunuto; do [ -s "$work/$p.png" ] || fail "no picture $p.png"; done
+for p in nacteno rastr posun posunuto; do [ -s "$work/$p.png" ] || fail "no picture $p.png"; done
 echo "OK: the raster $check into shcit_a.cit, the view exported as GeoTIFF and PNG of $views, pictures in $work"

@@ -57,6 +57,18 @@ bool ReadLines(const QString& path, QStringList& lines)
     return true;
 }
 
+// The windows of what scripts and the map's tools build: the dialogs and
+// controls of scripts, the engine's map windows with its form, control
+// group and extended form windows and the edit dialogs' windows, and the
+// Orvik dialogs' windows. A driven run shows the same windows as a
+// person's.
+void InstallToolWindows()
+{
+    InstallScriptForms();
+    InstallGraphicWindows();
+    InstallOrvikDialogWindows();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -104,12 +116,8 @@ int main(int argc, char** argv)
         InstallSourceChooserForm();
         // The engine's protocols go to their windows.
         InstallTextWindows();
-        // Dialogs and controls that scripts build show as windows.
-        InstallScriptForms();
-        // So do the engine's map windows and its form, control group and
-        // extended form windows.
-        InstallGraphicWindows();
-        InstallOrvikDialogWindows();
+        // Dialogs, controls and map tools show as windows.
+        InstallToolWindows();
         // The GIS engine's palette is edited in its editor window.
         InstallPaletteEditor();
         // Print jobs go where the system's print dialog sends them (a PDF
@@ -148,8 +156,7 @@ int main(int argc, char** argv)
     dx::ui::ScopedUi scoped(ui);
     // The dialogs that scripts and the map's tools build are windows, as in
     // a person's run: the steps reach them as such.
-    InstallScriptForms();
-    InstallGraphicWindows();
+    InstallToolWindows();
     // The print dialog of a driven run takes the next answer as a person's
     // choice of a PDF file ("vstup FILE"); any other answer calls the job
     // off.

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -806,6 +807,14 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
             return false;
         }
         log << "hodnota " << words[1] << ": " << text << Qt::endl;
+        return true;
+    }
+    if (cmd == QLatin1String("soubory") && words.size() == 3) {
+        QStringList found;
+        QDirIterator it(words[1], {words[2]}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) found << it.next();
+        found.sort();
+        log << "soubory " << words[2] << ": " << found.join(QStringLiteral(" | ")) << Qt::endl;
         return true;
     }
     if (cmd == QLatin1String("karty")) {

@@ -75,6 +75,10 @@
 //                               combo box, a label, a button; "ano"/"ne"
 //                               of a check box) to the log:
 //                               "hodnota NAME: TEXT"
+//   soubory DIR MASK            the files in DIR and the folders below it
+//                               whose names match MASK ("*" and "?"), by
+//                               their full paths in order, to the log:
+//                               "soubory MASK: PATH | PATH ..."
 //   karty                       the captions of the tabs shown, to the log:
 //                               "karty: CAPTION | CAPTION ..."
 //   pis TEXT                    types the text where the focus is, key by

@@ -27,18 +27,9 @@ using Field = TProjectPropertiesPanel::Field;
 
 QDialog* DialogOf(TDialogForm& form) { return dynamic_cast<QDialog*>(&form); }
 
-template <class W> W* Make(QWidget* parent, const char* name, int x, int y, int w, int h)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
-    widget->show();
-    return widget;
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h)
 {
-    QLabel* label = Make<QLabel>(parent, name, x, y, w, h);
+    QLabel* label = MakeControl<QLabel>(parent, name, x, y, w, h);
     label->setText(text);
     return label;
 }
@@ -55,7 +46,7 @@ QLabel* MakePicture(QWidget* parent, const char* name, int x, int y, int w, int 
     painter.setPen(colour.darker(150));
     painter.drawRect(0, 0, w - 1, h - 1);
     painter.end();
-    QLabel* picture = Make<QLabel>(parent, name, x, y, w, h);
+    QLabel* picture = MakeControl<QLabel>(parent, name, x, y, w, h);
     picture->setPixmap(pixmap);
     picture->setScaledContents(true);
     return picture;
@@ -93,20 +84,20 @@ public:
         MakePicture(client, "Image1", 8, 8, 48, 48, QColor(0x2e, 0x7d, 0x32));
         MakePicture(client, "Image2", 8, 64, 48, 48, QColor(0x15, 0x65, 0xc0));
         MakePicture(client, "Image3", 8, 120, 48, 48, QColor(0x8d, 0x6e, 0x63));
-        m_new = Make<QRadioButton>(client, "r_NewProject", 68, 22, 340, 20);
+        m_new = MakeControl<QRadioButton>(client, "r_NewProject", 68, 22, 340, 20);
         m_new->setText(kNewProject);
         m_new->setChecked(true);
-        m_open = Make<QRadioButton>(client, "r_OpenProject", 68, 78, 340, 20);
+        m_open = MakeControl<QRadioButton>(client, "r_OpenProject", 68, 78, 340, 20);
         m_open->setText(kOpenProject);
-        m_last = Make<QRadioButton>(client, "r_OpenLastProject", 68, 124, 340, 20);
+        m_last = MakeControl<QRadioButton>(client, "r_OpenLastProject", 68, 124, 340, 20);
         m_last->setText(kOpenLastProject);
         m_last->setEnabled(false);
         m_label = MakeLabel(client, "l_LastProject", QString(), 86, 146, 322, 30);
         m_label->setWordWrap(true);
         m_label->setEnabled(false);
-        m_auto = Make<QCheckBox>(client, "c_AutoLastProject", 8, 180, 400, 20);
+        m_auto = MakeControl<QCheckBox>(client, "c_AutoLastProject", 8, 180, 400, 20);
         m_auto->setText(kAutoLastProject);
-        m_dontView = Make<QCheckBox>(client, "c_DontViewDialog", 8, 200, 400, 20);
+        m_dontView = MakeControl<QCheckBox>(client, "c_DontViewDialog", 8, 200, 400, 20);
         m_dontView->setText(kDontViewDialog);
         QObject::connect(m_auto, &QCheckBox::toggled, &m_guard, [this](bool on) {
             if (on) m_dontView->setChecked(true);
@@ -167,14 +158,14 @@ public:
         form.SetHeight(190);
         QWidget* client = ClientWidgetOf(&form);
         MakeLabel(client, "Label1", kChooseSource, 8, 8, 380, 18);
-        m_xml = Make<QRadioButton>(client, "rb_XML", 16, 30, 300, 20);
+        m_xml = MakeControl<QRadioButton>(client, "rb_XML", 16, 30, 300, 20);
         m_xml->setText(kSourceXML);
         m_xml->setChecked(true);
-        m_orvik = Make<QRadioButton>(client, "rb_Orvik", 16, 52, 300, 20);
+        m_orvik = MakeControl<QRadioButton>(client, "rb_Orvik", 16, 52, 300, 20);
         m_orvik->setText(kSourceOrvik);
         m_pathLabel = MakeLabel(client, "l_Path", kPathXMLStart, 8, 80, 380, 18);
-        m_path = Make<QLineEdit>(client, "ed_Path", 8, 100, 340, 24);
-        QPushButton* browse = Make<QPushButton>(client, "Button1", 352, 100, 36, 24);
+        m_path = MakeControl<QLineEdit>(client, "ed_Path", 8, 100, 340, 24);
+        QPushButton* browse = MakeControl<QPushButton>(client, "Button1", 352, 100, 36, 24);
         browse->setText(QStringLiteral("..."));
         browse->setAutoDefault(false);
         QObject::connect(m_xml, &QRadioButton::toggled, &m_guard, [this](bool on) {
@@ -244,15 +235,15 @@ public:
             y += 17;
             const int editWidth = row.button ? 400 : 440;
             if (row.field == Field::Comment) {
-                m_comment = Make<QPlainTextEdit>(client, row.edit, 8, y, editWidth, row.height);
+                m_comment = MakeControl<QPlainTextEdit>(client, row.edit, 8, y, editWidth, row.height);
             } else {
-                QLineEdit* edit = Make<QLineEdit>(client, row.edit, 8, y, editWidth, row.height);
+                QLineEdit* edit = MakeControl<QLineEdit>(client, row.edit, 8, y, editWidth, row.height);
                 m_edits[size_t(row.field)] = edit;
                 const Field field = row.field;
                 QObject::connect(edit, &QLineEdit::textChanged, &m_guard, [this, field] { Changed(field); });
             }
             if (row.button) {
-                QPushButton* browse = Make<QPushButton>(client, row.button, 412, y, 36, row.height);
+                QPushButton* browse = MakeControl<QPushButton>(client, row.button, 412, y, 36, row.height);
                 browse->setText(QStringLiteral("..."));
                 browse->setAutoDefault(false);
                 m_buttons[size_t(row.field)] = browse;

@@ -7,8 +7,20 @@
 #include "gis/controls/scriptcontrols.h"
 
 #include <QSize>
+#include <QString>
 
 class QWidget;
+
+// A control of the class W put into a window by hand: a child of parent
+// with that object name and place, shown.
+template <class W> W* MakeControl(QWidget* parent, const char* name, int x, int y, int w, int h)
+{
+    auto* widget = new W(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(x, y, w, h);
+    widget->show();
+    return widget;
+}
 
 // A window part whose controls go into a widget of its own rather than into
 // itself (the dialog's area above its buttons, a scroll box's contents).

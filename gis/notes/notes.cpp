@@ -71,6 +71,23 @@ QString NoteMediaRoot()
     return root.isEmpty() ? root : WithDelimiter(root);
 }
 
+namespace {
+
+bool IsPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+}  // namespace
+
+QString NoteMediaFile(const QString& folder, const QString& name)
+{
+    const QString root = NoteMediaRoot();
+    if (root.isEmpty() || !IsPlainFileName(name)) return QString();
+    return root + folder + QLatin1Char('/') + name;
+}
+
 // ---------------------------------------------------------------- Tgis_Note
 
 KAVRA_IMPLEMENT(Tgis_Note, "Gis_Notes")
@@ -276,11 +293,13 @@ void Tgis_NoteKillData::DoIt()
     Error = 2;
     auto* note = dynamic_cast<Tgis_Note*>(input);
     if (!note) return;
-    const QString root = WithDelimiter(NoteMediaRoot());
-    const auto kill = [&root](TStringListElement* list, const QString& folder) {
+    // A name that would lead out of the media folder removes nothing.
+    const auto kill = [](TStringListElement* list, const QString& folder) {
         for (const QString& name : MediaNames(list)) {
-            const QString file = dx::paths::resolve(root + folder + QLatin1Char('/') + name);
-            if (QFileInfo(file).isFile()) QFile::remove(file);
+            const QString file = NoteMediaFile(folder, name);
+            if (file.isEmpty()) continue;
+            const QString onDisk = dx::paths::resolve(file);
+            if (QFileInfo(onDisk).isFile()) QFile::remove(onDisk);
         }
     };
     kill(note->Images(), QStringLiteral("img"));

@@ -94,3 +94,9 @@ public:
 // The project's data folder with a trailing separator, where the media of
 // the open project's notes lie; empty without a project.
 QString NoteMediaRoot();
+
+// The full path of the media file a note names in one of the media folders
+// ("img", "audio") under the media root. Empty when there is no project
+// data folder or when the name is no plain file name (a folder part, "..")
+// and would lead out of the media folder.
+QString NoteMediaFile(const QString& folder, const QString& name);

@@ -18,6 +18,7 @@
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -398,19 +399,33 @@ void TUserData::CheckUserDataForSave(TMainTool& tool)
     }
 }
 
+namespace {
+
+// The journals hold the full paths the note dialog made; an entry that is
+// not one (a relative path, which would be taken from the working folder,
+// or one that climbs with "..") removes nothing.
+bool IsJournalledFile(const QString& path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return false;
+    const QStringList parts = QDir::fromNativeSeparators(path).split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral(".."));
+}
+
+}  // namespace
+
 void TUserData::SolveNewOrDeleteFiles(TMainTool& tool)
 {
     QStringList deleted = ListOf(QStringLiteral("Files_Delete"));
     for (const QString& name : ListOf(QStringLiteral("Files_New"))) {
         if (const qsizetype at = deleted.indexOf(name); at >= 0) {
             deleted.removeAt(at);
-            QFile::remove(name);
+            if (IsJournalledFile(name)) QFile::remove(name);
         } else {
             Post(tool, tm_FileAfterSave, name);
         }
     }
     for (const QString& name : deleted) {
-        if (!QFileInfo::exists(name)) continue;
+        if (!IsJournalledFile(name) || !QFileInfo::exists(name)) continue;
         QFile::remove(name);
         Post(tool, tm_FileDelete, name);
     }
@@ -421,7 +436,7 @@ void TUserData::SolveNewOrDeleteFiles(TMainTool& tool)
 void TUserData::SolveNewOrDeleteFiles_Start(TMainTool&)
 {
     for (const QString& name : ListOf(QStringLiteral("Files_New")))
-        if (QFileInfo::exists(name)) QFile::remove(name);
+        if (IsJournalledFile(name) && QFileInfo::exists(name)) QFile::remove(name);
     EmptyList(QStringLiteral("Files_New"));
     EmptyList(QStringLiteral("Files_Delete"));
 }

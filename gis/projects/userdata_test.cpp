@@ -331,6 +331,49 @@ TEST_F(UserDataTest, TheSaveCheckAsksAndSettlesTheFilesMadeWhileWorking)
     EXPECT_EQ(removed->Count(), 0);
 }
 
+// A journal entry that climbs out with ".." or is no full path removes no
+// file, at a save and at the start alike.
+TEST_F(UserDataTest, JournalEntriesThatAreNoPlainFullPathsRemoveNothing)
+{
+    auto* made = new TStringListElement();
+    made->SetName("Files_New");
+    Model()->AddElement(made);
+    auto* removed = new TStringListElement();
+    removed->SetName("Files_Delete");
+    Model()->AddElement(removed);
+    const QString victim = root + "mimo.txt";
+    WriteText(victim, "x");
+    const QString relative = QStringLiteral("dx_journal_relative.txt");
+    WriteText(QDir::current().filePath(relative), "x");
+    const QString climbing = projects + "DATAEX/7_2020/img/../../../mimo.txt";
+    const struct {
+        const char* list;
+        QString entry;
+        QString file;
+    } cases[] = {
+        {"Files_Delete", climbing, victim},
+        {"Files_Delete", relative, QDir::current().filePath(relative)},
+        {"Files_New", climbing, victim},
+        {"Files_New", relative, QDir::current().filePath(relative)},
+    };
+    for (bool atStart : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(atStart).arg(c.list, c.entry).toStdString());
+            TStringListElement* list = QLatin1String(c.list) == QLatin1String("Files_New") ? made : removed;
+            list->AddString(c.entry);
+            // A new file deleted again is removed at a save.
+            if (list == made) removed->AddString(c.entry);
+            if (atStart)
+                TUserData::SolveNewOrDeleteFiles_Start(*main);
+            else
+                TUserData::SolveNewOrDeleteFiles(*main);
+            EXPECT_TRUE(QFile::exists(c.file));
+            EXPECT_EQ(made->Count(), 0);
+            EXPECT_EQ(removed->Count(), 0);
+        }
+    QFile::remove(QDir::current().filePath(relative));
+}
+
 // Scripts reach the user data's flags, the edited layer's change and the
 // user layers through the main tool's properties.
 TEST_F(UserDataTest, TheMainToolsPropertiesReachTheUserData)

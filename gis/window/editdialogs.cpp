@@ -26,18 +26,9 @@
 
 namespace {
 
-template <class W> W* Make(QWidget* parent, const char* name, int x, int y, int w, int h)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
-    widget->show();
-    return widget;
-}
-
 QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int y, int w)
 {
-    QLabel* label = Make<QLabel>(parent, name, x, y, w, 18);
+    QLabel* label = MakeControl<QLabel>(parent, name, x, y, w, 18);
     label->setText(text);
     return label;
 }
@@ -56,14 +47,14 @@ public:
         m_length = Label(client, "l_length", QString(), 100, 8, 220);
         Label(client, "Label2", QStringLiteral("Počet bodů:"), 8, 28, 90);
         m_count = Label(client, "l_Count", QString(), 100, 28, 220);
-        m_line = Make<QCheckBox>(client, "cb_SnapToLine", 8, 52, 100, 20);
+        m_line = MakeControl<QCheckBox>(client, "cb_SnapToLine", 8, 52, 100, 20);
         m_line->setText(QStringLiteral("Chytání"));
-        m_point = Make<QCheckBox>(client, "cb_SnapToLinePoint", 24, 74, 110, 20);
+        m_point = MakeControl<QCheckBox>(client, "cb_SnapToLinePoint", 24, 74, 110, 20);
         m_point->setText(QStringLiteral("Bodu linie"));
-        m_body = Make<QCheckBox>(client, "cb_SnapToLineBody", 24, 96, 110, 20);
+        m_body = MakeControl<QCheckBox>(client, "cb_SnapToLineBody", 24, 96, 110, 20);
         m_body->setText(QStringLiteral("Těla linie"));
         Label(client, "Label3", QStringLiteral("vzdálenost(m):"), 140, 74, 100);
-        m_distance = Make<QLineEdit>(client, "ed_SnapDistance", 240, 72, 70, 22);
+        m_distance = MakeControl<QLineEdit>(client, "ed_SnapDistance", 240, 72, 70, 22);
         m_distance->setText(QStringLiteral("2"));
         QObject::connect(m_line, &QCheckBox::toggled, m_line, [this](bool on) { EnableSnap(on); });
         const struct {
@@ -83,7 +74,7 @@ public:
             {ldrSwap, "b_Swap", "O&točit", 216, 192},
         };
         for (const auto& b : buttons) {
-            QPushButton* button = Make<QPushButton>(client, b.name, b.x, b.y, 100, 26);
+            QPushButton* button = MakeControl<QPushButton>(client, b.name, b.x, b.y, 100, 26);
             button->setText(QString::fromUtf8(b.caption));
             button->setAutoDefault(false);
             const int result = b.result;
@@ -144,7 +135,7 @@ private:
 QPushButton* AnswerButton(TDialogForm& form, QWidget* client, const char* name, const QString& caption,
     int result, int x, int y, int w)
 {
-    QPushButton* button = Make<QPushButton>(client, name, x, y, w, 26);
+    QPushButton* button = MakeControl<QPushButton>(client, name, x, y, w, 26);
     button->setText(caption);
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, button, [&form, result] { form.SetModalResult(result); });
@@ -163,9 +154,9 @@ public:
         form.SetHeight(200);
         QWidget* client = ClientWidgetOf(&form);
         Label(client, "Label1", QStringLiteral("Text:"), 8, 8, 80);
-        m_edit = Make<QLineEdit>(client, "Edit", 8, 28, 340, 24);
+        m_edit = MakeControl<QLineEdit>(client, "Edit", 8, 28, 340, 24);
         Label(client, "Label2", QStringLiteral("Styl:"), 8, 60, 80);
-        m_styl = Make<QComboBox>(client, "ed_Styl", 8, 80, 340, 24);
+        m_styl = MakeControl<QComboBox>(client, "ed_Styl", 8, 80, 340, 24);
         m_styl->setEditable(true);
         m_buttons[tdrTurn]
             = AnswerButton(form, client, "b_Turn", QString::fromUtf8("Otočit"), tdrTurn, 8, 116, 80);
@@ -226,7 +217,7 @@ public:
         form.SetHeight(150);
         QWidget* client = ClientWidgetOf(&form);
         m_caption = Label(client, "Label1", QString::fromUtf8("Naléhavost:"), 8, 12, 120);
-        m_value = Make<QSpinBox>(client, "ed_Value", 130, 8, 80, 24);
+        m_value = MakeControl<QSpinBox>(client, "ed_Value", 130, 8, 80, 24);
         m_value->setRange(0, 4);
         AnswerButton(form, client, "b_Delete", QString::fromUtf8("Zrušit bod"), pdrDelete, 8, 44, 100);
         m_angle = AnswerButton(form, client, "b_Angle", QString::fromUtf8("Úhel"), pdrAngle, 114, 44, 100);
@@ -266,7 +257,7 @@ public:
         form.SetHeight(470);
         QWidget* client = ClientWidgetOf(&form);
         Label(client, "Label1", QStringLiteral("Text:"), 8, 4, 80);
-        m_memo = Make<QPlainTextEdit>(client, "Memo", 8, 22, 520, 80);
+        m_memo = MakeControl<QPlainTextEdit>(client, "Memo", 8, 22, 520, 80);
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(16);
         m_memo->setFont(font);
@@ -274,27 +265,27 @@ public:
             if (m_note) m_note->Text = m_memo->toPlainText();
         });
         Label(client, "Label2", QStringLiteral("Foto:"), 8, 110, 50);
-        m_addPhoto = Make<QPushButton>(client, "b_AddFoto", 60, 106, 100, 24);
+        m_addPhoto = MakeControl<QPushButton>(client, "b_AddFoto", 60, 106, 100, 24);
         m_addPhoto->setText(QString::fromUtf8("Přidat foto"));
         m_addPhoto->setAutoDefault(false);
         QObject::connect(m_addPhoto, &QPushButton::clicked, m_addPhoto, [this] { AddPhoto(); });
-        m_delPhoto = Make<QPushButton>(client, "b_DelFoto", 166, 106, 70, 24);
+        m_delPhoto = MakeControl<QPushButton>(client, "b_DelFoto", 166, 106, 70, 24);
         m_delPhoto->setText(QStringLiteral("x Foto"));
         m_delPhoto->setAutoDefault(false);
         m_delPhoto->hide();
         QObject::connect(m_delPhoto, &QPushButton::clicked, m_delPhoto, [this] { DeletePhoto(); });
-        m_photos = Make<QListWidget>(client, "PhotoList", 8, 134, 164, 260);
+        m_photos = MakeControl<QListWidget>(client, "PhotoList", 8, 134, 164, 260);
         m_photos->setIconSize(QSize(140, 140));
         m_photos->setViewMode(QListView::ListMode);
         QObject::connect(
             m_photos, &QListWidget::currentRowChanged, m_photos, [this](int row) { ShowPhoto(row); });
-        m_picture = Make<QLabel>(client, "Picture", 176, 134, 240, 260);
+        m_picture = MakeControl<QLabel>(client, "Picture", 176, 134, 240, 260);
         m_picture->setAlignment(Qt::AlignCenter);
         Label(client, "Label3", QStringLiteral("Audio:"), 424, 110, 60);
-        auto* addAudio = Make<QPushButton>(client, "b_AddAudio", 424, 134, 104, 24);
+        auto* addAudio = MakeControl<QPushButton>(client, "b_AddAudio", 424, 134, 104, 24);
         addAudio->setText(QString::fromUtf8("Přidat audio"));
         addAudio->setEnabled(false);
-        m_audios = Make<QListWidget>(client, "Zaznamy", 424, 162, 104, 232);
+        m_audios = MakeControl<QListWidget>(client, "Zaznamy", 424, 162, 104, 232);
         m_delete = AnswerButton(
             form, client, "b_DeleteNote", QString::fromUtf8("Smazat Poznámku"), 3, 8, 400, 140);
         m_delete->setStyleSheet(QStringLiteral("QPushButton:enabled { color: #ff0000; }"));
@@ -322,7 +313,7 @@ private:
         for (int i = 0; images && i < images->Count(); ++i) {
             const QString name = images->GetNameAtIndex(i);
             const QString path = m_tool.GetFullIMGPath(name);
-            m_tool.PostTextMsg(85, path);
+            if (!path.isEmpty()) m_tool.PostTextMsg(85, path);
             auto* item = new QListWidgetItem(m_photos);
             item->setToolTip(name);
             QPixmap picture;
@@ -341,7 +332,7 @@ private:
         m_audios->setVisible(audios && audios->Count() > 0);
         for (int i = 0; audios && i < audios->Count(); ++i) {
             const QString path = m_tool.GetFullAUDPath(audios->GetNameAtIndex(i));
-            m_tool.PostTextMsg(85, path);
+            if (!path.isEmpty()) m_tool.PostTextMsg(85, path);
             auto* item = new QListWidgetItem(audios->GetString(i), m_audios);
             // Missing recordings are marked and cannot be played.
             if (!QFileInfo(path).isFile()) item->setFlags(item->flags() & ~Qt::ItemIsEnabled);

@@ -9,6 +9,7 @@
 #include "gis/window/imagetoolwindow.h"
 #include "gis/window/mapmanagerforms.h"
 #include "gis/window/printdialogwindow.h"
+#include "gis/window/rasterdialog.h"
 #include "gis/window/toolforms.h"
 #include "gis/window/viewhistoryforms.h"
 #include "gui/canvas/printer.h"
@@ -772,6 +773,7 @@ void InstallGraphicWindows()
     InstallPrintDialogWindows();
     InstallEditDialogWindows();
     InstallImageToolWindows();
+    InstallRasterDialogWindow();
     static std::unique_ptr<TGraphicWindowFactory> keep;
     keep = std::make_unique<TGraphicWindowFactory>(ToolWindowFactory());
     installed = keep.get();

@@ -169,6 +169,29 @@ void TPolyLineAreaEditor::CollectLines(
     extractor->SetOutput(nullptr);
 }
 
+namespace {
+
+// The boundary lines of a filed area (and of its holes) leave every owner
+// that is not an area, so that the area alone holds them.
+void TakeBoundaryLines(TAreaElement* area)
+{
+    std::vector<TAreaElement*> rings {area};
+    if (THolesEntity* holes = area->Holes())
+        for (int i = 0; i < holes->Count(); ++i)
+            if (auto* hole = dynamic_cast<TAreaElement*>(holes->Get(i))) rings.push_back(hole);
+    for (TAreaElement* ring : rings)
+        for (int i = 0; i < ring->Count(); ++i) {
+            auto* line = dynamic_cast<TPolyLineElement*>(ring->Get(i));
+            if (!line) continue;
+            for (int k = line->GetOwnersCount() - 1; k >= 0; --k) {
+                TEntity* owner = line->GetOwnerEntity(k);
+                if (owner && !dynamic_cast<TAreaElement*>(owner)) owner->RemoveElement(line);
+            }
+        }
+}
+
+}  // namespace
+
 TAreaElement* TPolyLineAreaEditor::BuildArea(TEntity* frame)
 {
     auto* lines = new TRectEntity();
@@ -211,22 +234,6 @@ TAreaElement* TPolyLineAreaEditor::BuildArea(TEntity* frame)
             }
         }
         // The other areas go with the built string.
-    }
-    if (found) {
-        // The area alone holds its boundary lines.
-        std::vector<TAreaElement*> rings {found};
-        if (THolesEntity* holes = found->Holes())
-            for (int i = 0; i < holes->Count(); ++i)
-                if (auto* hole = dynamic_cast<TAreaElement*>(holes->Get(i))) rings.push_back(hole);
-        for (TAreaElement* ring : rings)
-            for (int i = 0; i < ring->Count(); ++i) {
-                auto* line = dynamic_cast<TPolyLineElement*>(ring->Get(i));
-                if (!line) continue;
-                for (int k = line->GetOwnersCount() - 1; k >= 0; --k) {
-                    TEntity* owner = line->GetOwnerEntity(k);
-                    if (owner && !dynamic_cast<TAreaElement*>(owner)) owner->RemoveElement(line);
-                }
-            }
     }
     Release(lines);
     return found;
@@ -274,10 +281,15 @@ void TPolyLineAreaEditor::On_tm_MouseUp(TKavraMessage*& message, bool& handled)
         if (dialog->HasPropertyByName(QStringLiteral("Frame")))
             dialog->SetPropertyStringByName(QStringLiteral("Frame"), ElementHandleText(frame));
         dialog->SetInput(area);
+        dialog->SetOutput(nullptr);
         dialog->DoIt();
         XORDraw();
         if (dialog->Result == 1) {
             if (TTool* store = StoreTool(); store && !stored) {
+                // Filed: the working lines now belong to the area alone.
+                // Until then they stay in their levels, so that a cancelled
+                // area leaves them where they were.
+                TakeBoundaryLines(area);
                 if (store->HasPropertyByName(QStringLiteral("FrameSelector")))
                     store->SetPropertyStringByName(
                         QStringLiteral("FrameSelector"), ElementHandleText(selector));
@@ -289,6 +301,7 @@ void TPolyLineAreaEditor::On_tm_MouseUp(TKavraMessage*& message, bool& handled)
             ProcessPendingMessages();
         }
         dialog->SetInput(nullptr);
+        dialog->SetOutput(nullptr);
     }
     if (area) {
         SetInput(nullptr);
@@ -403,7 +416,12 @@ void TPolyLineAreaEditorNoFrame::PrepareAreas()
                 window = {std::min(window.MinX, r.MinX), std::min(window.MinY, r.MinY),
                     std::max(window.MaxX, r.MaxX), std::max(window.MaxY, r.MaxY)};
             }
-    if (!lines || lines->Count() == 0) return;
+    if (!lines || lines->Count() == 0) {
+        // Nothing to build from: the areas of an earlier activation do not
+        // stay on offer.
+        SetNewAreas(new TRectEntity());
+        return;
+    }
     auto collected = std::make_unique<TRectEntity>();
     for (int i = 0; i < lines->Count(); ++i)
         if (auto* l = dynamic_cast<TRectEntity*>(lines->Get(i));

@@ -214,6 +214,31 @@ TEST_F(AreaEditorTest, AClickBuildsTheAreaAroundItShowsItHatchedAndFilesTheDialo
     EXPECT_EQ(dialog->runs, 2);
 }
 
+// Each activation offers the areas of the lines there are then, none when
+// there are no lines.
+TEST_F(AreaEditorTest, AnActivationWithoutLinesOffersNoAreasOfAnEarlierOne)
+{
+    AddTwoSquares(lines);
+    TPolyLineAreaEditorNoFrame* editor = NoFrame();
+    ASSERT_NE(editor->NewAreas(), nullptr);
+    ASSERT_EQ(editor->NewAreas()->Count(), 2);
+    auto* other = new TPolyLineAreaEditorNoFrame();
+    other->SetName(QStringLiteral("Other"));
+    other->SetDevice(link->Device());
+    link->LinkTools()->AddTool(other);
+    link->SetActiveToolName(QStringLiteral("Other"));
+    DrainEngineMessages();
+    lines->FreeAll();
+    link->SetActiveToolName(QStringLiteral("Editor"));
+    DrainEngineMessages();
+    ASSERT_NE(editor->NewAreas(), nullptr);
+    EXPECT_EQ(editor->NewAreas()->Count(), 0);
+    dialog->answers = {1};
+    Click(1250, 2150);
+    EXPECT_EQ(dialog->runs, 0) << "no area of the earlier lines is offered";
+    EXPECT_EQ(areas->Count(), 0);
+}
+
 TEST_F(AreaEditorTest, DeletingTakesThePartOfAMultiAreaTheShapeOrTheWholeObject)
 {
     auto* multiObject = new TGeometryElement();
@@ -294,9 +319,20 @@ TEST_F(AreaEditorTest, InAFrameTheAreaTakesItsWorkingLinesAndAFrameWithoutLinesS
     Click(1380, 2280);
     EXPECT_EQ(dialog->runs, 0);
 
-    dialog->answers = {1};
+    // A new area cancelled: every line stays in its level.
+    TElement* shared = working->Get(0);
+    dialog->answers = {2};
     Click(1150, 2150);
     ASSERT_EQ(dialog->runs, 1);
+    EXPECT_EQ(stored->Count(), 0);
+    ASSERT_EQ(working->Count(), 2) << "a cancelled area takes no line";
+    EXPECT_EQ(working->Get(0), shared);
+    EXPECT_EQ(border->Count(), 1);
+
+    dialog->answers = {1};
+    Click(1150, 2150);
+    ASSERT_EQ(dialog->runs, 2);
+    EXPECT_EQ(dialog->given, nullptr) << "a new area has no object yet";
     ASSERT_EQ(stored->Count(), 1);
     auto* area = dynamic_cast<TAreaElement*>(stored->Get(0));
     ASSERT_NE(area, nullptr);
@@ -306,18 +342,21 @@ TEST_F(AreaEditorTest, InAFrameTheAreaTakesItsWorkingLinesAndAFrameWithoutLinesS
     EXPECT_EQ(border->Count(), 1) << "the border was copied";
     EXPECT_TRUE(projects.changed);
 
-    // A click in the stored area picks it.
+    // A click in the stored area picks it; the object the dialog made
+    // for the last area is not handed on to this one.
     dialog->answers = {2};
     Click(1150, 2150);
-    ASSERT_EQ(dialog->runs, 2);
+    ASSERT_EQ(dialog->runs, 3);
     EXPECT_EQ(dialog->shown, area);
+    EXPECT_EQ(dialog->given, nullptr);
+    EXPECT_EQ(dialog->Output(), nullptr);
 
     // Without lines: said in the protocol, no dialog.
     working->FreeAll();
     border->FreeAll();
     stored->FreeAll();
     Click(1250, 2150);
-    EXPECT_EQ(dialog->runs, 2);
+    EXPECT_EQ(dialog->runs, 3);
     EXPECT_TRUE(Protocol().contains(QStringLiteral("Editor: No lines for Area Found! ")));
 }
 

@@ -3,6 +3,7 @@
 // user names and hands the snap switches back to the snap tool.
 #include "gis/tools/edit/dialogs.h"
 
+#include "core/model/registry.h"
 #include "core/registration.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/geoelement.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -169,6 +171,25 @@ protected:
     std::unique_ptr<TSimplePointDialog> dialog;
     std::unique_ptr<TOrvikPointElement> point;
 };
+
+// Scripts and model files make the dialogs by their class names.
+TEST_F(PointDialogTest, TheDialogsAreMadeByName)
+{
+    const struct {
+        const char* name;
+        std::function<bool(TElement*)> is;
+    } cases[] = {
+        {"TSimpleLineDialog", [](TElement* e) { return dynamic_cast<TSimpleLineDialog*>(e) != nullptr; }},
+        {"TLineDialog", [](TElement* e) { return dynamic_cast<TLineDialog*>(e) != nullptr; }},
+        {"TSimpleTextDialog", [](TElement* e) { return dynamic_cast<TSimpleTextDialog*>(e) != nullptr; }},
+        {"TSimplePointDialog", [](TElement* e) { return dynamic_cast<TSimplePointDialog*>(e) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TElement> made(CreateRegisteredElement(QString::fromLatin1(c.name).toUpper()));
+        ASSERT_NE(made, nullptr) << c.name;
+        EXPECT_TRUE(c.is(made.get())) << c.name;
+    }
+}
 
 TEST_F(PointDialogTest, ASilentRunWritesKindSymbolColourAndValueWithoutAsking)
 {

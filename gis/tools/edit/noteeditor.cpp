@@ -74,10 +74,26 @@ TStringListElement* TGis_NoteDialog::Journal(const char* name)
 TStringListElement* TGis_NoteDialog::Files_New() { return Journal("Files_New"); }
 TStringListElement* TGis_NoteDialog::Files_Delete() { return Journal("Files_Delete"); }
 
-QString TGis_NoteDialog::IMGPath() const { return NoteMediaRoot() + QStringLiteral("img"); }
-QString TGis_NoteDialog::AUDPath() const { return NoteMediaRoot() + QStringLiteral("audio"); }
-QString TGis_NoteDialog::GetFullIMGPath(const QString& fileName) const { return Joined(IMGPath(), fileName); }
-QString TGis_NoteDialog::GetFullAUDPath(const QString& fileName) const { return Joined(AUDPath(), fileName); }
+// Without a project data folder there is no media folder: empty, never a
+// folder under the working directory.
+QString TGis_NoteDialog::IMGPath() const
+{
+    const QString root = NoteMediaRoot();
+    return root.isEmpty() ? root : root + QStringLiteral("img");
+}
+QString TGis_NoteDialog::AUDPath() const
+{
+    const QString root = NoteMediaRoot();
+    return root.isEmpty() ? root : root + QStringLiteral("audio");
+}
+QString TGis_NoteDialog::GetFullIMGPath(const QString& fileName) const
+{
+    return NoteMediaFile(QStringLiteral("img"), fileName);
+}
+QString TGis_NoteDialog::GetFullAUDPath(const QString& fileName) const
+{
+    return NoteMediaFile(QStringLiteral("audio"), fileName);
+}
 
 QString TGis_NoteDialog::UniqueName(const QString& prefix, const QString& extension, const QString& folder)
 {
@@ -112,6 +128,8 @@ QString TGis_NoteDialog::AddIMG(const QString& source)
     const QString suffix = QFileInfo(source).suffix();
     const QString name = GetUniquePhotoName(suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     const QString folder = IMGPath();
+    if (folder.isEmpty())
+        throw Exception(QStringLiteral("Projekt nemá datovou složku: fotografii nelze uložit"));
     if (!QDir().mkpath(folder)) throw Exception(QStringLiteral("Nelze vytvořit složku ") + folder);
     const QString target = Joined(folder, name);
     QFile file(source);
@@ -127,12 +145,14 @@ void TGis_NoteDialog::Forget(TStringListElement* list, int index, const QString&
     if (!list || index < 0 || index >= list->Count()) return;
     const QString name = list->GetNameAtIndex(index);
     list->FreeElementIndex(index);
-    Files_Delete()->AddString(Joined(folder, name));
+    // A name that leads out of the media folder deletes nothing.
+    const QString file = NoteMediaFile(folder, name);
+    if (!file.isEmpty()) Files_Delete()->AddString(file);
 }
 
 void TGis_NoteDialog::DelIMGIndex(int index)
 {
-    if (Tgis_Note* note = Note()) Forget(note->Images(), index, IMGPath());
+    if (Tgis_Note* note = Note()) Forget(note->Images(), index, QStringLiteral("img"));
 }
 
 void TGis_NoteDialog::DelIMG(const QString& fileName)
@@ -141,12 +161,12 @@ void TGis_NoteDialog::DelIMG(const QString& fileName)
     TStringListElement* list = note ? note->Images() : nullptr;
     if (!list) return;
     int index = -1;
-    if (list->GetStringElementByName(fileName, index)) Forget(list, index, IMGPath());
+    if (list->GetStringElementByName(fileName, index)) Forget(list, index, QStringLiteral("img"));
 }
 
 void TGis_NoteDialog::DelAUDIndex(int index)
 {
-    if (Tgis_Note* note = Note()) Forget(note->Audios(), index, AUDPath());
+    if (Tgis_Note* note = Note()) Forget(note->Audios(), index, QStringLiteral("audio"));
 }
 
 void TGis_NoteDialog::DelAUD(const QString& fileName)
@@ -155,7 +175,7 @@ void TGis_NoteDialog::DelAUD(const QString& fileName)
     TStringListElement* list = note ? note->Audios() : nullptr;
     if (!list) return;
     int index = -1;
-    if (list->GetStringElementByName(fileName, index)) Forget(list, index, AUDPath());
+    if (list->GetStringElementByName(fileName, index)) Forget(list, index, QStringLiteral("audio"));
 }
 
 void TGis_NoteDialog::CHeckMedia()
@@ -163,10 +183,12 @@ void TGis_NoteDialog::CHeckMedia()
     Tgis_Note* note = Note();
     if (!note) return;
     const std::pair<TStringListElement*, QString> lists[]
-        = {{note->Images(), IMGPath()}, {note->Audios(), AUDPath()}};
+        = {{note->Images(), QStringLiteral("img")}, {note->Audios(), QStringLiteral("audio")}};
     for (const auto& [list, folder] : lists)
         for (int i = 0; list && i < list->Count(); ++i) {
-            PostTextMsg(tm_FileBeforeRead, Joined(folder, list->GetNameAtIndex(i)));
+            const QString file = NoteMediaFile(folder, list->GetNameAtIndex(i));
+            if (file.isEmpty()) continue;
+            PostTextMsg(tm_FileBeforeRead, file);
             ProcessPendingMessages();
         }
 }
@@ -462,12 +484,12 @@ void TGis_Note_Editor::DeleteNote()
         return;
     }
     if (TStringListElement* deleted = GlobalFileList(QStringLiteral("Files_Delete"))) {
-        const QString root = NoteMediaRoot();
-        const std::pair<TStringListElement*, QString> lists[] = {
-            {note->Images(), root + QStringLiteral("img")}, {note->Audios(), root + QStringLiteral("audio")}};
+        const std::pair<TStringListElement*, QString> lists[]
+            = {{note->Images(), QStringLiteral("img")}, {note->Audios(), QStringLiteral("audio")}};
         for (const auto& [list, folder] : lists)
             for (int i = 0; list && i < list->Count(); ++i)
-                deleted->AddString(Joined(folder, list->GetNameAtIndex(i)));
+                if (const QString file = NoteMediaFile(folder, list->GetNameAtIndex(i)); !file.isEmpty())
+                    deleted->AddString(file);
     }
     StornoCHanges();
     if (auto* collection = dynamic_cast<TGeometryElementCollection*>(Level()))

@@ -26,6 +26,7 @@
 #include "gis/tools/edit/registration.h"
 #include "gis/tools/edit/snapping.h"
 #include "gis/topology/nodes.h"
+#include "platform/errors/exception.h"
 
 #include "core/values/values.h"
 #include "gis/notes/notes.h"
@@ -982,6 +983,92 @@ TEST_F(NoteEditorTest, TwoPhotosOfOneSecondGetTwoNamesAndACancelTakesThemBack)
     TStringListElement* gone = GlobalFileList(QStringLiteral("Files_Delete"));
     EXPECT_EQ(gone->CreateStringList(), (QStringList {folder + names[0], folder + names[1]}));
     EXPECT_EQ(Photos().size(), 2);
+}
+
+// A stored media name is a plain file name in the note's media folder: one
+// that climbs out with ".." or names a folder is never journalled for
+// deletion, so that no save removes a file outside the folder.
+TEST_F(NoteEditorTest, MediaNamesThatLeaveTheMediaFolderAreNeverJournalled)
+{
+    const QString victim = Source("mimo.txt", "keep me");
+    const struct {
+        const char* name;
+        bool inFolder;
+    } cases[] = {
+        {"MLIMG_1.jpg", true},
+        {"../../../mimo.txt", false},
+        {"..", false},
+        {"img/../../x.jpg", false},
+        {"a\\..\\..\\x.jpg", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(NoteMediaFile(QStringLiteral("img"), name).isEmpty(), !c.inFolder);
+        EXPECT_EQ(dialog->GetFullIMGPath(name).isEmpty(), !c.inFolder);
+        EXPECT_EQ(dialog->GetFullAUDPath(name).isEmpty(), !c.inFolder);
+    }
+    const QString folder = projects.dataDir + QStringLiteral("/img/");
+    dialog->OnUserNoteDialog = [&](bool, TGis_NoteDialog* d, Tgis_Note* note, int& result) {
+        note->CheckImages();
+        for (const auto& c : cases)
+            if (*c.name) note->Images()->AddNameString(QString::fromLatin1(c.name), QStringLiteral("foto"));
+        // Taken off one by name and one by its place in the list.
+        d->DelIMG(QStringLiteral("../../../mimo.txt"));
+        d->DelIMGIndex(0);
+        result = 1;
+    };
+    Click(1150, 2150);
+    ASSERT_EQ(notes->Count(), 1);
+    auto* note = dynamic_cast<Tgis_Note*>(notes->Get(0));
+    ASSERT_NE(note, nullptr);
+    TStringListElement* deleted = GlobalFileList(QStringLiteral("Files_Delete"));
+    ASSERT_NE(deleted, nullptr);
+    EXPECT_EQ(deleted->CreateStringList(), QStringList {folder + QStringLiteral("MLIMG_1.jpg")});
+
+    // Deleting the note journals only what lies in its folder.
+    note->Images()->AddNameString(QStringLiteral("MLIMG_2.jpg"), QStringLiteral("foto"));
+    dialog->OnUserNoteDialog = [](bool, TGis_NoteDialog*, Tgis_Note*, int& result) { result = 3; };
+    Click(note->X(), note->Y());
+    EXPECT_EQ(notes->Count(), 0);
+    EXPECT_EQ(deleted->CreateStringList(),
+        (QStringList {folder + QStringLiteral("MLIMG_1.jpg"), folder + QStringLiteral("MLIMG_2.jpg")}))
+        << deleted->CreateStringList().join(u'|').toStdString();
+    EXPECT_EQ(Read(victim), QByteArray("keep me"));
+}
+
+// Without a project data folder there is no media folder: a photo is
+// refused, never copied under the working folder.
+TEST_F(NoteEditorTest, WithoutAProjectDataFolderAPhotoIsRefused)
+{
+    projects.dataDir.clear();
+    EXPECT_TRUE(dialog->IMGPath().isEmpty());
+    EXPECT_TRUE(dialog->AUDPath().isEmpty());
+    EXPECT_TRUE(dialog->GetFullIMGPath(QStringLiteral("MLIMG_1.jpg")).isEmpty());
+    // The working folder is an empty one of the test's own while it runs.
+    const QString work = dir.path() + QStringLiteral("/work");
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString was = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    struct Back {
+        QString path;
+        ~Back() { QDir::setCurrent(path); }
+    } back {was};
+    bool refused = false;
+    QString added;
+    dialog->OnUserNoteDialog = [&](bool, TGis_NoteDialog* d, Tgis_Note*, int& result) {
+        try {
+            added = d->AddIMG(photo);
+        } catch (const Exception&) {
+            refused = true;
+        }
+        result = 2;
+    };
+    Click(1150, 2150);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {});
 }
 
 // The frame rectangle of a print or an export: dragged inside it moves,

@@ -31,6 +31,7 @@ void RegisterEditToolClasses()
     RegisterKavraClass<TSimpleLineDialog>();
     RegisterKavraClass<TLineDialog>();
     RegisterKavraClass<TSimpleTextDialog>();
+    RegisterKavraClass<TSimplePointDialog>();
     RegisterKavraClass<TGraphicEditor>();
     RegisterKavraClass<TSimpleGraphicEditor>();
     RegisterKavraClass<TSimpleRectEditor>();

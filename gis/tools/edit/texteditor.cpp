@@ -294,16 +294,24 @@ void TSimpleTextEditor::FindLevel_ProjectEntity(
 void TSimpleTextEditor::Refile(TOrvikTextElement* text, TEntity* level)
 {
     if (!text) return;
-    // Held by the editor while it has no owner.
+    // Held by the editor while it is out of its level. The level and the
+    // index place it by its rectangle, so it leaves them and comes back
+    // with its new one; its other owners (a selection, another layer) keep
+    // it as they are.
     Hold(text);
-    RemoveElementOwners(text);
-    Hold(text);
+    TRectEntityQTree* tree = LevelQT();
+    for (int k = text->GetOwnersCount() - 1; k >= 0; --k) {
+        if (k >= text->GetOwnersCount()) continue;
+        TEntity* owner = text->GetOwnerEntity(k);
+        if (owner && owner != this && (owner == level || owner == tree || dynamic_cast<TQTree*>(owner)))
+            owner->RemoveElement(text);
+    }
     CHeckRectangle(text);
     if (level) {
         level->AddElement(text);
         if (auto* r = dynamic_cast<TRectEntity*>(level)) r->UpdateRect(text);
     }
-    if (TRectEntityQTree* tree = LevelQT()) tree->Extend(text);
+    if (tree) tree->Extend(text);
     // The level (or the index) holds it now; without either the editor
     // keeps it.
     if (text->GetOwnersCount() > 1) Release(text);

@@ -237,6 +237,37 @@ TEST_F(TextEditorTest, StornoLeavesATextAndADragFromEmptyMapMovesNothing)
     EXPECT_EQ(editor->Text(), nullptr) << "nothing is left at the old place";
 }
 
+// A text moved by the editor comes back into its level; a selection and
+// another layer that hold it keep it.
+TEST_F(TextEditorTest, AMovedTextStaysInTheSelectionAndTheOtherLayerThatHoldIt)
+{
+    CopyFonts();
+    auto* selection = new TOwnerEntity();
+    selection->SetName(QStringLiteral("Vyber"));
+    world->WorkPlace()->AddElement(selection);
+    selection->AddElement(old);
+    auto* other = new TOwnerEntity();
+    other->SetName(QStringLiteral("TISK"));
+    world->WorkPlace()->AddElement(other);
+    other->AddElement(old);
+    TSimpleTextEditor* editor = Editor();
+    const QPointF in = Inside(old);
+    Drag(in.x(), in.y(), in.x() + 40, in.y() - 30);
+    EXPECT_NEAR(old->StartPoint()->GetX(), 1140, 1.01);
+    for (TEntity* owner :
+        {static_cast<TEntity*>(level), static_cast<TEntity*>(selection), static_cast<TEntity*>(other)}) {
+        SCOPED_TRACE(owner->GetName().toStdString());
+        EXPECT_TRUE(old->IsMyOwner(owner));
+        EXPECT_EQ(owner->Count(), 1);
+    }
+    EXPECT_FALSE(old->IsMyOwner(editor)) << "the level holds it, not the editor";
+    const QPointF moved = Inside(old);
+    Post(tm_MouseMove, Pixel(moved.x(), moved.y()));
+    EXPECT_EQ(editor->Text(), old) << "found at its new place";
+    selection->RemoveElement(old);
+    other->RemoveElement(old);
+}
+
 TEST_F(TextEditorTest, ACopyStandsTenUnitsFurtherAndShiftClickTurnsATextTowardsThePointer)
 {
     CopyFonts();

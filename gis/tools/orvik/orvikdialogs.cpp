@@ -11,6 +11,8 @@
 #include "gis/tools/orvik/orvikkinds.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QSet>
+
 #include <map>
 
 namespace {
@@ -46,6 +48,39 @@ int IntegerOr(const QString& text, int fallback)
     return ok ? v : fallback;
 }
 
+// Each value given for a line: within its range it is set, else the line
+// keeps its own and the value is named in what returns.
+struct TFitting {
+    QStringList refused;
+    template <class Field> void Set(Field& field, int value, int low, int high, const char* what)
+    {
+        if (value < low || value > high) {
+            refused << QStringLiteral("%1 %2 (%3 až %4)")
+                           .arg(QString::fromUtf8(what))
+                           .arg(value)
+                           .arg(low)
+                           .arg(high);
+            return;
+        }
+        field = Field(value);
+    }
+    // Kind, colour, symbol and accuracy onto the line.
+    void Apply(TOrvikLineElement& line, int druh, int barva, int znacka, int presnost)
+    {
+        Set(line.Druh, druh, -32768, 32767, "druh");
+        Set(line.Barva, barva, -32768, 32767, "barva");
+        Set(line.Znacka, znacka, 0, kOrvikZnackaMax, "značka");
+        Set(line.Presnost, presnost, 0, kOrvikPresnostMax, "atr. původu");
+    }
+    void Report(const QString& caption) const
+    {
+        if (refused.isEmpty()) return;
+        dx::ui::ui().message(QString::fromUtf8("Hodnoty mimo rozsah se nepoužily, linie si ponechala své: ")
+                + refused.join(QStringLiteral(", ")),
+            dx::ui::MessageKind::Warning, caption);
+    }
+};
+
 class TPlainColorPanel : public TColorPickerPanel {
 public:
     void Prepare(int) override { }
@@ -77,9 +112,9 @@ public:
     void SetKindIndex(int index) override { m_index = index >= 0 && index < KindCount() ? index : -1; }
     void SetColor(const QString& caption, qint32) override { m_color = caption; }
     QString ColorCaption() const override { return m_color; }
-    void SetZnacka(int v) override { m_znacka = qBound(0, v, 100000); }
+    void SetZnacka(int v) override { m_znacka = qBound(0, v, kOrvikZnackaMax); }
     int Znacka() const override { return m_znacka; }
-    void SetPresnost(int v) override { m_presnost = qBound(0, v, 10); }
+    void SetPresnost(int v) override { m_presnost = qBound(0, v, kOrvikPresnostMax); }
     int Presnost() const override { return m_presnost; }
     void SetDynamicProps(const QStringList& names) override
     {
@@ -282,12 +317,17 @@ void TOrvikLineDialog::FillKinds()
     if (!all) codes->SetValuesString(m_druhyListText);
     TOrvikLinePanel& panel = OrvikPanel();
     panel.ClearKinds();
+    // One pass over the kinds, each code looked up in a set: a catalogue
+    // of thousands of kinds fills the list at once.
+    QSet<qint32> offered;
+    for (int i = 0; !all && i < codes->Count(); ++i) offered.insert(codes->GetInteger(i));
     TOrvikDruhCollection* lines = catalogue->L();
-    for (int i = 0; i < lines->DruhCount(); ++i) {
-        TOrvikDruh* kind = lines->DruhAt(i);
+    for (int i = 0; i < lines->Count(); ++i) {
+        auto* kind = dynamic_cast<TOrvikDruh*>(lines->Get(i));
+        if (!kind) continue;
         if (all)
             codes->AddInteger(kind->KOD);
-        else if (!codes->ValueExists(kind->KOD))
+        else if (!offered.contains(kind->KOD))
             continue;
         panel.AddKind(OrvikKindEntryText(*kind), kind);
     }
@@ -391,7 +431,6 @@ void TOrvikLineDialog::DoIt()
     auto* orvik = dynamic_cast<TOrvikLineElement*>(input);
     auto* bare = dynamic_cast<TPolyLineElement*>(input);
     if (!orvik && !bare) return;
-    Modified = false;
     SetOutput(input);
     TOrvikDruhy* catalogue = Catalogue();
     TOrvikLinePanel& panel = OrvikPanel();
@@ -446,10 +485,9 @@ void TOrvikLineDialog::DoIt()
             druh, barva, znacka, presnost, result);
         Result = result;
         if (!AppliesValues(Result)) return;
-        orvik->Druh = qint16(druh);
-        orvik->Barva = qint16(barva);
-        orvik->Znacka = qint16(znacka);
-        orvik->Presnost = quint8(presnost);
+        TFitting fitting;
+        fitting.Apply(*orvik, druh, barva, znacka, presnost);
+        fitting.Report(Caption());
         if (snap) {
             snap->SnapToLine = toLine;
             snap->SnapToLinePoint = toPoint;
@@ -459,16 +497,18 @@ void TOrvikLineDialog::DoIt()
     } else {
         TLineDialog::DoIt();
         if (!AppliesValues(Result)) return;
-        orvik->Barva = qint16(IntegerOr(panel.ColorCaption(), orvik->Barva));
         Presnost = panel.Presnost();
-        orvik->Presnost = quint8(panel.Presnost());
-        orvik->Znacka = qint16(panel.Znacka());
+        int druh = orvik->Druh;
         if (catalogue) {
             if (TOrvikDruh* kind = panel.Kind(panel.KindIndex()))
-                orvik->Druh = qint16(kind->KOD);
+                druh = kind->KOD;
             else
-                orvik->Druh = qint16(IntegerOr(panel.KindText(panel.KindIndex()), orvik->Druh));
+                druh = IntegerOr(panel.KindText(panel.KindIndex()), orvik->Druh);
         }
+        TFitting fitting;
+        fitting.Apply(
+            *orvik, druh, IntegerOr(panel.ColorCaption(), orvik->Barva), panel.Znacka(), panel.Presnost());
+        fitting.Report(Caption());
         if (!names.isEmpty()) {
             if (!orvik->Properties()) orvik->SetProperties(new TDynamicProperties());
             for (const QString& name : names)
@@ -506,7 +546,19 @@ int TOrvikLineDialog::AskWithoutWindow()
         }
     }
     if (parts.size() > 1) ShowColor(IntegerOr(parts[1], IntegerOr(panel.ColorCaption(), 0)));
-    if (parts.size() > 2) panel.SetZnacka(IntegerOr(parts[2], panel.Znacka()));
-    if (parts.size() > 3) panel.SetPresnost(IntegerOr(parts[3], panel.Presnost()));
+    // A symbol or accuracy beyond its spin box's range is not cut down to
+    // it (as the panel would): the line keeps its own.
+    TFitting fitting;
+    if (parts.size() > 2) {
+        int znacka = panel.Znacka();
+        fitting.Set(znacka, IntegerOr(parts[2], znacka), 0, kOrvikZnackaMax, "značka");
+        panel.SetZnacka(znacka);
+    }
+    if (parts.size() > 3) {
+        int presnost = panel.Presnost();
+        fitting.Set(presnost, IntegerOr(parts[3], presnost), 0, kOrvikPresnostMax, "atr. původu");
+        panel.SetPresnost(presnost);
+    }
+    fitting.Report(Caption());
     return result;
 }

@@ -11,6 +11,11 @@
 // user-interaction service: the picker asks for the colour's number, the
 // line dialog for its button and then for the kind, colour, symbol and
 // accuracy as four numbers separated by commas.
+//
+// A value the line cannot hold (kind and colour are 16-bit fields, the
+// symbol and accuracy have the ranges below) is never cut down to fit: the
+// line keeps what it had there and the user is told which value was left
+// out.
 #include "gis/tools/edit/dialogs.h"
 
 #include <QStringList>
@@ -70,7 +75,13 @@ public:
     std::function<void()> OnColorClick;
 };
 
-// The panels without a window: they keep the values.
+// The ranges of "Značka:" and "Atr.původu:": an Orvik element keeps its
+// symbol in a 16-bit field and its accuracy in a byte.
+constexpr int kOrvikZnackaMax = 32767;
+constexpr int kOrvikPresnostMax = 10;
+
+// The panels without a window: they keep the values, each within its
+// range as the window's spin boxes do.
 std::unique_ptr<TColorPickerPanel> MakePlainColorPanel();
 std::unique_ptr<TOrvikLinePanel> MakePlainOrvikLinePanel();
 

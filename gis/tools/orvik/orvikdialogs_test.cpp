@@ -4,6 +4,7 @@
 // picker's colour taken from the user's answer.
 #include "gis/tools/orvik/orvikdialogs.h"
 
+#include "core/model/entity.h"
 #include "core/model/messages.h"
 #include "core/registration.h"
 #include "core/tools/world.h"
@@ -12,10 +13,13 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/geometry.h"
 #include "gis/index/qtree.h"
+#include "gis/tools/edit/lineeditors.h"
 #include "gis/tools/edit/snapping.h"
 #include "gis/tools/orvik/orvikkinds.h"
 #include "gis/tools/orvik/registration.h"
 #include "platform/ui/headlessui.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +127,30 @@ TEST_F(OrvikLineDialogTest, OffersTheLineKindsTheListNames)
     world->ObjectModel()->AddElement(catalogue);
 }
 
+// A catalogue of thousands of line kinds fills the list at once, all of
+// them or those of a long list of codes: each kind is looked at once, not
+// counted and searched for again for every entry.
+TEST_F(OrvikLineDialogTest, ThousandsOfKindsFillTheListAtOnce)
+{
+    constexpr int kKinds = 20000;
+    QStringList half;
+    for (int i = 0; i < kKinds; ++i) {
+        catalogue->L()->AddElement(Kind("druh", 1000 + i, i % 16, i % 500, 'L'));
+        if (i % 2 == 0) half << QString::number(1000 + i);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    dialog->SetDruhyList(QStringLiteral("ALL"));
+    const int all = dialog->OrvikPanel().KindCount();
+    dialog->SetDruhyList(half.join(QLatin1Char(',')));
+    const int listed = dialog->OrvikPanel().KindCount();
+    const qint64 ms = clock.elapsed();
+    EXPECT_EQ(all, kKinds + 3);
+    EXPECT_EQ(listed, kKinds / 2);
+    EXPECT_EQ(dialog->OrvikPanel().KindText(1), QStringLiteral("druh[1002]"));
+    EXPECT_LT(ms, 4000) << "filling the list twice took " << ms << " ms";
+}
+
 TEST_F(OrvikLineDialogTest, GivesTheLineTheValuesChosenForAnswersThatKeepThem)
 {
     dialog->SetDruhyList(QStringLiteral("ALL"));
@@ -153,6 +181,8 @@ TEST_F(OrvikLineDialogTest, GivesTheLineTheValuesChosenForAnswersThatKeepThem)
         ui.queueInput(QString::fromLatin1(k.button));
         if (k.values)
             ui.queueInput(*k.values ? std::optional<QString>(QString::fromLatin1(k.values)) : std::nullopt);
+        // The editor hands over its own mark of change before every run.
+        dialog->Modified = false;
         dialog->DoIt();
         EXPECT_EQ(dialog->Result, QString::fromLatin1(k.button).toInt());
         EXPECT_EQ(dialog->Output(), orvik.get());
@@ -181,6 +211,114 @@ TEST_F(OrvikLineDialogTest, GivesTheLineTheValuesChosenForAnswersThatKeepThem)
     EXPECT_EQ(orvik->Properties(), props);
     EXPECT_EQ(props->GetPropertyStringByName(QStringLiteral("Majitel")), QStringLiteral("obec"));
     EXPECT_TRUE(props->HasPropertyByName(QStringLiteral("Rok")));
+}
+
+// A value the line cannot hold is neither cut to fit nor wrapped round: the
+// line keeps its own value there, takes the others and the user is told
+// which one was left out; from the user's answers and from a handler alike.
+TEST_F(OrvikLineDialogTest, ValuesTheLineCannotHoldAreLeftOutAndTold)
+{
+    dialog->SetDruhyList(QStringLiteral("ALL"));
+    dialog->SetInput(orvik.get());
+    struct {
+        const char* values;  // kind, colour, symbol, accuracy as answered
+        int druh, barva, znacka, presnost;
+        const char* told;  // what the warning names; nullptr: no warning
+    } cases[] = {
+        {"14,8,20,3", 14, 8, 20, 3, nullptr},
+        {"70000,9,21,4", 14, 9, 21, 4, "druh 70000"},
+        {"12,40000,22,5", 12, 9, 22, 5, "barva 40000"},
+        {"15,-40000,23,5", 15, 9, 23, 5, "barva -40000"},
+        {"15,1,40000,6", 15, 1, 23, 6, "značka 40000"},
+        {"15,2,-1,7", 15, 2, 23, 7, "značka -1"},
+        {"15,3,32767,11", 15, 3, 32767, 7, "atr. původu 11"},
+    };
+    const auto toldSince = [this](size_t before) {
+        auto told = ui.interactions(dx::ui::Interaction::Kind::Message);
+        told.erase(told.begin(), told.begin() + std::ptrdiff_t(before));
+        return told;
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(QString::fromUtf8(k.values).toStdString());
+        const size_t before = ui.interactions(dx::ui::Interaction::Kind::Message).size();
+        ui.queueInput(QStringLiteral("1"));
+        ui.queueInput(QString::fromLatin1(k.values));
+        dialog->DoIt();
+        EXPECT_EQ(dialog->Result, ldrEnd);
+        EXPECT_EQ(orvik->Druh, k.druh);
+        EXPECT_EQ(orvik->Barva, k.barva);
+        EXPECT_EQ(orvik->Znacka, k.znacka);
+        EXPECT_EQ(orvik->Presnost, k.presnost);
+        const auto told = toldSince(before);
+        if (!k.told) {
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].text.contains(QString::fromUtf8(k.told))) << told[0].text.toStdString();
+    }
+
+    // A handler's values go through the same check.
+    dialog->OnUserLineDialog
+        = [](TPropertyGeometryElement*, bool, double, int, bool&, bool&, bool&, bool&, double&,
+              const QString&, int& druh, int& barva, int& znacka, int& presnost, int& result) {
+              druh = 12;
+              barva = 70000;
+              znacka = 100000;
+              presnost = 256;
+              result = ldrEnd;
+          };
+    const size_t before = ui.interactions(dx::ui::Interaction::Kind::Message).size();
+    dialog->DoIt();
+    EXPECT_EQ(orvik->Druh, 12);
+    EXPECT_EQ(orvik->Barva, 3);
+    EXPECT_EQ(orvik->Znacka, 32767);
+    EXPECT_EQ(orvik->Presnost, 7);
+    const auto told = toldSince(before);
+    ASSERT_EQ(told.size(), 1u);
+    for (const char* value : {"barva 70000", "značka 100000", "atr. původu 256"})
+        EXPECT_TRUE(told[0].text.contains(QString::fromUtf8(value))) << told[0].text.toStdString();
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+}
+
+// The vertices of an Orvik line moved in the editor are a change the dialog
+// did not make and does not undo: after Storno the editor still asks
+// before it stores the line.
+TEST_F(OrvikLineDialogTest, KeepsTheEditorsChangeSoStornoLeavesItToBeConfirmed)
+{
+    auto* layer = new TOwnerEntity();
+    world->WorkPlace()->AddElement(layer);
+    auto* edited = new TOrvikLineElement();
+    auto* geometry = new TPolyLineElement();
+    geometry->SetCoords({{0, 0}, {5, 5}});
+    edited->SetGeometry(geometry);
+    edited->Druh = 15;
+    layer->AddElement(edited);
+    auto* editor = new TPolyLineEditor();
+    world->WorkPlace()->AddElement(editor);
+    auto* editorDialog = new TOrvikLineDialog();
+    editorDialog->SetDruhyList(QStringLiteral("ALL"));
+    editor->SetDialog(editorDialog);
+    editor->SetGElement(edited);
+    editor->SetPolyElement(geometry);
+    geometry->SetCoords({{0, 0}, {6, 7}});
+    editor->Modified = true;
+
+    ui.queueInput(QStringLiteral("2"));
+    ui.queueAnswer(dx::ui::Answer::Cancel);
+    editor->ExecuteDialog();
+    EXPECT_EQ(editorDialog->Result, 2);
+    EXPECT_TRUE(editorDialog->Modified);
+    EXPECT_TRUE(editor->Modified);
+    int asked = 0;
+    for (const auto& i : ui.interactions())
+        if (i.kind != dx::ui::Interaction::Kind::InputText) ++asked;
+    EXPECT_EQ(asked, 1) << "the moved vertices are confirmed before they are stored";
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+    EXPECT_EQ(edited->Druh, 15);
+    EXPECT_TRUE(layer->IsMyOwner(edited) || edited->IsMyOwner(layer) || layer->IndexOf(edited) >= 0);
+    editor->SetPolyElement(nullptr);
+    editor->SetGElement(nullptr);
 }
 
 TEST_F(OrvikLineDialogTest, GivesALineWithoutAttributesAPropertySet)

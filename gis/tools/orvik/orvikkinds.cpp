@@ -248,6 +248,15 @@ bool TOrvikDruhy::LoadTable(const QString& folder)
     }
     SetActualDruh(nullptr);
     FreeAll();
+    // The collections are looked up once (each made on its first kind), not
+    // among all the catalogue's children for every row.
+    TOrvikDruhCollection* b = nullptr;
+    TOrvikDruhCollection* l = nullptr;
+    TOrvikDruhCollection* p = nullptr;
+    const auto into = [this](TOrvikDruhCollection*& c, TOrvikDruhCollection* (TOrvikDruhy::*make)()) {
+        if (!c) c = (this->*make)();
+        return c;
+    };
     for (const KindRow& r : rows) {
         auto* d = new TOrvikDruh();
         d->SetName(r.name);
@@ -258,11 +267,11 @@ bool TOrvikDruhy::LoadTable(const QString& folder)
         d->Trida = r.trida;
         d->Zaloha = r.zaloha;
         if (r.typ == QLatin1Char('B'))
-            B()->AddElement(d);
+            into(b, &TOrvikDruhy::B)->AddElement(d);
         else if (r.typ == QLatin1Char('L'))
-            L()->AddElement(d);
+            into(l, &TOrvikDruhy::L)->AddElement(d);
         else if (r.typ == QLatin1Char('P'))
-            P()->AddElement(d);
+            into(p, &TOrvikDruhy::P)->AddElement(d);
         else
             AddElement(d);
     }

@@ -10,6 +10,7 @@
 #include "platform/ui/headlessui.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace {
 
@@ -76,6 +79,57 @@ void WriteKinds(const QString& folder, const std::vector<Row>& rows, const char*
     }
 }
 
+// A znacky.dbf of many kinds written byte by byte as a dBase III table of
+// the columns above: first `others` kinds of the letter "T", then `lines`
+// kinds of "L" and "B" in turn; kind i is named "druh i" with the code i.
+void WriteManyKinds(const QString& folder, int others, int lines)
+{
+    struct Column {
+        const char* name;
+        char type;
+        int width;
+    };
+    const Column columns[] = {{"NAZEV", 'C', 30}, {"KOD_OBJEKT", 'N', 10}, {"DISP_BARVA", 'N', 10},
+        {"DISP_ZNAC", 'N', 10}, {"TYP_OBJEKT", 'C', 10}, {"TRIDA", 'C', 10}, {"REZERVA", 'N', 10}};
+    const int count = others + lines;
+    int recordLength = 1;
+    for (const Column& c : columns) recordLength += c.width;
+    const int headerLength = 32 + 32 * int(std::size(columns)) + 1;
+    QByteArray bytes(32, '\0');
+    bytes[0] = 0x03;
+    bytes[1] = char(124);
+    bytes[2] = 1;
+    bytes[3] = 1;
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = char((count >> (8 * i)) & 0xFF);
+    bytes[8] = char(headerLength & 0xFF);
+    bytes[9] = char(headerLength >> 8);
+    bytes[10] = char(recordLength & 0xFF);
+    bytes[11] = char(recordLength >> 8);
+    for (const Column& c : columns) {
+        QByteArray field(32, '\0');
+        field.replace(0, int(qstrlen(c.name)), c.name);
+        field[11] = c.type;
+        field[16] = char(c.width);
+        bytes += field;
+    }
+    bytes += char(0x0D);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray typ = i < others ? "T" : (i - others) % 2 ? "B" : "L";
+        const QByteArray values[]
+            = {"druh " + QByteArray::number(i), QByteArray::number(i), "0", "0", typ, "", "0"};
+        bytes += ' ';
+        for (size_t k = 0; k < std::size(columns); ++k) {
+            const int width = columns[k].width;
+            bytes += columns[k].type == 'N' ? values[k].rightJustified(width, ' ', true)
+                                            : values[k].leftJustified(width, ' ', true);
+        }
+    }
+    bytes += char(0x1A);
+    QFile f(folder + QStringLiteral("/znacky.dbf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
 QStringList Names(TOrvikDruhCollection* c)
 {
     QStringList names;
@@ -125,6 +179,30 @@ TEST_F(OrvikKindsTest, SortsTheKindsByTheFirstLetterOfTheirType)
     EXPECT_EQ(Names(catalogue.L()), QStringList({"jen jedna"}));
     EXPECT_EQ(catalogue.B()->DruhCount(), 0);
     EXPECT_EQ(catalogue.DruhCount(), 0);
+}
+
+// A large table whose kinds of other letters stay with the catalogue is
+// read at once: each row goes to its collection without a search among
+// all the catalogue's children.
+TEST_F(OrvikKindsTest, ALargeTableIsReadAtOnce)
+{
+    constexpr int kOthers = 30000, kLines = 30000;
+    QTemporaryDir large;
+    ASSERT_TRUE(large.isValid());
+    WriteManyKinds(large.path(), kOthers, kLines);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(catalogue.LoadTable(large.path()));
+    const qint64 ms = clock.elapsed();
+    EXPECT_EQ(catalogue.DruhCount(), kOthers);
+    EXPECT_EQ(catalogue.L()->DruhCount(), kLines / 2);
+    ASSERT_EQ(catalogue.B()->DruhCount(), kLines / 2);
+    TOrvikDruh* last = catalogue.B()->DruhAt(kLines / 2 - 1);
+    EXPECT_EQ(last->GetName(), QStringLiteral("druh %1").arg(kOthers + kLines - 1));
+    EXPECT_EQ(last->KOD, kOthers + kLines - 1);
+    // Only the collections of letters the table has are made.
+    EXPECT_EQ(catalogue.FindElementName(QStringLiteral("P")), nullptr);
+    EXPECT_LT(ms, 20000) << "reading " << kOthers + kLines << " rows took " << ms << " ms";
 }
 
 TEST_F(OrvikKindsTest, FindsKindsByCodeAndNameInTheirCollection)

@@ -209,6 +209,24 @@ QString TRasterDialog::DeleteCaption() const
     return AllRasters ? Text("Odstranit všechny rastry z modelu") : Text("Odstranit rastr z modelu");
 }
 
+TRasterDialog::TRasterDialog() = default;
+
+TRasterDialog::~TRasterDialog() { m_panel.reset(); }
+
+TRasterDialog::TPanelMaker& TRasterDialog::PanelMaker()
+{
+    static TPanelMaker maker;
+    return maker;
+}
+
+std::unique_ptr<TToolForm> TRasterDialog::CreateForm()
+{
+    std::unique_ptr<TToolForm> form = TKavraDialog::CreateForm();
+    auto* dialog = dynamic_cast<TDialogForm*>(form.get());
+    m_panel = dialog && PanelMaker() ? PanelMaker()(*dialog, *this) : nullptr;
+    return form;
+}
+
 void TRasterDialog::DoIt()
 {
     Result = 0;
@@ -217,7 +235,20 @@ void TRasterDialog::DoIt()
     // A bilevel raster shows its colour; any other the light grey of a
     // panel that cannot be changed.
     if (r) Color = r->RasTyp() == TRaster::rtBilevel ? r->Color() : kLightGrey;
-    Result = AskWithoutWindow();
+    Form();
+    TDialogForm* form = m_panel ? DialogForm() : nullptr;
+    if (form) {
+        m_panel->Show(*this);
+        Result = form->ShowModal();
+        // The page the user left open counts: an OK there colours all
+        // rasters, a delete removes them all.
+        AllRasters = r == nullptr || m_panel->AllRastersPage();
+        Color = m_panel->Color();
+        AllColor = m_panel->AllColor();
+        Directory = m_panel->Directory();
+    } else {
+        Result = AskWithoutWindow();
+    }
     if (Result == rdOK) {
         if (AllRasters) {
             SetInput(nullptr);

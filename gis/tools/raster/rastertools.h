@@ -20,6 +20,9 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 class TRaster;
 
 // The texts the dialog shows for a raster's kind and compression.
@@ -30,10 +33,38 @@ const QStringList& RasterFileKinds();
 // The name the shifted copy of a raster file gets (in the same folder).
 QString ShiftedRasterName(const QString& fileName);
 
+class TRasterDialog;
+
+// The controls of the raster dialog's window, which the window folder makes
+// over the dialog's window.
+class TRasterDialogPanel {
+public:
+    virtual ~TRasterDialogPanel() = default;
+    // Before the window shows: the raster's page of the dialog's raster
+    // (its lines, its colour, enabled for a bilevel raster only, and "Další
+    // rastr ->" as Next says) active, or without a raster the all-rasters
+    // page alone; the colour of all rasters and the folder.
+    virtual void Show(const TRasterDialog& dialog) = 0;
+    // What the user left in the window.
+    virtual bool AllRastersPage() const = 0;
+    virtual qint32 Color() const = 0;
+    virtual qint32 AllColor() const = 0;
+    virtual QString Directory() const = 0;
+};
+
 class TRasterDialog : public TKavraDialog {
     KAVRA_CLASS(TRasterDialog, TKavraDialog)
 public:
     static void DescribeClass(TClassBuilder<TRasterDialog>& b);
+
+    TRasterDialog();
+    ~TRasterDialog() override;
+
+    // Makes the controls over the dialog's window; none (the dialog asks
+    // through the user-interaction service) until the window folder sets
+    // it.
+    using TPanelMaker = std::function<std::unique_ptr<TRasterDialogPanel>(TDialogForm&, TRasterDialog&)>;
+    static TPanelMaker& PanelMaker();
 
     enum : int { rdOK = 1, rdStorno = 2, rdDelete = 3, rdLoad = 4, rdShift = 6, rdNext = 8 };
 
@@ -53,15 +84,21 @@ public:
     // The delete button's caption on the page shown.
     QString DeleteCaption() const;
 
-    // Shows the raster's page (or the all-rasters page without a raster),
-    // takes the answer and applies the colours of an OK; an OK or a delete
-    // on the all-rasters page leaves no raster as Input.
+    // Shows the raster's page (or the all-rasters page without a raster) in
+    // the window, or asks without one, takes the answer and applies the
+    // colours of an OK; an OK or a delete on the all-rasters page leaves no
+    // raster as Input.
     void DoIt() override;
+    // The dialog's window with the controls of PanelMaker.
+    std::unique_ptr<TToolForm> CreateForm() override;
 
 protected:
     // The page's lines and its answers, asked through the user-interaction
     // service; "Z adresáře načíst rastry" asks for the folder first.
     int AskWithoutWindow() override;
+
+private:
+    std::unique_ptr<TRasterDialogPanel> m_panel;
 };
 
 class TRasterManipulator : public TGraphicEditor, public TRasterToolOperations {

@@ -1,6 +1,7 @@
 #include "gis/tools/orvik/window/orvikforms.h"
 
 #include "gis/forms/scriptforms.h"
+#include "gis/render/devices/device.h"
 #include "gis/tools/orvik/orvikdialogs.h"
 #include "gis/tools/orvik/orvikkinds.h"
 
@@ -18,20 +19,11 @@
 
 namespace {
 
-template <class W> W* Make(QWidget* parent, const char* name, int x, int y, int w, int h)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
-    widget->show();
-    return widget;
-}
-
 // A palette colour (0x00BBGGRR) as Qt's; the colour of no entry grey.
 QColor ToQt(qint32 color)
 {
     if (color < 0 || color > 0xFFFFFF) return QColor(Qt::lightGray);
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    return ColorToQColor(color);
 }
 
 // A caption on a coloured ground that a click (or Enter and Space, when it
@@ -99,8 +91,8 @@ public:
         QWidget* client = ClientWidgetOf(&form);
         for (int i = 0; i < 16; ++i) {
             const QByteArray name = "Panel" + QByteArray::number(i + 1);
-            auto* panel
-                = Make<TColorPanel>(client, name.constData(), 0, i * kPanelHeight, kPanelWidth, kPanelHeight);
+            auto* panel = MakeControl<TColorPanel>(
+                client, name.constData(), 0, i * kPanelHeight, kPanelWidth, kPanelHeight);
             panel->setText(QString::number(i));
             panel->OnClick = [this, panel] {
                 if (OnPick) OnPick(panel->text().toInt());
@@ -130,30 +122,30 @@ public:
         dialog->setObjectName(QStringLiteral("TOrvikLineDialog_Form"));
         QWidget* client = ClientWidgetOf(&form);
         constexpr int top = 226;
-        auto* group = Make<QGroupBox>(client, "gb_Orvik", 8, top, 314, 92);
-        m_kinds = Make<QComboBox>(group, "cb_Druh", 8, 18, 298, 24);
+        auto* group = MakeControl<QGroupBox>(client, "gb_Orvik", 8, top, 314, 92);
+        m_kinds = MakeControl<QComboBox>(group, "cb_Druh", 8, 18, 298, 24);
         m_kinds->setToolTip(QStringLiteral("Druh linie"));
         QObject::connect(m_kinds, &QComboBox::activated, m_kinds, [this](int) {
             if (OnKindChange) OnKindChange();
         });
-        auto* colorLabel = Make<QLabel>(group, "Label4", 8, 50, 50, 18);
+        auto* colorLabel = MakeControl<QLabel>(group, "Label4", 8, 50, 50, 18);
         colorLabel->setText(QStringLiteral("Barva:"));
-        m_color = Make<TColorPanel>(group, "p_Barva", 60, 48, 40, 22);
+        m_color = MakeControl<TColorPanel>(group, "p_Barva", 60, 48, 40, 22);
         m_color->setText(QStringLiteral("0"));
         m_color->OnClick = [this] {
             if (OnColorClick) OnColorClick();
         };
-        auto* znackaLabel = Make<QLabel>(group, "Label5", 110, 50, 55, 18);
+        auto* znackaLabel = MakeControl<QLabel>(group, "Label5", 110, 50, 55, 18);
         znackaLabel->setText(QStringLiteral("Značka:"));
-        m_znacka = Make<QSpinBox>(group, "se_Znacka", 166, 48, 70, 22);
-        m_znacka->setRange(0, 100000);
-        auto* presnostLabel = Make<QLabel>(group, "Label6", 8, 72, 80, 18);
+        m_znacka = MakeControl<QSpinBox>(group, "se_Znacka", 166, 48, 70, 22);
+        m_znacka->setRange(0, kOrvikZnackaMax);
+        auto* presnostLabel = MakeControl<QLabel>(group, "Label6", 8, 72, 80, 18);
         presnostLabel->setText(QStringLiteral("Atr.původu:"));
-        m_presnost = Make<QSpinBox>(group, "se_Presnost", 90, 70, 50, 20);
-        m_presnost->setRange(0, 10);
+        m_presnost = MakeControl<QSpinBox>(group, "se_Presnost", 90, 70, 50, 20);
+        m_presnost->setRange(0, kOrvikPresnostMax);
         m_presnost->setToolTip(QStringLiteral("Atribut původu (přesnost) linie"));
-        m_gridPanel = Make<QWidget>(client, "p_Props", 8, top + 98, 314, 120);
-        m_grid = Make<QTableWidget>(m_gridPanel, "sg_Props", 0, 0, 314, 120);
+        m_gridPanel = MakeControl<QWidget>(client, "p_Props", 8, top + 98, 314, 120);
+        m_grid = MakeControl<QTableWidget>(m_gridPanel, "sg_Props", 0, 0, 314, 120);
         m_grid->setColumnCount(2);
         m_grid->horizontalHeader()->hide();
         m_grid->verticalHeader()->hide();

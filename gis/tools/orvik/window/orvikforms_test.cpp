@@ -161,6 +161,40 @@ TEST_F(OrvikFormsTest, APersonChoosesKindColourSymbolAndAttribute)
     EXPECT_TRUE(dialog.Modified);
 }
 
+// "Značka:" takes no symbol number the line cannot hold: a person typing
+// one more digit than fits gets what the box shows, and the line gets
+// exactly that.
+TEST_F(OrvikFormsTest, TheSymbolBoxTakesOnlyWhatTheLineHolds)
+{
+    TOrvikLineDialog dialog;
+    dialog.SetDruhyList(QStringLiteral("ALL"));
+    dialog.SetInput(orvik.get());
+    int shown = -1, maximum = -1;
+    QString failure;
+    WhenModal(nullptr, [&](QWidget* window) {
+        auto* znacka = Find<QSpinBox>(window, "se_Znacka");
+        auto* ok = Find<QPushButton>(window, "b_OK");
+        if (!znacka || !ok) {
+            failure = QStringLiteral("a control is missing");
+            dialog.SetModalResult(2);
+            return;
+        }
+        maximum = znacka->maximum();
+        znacka->setFocus();
+        QTest::keyClick(znacka, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(znacka, QStringLiteral("40000"));
+        shown = znacka->value();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    dialog.DoIt();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(maximum, 32767);
+    EXPECT_EQ(dialog.Result, ldrEnd);
+    EXPECT_GE(shown, 0);
+    EXPECT_LE(shown, 32767);
+    EXPECT_EQ(orvik->Znacka, shown);
+}
+
 TEST_F(OrvikFormsTest, StornoLeavesTheLineAndThePickerShowsThePalette)
 {
     TOrvikLineDialog dialog;
