@@ -383,3 +383,126 @@ TEST(DgnFile, VaxDoublesAndRadix50Names)
     EXPECT_EQ(Radix50Name(3 * 1600 + 5 * 40 + 12, 12 * 1600 + 31 * 40), QStringLiteral("CELL1 "));
     EXPECT_EQ(Radix50Name(27 * 1600 + 28 * 40 + 29, 39), QStringLiteral("$.   9"));
 }
+
+namespace {
+
+// A small 2D design file built element by element: prep units of
+// resolution a master unit, no global origin.
+class DgnBuilder {
+public:
+    explicit DgnBuilder(int32_t subPerMaster, int32_t uorPerSub, bool threeD = false)
+    {
+        QByteArray h(1264, '\0');
+        PutInt32(h, 1112, subPerMaster);
+        PutInt32(h, 1116, uorPerSub);
+        h[1214] = char(threeD ? 0x40 : 0);
+        add(9, 8, false, h.mid(28));
+    }
+    // An element of the type over body (the bytes from offset 28 on).
+    DgnBuilder& add(int type, int level, bool complex, const QByteArray& body)
+    {
+        QByteArray e(28, '\0');
+        e += body;
+        if (e.size() % 2) e += '\0';
+        PutWord(e, 0, uint16_t((type << 8) | (complex ? 0x80 : 0) | level));
+        PutWord(e, 2, uint16_t((e.size() - 4) / 2));
+        bytes_ += e;
+        return *this;
+    }
+    QByteArray bytes() const { return bytes_ + QByteArray("\xff\xff", 2); }
+
+    static void PutVax(QByteArray& b, qsizetype off, double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        const uint64_t sign = bits & 0x8000000000000000ull;
+        uint64_t rest = bits & 0x7FFFFFFFFFFFFFFFull;
+        if (rest) rest = (rest - (uint64_t(0x37E0) << 48)) << 3;
+        rest |= sign;
+        for (int i = 0; i < 4; ++i) PutWord(b, off + 2 * i, uint16_t(rest >> (48 - 16 * i)));
+    }
+
+private:
+    QByteArray bytes_;
+};
+
+QByteArray Body(qsizetype size) { return QByteArray(size - 28, '\0'); }
+
+}  // namespace
+
+// Arcs, cells and text nodes, which the other program does not write: a
+// full circle closes from 0 to 2pi within 0.01 of the curve, an arc whose
+// primary axis is the shorter is drawn with the axes swapped, a cell keeps
+// its six-character name, a text node is followed by its strings as
+// complex texts.
+TEST(DgnFile, ArcsCellsAndTextNodes)
+{
+    DgnBuilder b(10, 100);  // a millimetre a unit
+    auto arc = [](int32_t start, uint32_t sweep, double primary, double secondary, int32_t rotation) {
+        QByteArray e = Body(80);
+        PutInt32(e, 36 - 28, start);
+        PutInt32(e, 40 - 28, int32_t(sweep));
+        DgnBuilder::PutVax(e, 44 - 28, primary);
+        DgnBuilder::PutVax(e, 52 - 28, secondary);
+        PutInt32(e, 60 - 28, rotation);
+        DgnBuilder::PutVax(e, 64 - 28, 100000);  // centre (100, 200)
+        DgnBuilder::PutVax(e, 72 - 28, 200000);
+        return e;
+    };
+    b.add(16, 1, false, arc(0, 360u * 360000u, 5000, 5000, 0));
+    // A quarter from 0 to 90 degrees of axes 2 (primary) and 4.
+    b.add(16, 2, false, arc(0, 90u * 360000u, 2000, 4000, 0));
+    QByteArray cell = Body(92);
+    PutWord(cell, 38 - 28, 3 * 1600 + 5 * 40 + 12);
+    PutWord(cell, 40 - 28, 12 * 1600 + 31 * 40);
+    PutInt32(cell, 84 - 28, 7000);
+    PutInt32(cell, 88 - 28, -3000);
+    b.add(2, 3, false, cell);
+    QByteArray node = Body(70);
+    PutInt32(node, 62 - 28, 1000);
+    PutInt32(node, 66 - 28, 2000);
+    b.add(7, 4, false, node);
+    for (const char* s : {"A", "B"}) {
+        QByteArray t = Body(60);
+        PutInt32(t, 50 - 28, 1000);
+        PutInt32(t, 54 - 28, 2000);
+        t[58 - 28] = char(std::strlen(s));
+        t += s;
+        b.add(17, 4, true, t);
+    }
+    const TDgnDrawing d = ReadDgn(b.bytes());
+    ASSERT_TRUE(d.problems.empty()) << d.problems.front().reason.toStdString();
+    EXPECT_EQ(d.prep, 1000);
+    ASSERT_EQ(d.elements.size(), 6u);
+
+    const TDgnElement& circle = d.elements[0];
+    EXPECT_EQ(circle.kind, TDgnKind::Arc);
+    ASSERT_GT(circle.points.size(), 20u);
+    EXPECT_NEAR(circle.points.front().x, 105, 1e-9);
+    EXPECT_NEAR(circle.points.back().x, 105, 1e-9);
+    EXPECT_NEAR(circle.points.back().y, 200, 1e-9);
+    for (size_t i = 0; i + 1 < circle.points.size(); ++i) {
+        const TDgnPoint &p = circle.points[i], &q = circle.points[i + 1];
+        EXPECT_NEAR(std::hypot(p.x - 100, p.y - 200), 5, 1e-9);
+        // The chord's middle stays within 0.01 of the circle.
+        EXPECT_LE(5 - std::hypot((p.x + q.x) / 2 - 100, (p.y + q.y) / 2 - 200), 0.01 + 1e-9);
+    }
+
+    // Swapped: the longer axis 4 turned by 90 degrees, the ends turned back
+    // by as much, so the arc still runs from (102, 200) to (100, 204).
+    const TDgnElement& quarter = d.elements[1];
+    EXPECT_NEAR(quarter.points.front().x, 102, 1e-9);
+    EXPECT_NEAR(quarter.points.front().y, 200, 1e-9);
+    EXPECT_NEAR(quarter.points.back().x, 100, 1e-9);
+    EXPECT_NEAR(quarter.points.back().y, 204, 1e-9);
+
+    EXPECT_EQ(d.elements[2].kind, TDgnKind::Cell);
+    EXPECT_EQ(d.elements[2].text, QStringLiteral("CELL1 "));
+    EXPECT_EQ(d.elements[2].level, 3);
+    ExpectPoints(d.elements[2].points, Pts({{7, -3}}), 1e-12);
+    EXPECT_EQ(d.elements[3].kind, TDgnKind::TextNode);
+    ExpectPoints(d.elements[3].points, Pts({{1, 2}}), 1e-12);
+    EXPECT_TRUE(d.elements[4].complex);
+    EXPECT_EQ(d.elements[4].text, QStringLiteral("A"));
+    EXPECT_EQ(d.elements[5].text, QStringLiteral("B"));
+}
