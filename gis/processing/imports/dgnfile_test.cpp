@@ -15,8 +15,9 @@ using namespace dx::dgn;
 namespace {
 
 // Writes the CSV text (columns id, WKT, lab) and turns it into a 2D design
-// file with ogr2ogr, a millimetre a unit of resolution unless units gives
-// other creation options; the features with a label become texts.
+// file with ogr2ogr, a millimetre a unit of resolution, unless extra gives
+// the creation options of the units and dimension; the features with a
+// label become texts.
 QByteArray DesignFileFromCsv(const QTemporaryDir& dir, const QByteArray& csv, const QStringList& extra = {})
 {
     const QString ogr2ogr = QStandardPaths::findExecutable(QStringLiteral("ogr2ogr"));
@@ -32,11 +33,10 @@ QByteArray DesignFileFromCsv(const QTemporaryDir& dir, const QByteArray& csv, co
         QStringLiteral("-sql"),
         QStringLiteral("SELECT geometry, CASE WHEN lab <> '' THEN 'LABEL(t:\"' || lab || '\",s:2g,a:30)' END "
                        "AS OGR_STYLE FROM src"),
-        QStringLiteral("-dsco"), QStringLiteral("3D=OFF"), QStringLiteral("-dsco"),
-        QStringLiteral("ORIGIN=0,0,0")};
-    const QStringList units = extra.isEmpty()
-        ? QStringList {QStringLiteral("UOR_PER_SUB_UNIT=100"), QStringLiteral("SUB_UNITS_PER_MASTER_UNIT=10")}
-        : extra;
+        QStringLiteral("-dsco"), QStringLiteral("ORIGIN=0,0,0")};
+    const QStringList units = extra.isEmpty() ? QStringList {QStringLiteral("UOR_PER_SUB_UNIT=100"),
+                                  QStringLiteral("SUB_UNITS_PER_MASTER_UNIT=10"), QStringLiteral("3D=OFF")}
+                                              : extra;
     for (const QString& o : units) args << QStringLiteral("-dsco") << o;
     QProcess p;
     p.start(ogr2ogr, args);
@@ -286,8 +286,9 @@ TEST(DgnFile, CoordinatesBeyondTheLimitAreReported)
     QTemporaryDir dir;
     // One unit of resolution a master unit, so that a stored integer is a
     // map coordinate and 2e9 lies beyond the limit.
-    const QByteArray clean = DesignFileFromCsv(
-        dir, kLayer, {QStringLiteral("UOR_PER_SUB_UNIT=1"), QStringLiteral("SUB_UNITS_PER_MASTER_UNIT=1")});
+    const QByteArray clean = DesignFileFromCsv(dir, kLayer,
+        {QStringLiteral("UOR_PER_SUB_UNIT=1"), QStringLiteral("SUB_UNITS_PER_MASTER_UNIT=1"),
+            QStringLiteral("3D=OFF")});
     ASSERT_FALSE(clean.isEmpty());
     ASSERT_TRUE(ReadDgn(clean).problems.empty());
     // The three-vertex line string and the two-vertex one.
@@ -505,4 +506,37 @@ TEST(DgnFile, ArcsCellsAndTextNodes)
     EXPECT_TRUE(d.elements[4].complex);
     EXPECT_EQ(d.elements[4].text, QStringLiteral("A"));
     EXPECT_EQ(d.elements[5].text, QStringLiteral("B"));
+}
+
+// A 3D design file reads with the 3D layouts (three coordinates a vertex);
+// told to ignore 3D, the reader takes the 2D layouts over the same bytes,
+// so the vertices come out as the 2D layout places them.
+TEST(DgnFile, ThreeDimensionalFiles)
+{
+    NEED_OGR2OGR();
+    QTemporaryDir dir;
+    const QByteArray data = DesignFileFromCsv(dir,
+        "id,WKT,lab\n1,\"LINESTRING Z (-745000 -1040000 310.5,-744990 -1040010 312,-744980 -1040005 "
+        "315.25)\",\n",
+        {QStringLiteral("UOR_PER_SUB_UNIT=100"), QStringLiteral("SUB_UNITS_PER_MASTER_UNIT=10"),
+            QStringLiteral("3D=ON")});
+    ASSERT_FALSE(data.isEmpty());
+    const TDgnDrawing d = ReadDgn(data);
+    EXPECT_TRUE(d.is3d);
+    ASSERT_TRUE(d.problems.empty());
+    ASSERT_EQ(d.elements.size(), 1u);
+    const std::vector<TDgnPoint>& p = d.elements[0].points;
+    ExpectPoints(p, Pts({{-745000, -1040000}, {-744990, -1040010}, {-744980, -1040005}}), 1e-3);
+    EXPECT_NEAR(p[0].z, 310.5, 1e-3);
+    EXPECT_NEAR(p[2].z, 315.25, 1e-3);
+
+    // The 2D layout: vertex 2 starts 8 bytes after vertex 1, so its x is
+    // the first vertex's z.
+    const TDgnDrawing flat = ReadDgn(data, {true});
+    EXPECT_TRUE(flat.is3d);
+    ASSERT_EQ(flat.elements.size(), 1u);
+    ASSERT_EQ(flat.elements[0].points.size(), 3u);
+    EXPECT_NEAR(flat.elements[0].points[0].x, -745000, 1e-3);
+    EXPECT_NEAR(flat.elements[0].points[1].x, 310.5, 1e-3);
+    EXPECT_EQ(flat.elements[0].points[0].z, 0);
 }
