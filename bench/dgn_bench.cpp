@@ -8,6 +8,7 @@
 // the first reading) less what it held before.
 //
 //   bench_dgn <folder for the file> [rounds]
+#include "bench/benchproc.h"
 #include "bench/benchstats.h"
 #include "gis/processing/imports/dgnfile.h"
 
@@ -23,23 +24,6 @@
 #include <string>
 
 namespace {
-
-double ChildCpuMs()
-{
-    rusage u {};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-long StatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
-    return -1;
-}
 
 bool MakeFile(const QString& folder, const QString& dgn)
 {
@@ -105,19 +89,19 @@ int main(int argc, char** argv)
         std::ofstream clear("/proc/self/clear_refs");
         clear << "5";
     }
-    const long before = StatusKb("VmRSS");
+    const long before = bench::StatusKb("VmRSS");
     ours();
-    std::printf("peak memory of the reading: %.1f MB (file %.1f MB)\n", (StatusKb("VmHWM") - before) / 1024.0,
-        QFile(dgn).size() / 1048576.0);
+    std::printf("peak memory of the reading: %.1f MB (file %.1f MB)\n",
+        (bench::StatusKb("VmHWM") - before) / 1024.0, QFile(dgn).size() / 1048576.0);
     bench::Rounds r;
     for (int i = 0; i < rounds; ++i) {
         double a = 0, b = 0;
         bench::InTurn(
             i, [&] { a = bench::TimeCpuMs(ours); },
             [&] {
-                const double before = ChildCpuMs();
+                const double before = bench::ChildCpuMs();
                 peer();
-                b = ChildCpuMs() - before;
+                b = bench::ChildCpuMs() - before;
             });
         r.Add(a, b);
     }

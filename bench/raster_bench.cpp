@@ -10,6 +10,8 @@
 // budget plus the target image.
 //
 //   bench_raster <folder for the image> [rounds]
+#include "bench/benchproc.h"
+#include "bench/benchraster.h"
 #include "bench/benchstats.h"
 #include "gis/engine/options.h"
 #include "gis/raster/raster.h"
@@ -36,56 +38,6 @@ namespace {
 constexpr int kRasterSide = 20000;
 constexpr int kTargetSide = 2000;
 
-double ChildCpuMs()
-{
-    rusage u {};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
-long StatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
-    return -1;
-}
-
-// The peak resident set starts again from the current one.
-void ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
-// The image: a pattern of 1000 x 1000 pixels, made 20 times larger in each
-// direction by gdal_translate (nearest, so the file holds real rows, not
-// one colour), placed from (0, 20000) with 1 m pixels.
-bool MakeImage(const QString& folder, const QString& file)
-{
-    if (QFile::exists(file)) return true;
-    const QString ppm = folder + QStringLiteral("/pattern.ppm");
-    QFile f(ppm);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const int n = 1000;
-    QByteArray bytes = QByteArray("P6\n") + QByteArray::number(n) + " " + QByteArray::number(n) + "\n255\n";
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            bytes.append(char(x % 256));
-            bytes.append(char(y % 256));
-            bytes.append(char((x * 7 + y * 13) % 256));
-        }
-    f.write(bytes);
-    f.close();
-    const std::string cmd = "gdal_translate -q -outsize " + std::to_string(kRasterSide) + " "
-        + std::to_string(kRasterSide) + " -a_srs EPSG:5514 -a_ullr 0 " + std::to_string(kRasterSide) + " "
-        + std::to_string(kRasterSide) + " 0 " + ppm.toStdString() + " " + file.toStdString();
-    return std::system(cmd.c_str()) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -99,7 +51,7 @@ int main(int argc, char** argv)
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(folder);
     const QString file = folder + QStringLiteral("/raster20000.tif");
-    if (!MakeImage(folder, file)) {
+    if (!bench::MakePatternRaster(folder, file, kRasterSide)) {
         std::fprintf(stderr, "cannot make %s (gdal_translate of gdal-bin)\n", qPrintable(file));
         return 1;
     }
@@ -131,8 +83,8 @@ int main(int argc, char** argv)
         // What the last round freed goes back to the system, so that each
         // round's peak counts its own memory.
         malloc_trim(0);
-        ResetPeak();
-        const long before = StatusKb("VmRSS");
+        bench::ResetPeak();
+        const long before = bench::StatusKb("VmRSS");
         QRgb corner = 0;
         const double ms = bench::TimeCpuMs([&] {
             QImage image(kTargetSide, kTargetSide, QImage::Format_RGB32);
@@ -152,13 +104,13 @@ int main(int argc, char** argv)
             delete device;
             corner = image.pixel(kTargetSide - 1, kTargetSide - 1);
         });
-        const long peak = StatusKb("VmHWM");
-        const double c0 = ChildCpuMs();
+        const long peak = bench::StatusKb("VmHWM");
+        const double c0 = bench::ChildCpuMs();
         if (std::system(peer.c_str()) != 0) {
             std::fprintf(stderr, "gdal_translate failed\n");
             return 1;
         }
-        const double theirs = ChildCpuMs() - c0;
+        const double theirs = bench::ChildCpuMs() - c0;
         ours.push_back(ms);
         peers.push_back(theirs);
         ratios.push_back(ms / theirs);

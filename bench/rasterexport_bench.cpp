@@ -12,6 +12,8 @@
 // held before the round, against the strip budget.
 //
 //   bench_rasterexport <folder for the images> [rounds]
+#include "bench/benchproc.h"
+#include "bench/benchraster.h"
 #include "bench/benchstats.h"
 #include "core/model/entity.h"
 #include "gis/engine/options.h"
@@ -45,56 +47,9 @@ namespace {
 
 constexpr int kSide = 20000;
 
-double ChildCpuMs()
-{
-    rusage u {};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
 double WallMs(const std::chrono::steady_clock::time_point& t0)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-long StatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
-    return -1;
-}
-
-void ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
-// The source: a 1000 x 1000 pattern made 20 times larger by gdal_translate,
-// from (0, 20000) with 1 m pixels.
-bool MakeImage(const QString& folder, const QString& file)
-{
-    if (QFile::exists(file)) return true;
-    const QString ppm = folder + QStringLiteral("/pattern.ppm");
-    QFile f(ppm);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const int n = 1000;
-    QByteArray bytes = QByteArray("P6\n") + QByteArray::number(n) + " " + QByteArray::number(n) + "\n255\n";
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            bytes.append(char(x % 256));
-            bytes.append(char(y % 256));
-            bytes.append(char((x * 7 + y * 13) % 256));
-        }
-    f.write(bytes);
-    f.close();
-    const std::string side = std::to_string(kSide);
-    const std::string cmd = "gdal_translate -q -outsize " + side + " " + side + " -a_srs EPSG:5514 -a_ullr 0 "
-        + side + " " + side + " 0 " + ppm.toStdString() + " " + file.toStdString();
-    return std::system(cmd.c_str()) == 0;
 }
 
 }  // namespace
@@ -110,7 +65,7 @@ int main(int argc, char** argv)
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(folder);
     const QString source = folder + QStringLiteral("/raster20000.tif");
-    if (!MakeImage(folder, source)) {
+    if (!bench::MakePatternRaster(folder, source, kSide)) {
         std::fprintf(stderr, "cannot make %s (gdal_translate of gdal-bin)\n", qPrintable(source));
         return 1;
     }
@@ -158,8 +113,8 @@ int main(int argc, char** argv)
         QFile::remove(ours);
         QFile::remove(theirs);
         malloc_trim(0);
-        ResetPeak();
-        const long before = StatusKb("VmRSS");
+        bench::ResetPeak();
+        const long before = bench::StatusKb("VmRSS");
         const auto w0 = std::chrono::steady_clock::now();
         const double ms = bench::TimeCpuMs([&] {
             TRasTest e;
@@ -175,20 +130,20 @@ int main(int argc, char** argv)
             e.DoIt();
         });
         const double wall = WallMs(w0);
-        const long peak = StatusKb("VmHWM");
+        const long peak = bench::StatusKb("VmHWM");
         const qint64 size = QFileInfo(ours).size();
         if (size < qint64(kSide) * kSide * 3) {
             std::fprintf(stderr, "the export wrote %lld bytes\n", size);
             return 1;
         }
-        const double c0 = ChildCpuMs();
+        const double c0 = bench::ChildCpuMs();
         const auto p0 = std::chrono::steady_clock::now();
         if (std::system(peer.c_str()) != 0) {
             std::fprintf(stderr, "gdal_translate failed\n");
             return 1;
         }
         const double pw = WallMs(p0);
-        const double pc = ChildCpuMs() - c0;
+        const double pc = bench::ChildCpuMs() - c0;
         ratios.push_back(ms / pc);
         ourMs.push_back(ms);
         peerMs.push_back(pc);
