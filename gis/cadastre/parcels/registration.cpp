@@ -1,0 +1,15 @@
+#include "gis/cadastre/parcels/registration.h"
+
+#include "core/model/registry.h"
+#include "gis/cadastre/parcels/skptools.h"
+
+void RegisterCadastreParcelClasses()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterKavraClass<TSetPSKColorByKatastr>();
+    RegisterKavraClass<TRenumberSkupinyParcel>();
+    RegisterKavraClass<TFindSKPInParcelModel>();
+    RegisterKavraClass<TVyrovnani_SKP_DET>();
+}
