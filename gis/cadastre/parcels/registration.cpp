@@ -12,4 +12,5 @@ void RegisterCadastreParcelClasses()
     RegisterKavraClass<TRenumberSkupinyParcel>();
     RegisterKavraClass<TFindSKPInParcelModel>();
     RegisterKavraClass<TVyrovnani_SKP_DET>();
+    RegisterKavraClass<TKontrola_SKP>();
 }

@@ -389,3 +389,184 @@ void TVyrovnani_SKP_DET::ProcessSKP(Tgis_SkupinaParcel* g)
     if (remainder != 0)
         largest.front()->SetFixedArea(RoundToDigit(aDigit, largest.front()->GetFixedArea() + remainder));
 }
+
+// ------------------------------------------------------------ the check
+
+KAVRA_IMPLEMENT(TKontrola_SKP, "E_Katastr")
+
+void TKontrola_SKP::DescribeClass(TClassBuilder<TKontrola_SKP>& b)
+{
+    using E = TKontrola_SKP;
+    b.prop(
+         "ARE_PAR", [](E* e) { return e->ARE_PAR(); }, [](E* e, TEntity* v) { e->SetARE_PAR(v); })
+        .never();
+    b.prop(
+        "ARE_DET", [](E* e) { return e->ARE_DET(); }, [](E* e, TEntity* v) { e->SetARE_DET(v); });
+    b.readOnly("Er_PARNoKU", [](E* e) { return e->Er_PARNoKU(); }).never();
+    b.readOnly("Er_PARNoSKP", [](E* e) { return e->Er_PARNoSKP(); }).never();
+    b.readOnly("Er_EmptyKU", [](E* e) { return e->Er_EmptyKU(); }).never();
+    b.readOnly("Er_KUNoPAR", [](E* e) { return e->Er_KUNoPAR(); }).never();
+    b.readOnly("Er_KUNoSKP", [](E* e) { return e->Er_KUNoSKP(); }).never();
+    b.readOnly("Er_KUNumbering", [](E* e) { return e->Er_KUNumbering(); }).never();
+    b.readOnly("Er_MultiPARCheckSum", [](E* e) { return e->Er_MultiPARCheckSum(); }).never();
+    b.readOnly("Er_EmptySKP", [](E* e) { return e->Er_EmptySKP(); }).never();
+    b.readOnly("Er_SKPNoPar", [](E* e) { return e->Er_SKPNoPar(); }).never();
+    b.readOnly("Er_SKPNoDET", [](E* e) { return e->Er_SKPNoDET(); }).never();
+    b.readOnly("Er_SKPParzar", [](E* e) { return e->Er_SKPParzar(); }).never();
+    b.readOnly("Er_SKP_PARCheckSum", [](E* e) { return e->Er_SKP_PARCheckSum(); }).never();
+    b.readOnly("Er_SKPKvalp", [](E* e) { return e->Er_SKPKvalp(); }).never();
+    b.readOnly("Er_SKP0Parzar", [](E* e) { return e->Er_SKP0Parzar(); }).never();
+    b.readOnly("Er_SKP0Geometry", [](E* e) { return e->Er_SKP0Geometry(); }).never();
+    b.readOnly("Er_SKP0DET", [](E* e) { return e->Er_SKP0DET(); }).never();
+    b.readOnly("Er_SKPPart", [](E* e) { return e->Er_SKPPart(); }).never();
+    b.readOnly("Er_SKPDETKvalp", [](E* e) { return e->Er_SKPDETKvalp(); }).never();
+    b.readOnly("Er_SKP_DETCheckSum", [](E* e) { return e->Er_SKP_DETCheckSum(); }).never();
+}
+
+TEntity* TKontrola_SKP::ARE_PAR() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_arePar)); }
+void TKontrola_SKP::SetARE_PAR(TEntity* v) { m_arePar = ElementHandle(v); }
+TEntity* TKontrola_SKP::ARE_DET() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_areDet)); }
+void TKontrola_SKP::SetARE_DET(TEntity* v) { m_areDet = ElementHandle(v); }
+
+TRectEntity* TKontrola_SKP::Er_PARNoKU()
+{
+    // Found by its handle while it is under the result entity, since a
+    // fault of the layer renames it.
+    auto* l = dynamic_cast<TRectEntity*>(ElementFromHandle(m_parNoKU));
+    if (!l || OE()->IndexOf(l) < 0) {
+        l = List(QStringLiteral("PAR bez KU!"));
+        m_parNoKU = ElementHandle(l);
+    }
+    return l;
+}
+
+void TKontrola_SKP::SubList(TRectEntity* list, const QString& name, const std::vector<TElement*>& elements)
+{
+    auto* sub = new TRectEntity();
+    sub->SetName(name);
+    for (TElement* e : elements) sub->AddAndUpdateRect(e);
+    list->AddAndUpdateRect(sub);
+}
+
+void TKontrola_SKP::ProcessBefore()
+{
+    TEntity* layer = ARE_PAR();
+    if (!layer) {
+        Er_PARNoKU()->SetName(QStringLiteral("ARE_PAR není nastavena!"));
+        return;
+    }
+    SetProgressText(QStringLiteral("Kontrola vrstvy ") + layer->GetName());
+    if (layer->Count() == 0) {
+        Er_PARNoKU()->SetName(QStringLiteral("ARE_PAR je prázdná!"));
+        return;
+    }
+    for (int i = 0; i < layer->Count(); ++i) {
+        TElement* e = layer->Get(i);
+        auto* part = dynamic_cast<Tgis_ParcelaCast*>(e);
+        if (!part) {
+            Er_PARNoKU()->SetName(QStringLiteral("ARE_PAR neobsahuje parcely, ale ")
+                + (e ? e->ClassName() : QString()) + QStringLiteral(" !"));
+            return;
+        }
+        Tgis_Katastr* k = part->GetKatastr();
+        if (k && k->Cislo > 0) {
+            if (!part->GetSkupinaParcel() || part->GetSKUPAR_CIS() < 0) Er_PARNoSKP()->AddAndUpdateRect(part);
+        } else {
+            Er_PARNoKU()->AddAndUpdateRect(part);
+        }
+    }
+}
+
+void TKontrola_SKP::ProcessKU(Tgis_Katastr* k)
+{
+    if (!k) return;
+    Tgis_SkupinyParcel* groups = k->SkupinyParcel();
+    Tgis_KParcely* parcels = k->Parcely();
+    if (CountOf(groups) == 0 && CountOf(parcels) == 0) {
+        Er_EmptyKU()->AddAndUpdateRect(k);
+        return;
+    }
+    if (CountOf(parcels) == 0) {
+        Er_KUNoPAR()->AddAndUpdateRect(k);
+    } else {
+        for (int i = 0; i < parcels->Count(); ++i) {
+            auto* p = dynamic_cast<Tgis_Parcela*>(parcels->Get(i));
+            if (!p || std::abs(p->Vymera - p->MultiVymera()) <= 0.00009) continue;
+            std::vector<TElement*> parts;
+            for (int c = 0; c < p->PartCount(); ++c) parts.push_back(p->Part(c));
+            SubList(Er_MultiPARCheckSum(),
+                p->GetName() + QStringLiteral(" V:") + QString::number(p->Vymera) + QStringLiteral(" Sum:")
+                    + QString::number(p->MultiVymera()),
+                parts);
+        }
+    }
+    if (CountOf(groups) == 0) {
+        Er_KUNoSKP()->AddAndUpdateRect(k);
+        return;
+    }
+    std::vector<qint32> numbers;
+    for (int i = 0; i < groups->Count(); ++i)
+        if (Tgis_SkupinaParcel* g = GroupAt(groups, i)) numbers.push_back(g->Cislo);
+    std::sort(numbers.begin(), numbers.end());
+    bool consecutive = !numbers.empty() && (numbers.front() == 0 || numbers.front() == 1);
+    for (size_t i = 1; consecutive && i < numbers.size(); ++i) consecutive = numbers[i] == numbers[i - 1] + 1;
+    if (!consecutive) Er_KUNumbering()->AddAndUpdateRect(k);
+}
+
+void TKontrola_SKP::ProcessSKP(Tgis_SkupinaParcel* g)
+{
+    if (!g) return;
+    Tgis_Parcely* parcels = g->Parcely();
+    Tgis_ParCasti* parts = g->ParCasti();
+    const bool connected = g->ForestConnected();
+    if (CountOf(parcels) == 0 && CountOf(parts) == 0) {
+        (connected ? Er_SKPNoPar() : Er_EmptySKP())->AddAndUpdateRect(g);
+        return;
+    }
+    if (!connected && g->Cislo != 0) Er_SKPNoDET()->AddAndUpdateRect(g);
+
+    double drawn = 0;
+    double recorded = 0;
+    bool anyIn = false;
+    bool anyOut = false;
+    auto note = [&](Tgis_ParcelaCast* c) { (c->ParZar ? anyIn : anyOut) = true; };
+    for (int i = 0; i < CountOf(parcels); ++i) {
+        auto* p = dynamic_cast<Tgis_Parcela*>(parcels->Get(i));
+        if (!p) continue;
+        drawn += p->GetPlocha();
+        if (!DontUsePARVYM) recorded += p->Vymera;
+        for (int c = 0; c < p->PartCount(); ++c) {
+            Tgis_ParcelaCast* part = p->Part(c);
+            if (!part) continue;
+            if (DontUsePARVYM) recorded += part->Vymera;
+            note(part);
+        }
+    }
+    for (int i = 0; i < CountOf(parts); ++i) {
+        auto* c = dynamic_cast<Tgis_ParcelaCast*>(parts->Get(i));
+        if (!c) continue;
+        drawn += c->GetPlocha();
+        recorded += c->Vymera;
+        note(c);
+    }
+
+    if (g->Cislo != 0) {
+        if (anyOut) Er_SKPParzar()->AddAndUpdateRect(g);
+        const double plocha = g->GetPlocha();
+        if (std::abs(plocha - drawn) > 1)
+            SubList(Er_SKP_PARCheckSum(),
+                g->GetName() + QStringLiteral(" P:") + QString::number(RoundToDigit(-2, plocha))
+                    + QStringLiteral(" SUMp:") + QString::number(RoundToDigit(-2, drawn)),
+                {g});
+        if (g->Vymera == 0 && g->KVAL_P != 4) Er_SKPKvalp()->AddAndUpdateRect(g);
+        if (g->Vymera > 0 && std::abs(g->Vymera - recorded) > 0.0001)
+            SubList(Er_SKP_PARCheckSum(),
+                g->GetName() + QStringLiteral(" V:") + QString::number(RoundToDigit(-4, g->Vymera))
+                    + QStringLiteral(" SUMv:") + QString::number(RoundToDigit(-4, recorded)),
+                {g});
+    } else {
+        if (anyIn) Er_SKP0Parzar()->AddAndUpdateRect(g);
+        if (!g->NoGeometry()) Er_SKP0Geometry()->AddAndUpdateRect(g);
+        if (connected) Er_SKP0DET()->AddAndUpdateRect(g);
+    }
+}

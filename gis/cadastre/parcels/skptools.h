@@ -12,6 +12,7 @@
 #include <vector>
 
 class TAreaElement;
+class TEntity;
 class TRectEntity;
 class Tgis_Katastr;
 class Tgis_ParcelModel;
@@ -114,4 +115,54 @@ public:
 
     qint32 aDigit = 0;
     bool FillVymeraByPlocha = false;
+};
+
+// The consistency check of a parcel model before it serves a forest plan:
+// the parts of a layer without area or group, areas without groups or
+// parcels or with gaps in their group numbers, parcels whose parts do not
+// add up, groups without parcels, without stand groups, with excluded
+// parts, of the wrong area code or whose areas disagree with their
+// parcels', and a group 0 that holds what it should not. Each fault goes to
+// its list under the result entity "SKP".
+class TKontrola_SKP : public TFindSKPInParcelModel {
+    KAVRA_CLASS(TKontrola_SKP, TFindSKPInParcelModel)
+public:
+    static void DescribeClass(TClassBuilder<TKontrola_SKP>& b);
+    void ProcessBefore() override;
+    void ProcessKU(Tgis_Katastr* k) override;
+    void ProcessSKP(Tgis_SkupinaParcel* g) override;
+
+    TEntity* ARE_PAR() const;
+    void SetARE_PAR(TEntity* v);
+    TEntity* ARE_DET() const;
+    void SetARE_DET(TEntity* v);
+
+    // The list of parts without area; it is renamed to tell what is wrong
+    // with the layer itself.
+    TRectEntity* Er_PARNoKU();
+    TRectEntity* Er_PARNoSKP() { return List(QStringLiteral("PAR bez SKP!")); }
+    TRectEntity* Er_EmptyKU() { return List(QStringLiteral("Prázdné KU!")); }
+    TRectEntity* Er_KUNoPAR() { return List(QStringLiteral("KU bez PARcel!")); }
+    TRectEntity* Er_KUNoSKP() { return List(QStringLiteral("KU bez SKP!")); }
+    TRectEntity* Er_KUNumbering() { return List(QStringLiteral("Číslování SKP!")); }
+    TRectEntity* Er_MultiPARCheckSum() { return List(QStringLiteral("MultiPAR SUM!")); }
+    TRectEntity* Er_EmptySKP() { return List(QStringLiteral("Prázdná SKP!")); }
+    TRectEntity* Er_SKPNoPar() { return List(QStringLiteral("SKP neobsahuje PARcely!")); }
+    TRectEntity* Er_SKPNoDET() { return List(QStringLiteral("SKP nemá DET!")); }
+    TRectEntity* Er_SKPParzar() { return List(QStringLiteral("SKP obsahuje PARZAR NE!")); }
+    TRectEntity* Er_SKP_PARCheckSum() { return List(QStringLiteral("SKP:PAR SUM!")); }
+    TRectEntity* Er_SKPKvalp() { return List(QStringLiteral("SKP Chybná KVAL_P!")); }
+    TRectEntity* Er_SKP0Parzar() { return List(QStringLiteral("SKP0 obsahuje PARZAR ANO!")); }
+    TRectEntity* Er_SKP0Geometry() { return List(QStringLiteral("SKP0 má Geometrii!")); }
+    TRectEntity* Er_SKP0DET() { return List(QStringLiteral("SKP0 má DET!")); }
+    TRectEntity* Er_SKPPart() { return List(QStringLiteral("SKP část!")); }
+    TRectEntity* Er_SKPDETKvalp() { return List(QStringLiteral("SKP:DET nesoulad KVAL_P!")); }
+    TRectEntity* Er_SKP_DETCheckSum() { return List(QStringLiteral("SKP:DET SUM!")); }
+
+private:
+    // A new list of that name holding the elements, entered in the list.
+    void SubList(TRectEntity* list, const QString& name, const std::vector<TElement*>& elements);
+    quint32 m_arePar = 0;
+    quint32 m_areDet = 0;
+    quint32 m_parNoKU = 0;
 };

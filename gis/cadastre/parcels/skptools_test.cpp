@@ -301,6 +301,124 @@ TEST_F(ParcelGroupTools, GroupsThatCannotBeBalancedAreListedAndLeftFinite)
     EXPECT_EQ(Fixed(unrecorded), std::vector<double>({0.23}));
 }
 
+TEST_F(ParcelGroupTools, TheCheckListsEveryFaultOfAreasGroupsAndParts)
+{
+    // Area 1: groups 0, 1, 3 (a gap) and 4; group 1 holds an excluded part
+    // and is drawn 100 square metres larger than its parcel; group 3 is
+    // empty; group 4 has no recorded area but is linked to a stand group;
+    // group 0 holds an included part alone, is drawn and linked.
+    Tgis_Katastr* k1 = model.CreateKatastrCislo(1);
+    Tgis_SkupinaParcel* g1 = Group(1, 1);
+    g1->Vymera = 0.02;
+    g1->KVAL_P = 1;
+    g1->SetGeometry(RectArea(0, 0, 10, 10));
+    auto* p1 = static_cast<Tgis_Parcela*>(g1->Parcely()->Get(0));
+    p1->Vymera = 0.01;
+    Tgis_ParcelaCast* out = p1->CreateParcastDil(1);
+    out->Vymera = 0.01;
+    Tgis_SkupinaParcel* empty = new Tgis_SkupinaParcel();
+    empty->Cislo = 3;
+    k1->AddSkupinaParcel(empty);
+    Tgis_SkupinaParcel* g4 = Group(1, 4);
+    g4->KVAL_P = 1;
+    Tgis_PorostniSkupina* s4 = forest.CreateSkupina(1, 1, 1, S("A"), S("1"), S("1"));
+    s4->SetSkupinaParcel(g4);
+    Tgis_SkupinaParcel* g0 = Group(1, 0);
+    g0->FreeElement(g0->Parcely());
+    Tgis_Parcela* loose = k1->CreateParcelaCislo(900, 0, 0, nullptr);
+    Tgis_ParcelaCast* in = loose->CreateParcastDil(1);
+    in->ParZar = true;
+    in->SetPCSkupinaParcel(g0);
+    g0->SetGeometry(RectArea(50, 50, 5, 5));
+    forest.CreateSkupina(1, 1, 1, S("A"), S("1"), S("2"))->SetSkupinaParcel(g0);
+    // Area 2 holds nothing; area 3 a parcel of 1 ha whose parts make 0.9 ha
+    // and no group; area 4 a group linked to a stand group and no parcel.
+    Tgis_Katastr* k2 = model.CreateKatastrCislo(2);
+    Tgis_Katastr* k3 = model.CreateKatastrCislo(3);
+    Tgis_Parcela* p3 = k3->CreateParcelaCislo(7, 2, 0, nullptr);
+    p3->Vymera = 1;
+    p3->CreateParcastDil(1)->Vymera = 0.5;
+    p3->CreateParcastDil(2)->Vymera = 0.4;
+    Tgis_Katastr* k4 = model.CreateKatastrCislo(4);
+    auto* g41 = new Tgis_SkupinaParcel();
+    g41->Cislo = 1;
+    k4->AddSkupinaParcel(g41);
+    forest.CreateSkupina(1, 1, 1, S("A"), S("1"), S("3"))->SetSkupinaParcel(g41);
+
+    // The layer: a good part, the part of area 3 without group, and a part
+    // of no parcel.
+    TRectEntity layer;
+    layer.SetName(S("PAR"));
+    auto* orphan = new Tgis_ParcelaCast();
+    layer.AddElement(in);
+    layer.AddElement(p3->Part(0));
+    layer.AddElement(orphan);
+
+    TKontrola_SKP tool;
+    tool.SetInput(&model);
+    tool.SetARE_PAR(&layer);
+    tool.DoIt();
+    auto only = [](TRectEntity* list, std::vector<TElement*> expected) {
+        std::vector<TElement*> got;
+        for (int i = 0; i < list->Count(); ++i) got.push_back(list->Get(i));
+        EXPECT_EQ(got, expected) << list->GetName().toStdString();
+    };
+    only(tool.Er_PARNoKU(), {orphan});
+    EXPECT_EQ(tool.Er_PARNoKU()->GetName(), S("PAR bez KU!"));
+    only(tool.Er_PARNoSKP(), {p3->Part(0)});
+    only(tool.Er_EmptyKU(), {k2});
+    only(tool.Er_KUNoPAR(), {k4});
+    only(tool.Er_KUNoSKP(), {k3});
+    only(tool.Er_KUNumbering(), {k1});
+    only(tool.Er_EmptySKP(), {empty});
+    only(tool.Er_SKPNoPar(), {g41});
+    only(tool.Er_SKPNoDET(), {g1});
+    only(tool.Er_SKPParzar(), {g1});
+    only(tool.Er_SKPKvalp(), {g4});
+    only(tool.Er_SKP0Parzar(), {g0});
+    only(tool.Er_SKP0Geometry(), {g0});
+    only(tool.Er_SKP0DET(), {g0});
+    for (TRectEntity* unused : {tool.Er_SKPPart(), tool.Er_SKPDETKvalp(), tool.Er_SKP_DETCheckSum()})
+        only(unused, {});
+    // A list of the parts of the parcel that do not add up, and one of the
+    // group per disagreement with its parcels.
+    ASSERT_EQ(tool.Er_MultiPARCheckSum()->Count(), 1);
+    auto* sums = static_cast<TRectEntity*>(tool.Er_MultiPARCheckSum()->Get(0));
+    EXPECT_EQ(sums->GetName(), S("7/2 V:1 Sum:0.9"));
+    EXPECT_EQ(sums->Count(), 2);
+    QStringList checks;
+    for (int i = 0; i < tool.Er_SKP_PARCheckSum()->Count(); ++i) {
+        auto* l = static_cast<TRectEntity*>(tool.Er_SKP_PARCheckSum()->Get(i));
+        EXPECT_EQ(l->Get(0), g1);
+        checks << l->GetName();
+    }
+    EXPECT_EQ(checks, QStringList({S("1 P:100 SUMp:0"), S("1 V:0.02 SUMv:0.01")}));
+
+    // Faults of the layer itself rename the list of parts without area.
+    struct LayerCase {
+        bool set;
+        std::vector<TElement*> elements;
+        QString name;
+    } layers[] = {
+        {false, {}, S("ARE_PAR není nastavena!")},
+        {true, {}, S("ARE_PAR je prázdná!")},
+        {true, {in, g1}, S("ARE_PAR neobsahuje parcely, ale Tgis_SkupinaParcel !")},
+    };
+    for (const LayerCase& c : layers) {
+        TRectEntity other;
+        for (TElement* e : c.elements) other.AddElement(e);
+        TKontrola_SKP check;
+        check.SetInput(&model);
+        if (c.set) check.SetARE_PAR(&other);
+        check.DoIt();
+        EXPECT_EQ(check.Er_PARNoKU()->GetName(), c.name);
+        EXPECT_EQ(check.Er_PARNoSKP()->Count(), 0);
+        for (TElement* e : c.elements) other.RemoveElement(e);
+    }
+    layer.RemoveElement(in);
+    layer.RemoveElement(p3->Part(0));
+}
+
 }  // namespace
 
 namespace {
@@ -398,18 +516,66 @@ TEST_F(SampleParcelGroups, RenumberingNumbersEachAreasOwnersFromOneAndSaysHowMan
           "join porost p on s.VAZBA = p.ID where s.KU_KOD > 0 and p.MAJ_KOD <> '' order by 1"));
     ASSERT_EQ(before, owners);
 
+    // The check finds the areas whose owners' codes leave gaps, and every
+    // parcel whose parts carry an area while it has none of its own.
+    auto numberingFaults = [&] {
+        TKontrola_SKP check;
+        check.SetInput(r.Model);
+        check.DoIt();
+        QStringList areas;
+        for (int i = 0; i < check.Er_KUNumbering()->Count(); ++i)
+            areas << check.Er_KUNumbering()->Get(i)->GetName();
+        areas.sort();
+        EXPECT_EQ(check.Er_MultiPARCheckSum()->Count(),
+            Sqlite3(LitePlan(),
+                S("select count(*) from (select 1 from ps s join porost p on s.VAZBA = p.ID "
+                  "join dilec d on p.VAZBA = d.ID join Oddeleni o on d.VAZBA = o.ID "
+                  "where s.KU_KOD > 0 and p.MAJ_KOD <> '' group by s.KU_KOD, p.MAJ_DRUH||p.MAJ_KOD, o.ODD "
+                  "having sum(s.PSK_P) > 0.00009)"))
+                .value(0)
+                .toInt());
+        EXPECT_EQ(check.Er_EmptyKU()->Count() + check.Er_KUNoPAR()->Count() + check.Er_KUNoSKP()->Count(), 0);
+        return areas;
+    };
+    QStringList gaps;
+    {
+        std::map<QString, std::vector<int>> codes;
+        for (const QString& row : owners) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            codes[f[0]].push_back(f[2].toInt());
+        }
+        for (auto& [area, numbers] : codes) {
+            std::sort(numbers.begin(), numbers.end());
+            bool ok = numbers.front() <= 1 && numbers.front() >= 0;
+            for (size_t i = 1; i < numbers.size(); ++i) ok = ok && numbers[i] == numbers[i - 1] + 1;
+            if (!ok) gaps << area;
+        }
+        gaps.sort();
+    }
+    EXPECT_EQ(numberingFaults(), gaps);
+    // A group moved far away leaves a gap in its area.
+    auto* first = static_cast<Tgis_Katastr*>(r.Model->Get(0));
+    static_cast<Tgis_SkupinaParcel*>(first->SkupinyParcel()->Get(0))->Cislo += 100;
+    gaps << first->GetName();
+    gaps.removeDuplicates();
+    gaps.sort();
+    EXPECT_EQ(numberingFaults(), gaps);
+    const QStringList bumped
+        = Groups(r.Model, [](Tgis_SkupinaParcel* g, int) { return QString::number(g->Cislo); });
+
     TRenumberSkupinyParcel tool;
     tool.SetParcelModel(r.Model);
     tool.DoIt();
+    EXPECT_EQ(numberingFaults(), QStringList());
     EXPECT_EQ(tool.Freed, 0);
     int changed = 0;
     const QStringList after = Groups(r.Model, [](Tgis_SkupinaParcel* g, int j) {
         EXPECT_EQ(g->Cislo, j + 1) << "groups are numbered by their place";
         return QString::number(g->Cislo);
     });
-    ASSERT_EQ(after.size(), before.size());
+    ASSERT_EQ(after.size(), bumped.size());
     for (int i = 0; i < after.size(); ++i)
-        if (after[i] != before[i]) ++changed;
+        if (after[i] != bumped[i]) ++changed;
     EXPECT_GT(changed, 0);
     EXPECT_EQ(tool.Renumbered, changed);
 
