@@ -1,6 +1,7 @@
 #include "gis/cadastre/parcels/registration.h"
 
 #include "core/model/registry.h"
+#include "gis/cadastre/parcels/skpfrompar.h"
 #include "gis/cadastre/parcels/skptools.h"
 
 void RegisterCadastreParcelClasses()
@@ -13,4 +14,5 @@ void RegisterCadastreParcelClasses()
     RegisterKavraClass<TFindSKPInParcelModel>();
     RegisterKavraClass<TVyrovnani_SKP_DET>();
     RegisterKavraClass<TKontrola_SKP>();
+    RegisterKavraClass<TCreateSKPfromPAR>();
 }
