@@ -1,12 +1,16 @@
 #pragma once
-// Merging one forest-unit model into another: the sub-compartments of the
+// Merging one forest-unit model into another, and tidying one.
+//
+// The join: the sub-compartments of the
 // source, with everything below them, move under the compartments of the
 // same numbers in the target (made when missing), so that afterwards each
 // belongs to one model only; a sub-compartment of the same name already in
 // the target stays beside the one moved in.
 #include "core/tools/tool.h"
 
+class TEntity;
 class Tgis_ForestModel;
+class Tgis_ForestUnit;
 
 class TJoinForestModel : public TTool {
     KAVRA_CLASS(TJoinForestModel, TTool)
@@ -29,4 +33,35 @@ public:
 
 private:
     quint32 m_source = 0;
+};
+
+// Tidies a forest-unit model: sub-compartment and stand names are brought
+// to one letter (upper case for sub-compartments, lower case for stands,
+// "A" or "a" for a name that does not start with a letter), two units of
+// one number or name under one parent are merged into the first, and with
+// FreeEmptyItems units without items and without a shape, and stand groups
+// without a shape, are freed. Surviving stands and stand groups with shapes
+// are entered in ZAKAreas and DETAreas when given.
+class TSolveForestModelMishMash : public TTool {
+    KAVRA_CLASS(TSolveForestModelMishMash, TTool)
+public:
+    static void DescribeClass(TClassBuilder<TSolveForestModelMishMash>& b);
+    void DoIt() override;
+    void SolveForestUnit(Tgis_ForestUnit* unit);
+
+    Tgis_ForestModel* ForestModel() const;
+    void SetForestModel(Tgis_ForestModel* m);
+    TEntity* ZAKAreas() const;
+    void SetZAKAreas(TEntity* v);
+    TEntity* DETAreas() const;
+    void SetDETAreas(TEntity* v);
+
+    bool FreeEmptyItems = false;
+    bool SilentMode = false;
+    // Merged duplicates are counted in Error.
+    int EmptyUnits = 0;
+
+private:
+    quint32 m_zak = 0;
+    quint32 m_det = 0;
 };

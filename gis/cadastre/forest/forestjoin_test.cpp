@@ -102,3 +102,111 @@ TEST_F(JoinForestModels, SubCompartmentsMoveIntoTheTargetAndBelongToItAlone)
 }
 
 }  // namespace
+
+namespace {
+
+class TidyForestModel : public ForestToolsTest {
+protected:
+    // The names of the sub-compartments of compartment 1/1/1 and, after a
+    // colon, of the stands in each.
+    QStringList Names()
+    {
+        QStringList out;
+        model.SetActualLHC(nullptr);
+        Tgis_LHC* lhc = model.GetLHCCislo(1);
+        Tgis_LS* ls = lhc ? model.GetLSCislo(1) : nullptr;
+        Tgis_Oddeleni* odd = ls ? model.GetOddeleniCislo(1) : nullptr;
+        for (int s = 0; odd && !odd->NoItems() && s < odd->Items()->Count(); ++s) {
+            auto* dilec = static_cast<Tgis_Dilec*>(odd->ItemAt(s));
+            QStringList stands;
+            for (int p = 0; !dilec->NoItems() && p < dilec->Items()->Count(); ++p)
+                stands << dilec->ItemAt(p)->GetName() + QLatin1Char('=')
+                        + QString::number(static_cast<Tgis_Porost*>(dilec->ItemAt(p))->NoItems()
+                                ? 0
+                                : static_cast<Tgis_Porost*>(dilec->ItemAt(p))->Items()->Count());
+            out << dilec->GetName() + QLatin1Char(':') + stands.join(QLatin1Char(','));
+        }
+        return out;
+    }
+};
+
+TEST_F(TidyForestModel, NamesBecomeOneLetterAndDuplicatesMergeIntoTheFirst)
+{
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> made;  // sub-compartment, stand
+        QStringList names;
+        int duplicates;
+    } cases[] = {
+        // " A" is the first "a" once both are one letter; its stand b joins.
+        {{{"a", "a"}, {" A", "b"}, {"B", "a"}}, {"A:a=1,b=1", "B:a=1"}, 1},
+        // Names that do not start with a letter, or are only blanks, fall
+        // back.
+        {{{"1", "2"}, {"  ", " B x"}}, {"A:a=1,b=1"}, 1},
+        // Stands of one letter in two cases are one stand, their groups
+        // together.
+        {{{"C", "a"}, {"C", "A"}}, {"C:a=2"}, 2},
+    };
+    for (const Case& c : cases) {
+        model.FreeAll();
+        int n = 0;
+        for (auto [dilec, stand] : c.made) {
+            // Each stand group gets a shape so that none counts as empty.
+            model.SetActualLHC(nullptr);
+            model.CreateLHCCislo(1);
+            model.CreateLSCislo(1);
+            Tgis_Oddeleni* odd = model.CreateOddeleniCislo(1);
+            // Duplicate names are made directly: the get-or-create finds
+            // the first one.
+            odd->CheckItems();
+            auto* d = static_cast<Tgis_Dilec*>(odd->CreateItemName(QString::fromUtf8(dilec)));
+            d->CheckItems();
+            auto* p = static_cast<Tgis_Porost*>(d->CreateItemName(QString::fromUtf8(stand)));
+            p->CheckItems();
+            ++n;
+            p->CreateItemName(QString::number(n))->SetGeometry(RectArea(n * 10, 0, 5, 5));
+        }
+        TSolveForestModelMishMash tool;
+        tool.SetForestModel(&model);
+        tool.SilentMode = true;
+        tool.DoIt();
+        SCOPED_TRACE(c.names.join(QLatin1Char(';')).toStdString());
+        EXPECT_EQ(Names(), c.names);
+        EXPECT_EQ(tool.Error, c.duplicates);
+        EXPECT_EQ(tool.EmptyUnits, 0);
+    }
+}
+
+TEST_F(TidyForestModel, EmptyUnitsAreFreedAndSurvivorsEnteredInTheirLayers)
+{
+    // 1/1/1 A a: one stand group with a shape, one without; B b: a stand
+    // group without a shape only; C c: a stand without stand groups that
+    // has a shape of its own.
+    Tgis_PorostniSkupina* kept
+        = model.CreateSkupina(1, 1, 1, QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("1"));
+    kept->SetGeometry(RectArea(0, 0, 5, 5));
+    model.CreateSkupina(1, 1, 1, QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("2"));
+    model.CreateSkupina(1, 1, 1, QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("1"));
+    Tgis_Porost* drawn = model.CreatePorost(1, 1, 1, QStringLiteral("C"), QStringLiteral("c"));
+    drawn->SetGeometry(RectArea(20, 0, 5, 5));
+    TRectEntity zak, det;
+    TSolveForestModelMishMash tool;
+    tool.SetForestModel(&model);
+    tool.FreeEmptyItems = true;
+    tool.SetZAKAreas(&zak);
+    tool.SetDETAreas(&det);
+    tool.DoIt();
+    // Gone: stand group 2 of a, stand group 1 of b, stand b, sub-compartment B.
+    EXPECT_EQ(tool.EmptyUnits, 4);
+    EXPECT_EQ(tool.Error, 0);
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("A:a=1"), QStringLiteral("C:c=0")}));
+    EXPECT_EQ(det.Count(), 1);
+    EXPECT_EQ(det.Get(0), kept);
+    EXPECT_EQ(zak.Count(), 1);
+    EXPECT_EQ(zak.Get(0), drawn);
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::Message).last(),
+        QStringLiteral("V modelu LHC bylo odstraněno 0 duplicit a myšmašů a 4 prázdných jednotek"));
+    zak.RemoveElement(drawn);
+    det.RemoveElement(kept);
+}
+
+}  // namespace

@@ -20,4 +20,5 @@ void RegisterCadastreForestClasses()
     RegisterKavraClass<TCreateLHCGeometry>();
     RegisterKavraClass<TVyrovnani_ZAK_DET>();
     RegisterKavraClass<TJoinForestModel>();
+    RegisterKavraClass<TSolveForestModelMishMash>();
 }
