@@ -1,6 +1,7 @@
 #include "gis/cadastre/forest/forestjoin.h"
 
 #include "core/model/registry.h"
+#include "gis/geometry/rectentity.h"
 #include "gis/units/forestmodel.h"
 #include "platform/ui/userinteraction.h"
 
@@ -251,4 +252,130 @@ void TSolveForestModelMishMash::SolveForestUnit(Tgis_ForestUnit* unit)
         items->FreeElement(item);
         ++Error;
     }
+}
+
+// ------------------------------------------------------------ copy
+
+KAVRA_IMPLEMENT(TDuplicateForestModelForSelect, "E_LHCGIS")
+
+void TDuplicateForestModelForSelect::DescribeClass(TClassBuilder<TDuplicateForestModelForSelect>& b)
+{
+    using E = TDuplicateForestModelForSelect;
+    b.prop(
+        "Select", [](E* e) { return e->Select(); }, [](E* e, TEntity* v) { e->SetSelect(v); });
+    b.prop(
+        "DETAreas", [](E* e) { return e->DETAreas(); }, [](E* e, TEntity* v) { e->SetDETAreas(v); });
+    b.prop(
+        "ZAKAreas", [](E* e) { return e->ZAKAreas(); }, [](E* e, TEntity* v) { e->SetZAKAreas(v); });
+    b.prop(
+        "SelectIsZAK", [](E* e) { return e->SelectIsZAK; }, [](E* e, bool v) { e->SelectIsZAK = v; });
+}
+
+QString TDuplicateForestModelForSelect::NumberToPropertyName(int number)
+{
+    switch (number) {
+    case 0:
+        return QStringLiteral("Select");
+    case 1:
+        return QStringLiteral("DETAreas");
+    case 2:
+        return QStringLiteral("ZAKAreas");
+    case 3:
+        return QStringLiteral("SelectIsZAK");
+    default:
+        return TTool::NumberToPropertyName(number);
+    }
+}
+
+TEntity* TDuplicateForestModelForSelect::Select() const
+{
+    return dynamic_cast<TEntity*>(ElementFromHandle(m_select));
+}
+void TDuplicateForestModelForSelect::SetSelect(TEntity* v) { m_select = ElementHandle(v); }
+TEntity* TDuplicateForestModelForSelect::DETAreas() const
+{
+    return dynamic_cast<TEntity*>(ElementFromHandle(m_det));
+}
+void TDuplicateForestModelForSelect::SetDETAreas(TEntity* v) { m_det = ElementHandle(v); }
+TEntity* TDuplicateForestModelForSelect::ZAKAreas() const
+{
+    return dynamic_cast<TEntity*>(ElementFromHandle(m_zak));
+}
+void TDuplicateForestModelForSelect::SetZAKAreas(TEntity* v) { m_zak = ElementHandle(v); }
+
+void TDuplicateForestModelForSelect::DoIt()
+{
+    Error = 0;
+    Tgis_ForestModel* target = ForestModel();
+    auto stop = [&](int error, const char* text) {
+        Error = error;
+        dx::ui::ui().message(QString::fromUtf8(text));
+    };
+    if (!target) return stop(1, "Chybí Forest Model!");
+    TEntity* select = Select();
+    if (!select || select->Count() == 0) return;
+    TEntity* det = DETAreas();
+    TEntity* zak = ZAKAreas();
+    for (int i = 0; i < select->Count(); ++i) {
+        auto* unit = dynamic_cast<Tgis_ForestUnit*>(select->Get(i));
+        if (!unit) return stop(2, "ForestModel neznámý typ výběru!");
+        Tgis_Porost* stand = nullptr;
+        std::vector<Tgis_PorostniSkupina*> groups;
+        if (SelectIsZAK) {
+            stand = dynamic_cast<Tgis_Porost*>(unit);
+            if (!stand) return stop(3, "FM por Chybný typ výběru!");
+            for (int j = 0; !stand->NoItems() && j < stand->Items()->Count(); ++j)
+                if (auto* g = dynamic_cast<Tgis_PorostniSkupina*>(stand->ItemAt(j))) groups.push_back(g);
+        } else {
+            auto* g = dynamic_cast<Tgis_PorostniSkupina*>(unit);
+            if (!g) return stop(3, "FM psk Chybný typ výběru!");
+            stand = g->GetPorost();
+            groups.push_back(g);
+        }
+        if (!stand) continue;
+        Tgis_LHC* lhc = stand->GetLHC();
+        Tgis_LS* ls = stand->GetLS();
+        Tgis_Oddeleni* odd = stand->GetOddeleni();
+        Tgis_Dilec* dilec = stand->GetDilec();
+        if (!lhc || !ls || !odd || !dilec) continue;
+        target->SetActualLHC(nullptr);
+        Tgis_LHC* into = target->GetLHCCislo(lhc->Cislo);
+        if (into == lhc) return stop(4, "Pokoušíte se duplikovat model LHC do sebe sama!");
+        if (!into) {
+            into = target->CreateLHCCislo(lhc->Cislo);
+            into->Nazev = lhc->Nazev;
+            into->LHC_QVT = lhc->LHC_QVT;
+        }
+        target->SetActualLHC(into);
+        target->CreateLSCislo(ls->Cislo);
+        target->CreateOddeleniCislo(odd->Cislo);
+        target->CreateDilecName(dilec->GetName());
+        Tgis_Porost* copy = target->GetPorostName(stand->GetName());
+        if (!copy) {
+            copy = target->CreatePorostName(stand->GetName());
+            copy->KVAL_P = stand->KVAL_P;
+            copy->Barva = stand->Barva;
+            copy->Znacka = stand->Znacka;
+            copy->KATS = stand->KATS;
+            copy->ZVL_STATUT = stand->ZVL_STATUT;
+            copy->KAT_Poznamka = stand->KAT_Poznamka;
+            stand->AfterCopy(copy);
+            if (!stand->NoGeometry()) copy->SetGeometry(stand->GetGeometry());
+            if (zak) zak->AddElement(copy);
+        }
+        for (Tgis_PorostniSkupina* g : groups) {
+            target->SetActualPorost(copy);
+            Tgis_PorostniSkupina* gc = target->CreateSkupinaName(g->GetName());
+            gc->VEK_ST = g->VEK_ST;
+            gc->Barva = g->Barva;
+            gc->Znacka = g->Znacka;
+            gc->LVS = g->LVS;
+            if (!g->NoGeometry()) gc->AddGeometry(g->GetGeometry());
+            g->AfterCopy(gc);
+            if (det && det->IndexOf(gc) < 0) det->AddElement(gc);
+        }
+    }
+    target->UpdateAll();
+    if (auto* r = dynamic_cast<TRectEntity*>(det)) r->ResetAndUpdate();
+    if (auto* r = dynamic_cast<TRectEntity*>(zak)) r->ResetAndUpdate();
 }

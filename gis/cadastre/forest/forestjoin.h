@@ -65,3 +65,32 @@ private:
     quint32 m_zak = 0;
     quint32 m_det = 0;
 };
+
+// Copies selected stands (SelectIsZAK) or stand groups, each with its
+// stand and the units above, into the target model: units are found by
+// number or name there and made when missing, a new stand takes the
+// source's values, and the copied stand groups take theirs. The shapes are
+// those of the source (a shape may belong to several map objects); the
+// units are the target's own. Error: 1
+// without target, 2 a selected element that is no forest unit, 3 one of
+// the wrong level, 4 a target that holds the selected units.
+class TDuplicateForestModelForSelect : public TJoinForestModel {
+    KAVRA_CLASS(TDuplicateForestModelForSelect, TJoinForestModel)
+public:
+    static void DescribeClass(TClassBuilder<TDuplicateForestModelForSelect>& b);
+    void DoIt() override;
+    QString NumberToPropertyName(int number) override;
+
+    TEntity* Select() const;
+    void SetSelect(TEntity* v);
+    TEntity* DETAreas() const;
+    void SetDETAreas(TEntity* v);
+    TEntity* ZAKAreas() const;
+    void SetZAKAreas(TEntity* v);
+    bool SelectIsZAK = false;
+
+private:
+    quint32 m_select = 0;
+    quint32 m_det = 0;
+    quint32 m_zak = 0;
+};

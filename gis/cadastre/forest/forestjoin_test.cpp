@@ -210,3 +210,111 @@ TEST_F(TidyForestModel, EmptyUnitsAreFreedAndSurvivorsEnteredInTheirLayers)
 }
 
 }  // namespace
+
+namespace {
+
+class CopyForestSelection : public ForestToolsTest {
+protected:
+    void TearDown() override
+    {
+        DrainEngineMessages();
+        for (TEntity* e :
+            {static_cast<TEntity*>(&select), static_cast<TEntity*>(&det), static_cast<TEntity*>(&zak)})
+            while (e->Count() > 0) e->RemoveElementIndex(e->Count() - 1);
+        target.FreeAll();
+        ForestToolsTest::TearDown();
+    }
+    // Stand 3/1/5 B c of unit "Lesy" with its own shape and two stand
+    // groups of shapes 100 and 200 square metres.
+    Tgis_Porost* Stand()
+    {
+        Tgis_PorostniSkupina* g1
+            = model.CreateSkupina(3, 1, 5, QStringLiteral("B"), QStringLiteral("c"), QStringLiteral("1"));
+        g1->SetGeometry(RectArea(0, 0, 10, 10));
+        g1->VEK_ST = 7;
+        Tgis_PorostniSkupina* g2
+            = model.CreateSkupina(3, 1, 5, QStringLiteral("B"), QStringLiteral("c"), QStringLiteral("2"));
+        g2->SetGeometry(RectArea(10, 0, 20, 10));
+        Tgis_Porost* stand = g1->GetPorost();
+        stand->SetGeometry(RectArea(0, 0, 30, 10));
+        stand->KATS = QStringLiteral("H,L");
+        stand->Barva = 4;
+        stand->GetLHC()->Nazev = QStringLiteral("Lesy");
+        return stand;
+    }
+    Tgis_ForestModel target;
+    TRectEntity select, det, zak;
+};
+
+TEST_F(CopyForestSelection, SelectedStandsAreCopiedIntoUnitsOfTheTargetsOwn)
+{
+    Tgis_Porost* stand = Stand();
+    select.AddElement(stand);
+    TDuplicateForestModelForSelect tool;
+    tool.SetForestModel(&target);
+    tool.SetSelect(&select);
+    tool.SetDETAreas(&det);
+    tool.SetZAKAreas(&zak);
+    tool.SelectIsZAK = true;
+    tool.DoIt();
+    EXPECT_EQ(tool.Error, 0);
+    Tgis_Porost* copy = target.CreatePorost(3, 1, 5, QStringLiteral("B"), QStringLiteral("c"));
+    ASSERT_NE(copy, stand);
+    EXPECT_EQ(copy->GetLHC()->Nazev, QStringLiteral("Lesy"));
+    EXPECT_EQ(copy->KATS, QStringLiteral("H,L"));
+    EXPECT_EQ(copy->Barva, 4);
+    ASSERT_EQ(copy->Items()->Count(), 2);
+    EXPECT_EQ(static_cast<Tgis_PorostniSkupina*>(copy->ItemAt(0))->VEK_ST, 7);
+    // No unit of the copy is held by the source model; the shapes are the
+    // source's.
+    EXPECT_NE(copy->GetDilec(), stand->GetDilec());
+    EXPECT_EQ(copy->GetDilec()->GetOwnersCount(), 1);
+    EXPECT_EQ(copy->GetOddeleni()->GetOwnersCount(), 1);
+    ASSERT_FALSE(copy->NoGeometry());
+    EXPECT_DOUBLE_EQ(static_cast<TAreaElement*>(copy->GetGeometry())->Area(), 300.0);
+    for (int i = 0; i < 2; ++i) {
+        auto* g = static_cast<Tgis_PorostniSkupina*>(copy->ItemAt(i));
+        auto* source = static_cast<Tgis_PorostniSkupina*>(stand->ItemAt(i));
+        EXPECT_EQ(g->GetName(), source->GetName());
+        EXPECT_NE(g, source);
+        EXPECT_DOUBLE_EQ(g->GetPlocha(), source->GetPlocha());
+    }
+    EXPECT_EQ(det.Count(), 2);
+    EXPECT_EQ(zak.Count(), 1);
+    EXPECT_EQ(zak.Get(0), copy);
+}
+
+TEST_F(CopyForestSelection, AWrongSelectionOrTargetStopsWithItsError)
+{
+    Tgis_Porost* stand = Stand();
+    auto* notUnit = new TRectEntity();
+    struct Case {
+        Tgis_ForestModel* to;
+        TElement* selected;
+        bool zakMode;
+        int error;
+        const char* text;
+    } cases[] = {
+        {nullptr, stand, true, 1, "Chybí Forest Model!"},
+        {&target, notUnit, true, 2, "ForestModel neznámý typ výběru!"},
+        {&target, stand->ItemAt(0), true, 3, "FM por Chybný typ výběru!"},
+        {&target, stand, false, 3, "FM psk Chybný typ výběru!"},
+        {&model, stand, true, 4, "Pokoušíte se duplikovat model LHC do sebe sama!"},
+    };
+    for (const Case& c : cases) {
+        select.AddElement(c.selected);
+        TDuplicateForestModelForSelect tool;
+        tool.SetForestModel(c.to);
+        tool.SetSelect(&select);
+        tool.SelectIsZAK = c.zakMode;
+        tool.DoIt();
+        select.RemoveElement(c.selected);
+        EXPECT_EQ(tool.Error, c.error) << c.text;
+        EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::Message).last(), QString::fromUtf8(c.text));
+        EXPECT_EQ(target.Count(), 0) << c.text;
+        EXPECT_EQ(stand->Items()->Count(), 2);
+    }
+    delete notUnit;
+}
+
+}  // namespace

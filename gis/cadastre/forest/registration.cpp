@@ -21,4 +21,5 @@ void RegisterCadastreForestClasses()
     RegisterKavraClass<TVyrovnani_ZAK_DET>();
     RegisterKavraClass<TJoinForestModel>();
     RegisterKavraClass<TSolveForestModelMishMash>();
+    RegisterKavraClass<TDuplicateForestModelForSelect>();
 }
