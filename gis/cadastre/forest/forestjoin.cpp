@@ -1,9 +1,14 @@
 #include "gis/cadastre/forest/forestjoin.h"
 
 #include "core/model/registry.h"
+#include "gis/geometry/area.h"
+#include "gis/geometry/multigeometry.h"
 #include "gis/geometry/rectentity.h"
+#include "gis/tools/frameselect.h"
 #include "gis/units/forestmodel.h"
 #include "platform/ui/userinteraction.h"
+
+#include <QCoreApplication>
 
 #include <vector>
 
@@ -378,4 +383,141 @@ void TDuplicateForestModelForSelect::DoIt()
     target->UpdateAll();
     if (auto* r = dynamic_cast<TRectEntity*>(det)) r->ResetAndUpdate();
     if (auto* r = dynamic_cast<TRectEntity*>(zak)) r->ResetAndUpdate();
+}
+
+// ------------------------------------------------------------ connection check
+
+KAVRA_IMPLEMENT(TCheckForestConnection, "E_LHCGIS")
+
+void TCheckForestConnection::DescribeClass(TClassBuilder<TCheckForestConnection>& b)
+{
+    using E = TCheckForestConnection;
+    b.prop(
+        "DetLayer", [](E* e) { return e->DetLayer(); }, [](E* e, TEntity* v) { e->SetDetLayer(v); });
+    b.prop(
+        "ForestModel", [](E* e) { return e->ForestModel(); },
+        [](E* e, Tgis_ForestModel* v) { e->SetForestModel(v); });
+    b.prop(
+        "FixPorost", [](E* e) { return e->FixPorost; }, [](E* e, bool v) { e->FixPorost = v; });
+}
+
+TEntity* TCheckForestConnection::DetLayer() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_det)); }
+void TCheckForestConnection::SetDetLayer(TEntity* v) { m_det = ElementHandle(v); }
+Tgis_ForestModel* TCheckForestConnection::ForestModel() const
+{
+    return dynamic_cast<Tgis_ForestModel*>(ElementFromHandle(m_model));
+}
+void TCheckForestConnection::SetForestModel(Tgis_ForestModel* m) { m_model = ElementHandle(m); }
+
+TOwnerEntity* TCheckForestConnection::Errors()
+{
+    auto* e = dynamic_cast<TOwnerEntity*>(ElementFromHandle(m_errors));
+    if (!e || IndexOf(e) < 0) {
+        e = new TOwnerEntity();
+        e->SetName(QStringLiteral("Chyby propojení DETailu na ZAK"));
+        AddElement(e);
+        m_errors = ElementHandle(e);
+    }
+    if (Output() != e) SetOutput(e);
+    return e;
+}
+
+TRectEntity* TCheckForestConnection::ErrorList(const QString& name)
+{
+    TOwnerEntity* errors = Errors();
+    for (int i = 0; i < errors->Count(); ++i)
+        if (auto* l = dynamic_cast<TRectEntity*>(errors->Get(i)); l && l->GetName() == name) return l;
+    auto* l = new TRectEntity();
+    l->SetName(name);
+    errors->AddElement(l);
+    return l;
+}
+
+TRectEntity* TCheckForestConnection::Missing()
+{
+    return ErrorList(QStringLiteral("Pod částí skupiny chybí porost"));
+}
+TRectEntity* TCheckForestConnection::Several()
+{
+    return ErrorList(QStringLiteral("Skupina ve více porostech"));
+}
+
+void TCheckForestConnection::DoIt()
+{
+    MissingCount = 0;
+    SeveralCount = 0;
+    TEntity* layer = DetLayer();
+    if (!layer) {
+        dx::ui::ui().message(QStringLiteral("Není nastavena vrstva ploch DETailu"));
+        return;
+    }
+    TForestModelSelector selector;
+    selector.SetFrameClassName(QStringLiteral("Tgis_Porost"));
+    if (Tgis_ForestModel* m = ForestModel())
+        selector.SetForestModel(m);
+    else
+        SetForestModel(selector.ForestModel());
+    Tgis_ForestModel* model = ForestModel();
+    if (!model) {
+        dx::ui::ui().message(QStringLiteral("Nelze najít Model LHC"));
+        return;
+    }
+    model->UpdateAll();
+    StartProgress(QStringLiteral("Kontrola propojení Lesa(DET) a Lesa(ZAK)"), 0, layer->Count() - 1);
+    Missing();
+    Several();
+    auto report = [&] {
+        SetProgressText(QString::number(MissingCount) + QStringLiteral(" Porostů chybí a ")
+            + QString::number(SeveralCount) + QStringLiteral(" Skupin ve více porostech"));
+    };
+    for (int i = 0; i < layer->Count(); ++i) {
+        SetProgress(i);
+        QCoreApplication::processEvents();
+        auto* group = dynamic_cast<Tgis_PorostniSkupina*>(layer->Get(i));
+        if (!group || group->NoGeometry()) continue;
+        const QString letter = group->GetPorost() ? group->GetPorost()->GetName().left(1) : QString();
+        std::vector<TAreaElement*> areas;
+        if (auto* multi = dynamic_cast<TMultiAreaElement*>(group->GetGeometry())) {
+            for (int p = 0; p < multi->Count(); ++p)
+                if (TAreaElement* a = multi->GetAreaElement(p)) areas.push_back(a);
+        } else if (auto* a = dynamic_cast<TAreaElement*>(group->GetGeometry())) {
+            areas.push_back(a);
+        }
+        Tgis_Porost* first = nullptr;
+        for (TAreaElement* a : areas) {
+            selector.SetActualFrame(nullptr);
+            selector.X = a->AbsRefX();
+            selector.Y = a->AbsRefY();
+            selector.DoIt();
+            auto* stand = dynamic_cast<Tgis_Porost*>(selector.ActualFrame());
+            if (!stand) {
+                Missing()->AddAndUpdateRect(group);
+                ++MissingCount;
+                report();
+                continue;
+            }
+            if (!first) {
+                first = stand;
+                Tgis_Porost* into = stand;
+                if (FixPorost && !letter.isEmpty() && stand->GetDilec()) {
+                    model->SetActualLHC(stand->GetLHC());
+                    model->SetActualLS(stand->GetLS());
+                    model->SetActualOddeleni(stand->GetOddeleni());
+                    model->SetActualDilec(stand->GetDilec());
+                    if (Tgis_Porost* own = model->CreatePorostName(letter)) into = own;
+                }
+                if (group->GetPorost() != into) group->SetPorost(into);
+            } else if (stand != first) {
+                Several()->AddAndUpdateRect(group);
+                ++SeveralCount;
+                report();
+                break;
+            }
+        }
+    }
+    EndProgress();
+    dx::ui::ui().message(QStringLiteral("Hotovo, ") + QString::number(layer->Count())
+        + QStringLiteral(" ploch aktualizováno, ") + QString::number(MissingCount)
+        + QStringLiteral(" porostů nenalezeno, ") + QString::number(SeveralCount)
+        + QStringLiteral("por.sk ve více porostech"));
 }

@@ -9,6 +9,7 @@
 #include "core/tools/tool.h"
 
 class TEntity;
+class TRectEntity;
 class Tgis_ForestModel;
 class Tgis_ForestUnit;
 
@@ -93,4 +94,37 @@ private:
     quint32 m_select = 0;
     quint32 m_det = 0;
     quint32 m_zak = 0;
+};
+
+// Hangs every stand group of a detail layer under the stand its shape lies
+// in: at the label point of each of its areas the stand there is sought; a
+// stand group is moved into the first stand found (with FixPorost into the
+// stand of its own letter in that stand's sub-compartment, made when
+// missing). Stand groups with an area where no stand is, and those lying in
+// more than one stand, are listed under the output "Chyby propojení
+// DETailu na ZAK".
+class TCheckForestConnection : public TTool {
+    KAVRA_CLASS(TCheckForestConnection, TTool)
+public:
+    static void DescribeClass(TClassBuilder<TCheckForestConnection>& b);
+    void DoIt() override;
+
+    TEntity* DetLayer() const;
+    void SetDetLayer(TEntity* v);
+    Tgis_ForestModel* ForestModel() const;
+    void SetForestModel(Tgis_ForestModel* m);
+    bool FixPorost = false;
+
+    // The output and its two lists, made on first use.
+    TOwnerEntity* Errors();
+    TRectEntity* Missing();
+    TRectEntity* Several();
+    int MissingCount = 0;
+    int SeveralCount = 0;
+
+private:
+    TRectEntity* ErrorList(const QString& name);
+    quint32 m_det = 0;
+    quint32 m_model = 0;
+    quint32 m_errors = 0;
 };

@@ -318,3 +318,86 @@ TEST_F(CopyForestSelection, AWrongSelectionOrTargetStopsWithItsError)
 }
 
 }  // namespace
+
+namespace {
+
+class ForestConnection : public ForestToolsTest {
+protected:
+    void SetUp() override
+    {
+        ForestToolsTest::SetUp();
+        // Stands a (0..10) and b (10..20) of 1/1/1 A drawn; the detail
+        // stand groups come in under stand c of sub-compartment Z.
+        for (auto [name, x] : {std::pair {"a", 0.0}, std::pair {"b", 10.0}})
+            model.CreatePorost(1, 1, 1, QStringLiteral("A"), QString::fromUtf8(name))
+                ->SetGeometry(RectArea(x, 0, 10, 10));
+    }
+    void TearDown() override
+    {
+        while (det.Count() > 0) det.RemoveElementIndex(det.Count() - 1);
+        ForestToolsTest::TearDown();
+    }
+    Tgis_PorostniSkupina* Detail(const char* name, std::vector<TAreaElement*> parts)
+    {
+        Tgis_PorostniSkupina* g
+            = model.CreateSkupina(1, 1, 1, QStringLiteral("Z"), QStringLiteral("c"), QString::fromUtf8(name));
+        if (parts.size() == 1) {
+            g->SetGeometry(parts.front());
+        } else {
+            auto* multi = new TMultiAreaElement();
+            for (TAreaElement* a : parts) multi->AddElement(a);
+            g->SetGeometry(multi);
+        }
+        det.AddElement(g);
+        return g;
+    }
+    TRectEntity det;
+};
+
+TEST_F(ForestConnection, StandGroupsMoveUnderTheStandTheyLieInAndStraysAreListed)
+{
+    Tgis_PorostniSkupina* inB = Detail("1", {RectArea(12, 2, 3, 3)});
+    Tgis_PorostniSkupina* across = Detail("2", {RectArea(2, 2, 3, 3), RectArea(14, 2, 3, 3)});
+    Tgis_PorostniSkupina* outside = Detail("3", {RectArea(50, 50, 3, 3)});
+    Tgis_Porost* a = model.CreatePorost(1, 1, 1, QStringLiteral("A"), QStringLiteral("a"));
+    Tgis_Porost* b = model.CreatePorost(1, 1, 1, QStringLiteral("A"), QStringLiteral("b"));
+    Tgis_Porost* c = inB->GetPorost();
+
+    TCheckForestConnection tool;
+    tool.SetDetLayer(&det);
+    tool.SetForestModel(&model);
+    tool.DoIt();
+    EXPECT_EQ(inB->GetPorost(), b);
+    EXPECT_EQ(across->GetPorost(), a) << "the first part decides";
+    EXPECT_EQ(outside->GetPorost(), c);
+    EXPECT_EQ(tool.Output(), tool.Errors());
+    EXPECT_EQ(tool.Errors()->GetName(), QStringLiteral("Chyby propojení DETailu na ZAK"));
+    ASSERT_EQ(tool.Several()->Count(), 1);
+    EXPECT_EQ(tool.Several()->Get(0), across);
+    ASSERT_EQ(tool.Missing()->Count(), 1);
+    EXPECT_EQ(tool.Missing()->Get(0), outside);
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::Message).last(),
+        QStringLiteral("Hotovo, 3 ploch aktualizováno, 1 porostů nenalezeno, 1por.sk ve více porostech"));
+
+    // With FixPorost a stand group keeps its stand's letter, in the
+    // sub-compartment of the stand it lies in.
+    Tgis_PorostniSkupina* fixed = Detail("4", {RectArea(3, 6, 2, 2)});
+    det.RemoveElement(inB);
+    det.RemoveElement(across);
+    det.RemoveElement(outside);
+    TCheckForestConnection fix;
+    fix.SetDetLayer(&det);
+    fix.SetForestModel(&model);
+    fix.FixPorost = true;
+    fix.DoIt();
+    ASSERT_NE(fixed->GetPorost(), nullptr);
+    EXPECT_EQ(fixed->GetPorost()->GetName(), QStringLiteral("c"));
+    EXPECT_EQ(fixed->GetPorost()->GetDilec(), a->GetDilec());
+
+    TCheckForestConnection none;
+    none.DoIt();
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::Message).last(),
+        QStringLiteral("Není nastavena vrstva ploch DETailu"));
+}
+
+}  // namespace

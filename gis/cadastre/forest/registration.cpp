@@ -22,4 +22,5 @@ void RegisterCadastreForestClasses()
     RegisterKavraClass<TJoinForestModel>();
     RegisterKavraClass<TSolveForestModelMishMash>();
     RegisterKavraClass<TDuplicateForestModelForSelect>();
+    RegisterKavraClass<TCheckForestConnection>();
 }
