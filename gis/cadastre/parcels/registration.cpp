@@ -13,6 +13,7 @@ void RegisterCadastreParcelClasses()
     RegisterKavraClass<TRenumberSkupinyParcel>();
     RegisterKavraClass<TFindSKPInParcelModel>();
     RegisterKavraClass<TVyrovnani_SKP_DET>();
+    RegisterKavraClass<TVyrovnani_SKP_ARES>();
     RegisterKavraClass<TKontrola_SKP>();
     RegisterKavraClass<TCreateSKPfromPAR>();
 }

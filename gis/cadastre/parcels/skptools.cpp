@@ -4,6 +4,7 @@
 #include "gis/geometry/area.h"
 #include "gis/geometry/multigeometry.h"
 #include "gis/geometry/rectentity.h"
+#include "gis/index/qtree.h"
 #include "gis/procedures/valueprocs.h"
 #include "gis/units/forestunits.h"
 #include "gis/units/parcels.h"
@@ -32,6 +33,56 @@ void AreasOf(TGeometry* g, std::vector<TAreaElement*>& out)
 }
 
 int CountOf(TEntity* e) { return e ? e->Count() : 0; }
+
+// The recorded area v shared among the areas by their drawn areas (sum
+// drawnSum), rounded to digit; the six largest areas take up what the
+// rounding leaves, the largest of them the rest.
+void Distribute(const std::vector<TAreaElement*>& areas, double v, double drawnSum, int digit)
+{
+    std::vector<TAreaElement*> largest;
+    double fixedSum = 0;
+    for (TAreaElement* a : areas) {
+        const double drawn = a->Area();
+        const double fixed = RoundToDigit(digit, drawn * v / drawnSum);
+        a->SetFixedArea(fixed);
+        fixedSum += fixed;
+        if (std::find(largest.begin(), largest.end(), a) != largest.end()) continue;
+        auto at = largest.begin();
+        while (at != largest.end() && (*at)->Area() >= drawn) ++at;
+        largest.insert(at, a);
+        if (largest.size() > 6) largest.pop_back();
+    }
+    const double d = RoundToDigit(digit, v - fixedSum);
+    if (d == 0 || largest.empty()) return;
+    double listedSum = 0;
+    for (TAreaElement* a : largest) listedSum += a->Area();
+    double remainder = d;
+    for (TAreaElement* a : largest) {
+        const double share = listedSum > 0 ? RoundToDigit(digit, a->Area() * d / listedSum) : 0.0;
+        a->SetFixedArea(RoundToDigit(digit, a->GetFixedArea() + share));
+        remainder -= share;
+    }
+    remainder = RoundToDigit(digit, remainder);
+    if (remainder != 0)
+        largest.front()->SetFixedArea(RoundToDigit(digit, largest.front()->GetFixedArea() + remainder));
+}
+
+// The share of the recorded area v of a group of drawn area plocha that
+// areas of drawn area drawnSum cover, rounded to skpDigit; whatever the
+// rounding leaves goes to the larger of the two shares.
+double CoveredShare(double v, double plocha, double drawnSum, int skpDigit)
+{
+    double v1 = RoundToDigit(skpDigit, v * drawnSum / plocha);
+    double v2 = RoundToDigit(skpDigit, v * (plocha - drawnSum) / plocha);
+    const double r = v - (v1 + v2);
+    if (r > 0) {
+        if (v1 > v2)
+            v1 += r;
+        else
+            v2 += r;
+    }
+    return v1;
+}
 
 }  // namespace
 
@@ -348,46 +399,10 @@ void TVyrovnani_SKP_DET::ProcessSKP(Tgis_SkupinaParcel* g)
     if (std::abs(plocha - drawnSum) > 10) {
         // The stand groups cover only part of the group: they take the
         // share of the recorded area that they cover.
-        double v1 = RoundToDigit(aSKPDigit, v * drawnSum / plocha);
-        double v2 = RoundToDigit(aSKPDigit, v * (plocha - drawnSum) / plocha);
-        const double r = v - (v1 + v2);
-        if (r > 0) {
-            if (v1 > v2)
-                v1 += r;
-            else
-                v2 += r;
-        }
-        v = v1;
+        v = CoveredShare(v, plocha, drawnSum, aSKPDigit);
         SKPPart()->AddAndUpdateRect(g);
     }
-    v = RoundToDigit(aDigit, v);
-
-    std::vector<TAreaElement*> largest;
-    double fixedSum = 0;
-    for (TAreaElement* a : areas) {
-        const double drawn = a->Area();
-        const double fixed = RoundToDigit(aDigit, drawn * v / drawnSum);
-        a->SetFixedArea(fixed);
-        fixedSum += fixed;
-        if (std::find(largest.begin(), largest.end(), a) != largest.end()) continue;
-        auto at = largest.begin();
-        while (at != largest.end() && (*at)->Area() >= drawn) ++at;
-        largest.insert(at, a);
-        if (largest.size() > 6) largest.pop_back();
-    }
-    const double d = RoundToDigit(aDigit, v - fixedSum);
-    if (d == 0) return;
-    double listedSum = 0;
-    for (TAreaElement* a : largest) listedSum += a->Area();
-    double remainder = d;
-    for (TAreaElement* a : largest) {
-        const double share = RoundToDigit(aDigit, a->Area() * d / listedSum);
-        a->SetFixedArea(RoundToDigit(aDigit, a->GetFixedArea() + share));
-        remainder -= share;
-    }
-    remainder = RoundToDigit(aDigit, remainder);
-    if (remainder != 0)
-        largest.front()->SetFixedArea(RoundToDigit(aDigit, largest.front()->GetFixedArea() + remainder));
+    Distribute(areas, RoundToDigit(aDigit, v), drawnSum, aDigit);
 }
 
 // ------------------------------------------------------------ the check
@@ -568,5 +583,132 @@ void TKontrola_SKP::ProcessSKP(Tgis_SkupinaParcel* g)
         if (anyIn) Er_SKP0Parzar()->AddAndUpdateRect(g);
         if (!g->NoGeometry()) Er_SKP0Geometry()->AddAndUpdateRect(g);
         if (connected) Er_SKP0DET()->AddAndUpdateRect(g);
+    }
+}
+
+// ------------------------------------------------------------ balancing of a layer
+
+KAVRA_IMPLEMENT(TVyrovnani_SKP_ARES, "E_Katastr")
+
+void TVyrovnani_SKP_ARES::DescribeClass(TClassBuilder<TVyrovnani_SKP_ARES>& b)
+{
+    using E = TVyrovnani_SKP_ARES;
+    b.prop(
+         "Ares", [](E* e) { return e->Ares(); }, [](E* e, TEntity* v) { e->SetAres(v); })
+        .never();
+    b.prop(
+        "aDigit", [](E* e) { return e->aDigit; }, [](E* e, qint32 v) { e->aDigit = v; });
+    b.prop(
+        "FillVymeraByPlocha", [](E* e) { return e->FillVymeraByPlocha; },
+        [](E* e, bool v) { e->FillVymeraByPlocha = v; });
+    b.readOnly("SKPNoARES", [](E* e) { return e->SKPNoARES(); }).never();
+    b.readOnly("SKPPart", [](E* e) { return e->SKPPart(); }).never();
+    b.readOnly("SKPZeroArea", [](E* e) { return e->SKPZeroArea(); }).never();
+    b.readOnly("SKPPostError", [](E* e) { return e->SKPPostError(); }).never();
+    b.readOnly("SKPNotSolvedAres", [](E* e) { return e->SKPNotSolvedAres(); }).never();
+    b.readOnly("SKPSolvedAres", [](E* e) { return e->SKPSolvedAres(); }).never();
+}
+
+TEntity* TVyrovnani_SKP_ARES::Ares() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_ares)); }
+void TVyrovnani_SKP_ARES::SetAres(TEntity* v) { m_ares = ElementHandle(v); }
+TRectEntityQTree* TVyrovnani_SKP_ARES::QTree() const
+{
+    return dynamic_cast<TRectEntityQTree*>(ElementFromHandle(m_qtree));
+}
+
+void TVyrovnani_SKP_ARES::DoIt()
+{
+    if (!Ares()) {
+        SetAres(SKPNoARES());
+        return;
+    }
+    if (TRectEntityQTree* old = QTree(); old && IndexOf(old) >= 0) FreeElement(old);
+    auto* qt = new TRectEntityQTree();
+    qt->SetName(QStringLiteral("ARES QT"));
+    AddElement(qt);
+    m_qtree = ElementHandle(qt);
+    TEntity* ares = Ares();
+    for (int i = 0; i < ares->Count(); ++i) qt->Extend(ares->Get(i));
+    TFindSKPInParcelModel::DoIt();
+    FindNotSolvedAres();
+}
+
+void TVyrovnani_SKP_ARES::FindNotSolvedAres()
+{
+    TEntity* ares = Ares();
+    TRectEntity* solved = SKPSolvedAres();
+    for (int i = 0; ares && i < ares->Count(); ++i) {
+        auto* e = dynamic_cast<TGeometryElement*>(ares->Get(i));
+        if (!e || e->NoGeometry()) continue;
+        std::vector<TAreaElement*> areas;
+        AreasOf(e->GetGeometry(), areas);
+        for (TAreaElement* a : areas)
+            if (solved->IndexOf(a) < 0) SKPNotSolvedAres()->AddAndUpdateRect(a);
+    }
+    OE()->FreeElement(solved);
+}
+
+void TVyrovnani_SKP_ARES::ProcessSKP(Tgis_SkupinaParcel* g)
+{
+    TFindSKPInParcelModel::ProcessSKP(g);
+    if (!g) return;
+    if (aDigit == 0) aDigit = -2;
+    if (aSKPDigit == 0) aSKPDigit = -4;
+    if (g->Vymera > 0) g->Vymera = RoundToDigit(aSKPDigit, g->Vymera);
+    SetProgressText(PText + QStringLiteral(" vyrovnání SKP ") + g->GetName());
+    QCoreApplication::processEvents();
+
+    std::vector<TAreaElement*> areas;
+    if (TRectEntityQTree* qt = QTree()) {
+        std::vector<TElement*> found;
+        qt->QueryWindow(g->DoubleRect(), found);
+        for (TElement* e : found) {
+            auto* ge = dynamic_cast<TGeometryElement*>(e);
+            if (!ge || ge->NoGeometry()) continue;
+            std::vector<TAreaElement*> own;
+            AreasOf(ge->GetGeometry(), own);
+            for (TAreaElement* a : own) {
+                if (std::find(areas.begin(), areas.end(), a) != areas.end()) continue;
+                if (!g->IsHitByXY(a->AbsRefX(), a->AbsRefY(), 0)) continue;
+                areas.push_back(a);
+                SKPSolvedAres()->AddAndUpdateRect(a);
+            }
+        }
+    }
+    double drawnSum = 0;
+    for (TAreaElement* a : areas) {
+        a->SetFixedArea(FillVymeraByPlocha ? RoundToDigit(aDigit, a->Area() / 10000.0) : 0.0);
+        a->SetFixedAreaIndex(g->KVAL_P);
+        drawnSum += a->Area();
+    }
+    double v = g->Vymera;
+    const double plocha = g->GetPlocha();
+    if (areas.empty()) {
+        if (g->Cislo > 0) SKPNoARES()->AddAndUpdateRect(g);
+        return;
+    }
+    // Areas of no drawn area give nothing to share by, as a group of none.
+    if (plocha == 0 || drawnSum <= 0) {
+        if (g->Cislo > 0) SKPZeroArea()->AddAndUpdateRect(g);
+        return;
+    }
+    if (v == 0) return;
+    if (std::abs(plocha - drawnSum) > 10) {
+        v = CoveredShare(v, plocha, drawnSum, aSKPDigit);
+        SKPPart()->AddAndUpdateRect(g);
+    }
+    v = RoundToDigit(aDigit, v);
+    Distribute(areas, v, drawnSum, aDigit);
+    double fixedSum = 0;
+    for (TAreaElement* a : areas) fixedSum += a->GetFixedArea();
+    const double e = RoundToDigit(aDigit, std::abs(v - fixedSum));
+    if (e != 0) {
+        auto* list = new TRectEntity();
+        list->SetName(QString::number(e));
+        list->AddAndUpdateRect(g);
+        auto* all = new TMultiAreaElement();
+        for (TAreaElement* a : areas) all->AddElement(a);
+        list->AddElement(all);
+        SKPPostError()->AddAndUpdateRect(list);
     }
 }

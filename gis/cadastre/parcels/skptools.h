@@ -14,6 +14,7 @@
 class TAreaElement;
 class TEntity;
 class TRectEntity;
+class TRectEntityQTree;
 class Tgis_Katastr;
 class Tgis_ParcelModel;
 class Tgis_SkupinaParcel;
@@ -165,4 +166,35 @@ private:
     quint32 m_arePar = 0;
     quint32 m_areDet = 0;
     quint32 m_parNoKU = 0;
+};
+
+// The same balancing over the areas of a layer whose label points lie in
+// each group. Areas in no group are listed in "Neošetřené plochy"; a group
+// whose fixed areas still miss its recorded area is listed in "Post
+// Error" under a list named by the difference.
+class TVyrovnani_SKP_ARES : public TFindSKPInParcelModel {
+    KAVRA_CLASS(TVyrovnani_SKP_ARES, TFindSKPInParcelModel)
+public:
+    static void DescribeClass(TClassBuilder<TVyrovnani_SKP_ARES>& b);
+    void DoIt() override;
+    void ProcessSKP(Tgis_SkupinaParcel* g) override;
+    void FindNotSolvedAres();
+
+    TEntity* Ares() const;
+    void SetAres(TEntity* v);
+    TRectEntityQTree* QTree() const;
+
+    TRectEntity* SKPNoARES() { return List(QStringLiteral("CHybí AREs")); }
+    TRectEntity* SKPPart() { return List(QStringLiteral("Část SKP")); }
+    TRectEntity* SKPZeroArea() { return List(QStringLiteral("Plocha 0")); }
+    TRectEntity* SKPPostError() { return List(QStringLiteral("Post Error")); }
+    TRectEntity* SKPNotSolvedAres() { return List(QStringLiteral("Neošetřené plochy")); }
+    TRectEntity* SKPSolvedAres() { return List(QStringLiteral("Solved")); }
+
+    qint32 aDigit = 0;
+    bool FillVymeraByPlocha = false;
+
+private:
+    quint32 m_ares = 0;
+    quint32 m_qtree = 0;
 };

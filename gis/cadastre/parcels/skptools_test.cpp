@@ -419,6 +419,68 @@ TEST_F(ParcelGroupTools, TheCheckListsEveryFaultOfAreasGroupsAndParts)
     layer.RemoveElement(p3->Part(0));
 }
 
+TEST_F(ParcelGroupTools, BalancingALayerTakesTheAreasWhoseLabelsLieInEachGroup)
+{
+    // Group 1: 100 x 100 m, 1 ha, with three areas of the layer; group 2
+    // without any; group 3 with an area of no size; one area lies in no
+    // group.
+    Tgis_SkupinaParcel* g1 = Group(1, 1);
+    g1->Vymera = 1.0;
+    g1->KVAL_P = 3;
+    g1->SetGeometry(RectArea(0, 0, 100, 100));
+    Tgis_SkupinaParcel* g2 = Group(1, 2);
+    g2->Vymera = 1.0;
+    g2->SetGeometry(RectArea(200, 0, 100, 100));
+    Tgis_SkupinaParcel* g3 = Group(1, 3);
+    g3->Vymera = 1.0;
+    g3->SetGeometry(RectArea(400, 0, 100, 100));
+    TRectEntity layer;
+    auto add = [&](TAreaElement* a) {
+        auto* e = new TGeometryElement();
+        e->SetGeometry(a);
+        layer.AddAndUpdateRect(e);
+        return a;
+    };
+    TAreaElement* a1 = add(RectArea(0, 0, 30, 100));
+    TAreaElement* a2 = add(RectArea(30, 0, 30, 100));
+    TAreaElement* a3 = add(RectArea(60, 0, 40, 100));
+    TAreaElement* flat = add(RectArea(450, 10, 0, 50));
+    TAreaElement* stray = add(RectArea(600, 0, 10, 10));
+
+    TVyrovnani_SKP_ARES tool;
+    tool.SetInput(&model);
+    tool.SetAres(&layer);
+    tool.DoIt();
+    EXPECT_NEAR(a1->GetFixedArea(), 0.30, 1e-9);
+    EXPECT_NEAR(a2->GetFixedArea(), 0.30, 1e-9);
+    EXPECT_NEAR(a3->GetFixedArea(), 0.40, 1e-9);
+    EXPECT_EQ(a1->GetFixedAreaIndex(), 3);
+    EXPECT_TRUE(std::isfinite(flat->GetFixedArea()));
+    auto only = [](TRectEntity* list, std::vector<TElement*> expected) {
+        std::vector<TElement*> got;
+        for (int i = 0; i < list->Count(); ++i) got.push_back(list->Get(i));
+        EXPECT_EQ(got, expected) << list->GetName().toStdString();
+    };
+    only(tool.SKPNoARES(), {g2});
+    only(tool.SKPZeroArea(), {g3});
+    only(tool.SKPNotSolvedAres(), {stray});
+    only(tool.SKPPostError(), {});
+    only(tool.SKPPart(), {});
+    // The list of areas taken is gone after the run.
+    EXPECT_EQ(tool.OE()->FindElementName(QStringLiteral("Solved")), nullptr);
+    ASSERT_NE(tool.QTree(), nullptr);
+    EXPECT_EQ(tool.QTree()->GetName(), QStringLiteral("ARES QT"));
+
+    // Without a layer the tool names the missing list as its layer.
+    TVyrovnani_SKP_ARES none;
+    none.SetInput(&model);
+    none.DoIt();
+    EXPECT_EQ(none.Ares(), none.SKPNoARES());
+    for (TRectEntity* l : {tool.SKPNotSolvedAres()})
+        while (l->Count() > 0) l->RemoveElementIndex(l->Count() - 1);
+    layer.FreeAll();
+}
+
 }  // namespace
 
 namespace {
