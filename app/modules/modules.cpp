@@ -20,6 +20,7 @@
 #include "gis/annotations/registration.h"
 #include "gis/app/maintool.h"
 #include "gis/cadastre/forest/registration.h"
+#include "gis/cadastre/parcels/registration.h"
 #include "gis/controls/registration.h"
 #include "gis/engine/registration.h"
 #include "gis/exchange/orvikelements.h"
@@ -109,6 +110,7 @@ const TKavraModule kModules[] = {
     {"gis.tools", RegisterToolClasses},
     {"gis.maptools", RegisterMapToolClasses},
     {"gis.cadastre.forest", RegisterCadastreForestClasses},
+    {"gis.cadastre.parcels", RegisterCadastreParcelClasses},
     {"gis.render.printtools", RegisterPrintToolClasses},
     {"gis.tools.view", RegisterViewToolClasses},
     {"gis.tools.select", RegisterSelectToolClasses},

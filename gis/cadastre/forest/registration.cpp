@@ -2,6 +2,7 @@
 
 #include "core/model/registry.h"
 #include "gis/cadastre/forest/balancing.h"
+#include "gis/cadastre/forest/forestjoin.h"
 #include "gis/cadastre/forest/lhcgeometry.h"
 
 void RegisterCadastreForestClasses()
@@ -18,4 +19,8 @@ void RegisterCadastreForestClasses()
     RegisterKavraClass<TSelectPorostniSkupinaNumber>();
     RegisterKavraClass<TCreateLHCGeometry>();
     RegisterKavraClass<TVyrovnani_ZAK_DET>();
+    RegisterKavraClass<TJoinForestModel>();
+    RegisterKavraClass<TSolveForestModelMishMash>();
+    RegisterKavraClass<TDuplicateForestModelForSelect>();
+    RegisterKavraClass<TCheckForestConnection>();
 }

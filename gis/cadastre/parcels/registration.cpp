@@ -1,0 +1,19 @@
+#include "gis/cadastre/parcels/registration.h"
+
+#include "core/model/registry.h"
+#include "gis/cadastre/parcels/skpfrompar.h"
+#include "gis/cadastre/parcels/skptools.h"
+
+void RegisterCadastreParcelClasses()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterKavraClass<TSetPSKColorByKatastr>();
+    RegisterKavraClass<TRenumberSkupinyParcel>();
+    RegisterKavraClass<TFindSKPInParcelModel>();
+    RegisterKavraClass<TVyrovnani_SKP_DET>();
+    RegisterKavraClass<TVyrovnani_SKP_ARES>();
+    RegisterKavraClass<TKontrola_SKP>();
+    RegisterKavraClass<TCreateSKPfromPAR>();
+}
