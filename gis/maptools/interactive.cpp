@@ -69,37 +69,13 @@ TInterpret* TInteractiveTool::Interpret() const
 
 void TInteractiveTool::SetInterpret(TInterpret* interpret)
 {
-    if (TInterpret* old = Interpret()) {
-        if (old == interpret) return;
-        if (interpret) {
-            try {
-                interpret->SetDevice(old->Device());
-                interpret->SetInput(old->Input());
-            } catch (const std::exception&) {
-            }
-        }
-        m_interpret = 0;
-        FreeElement(old);
-    } else if (interpret) {
-        try {
-            interpret->SetDevice(Device());
-            interpret->SetInput(Input());
-        } catch (const std::exception&) {
-        }
-    }
-    m_interpret = ElementHandle(interpret);
-    if (interpret && IndexOf(interpret) < 0) AddElement(interpret);
+    ReplaceToolRenderer(*this, m_interpret, interpret);
 }
 
 void TInteractiveTool::SetInput(TElement* e)
 {
     TDeviceTool::SetInput(e);
-    if (TInterpret* interpret = Interpret()) {
-        try {
-            interpret->SetInput(e);
-        } catch (const std::exception&) {
-        }
-    }
+    PassInputToRenderer(Interpret(), e);
 }
 
 TInteractiveTool* TInteractiveTool::Manager() const

@@ -1,47 +1,18 @@
 #include "gis/tools/graphicform.h"
 
 #include "core/model/registry.h"
-#include "gis/geometry/coordinate.h"
 #include "gis/geometry/page.h"
-#include "gis/geometry/rectentity.h"
 #include "gis/render/interpretscript.h"
 #include "gis/render/universal.h"
+#include "gis/tools/mapview.h"
 
 #include <algorithm>
 
 namespace {
 
 const char* const kUnit = "t_GraphicForm";
-const QString kEnvelopeName = QStringLiteral("Obálka");
 
 enum : quint16 { kEsc = 27, kF5 = 116, kF6 = 117, kF7 = 118 };
-
-// The model rectangle an element shows: its own for a rect entity, the
-// point's for a coordinate; false for anything else.
-bool ElementRect(TElement* element, TDoubleRect& r)
-{
-    if (auto* rect = dynamic_cast<TRectEntity*>(element)) {
-        r = rect->DoubleRect();
-        return true;
-    }
-    if (auto* point = dynamic_cast<TCoordinate*>(element)) {
-        r = {point->GetX(), point->GetY(), point->GetX(), point->GetY()};
-        return true;
-    }
-    return false;
-}
-
-// Widens the envelope by what an element shows: a rect entity or a point
-// itself; a plain entity (a project's data, a folder of layers) by the rect
-// entities and points it holds at any depth.
-void EnvelopeContents(TRectEntity* envelope, TElement* element)
-{
-    if (dynamic_cast<TRectEntity*>(element) || dynamic_cast<TCoordinate*>(element)) {
-        envelope->UpdateRect(element);
-    } else if (auto* entity = dynamic_cast<TEntity*>(element)) {
-        for (int i = 0; i < entity->Count(); ++i) EnvelopeContents(envelope, entity->Get(i));
-    }
-}
 
 }  // namespace
 
@@ -113,21 +84,14 @@ TGraphicForm::~TGraphicForm()
 
 TGraphicToolForm* TGraphicForm::GraphicForm() { return dynamic_cast<TGraphicToolForm*>(Form()); }
 
-TImageCanvasDevice* TGraphicForm::ImageDevice() const
-{
-    return dynamic_cast<TImageCanvasDevice*>(ElementFromHandle(m_device));
-}
+TImageCanvasDevice* TGraphicForm::ImageDevice() const { return mapview::ImageDevice(m_device); }
 
 TUniversalInterpret* TGraphicForm::Universal() const
 {
     return dynamic_cast<TUniversalInterpret*>(Interpret());
 }
 
-TPageProjection* TGraphicForm::Projection() const
-{
-    TDevice* device = Device();
-    return device ? device->Projection() : nullptr;
-}
+TPageProjection* TGraphicForm::Projection() const { return mapview::Projection(*this); }
 
 std::unique_ptr<TToolForm> TGraphicForm::CreateForm()
 {
@@ -148,24 +112,12 @@ std::unique_ptr<TToolForm> TGraphicForm::CreateForm()
     return form;
 }
 
-void TGraphicForm::CreateDevice()
-{
-    auto* device = new TImageCanvasDevice();
-    m_device = ElementHandle(device);
-    SetDevice(device);
-}
+void TGraphicForm::CreateDevice() { m_device = mapview::NewImageDevice(*this); }
 
 void TGraphicForm::AttachDevice()
 {
-    TImageCanvasDevice* device = ImageDevice();
-    TGraphicToolForm* form = GraphicForm();
-    if (!device || !form) return;
-    try {
-        QImage* bitmap = form->ImageBitmap();
-        if (bitmap != device->Bitmap() || !device->Handle()) device->SetBitmap(bitmap);
-        device->SetupPage(this);
-    } catch (const std::exception&) {
-    }
+    if (TGraphicToolForm* form = GraphicForm())
+        mapview::AttachBitmap(*this, ImageDevice(), form->ImageBitmap());
 }
 
 void TGraphicForm::CreateInterpret() { SetInterpret(new TUniversalInterpret()); }
@@ -175,28 +127,9 @@ void TGraphicForm::AttachInterpret()
     if (TInterpret* interpret = Interpret()) interpret->SetDevice(Device());
 }
 
-void TGraphicForm::FreeEnvelope()
-{
-    auto* envelope = dynamic_cast<TRectEntity*>(ElementFromHandle(m_envelope));
-    m_envelope = 0;
-    // The wrapped element goes with it only when nothing else holds it.
-    if (envelope) FreeElement(envelope);
-}
+void TGraphicForm::FreeEnvelope() { mapview::FreeEnvelope(*this, m_envelope); }
 
-void TGraphicForm::ChangeProjectionTo(TElement* element)
-{
-    TDevice* device = Device();
-    TPageProjection* projection = Projection();
-    TDoubleRect r;
-    if (!device || !projection || !device->Page() || !ElementRect(element, r)) return;
-    // An element without a rectangle yet (an empty layer) shows nothing:
-    // the view stays rather than fitting a rectangle that is none.
-    if (!TRectangle::IsValid(r)) return;
-    try {
-        projection->ChangeProjectionByRect(r, device->Page());
-    } catch (const std::exception&) {
-    }
-}
+void TGraphicForm::ChangeProjectionTo(TElement* element) { mapview::FitView(*this, element); }
 
 void TGraphicForm::SetInput(TElement* e)
 {
@@ -205,17 +138,8 @@ void TGraphicForm::SetInput(TElement* e)
         TExtendedFormTool::SetInput(nullptr);
         return;
     }
-    auto* envelope = new TRectEntity();
-    envelope->SetName(kEnvelopeName);
-    envelope->AddElement(e);
-    try {
-        EnvelopeContents(envelope, e);
-    } catch (const std::exception&) {
-    }
-    AddElement(envelope);
-    m_envelope = ElementHandle(envelope);
-    if (dynamic_cast<TRectEntity*>(e) || dynamic_cast<TCoordinate*>(e)) ChangeProjectionTo(e);
-    TExtendedFormTool::SetInput(envelope);
+    m_envelope = mapview::WrapInEnvelope(*this, e);
+    TExtendedFormTool::SetInput(ElementFromHandle(m_envelope));
 }
 
 void TGraphicForm::DoIt()
@@ -256,23 +180,10 @@ void TGraphicForm::HandleMessage(TKavraMessage*& message, bool& handled)
     case tm_Repaint:
         On_tm_RePaint(message, handled);
         break;
-    case tm_ChangeThematicInput: {
+    case tm_ChangeThematicInput:
         handled = true;
-        TPageProjection* projection = Projection();
-        const double cx = projection ? projection->CenterPoint().X : 0;
-        const double cy = projection ? projection->CenterPoint().Y : 0;
-        const double scale = projection ? projection->Scale() : 0;
-        SetInput(message->Data());
-        if (projection && cx != 0 && cy != 0) {
-            try {
-                projection->ChangeProjection({cx, cy}, scale, Device()->Page());
-            } catch (const std::exception&) {
-            }
-        } else {
-            PostMsg(tm_ProjectionChanged, this, projection, false);
-        }
+        mapview::ChangeInputKeepingView(*this, message->Data());
         break;
-    }
     default:
         break;
     }
@@ -284,9 +195,7 @@ void TGraphicForm::On_tm_Review(TKavraMessage*& message, bool& handled)
 {
     if (Idle()) return;
     TInterpret* interpret = Interpret();
-    if (interpret && interpret->Busy()) {
-        SetStatusBit(st_BREAK_AND_DOIT, true);
-        interpret->SetBreakWork(true);
+    if (mapview::DeferWhileDrawing(*this, interpret, st_BREAK_AND_DOIT)) {
         handled = true;
         return;
     }
@@ -310,9 +219,7 @@ void TGraphicForm::On_tm_ReviewByElement(TKavraMessage*& message, bool& handled)
 {
     if (Idle()) return;
     TInterpret* interpret = Interpret();
-    if (interpret && interpret->Busy()) {
-        SetStatusBit(st_BREAK_AND_DOIT, true);
-        interpret->SetBreakWork(true);
+    if (mapview::DeferWhileDrawing(*this, interpret, st_BREAK_AND_DOIT)) {
         handled = true;
         return;
     }
@@ -339,10 +246,7 @@ void TGraphicForm::on_tm_Done(TKavraMessage*& message, bool& handled)
 
 void TGraphicForm::on_tm_QuitTask(TKavraMessage*& message, bool& handled)
 {
-    TInterpret* interpret = Interpret();
-    if (interpret && interpret->Busy()) {
-        SetStatusBit(st_DIE, true);
-        interpret->SetBreakWork(true);
+    if (mapview::DeferWhileDrawing(*this, Interpret(), st_DIE)) {
         handled = true;
         return;
     }
@@ -375,11 +279,7 @@ void TGraphicForm::On_tm_RePaint(TKavraMessage*&, bool& handled)
 
 // ---- view
 
-void TGraphicForm::ViewChanged()
-{
-    PostMsg(tm_BreakAndReView, this, nullptr, false);
-    PostMsg(tm_ProjectionChanged, this, Projection(), false);
-}
+void TGraphicForm::ViewChanged() { mapview::PostViewChanged(*this); }
 
 void TGraphicForm::ShowAll()
 {
@@ -402,42 +302,12 @@ void TGraphicForm::SetViewAll(bool v)
 
 void TGraphicForm::SetZoom(const QString& how)
 {
-    if (Idle()) return;
-    const QString h = how.trimmed().toUpper();
-    if (h == QLatin1String("IN"))
-        SetScale(Scale() / 1.5);
-    else if (h == QLatin1String("OUT"))
-        SetScale(Scale() * 1.5);
-    else
-        return;
-    ViewChanged();
+    if (!Idle() && mapview::StepZoom(*this, how)) ViewChanged();
 }
 
 void TGraphicForm::SetShiftView(const QString& where)
 {
-    TPageProjection* projection = Projection();
-    if (Idle() || !projection) return;
-    const QString w = where.trimmed().toUpper();
-    try {
-        const TDoubleRect view = projection->ModelView();
-        const double width = view.MaxX - view.MinX;
-        const double height = view.MaxY - view.MinY;
-        TDoubleCoord c = projection->CenterPoint();
-        if (w == QLatin1String("UP"))
-            c.Y += 0.75 * height;
-        else if (w == QLatin1String("DOWN"))
-            c.Y -= 0.75 * height;
-        else if (w == QLatin1String("RIGHT"))
-            c.X += 0.75 * width;
-        else if (w == QLatin1String("LEFT"))
-            c.X -= 0.75 * width;
-        else
-            return;
-        projection->SetCenterPoint(c);
-    } catch (const std::exception&) {
-        return;
-    }
-    ViewChanged();
+    if (!Idle() && mapview::ShiftView(*this, where)) ViewChanged();
 }
 
 void TGraphicForm::SetElementForProjection(TElement* element)
@@ -450,19 +320,8 @@ void TGraphicForm::SetElementForProjection(TElement* element)
 
 void TGraphicForm::SetElementForPattern(TElement* element)
 {
-    TDevice* device = Device();
-    if (!element || !device) return;
-    auto* highlight
-        = dynamic_cast<TInterpret*>(CreateRegisteredElement(QStringLiteral("TSelectedGeometryInterpret")));
-    if (!highlight) return;
-    try {
-        highlight->SetInput(element);
-        highlight->Reset(device);
-        highlight->DoIt();
-        highlight->Close();
-    } catch (const std::exception&) {
-    }
-    delete highlight;
+    if (!element || !Device()) return;
+    mapview::DrawHighlight(*this, element);
     if (TGraphicToolForm* form = GraphicForm()) form->RefreshImage();
     ProcessPendingMessages();
 }
@@ -481,15 +340,7 @@ void TGraphicForm::SetElementForKillReView(TElement* element)
 
 void TGraphicForm::SetReViewByElement(TElement* element)
 {
-    TPageProjection* projection = Projection();
-    TDoubleRect r;
-    if (!projection || !ElementRect(element, r)) return;
-    try {
-        projection->SetModelView(r);
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!Idle()) PostMsg(tm_BreakAndReView, this, nullptr, false);
+    if (mapview::ViewToElement(*this, element) && !Idle()) PostMsg(tm_BreakAndReView, this, nullptr, false);
 }
 
 void TGraphicForm::SetBreakReView(bool)
@@ -553,22 +404,7 @@ void TGraphicForm::WheelZoom(TKavraMessage* message, bool& handled, double facto
 {
     if (handled) return;
     handled = true;
-    auto* mouse = dynamic_cast<TKavraMouseEvent*>(message);
-    TDevice* device = Device();
-    TPageProjection* projection = Projection();
-    if (!mouse || !device || !projection || !device->Page()) return;
-    try {
-        const qint32 px = mouse->FX, py = mouse->FY;
-        const qint32 w = device->Page()->Width(), h = device->Page()->Height();
-        const TDoubleCoord m = projection->GetModelPoint(px, py);
-        SetScale(Scale() * factor);
-        const double cx = m.X - projection->GetModelLengthHoriz(px - w / 2);
-        const double cy = m.Y + projection->GetModelLengthVert(py - h / 2);
-        projection->SetCenterPoint({cx, cy});
-    } catch (const std::exception&) {
-        return;
-    }
-    ViewChanged();
+    if (mapview::ZoomAbout(*this, dynamic_cast<TKavraMouseEvent*>(message), factor)) ViewChanged();
 }
 
 void TGraphicForm::On_tm_MouseWheelUp(TKavraMessage*& message, bool& handled)
@@ -654,11 +490,7 @@ void TGraphicForm::EndUpdate()
 
 // ---- properties
 
-QString TGraphicForm::ActiveToolName()
-{
-    TTool* tool = GetActiveTool();
-    return tool ? tool->GetName() : QString();
-}
+QString TGraphicForm::ActiveToolName() { return mapview::ActiveToolName(*this); }
 
 void TGraphicForm::SetActiveToolName(const QString& name)
 {
@@ -672,36 +504,18 @@ void TGraphicForm::SetActiveToolName(const QString& name)
     }
 }
 
-QString TGraphicForm::ActiveToolClassName()
-{
-    TTool* tool = GetActiveTool();
-    return tool ? tool->ClassName() : QString();
-}
+QString TGraphicForm::ActiveToolClassName() { return mapview::ActiveToolClassName(*this); }
 
 void TGraphicForm::SetActiveToolClassName(const QString& name)
 {
-    TElementClass cls = FindKavraClass(name);
-    if (!cls) return;
-    for (int i = 0; i < ToolCount(); ++i) {
-        TTool* tool = Tool(i);
-        if (tool && tool->InheritsFrom(cls)) {
-            PostMsg(tm_ToolSelected, this, tool, false);
-            return;
-        }
-    }
+    // An unknown class name raises.
+    if (TTool* tool = mapview::ToolOfClass(*this, FindKavraClass(name)))
+        PostMsg(tm_ToolSelected, this, tool, false);
 }
 
-qint32 TGraphicForm::PageColor() const
-{
-    TDevice* device = Device();
-    return device && device->Page() ? device->Page()->Color() : 0;
-}
+qint32 TGraphicForm::PageColor() const { return mapview::PageColor(*this); }
 
-void TGraphicForm::SetPageColor(qint32 color)
-{
-    TDevice* device = Device();
-    if (device && device->Page()) device->Page()->SetColor(color);
-}
+void TGraphicForm::SetPageColor(qint32 color) { mapview::SetPageColor(*this, color); }
 
 TInterpretScript* TGraphicForm::InterpretScript() const
 {

@@ -281,14 +281,9 @@ void TInterfaceTool::HandleMessage(TKavraMessage*& message, bool& handled)
 
 // ---- renderer
 
-TInterpret* TInterfaceTool::Interpret() const
+void ReplaceToolRenderer(TDeviceTool& tool, quint32& renderer, TInterpret* interpret)
 {
-    return dynamic_cast<TInterpret*>(ElementFromHandle(m_interpret));
-}
-
-void TInterfaceTool::SetInterpret(TInterpret* interpret)
-{
-    if (TInterpret* old = Interpret()) {
+    if (auto* old = dynamic_cast<TInterpret*>(ElementFromHandle(renderer))) {
         if (old == interpret) return;
         if (interpret) {
             try {
@@ -297,28 +292,42 @@ void TInterfaceTool::SetInterpret(TInterpret* interpret)
             } catch (const std::exception&) {
             }
         }
-        m_interpret = 0;
-        FreeElement(old);
+        renderer = 0;
+        tool.FreeElement(old);
     } else if (interpret) {
         try {
-            interpret->SetDevice(Device());
-            interpret->SetInput(Input());
+            interpret->SetDevice(tool.Device());
+            interpret->SetInput(tool.Input());
         } catch (const std::exception&) {
         }
     }
-    m_interpret = ElementHandle(interpret);
-    if (interpret && IndexOf(interpret) < 0) AddElement(interpret);
+    renderer = ElementHandle(interpret);
+    if (interpret && tool.IndexOf(interpret) < 0) tool.AddElement(interpret);
+}
+
+void PassInputToRenderer(TInterpret* interpret, TElement* input)
+{
+    if (!interpret) return;
+    try {
+        interpret->SetInput(input);
+    } catch (const std::exception&) {
+    }
+}
+
+TInterpret* TInterfaceTool::Interpret() const
+{
+    return dynamic_cast<TInterpret*>(ElementFromHandle(m_interpret));
+}
+
+void TInterfaceTool::SetInterpret(TInterpret* interpret)
+{
+    ReplaceToolRenderer(*this, m_interpret, interpret);
 }
 
 void TInterfaceTool::SetInput(TElement* e)
 {
     TDeviceTool::SetInput(e);
-    if (TInterpret* interpret = Interpret()) {
-        try {
-            interpret->SetInput(e);
-        } catch (const std::exception&) {
-        }
-    }
+    PassInputToRenderer(Interpret(), e);
 }
 
 void TInterfaceTool::On_tm_Review(TKavraMessage*& message, bool& handled)

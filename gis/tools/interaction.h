@@ -111,6 +111,14 @@ public:
     double FY = 0;
 };
 
+// The renderer of a tool that draws through one (its reference number held
+// by the tool): a new one takes over the device and input of the one before
+// (which the tool frees), or the tool's own when there was none, and joins
+// the tool's children. The same renderer again changes nothing.
+void ReplaceToolRenderer(TDeviceTool& tool, quint32& renderer, TInterpret* interpret);
+// The renderer, when there is one, draws the tool's new input.
+void PassInputToRenderer(TInterpret* interpret, TElement* input);
+
 class TInterfaceTool : public TDeviceTool {
     KAVRA_CLASS(TInterfaceTool, TDeviceTool)
 public:

@@ -178,6 +178,54 @@ QString OrvikKindEntryText(const TOrvikDruh& kind)
     return kind.GetName() + QLatin1Char('[') + QString::number(kind.KOD) + QLatin1Char(']');
 }
 
+TIntegerListElement* OrvikCodeList(TEntity& owner, const QString& name)
+{
+    for (int i = 0; i < owner.Count(); ++i)
+        if (auto* list = dynamic_cast<TIntegerListElement*>(owner.Get(i)); list && list->GetName() == name)
+            return list;
+    auto* list = new TIntegerListElement();
+    list->SetName(name);
+    owner.AddElement(list);
+    return list;
+}
+
+QString OrvikCodesText(TIntegerListElement* codes)
+{
+    QStringList parts;
+    for (int i = 0; i < codes->Count(); ++i) parts << QString::number(codes->GetInteger(i));
+    return parts.join(QLatin1Char(','));
+}
+
+QStringList OrvikNames(const QString& text)
+{
+    QStringList names;
+    for (const QString& part : text.split(QLatin1Char(',')))
+        if (!part.trimmed().isEmpty()) names << part.trimmed();
+    return names;
+}
+
+void FillOrvikKinds(
+    TOrvikLinePanel& panel, TOrvikDruhCollection* kinds, TIntegerListElement* codes, const QString& text)
+{
+    const bool all = text.trimmed().toUpper() == u"ALL";
+    codes->FreeAll();
+    if (!all) codes->SetValuesString(text);
+    panel.ClearKinds();
+    // One pass over the kinds, each code looked up in a set: a catalogue
+    // of thousands of kinds fills the list at once.
+    QSet<qint32> offered;
+    for (int i = 0; !all && i < codes->Count(); ++i) offered.insert(codes->GetInteger(i));
+    for (int i = 0; i < kinds->Count(); ++i) {
+        auto* kind = dynamic_cast<TOrvikDruh*>(kinds->Get(i));
+        if (!kind) continue;
+        if (all)
+            codes->AddInteger(kind->KOD);
+        else if (!offered.contains(kind->KOD))
+            continue;
+        panel.AddKind(OrvikKindEntryText(*kind), kind);
+    }
+}
+
 // ---------------------------------------------------------------- TSimpleColordialog
 
 KAVRA_IMPLEMENT(TSimpleColordialog, kUnitOrvikDialogs)
@@ -290,16 +338,7 @@ TOrvikLinePanel& TOrvikLineDialog::OrvikPanel()
     return *m_panel;
 }
 
-TIntegerListElement* TOrvikLineDialog::Druhy()
-{
-    for (int i = 0; i < Count(); ++i)
-        if (auto* list = dynamic_cast<TIntegerListElement*>(Get(i)); list && list->GetName() == u"Druhy")
-            return list;
-    auto* list = new TIntegerListElement();
-    list->SetName(QStringLiteral("Druhy"));
-    AddElement(list);
-    return list;
-}
+TIntegerListElement* TOrvikLineDialog::Druhy() { return OrvikCodeList(*this, QStringLiteral("Druhy")); }
 
 void TOrvikLineDialog::SetDruhyList(const QString& text)
 {
@@ -311,37 +350,14 @@ void TOrvikLineDialog::FillKinds()
 {
     TOrvikDruhy* catalogue = Catalogue();
     if (!catalogue) return;
-    const bool all = m_druhyListText.trimmed().toUpper() == u"ALL";
     TIntegerListElement* codes = Druhy();
-    codes->FreeAll();
-    if (!all) codes->SetValuesString(m_druhyListText);
     TOrvikLinePanel& panel = OrvikPanel();
-    panel.ClearKinds();
-    // One pass over the kinds, each code looked up in a set: a catalogue
-    // of thousands of kinds fills the list at once.
-    QSet<qint32> offered;
-    for (int i = 0; !all && i < codes->Count(); ++i) offered.insert(codes->GetInteger(i));
-    TOrvikDruhCollection* lines = catalogue->L();
-    for (int i = 0; i < lines->Count(); ++i) {
-        auto* kind = dynamic_cast<TOrvikDruh*>(lines->Get(i));
-        if (!kind) continue;
-        if (all)
-            codes->AddInteger(kind->KOD);
-        else if (!offered.contains(kind->KOD))
-            continue;
-        panel.AddKind(OrvikKindEntryText(*kind), kind);
-    }
+    FillOrvikKinds(panel, catalogue->L(), codes, m_druhyListText);
     panel.SetKindIndex(m_activeDruhIndex);
     ComboDruhChange();
 }
 
-QString TOrvikLineDialog::DruhyList()
-{
-    TIntegerListElement* codes = Druhy();
-    QStringList parts;
-    for (int i = 0; i < codes->Count(); ++i) parts << QString::number(codes->GetInteger(i));
-    return parts.join(QLatin1Char(','));
-}
+QString TOrvikLineDialog::DruhyList() { return OrvikCodesText(Druhy()); }
 
 int TOrvikLineDialog::ActiveDruhIndex() { return OrvikPanel().KindIndex(); }
 
@@ -352,13 +368,7 @@ void TOrvikLineDialog::SetActiveDruhIndex(int index)
     ComboDruhChange();
 }
 
-QStringList TOrvikLineDialog::DynamicPropNames() const
-{
-    QStringList names;
-    for (const QString& part : m_dynamicProps.split(QLatin1Char(',')))
-        if (!part.trimmed().isEmpty()) names << part.trimmed();
-    return names;
-}
+QStringList TOrvikLineDialog::DynamicPropNames() const { return OrvikNames(m_dynamicProps); }
 
 void TOrvikLineDialog::SetDynamicProps(const QString& text) { m_dynamicProps = text; }
 

@@ -25,6 +25,7 @@
 
 class TIntegerListElement;
 class TOrvikDruh;
+class TOrvikDruhCollection;
 class TOrvikDruhy;
 class TOrvikLineElement;
 
@@ -198,3 +199,17 @@ private:
 // The name of a kind as its list entry reads: the name and its code in
 // square brackets.
 QString OrvikKindEntryText(const TOrvikDruh& kind);
+
+// The list of codes of that name among the owner's children, made (empty)
+// when it has none.
+TIntegerListElement* OrvikCodeList(TEntity& owner, const QString& name);
+// The codes of the list, comma-separated.
+QString OrvikCodesText(TIntegerListElement* codes);
+// The names of a comma-separated text, trimmed, the empty ones left out.
+QStringList OrvikNames(const QString& text);
+// Fills the panel with the kinds of the collection that the text offers:
+// "ALL" (any case) offers every kind and the list of codes then holds their
+// codes; otherwise the list holds the codes the text names and the kinds
+// of those codes are offered, in the collection's order.
+void FillOrvikKinds(
+    TOrvikLinePanel& panel, TOrvikDruhCollection* kinds, TIntegerListElement* codes, const QString& text);

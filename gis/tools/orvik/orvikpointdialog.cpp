@@ -67,20 +67,12 @@ TOrvikLinePanel& TOrvikPointDialog::OrvikPanel()
     return *m_panel;
 }
 
-TIntegerListElement* TOrvikPointDialog::List(const QString& name)
+TIntegerListElement* TOrvikPointDialog::Druhy() { return OrvikCodeList(*this, QStringLiteral("Druhy")); }
+
+TIntegerListElement* TOrvikPointDialog::DruhyAngle()
 {
-    for (int i = 0; i < Count(); ++i)
-        if (auto* list = dynamic_cast<TIntegerListElement*>(Get(i)); list && list->GetName() == name)
-            return list;
-    auto* list = new TIntegerListElement();
-    list->SetName(name);
-    AddElement(list);
-    return list;
+    return OrvikCodeList(*this, QStringLiteral("DruhyAngle"));
 }
-
-TIntegerListElement* TOrvikPointDialog::Druhy() { return List(QStringLiteral("Druhy")); }
-
-TIntegerListElement* TOrvikPointDialog::DruhyAngle() { return List(QStringLiteral("DruhyAngle")); }
 
 void TOrvikPointDialog::SetDruhyList(const QString& text)
 {
@@ -92,32 +84,14 @@ void TOrvikPointDialog::FillKinds()
 {
     TOrvikDruhy* catalogue = TOrvikLineDialog::Catalogue();
     if (!catalogue) return;
-    const bool all = m_druhyListText.trimmed().toUpper() == u"ALL";
     TIntegerListElement* codes = Druhy();
-    codes->FreeAll();
-    if (!all) codes->SetValuesString(m_druhyListText);
     TOrvikLinePanel& panel = OrvikPanel();
-    panel.ClearKinds();
-    TOrvikDruhCollection* points = catalogue->B();
-    for (int i = 0; i < points->DruhCount(); ++i) {
-        TOrvikDruh* kind = points->DruhAt(i);
-        if (all)
-            codes->AddInteger(kind->KOD);
-        else if (!codes->ValueExists(kind->KOD))
-            continue;
-        panel.AddKind(OrvikKindEntryText(*kind), kind);
-    }
+    FillOrvikKinds(panel, catalogue->B(), codes, m_druhyListText);
     panel.SetKindIndex(m_activeDruhIndex);
     ComboDruhChange();
 }
 
-QString TOrvikPointDialog::DruhyList()
-{
-    TIntegerListElement* codes = Druhy();
-    QStringList parts;
-    for (int i = 0; i < codes->Count(); ++i) parts << QString::number(codes->GetInteger(i));
-    return parts.join(QLatin1Char(','));
-}
+QString TOrvikPointDialog::DruhyList() { return OrvikCodesText(Druhy()); }
 
 int TOrvikPointDialog::ActiveDruhIndex() { return OrvikPanel().KindIndex(); }
 
@@ -128,21 +102,9 @@ void TOrvikPointDialog::SetActiveDruhIndex(int index)
     ComboDruhChange();
 }
 
-QStringList TOrvikPointDialog::DynamicPropNames() const
-{
-    QStringList names;
-    for (const QString& part : m_dynamicProps.split(QLatin1Char(',')))
-        if (!part.trimmed().isEmpty()) names << part.trimmed();
-    return names;
-}
+QStringList TOrvikPointDialog::DynamicPropNames() const { return OrvikNames(m_dynamicProps); }
 
-QString TOrvikPointDialog::DruhyListAngle()
-{
-    TIntegerListElement* codes = DruhyAngle();
-    QStringList parts;
-    for (int i = 0; i < codes->Count(); ++i) parts << QString::number(codes->GetInteger(i));
-    return parts.join(QLatin1Char(','));
-}
+QString TOrvikPointDialog::DruhyListAngle() { return OrvikCodesText(DruhyAngle()); }
 
 void TOrvikPointDialog::SetDruhyListAngle(const QString& text)
 {

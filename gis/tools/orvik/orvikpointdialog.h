@@ -56,7 +56,6 @@ protected:
     int AskWithoutWindow() override;
 
 private:
-    TIntegerListElement* List(const QString& name);
     void FillKinds();
     void ShowColor(int index);
     void SelectEntry(TOrvikDruh* kind, const QString& text);

@@ -10,6 +10,7 @@
 #include "gis/render/interpretscript.h"
 #include "gis/render/universal.h"
 #include "gis/tools/graphicform.h"
+#include "gis/tools/mapview.h"
 #include "platform/ui/userinteraction.h"
 
 #include <cmath>
@@ -18,38 +19,11 @@
 namespace {
 
 const char* const kUnit = "t_FormTool";
-const QString kEnvelopeName = QStringLiteral("Obálka");
 const QString kViewerName = QStringLiteral("Prohlížeč");
 const QString kTransparencyScript = QStringLiteral("$SCRIPT\\FormTool_CheckTransparency.oil");
 
 enum : quint16 { kEsc = 27, kF5 = 116, kF6 = 117 };
 enum : int { tm_QuickView = 53 };
-
-// The model rectangle an element shows: its own for a rect entity, the
-// point's for a coordinate; false for anything else.
-bool ElementRect(TElement* element, TDoubleRect& r)
-{
-    if (auto* rect = dynamic_cast<TRectEntity*>(element)) {
-        r = rect->DoubleRect();
-        return true;
-    }
-    if (auto* point = dynamic_cast<TCoordinate*>(element)) {
-        r = {point->GetX(), point->GetY(), point->GetX(), point->GetY()};
-        return true;
-    }
-    return false;
-}
-
-// Widens the envelope by what an element shows: a rect entity or a point
-// itself; a plain entity by the rect entities and points it holds.
-void EnvelopeContents(TRectEntity* envelope, TElement* element)
-{
-    if (dynamic_cast<TRectEntity*>(element) || dynamic_cast<TCoordinate*>(element)) {
-        envelope->UpdateRect(element);
-    } else if (auto* entity = dynamic_cast<TEntity*>(element)) {
-        for (int i = 0; i < entity->Count(); ++i) EnvelopeContents(envelope, entity->Get(i));
-    }
-}
 
 QString FilePart(const QString& name)
 {
@@ -148,23 +122,11 @@ void TFormToolManager::CreateForm()
     };
 }
 
-void TFormToolManager::CreateDevice()
-{
-    auto* device = new TImageCanvasDevice();
-    m_device = ElementHandle(device);
-    SetDevice(device);
-}
+void TFormToolManager::CreateDevice() { m_device = mapview::NewImageDevice(*this); }
 
 void TFormToolManager::AttachBitmap()
 {
-    TImageCanvasDevice* device = ImageDevice();
-    if (!device || !m_form) return;
-    try {
-        QImage* bitmap = m_form->ImageBitmap();
-        if (bitmap != device->Bitmap() || !device->Handle()) device->SetBitmap(bitmap);
-        device->SetupPage(this);
-    } catch (const std::exception&) {
-    }
+    if (m_form) mapview::AttachBitmap(*this, ImageDevice(), m_form->ImageBitmap());
 }
 
 void TFormToolManager::CreateInterpret() { SetInterpret(new TUniversalInterpret()); }
@@ -176,21 +138,14 @@ void TFormToolManager::AttachInterpretDevice()
 
 void TFormToolManager::CreateViewer() { SetNextTool(new TViewer()); }
 
-TImageCanvasDevice* TFormToolManager::ImageDevice() const
-{
-    return dynamic_cast<TImageCanvasDevice*>(ElementFromHandle(m_device));
-}
+TImageCanvasDevice* TFormToolManager::ImageDevice() const { return mapview::ImageDevice(m_device); }
 
 TUniversalInterpret* TFormToolManager::Universal() const
 {
     return dynamic_cast<TUniversalInterpret*>(Interpret());
 }
 
-TPageProjection* TFormToolManager::Projection() const
-{
-    TDevice* device = Device();
-    return device ? device->Projection() : nullptr;
-}
+TPageProjection* TFormToolManager::Projection() const { return mapview::Projection(*this); }
 
 void TFormToolManager::FreeWindow()
 {
@@ -199,13 +154,7 @@ void TFormToolManager::FreeWindow()
     m_form.reset();
 }
 
-void TFormToolManager::FreeEnvelope()
-{
-    auto* envelope = dynamic_cast<TRectEntity*>(ElementFromHandle(m_envelope));
-    m_envelope = 0;
-    // The wrapped element goes with it only when nothing else holds it.
-    if (envelope) FreeElement(envelope);
-}
+void TFormToolManager::FreeEnvelope() { mapview::FreeEnvelope(*this, m_envelope); }
 
 // ---- the tools
 
@@ -271,39 +220,15 @@ void TFormToolManager::SetActiveToolIndex(int index)
     TInteractiveTool::SetActiveToolIndex(index);
 }
 
-QString TFormToolManager::ActiveToolName()
-{
-    TTool* tool = GetActiveTool();
-    return tool ? tool->GetName() : QString();
-}
+QString TFormToolManager::ActiveToolName() { return mapview::ActiveToolName(*this); }
 
-void TFormToolManager::SetActiveToolName(const QString& name)
-{
-    if (TTool* tool = GetToolByName(name)) tool->PostMsgToOwners(tm_ToolSelected, tool, false);
-}
+void TFormToolManager::SetActiveToolName(const QString& name) { mapview::SelectToolByName(*this, name); }
 
-QString TFormToolManager::ActiveToolClassName()
-{
-    TTool* tool = GetActiveTool();
-    return tool ? tool->ClassName() : QString();
-}
+QString TFormToolManager::ActiveToolClassName() { return mapview::ActiveToolClassName(*this); }
 
 void TFormToolManager::SetActiveToolClassName(const QString& name)
 {
-    TElementClass cls = nullptr;
-    try {
-        cls = FindKavraClass(name);
-    } catch (const std::exception&) {
-        cls = nullptr;
-    }
-    if (!cls) return;
-    for (int i = 0; i < ToolCount(); ++i) {
-        TTool* tool = Tool(i);
-        if (tool && tool->InheritsFrom(cls)) {
-            tool->PostMsgToOwners(tm_ToolSelected, tool, false);
-            return;
-        }
-    }
+    mapview::SelectToolByClassName(*this, name);
 }
 
 void TFormToolManager::SelectTool(TInteractiveTool* tool)
@@ -452,8 +377,7 @@ void TFormToolManager::SetPrinterChanged(bool v)
 qint32 TFormToolManager::PageColor() const
 {
     try {
-        TDevice* device = Device();
-        return device && device->Page() ? device->Page()->Color() : 0;
+        return mapview::PageColor(*this);
     } catch (const std::exception&) {
         return 0;
     }
@@ -462,8 +386,7 @@ qint32 TFormToolManager::PageColor() const
 void TFormToolManager::SetPageColor(qint32 color)
 {
     try {
-        TDevice* device = Device();
-        if (device && device->Page()) device->Page()->SetColor(color);
+        mapview::SetPageColor(*this, color);
     } catch (const std::exception&) {
     }
 }
@@ -491,19 +414,7 @@ void TFormToolManager::SetElementForReView(TElement* element) { PostMsg(tm_ReVie
 
 void TFormToolManager::SetElementForKillReView(TElement* element) { PostMsg(tm_ReView, this, element, true); }
 
-void TFormToolManager::ChangeProjectionTo(TElement* element)
-{
-    TDevice* device = Device();
-    TPageProjection* projection = Projection();
-    TDoubleRect r;
-    if (!device || !projection || !device->Page() || !ElementRect(element, r)) return;
-    // An element without a rectangle yet shows nothing: the view stays.
-    if (!TRectangle::IsValid(r)) return;
-    try {
-        projection->ChangeProjectionByRect(r, device->Page());
-    } catch (const std::exception&) {
-    }
-}
+void TFormToolManager::ChangeProjectionTo(TElement* element) { mapview::FitView(*this, element); }
 
 void TFormToolManager::ShowAll()
 {
@@ -516,17 +427,8 @@ void TFormToolManager::SetInput(TElement* e)
     if (!e) {
         TInteractiveTool::SetInput(nullptr);
     } else {
-        auto* envelope = new TRectEntity();
-        envelope->SetName(kEnvelopeName);
-        envelope->AddElement(e);
-        try {
-            EnvelopeContents(envelope, e);
-        } catch (const std::exception&) {
-        }
-        AddElement(envelope);
-        m_envelope = ElementHandle(envelope);
-        if (dynamic_cast<TRectEntity*>(e) || dynamic_cast<TCoordinate*>(e)) ChangeProjectionTo(e);
-        TInteractiveTool::SetInput(envelope);
+        m_envelope = mapview::WrapInEnvelope(*this, e);
+        TInteractiveTool::SetInput(ElementFromHandle(m_envelope));
     }
     // The main tool runs the window's transparency script.
     PostTextMsg(tm_RunScript, kTransparencyScript, nullptr);
@@ -613,9 +515,7 @@ void TFormToolManager::ShowScale()
 void TFormToolManager::On_tm_Review(TKavraMessage*& message, bool& handled)
 {
     TInterpret* interpret = Interpret();
-    if (interpret && interpret->Busy()) {
-        SetStatusBit(st_BREAK_AND_DOIT, true);
-        interpret->SetBreakWork(true);
+    if (mapview::DeferWhileDrawing(*this, interpret, st_BREAK_AND_DOIT)) {
         handled = true;
         return;
     }
@@ -653,10 +553,7 @@ void TFormToolManager::on_tm_Done(TKavraMessage*& message, bool& handled)
 
 void TFormToolManager::on_tm_QuitTask(TKavraMessage*& message, bool& handled)
 {
-    TInterpret* interpret = Interpret();
-    if (interpret && interpret->Busy()) {
-        SetStatusBit(st_DIE, true);
-        interpret->SetBreakWork(true);
+    if (mapview::DeferWhileDrawing(*this, Interpret(), st_DIE)) {
         handled = true;
         return;
     }
@@ -737,22 +634,7 @@ void TFormToolManager::On_tm_MouseUp(TKavraMessage*& message, bool& handled)
 void TFormToolManager::WheelZoom(TKavraMessage* message, bool& handled, double factor)
 {
     handled = true;
-    TKavraMouseEvent* mouse = Mouse(message);
-    TDevice* device = Device();
-    TPageProjection* projection = Projection();
-    if (!mouse || !device || !projection || !device->Page()) return;
-    try {
-        const qint32 px = mouse->FX, py = mouse->FY;
-        const qint32 w = device->Page()->Width(), h = device->Page()->Height();
-        const TDoubleCoord m = projection->GetModelPoint(px, py);
-        SetScale(Scale() * factor);
-        const double cx = m.X - projection->GetModelLengthHoriz(px - w / 2);
-        const double cy = m.Y + projection->GetModelLengthVert(py - h / 2);
-        projection->SetCenterPoint({cx, cy});
-    } catch (const std::exception&) {
-        return;
-    }
-    PostMsg(tm_BreakAndReView, this, nullptr, false);
+    if (mapview::ZoomAbout(*this, Mouse(message), factor)) PostMsg(tm_BreakAndReView, this, nullptr, false);
 }
 
 // The wheel's steps are reciprocal: one up and one down give the scale back.

@@ -7,42 +7,17 @@
 #include "gis/render/interpretscript.h"
 #include "gis/render/universal.h"
 #include "gis/tools/graphicform.h"
+#include "gis/tools/mapview.h"
 
 namespace graphicframe {
 
 const char* const kUnit = "t_KavraGraphicFrame";
-const QString kEnvelopeName = QStringLiteral("Obálka");
 enum : quint16 { kEsc = 27, kF5 = 116, kF6 = 117 };
 
 TGraphicFrameFactory& InstalledFrames()
 {
     static TGraphicFrameFactory factory;
     return factory;
-}
-
-// The model rectangle an element shows: its own for a rect entity, the
-// point's for a coordinate; false for anything else.
-bool ElementRect(TElement* element, TDoubleRect& r)
-{
-    if (auto* rect = dynamic_cast<TRectEntity*>(element)) {
-        r = rect->DoubleRect();
-        return true;
-    }
-    if (auto* point = dynamic_cast<TCoordinate*>(element)) {
-        r = {point->GetX(), point->GetY(), point->GetX(), point->GetY()};
-        return true;
-    }
-    return false;
-}
-
-// Widens the envelope by what an element shows, at any depth.
-void EnvelopeContents(TRectEntity* envelope, TElement* element)
-{
-    if (dynamic_cast<TRectEntity*>(element) || dynamic_cast<TCoordinate*>(element)) {
-        envelope->UpdateRect(element);
-    } else if (auto* entity = dynamic_cast<TEntity*>(element)) {
-        for (int i = 0; i < entity->Count(); ++i) EnvelopeContents(envelope, entity->Get(i));
-    }
 }
 
 }  // namespace graphicframe
@@ -118,12 +93,7 @@ void TKavraGraphicFrame::LeaveFrame()
     }
 }
 
-void TKavraGraphicFrame::CreateViewDevice()
-{
-    auto* device = new TImageCanvasDevice();
-    m_device = ElementHandle(device);
-    SetDevice(device);
-}
+void TKavraGraphicFrame::CreateViewDevice() { m_device = mapview::NewImageDevice(*this); }
 
 void TKavraGraphicFrame::CreateViewInterpret() { SetInterpret(new TUniversalInterpret()); }
 
@@ -134,52 +104,22 @@ void TKavraGraphicFrame::AttachInterpretDevice()
 
 void TKavraGraphicFrame::AttachFrameBitmap()
 {
-    TImageCanvasDevice* device = ImageDevice();
-    TGraphicToolFrame* frame = GFrame();
-    if (!device || !frame) return;
-    try {
-        QImage* bitmap = frame->ImageBitmap();
-        if (bitmap != device->Bitmap() || !device->Handle()) device->SetBitmap(bitmap);
-        device->SetupPage(this);
-    } catch (const std::exception&) {
-    }
+    if (TGraphicToolFrame* frame = GFrame())
+        mapview::AttachBitmap(*this, ImageDevice(), frame->ImageBitmap());
 }
 
-TImageCanvasDevice* TKavraGraphicFrame::ImageDevice() const
-{
-    return dynamic_cast<TImageCanvasDevice*>(ElementFromHandle(m_device));
-}
+TImageCanvasDevice* TKavraGraphicFrame::ImageDevice() const { return mapview::ImageDevice(m_device); }
 
 TUniversalInterpret* TKavraGraphicFrame::Universal() const
 {
     return dynamic_cast<TUniversalInterpret*>(Interpret());
 }
 
-TPageProjection* TKavraGraphicFrame::Projection() const
-{
-    TDevice* device = Device();
-    return device ? device->Projection() : nullptr;
-}
+TPageProjection* TKavraGraphicFrame::Projection() const { return mapview::Projection(*this); }
 
-void TKavraGraphicFrame::FreeEnvelope()
-{
-    auto* envelope = dynamic_cast<TRectEntity*>(ElementFromHandle(m_envelope));
-    m_envelope = 0;
-    if (envelope) FreeElement(envelope);
-}
+void TKavraGraphicFrame::FreeEnvelope() { mapview::FreeEnvelope(*this, m_envelope); }
 
-void TKavraGraphicFrame::ChangeProjectionTo(TElement* element)
-{
-    TDevice* device = Device();
-    TPageProjection* projection = Projection();
-    TDoubleRect r;
-    if (!device || !projection || !device->Page() || !graphicframe::ElementRect(element, r)) return;
-    if (!TRectangle::IsValid(r)) return;
-    try {
-        projection->ChangeProjectionByRect(r, device->Page());
-    } catch (const std::exception&) {
-    }
-}
+void TKavraGraphicFrame::ChangeProjectionTo(TElement* element) { mapview::FitView(*this, element); }
 
 void TKavraGraphicFrame::SetInput(TElement* e)
 {
@@ -188,17 +128,8 @@ void TKavraGraphicFrame::SetInput(TElement* e)
         TKavraFrame::SetInput(nullptr);
         return;
     }
-    auto* envelope = new TRectEntity();
-    envelope->SetName(graphicframe::kEnvelopeName);
-    envelope->AddElement(e);
-    try {
-        graphicframe::EnvelopeContents(envelope, e);
-    } catch (const std::exception&) {
-    }
-    AddElement(envelope);
-    m_envelope = ElementHandle(envelope);
-    if (dynamic_cast<TRectEntity*>(e) || dynamic_cast<TCoordinate*>(e)) ChangeProjectionTo(e);
-    TKavraFrame::SetInput(envelope);
+    m_envelope = mapview::WrapInEnvelope(*this, e);
+    TKavraFrame::SetInput(ElementFromHandle(m_envelope));
 }
 
 void TKavraGraphicFrame::DoIt()
@@ -223,24 +154,10 @@ void TKavraGraphicFrame::HandleMessage(TKavraMessage*& message, bool& handled)
     case tm_ProjectionChanged:
         handled = true;
         break;
-    case tm_ChangeThematicInput: {
+    case tm_ChangeThematicInput:
         handled = true;
-        // The view stays where it was unless it was never placed.
-        TPageProjection* projection = Projection();
-        const double cx = projection ? projection->CenterPoint().X : 0;
-        const double cy = projection ? projection->CenterPoint().Y : 0;
-        const double scale = projection ? projection->Scale() : 0;
-        SetInput(message->Data());
-        if (projection && cx != 0 && cy != 0) {
-            try {
-                projection->ChangeProjection({cx, cy}, scale, Device()->Page());
-            } catch (const std::exception&) {
-            }
-        } else {
-            PostMsg(tm_ProjectionChanged, this, projection, false);
-        }
+        mapview::ChangeInputKeepingView(*this, message->Data());
         break;
-    }
     default:
         break;
     }
@@ -252,9 +169,7 @@ void TKavraGraphicFrame::On_tm_Review(TKavraMessage*& message, bool& handled)
 {
     if (Idle()) return;
     TInterpret* interpret = Interpret();
-    if (interpret && interpret->Busy()) {
-        SetStatusBit(st_BREAK_AND_DOIT, true);
-        interpret->SetBreakWork(true);
+    if (mapview::DeferWhileDrawing(*this, interpret, st_BREAK_AND_DOIT)) {
         handled = true;
         return;
     }
@@ -286,10 +201,7 @@ void TKavraGraphicFrame::on_tm_Done(TKavraMessage*& message, bool& handled)
 
 void TKavraGraphicFrame::on_tm_QuitTask(TKavraMessage*& message, bool& handled)
 {
-    TInterpret* interpret = Interpret();
-    if (interpret && interpret->Busy()) {
-        SetStatusBit(st_DIE, true);
-        interpret->SetBreakWork(true);
+    if (mapview::DeferWhileDrawing(*this, Interpret(), st_DIE)) {
         handled = true;
         return;
     }
@@ -350,11 +262,7 @@ void TKavraGraphicFrame::SetCursor(qint32 cursor)
 
 // ---- view
 
-void TKavraGraphicFrame::ViewChanged()
-{
-    PostMsg(tm_BreakAndReView, this, nullptr, false);
-    PostMsg(tm_ProjectionChanged, this, Projection(), false);
-}
+void TKavraGraphicFrame::ViewChanged() { mapview::PostViewChanged(*this); }
 
 void TKavraGraphicFrame::ShowAll()
 {
@@ -370,42 +278,12 @@ void TKavraGraphicFrame::SetViewAll(bool v)
 
 void TKavraGraphicFrame::SetZoom(const QString& how)
 {
-    if (Idle()) return;
-    const QString h = how.trimmed().toUpper();
-    if (h == QLatin1String("IN"))
-        SetScale(Scale() / 1.5);
-    else if (h == QLatin1String("OUT"))
-        SetScale(Scale() * 1.5);
-    else
-        return;
-    ViewChanged();
+    if (!Idle() && mapview::StepZoom(*this, how)) ViewChanged();
 }
 
 void TKavraGraphicFrame::SetShiftView(const QString& where)
 {
-    TPageProjection* projection = Projection();
-    if (Idle() || !projection) return;
-    const QString w = where.trimmed().toUpper();
-    try {
-        const TDoubleRect view = projection->ModelView();
-        const double width = view.MaxX - view.MinX;
-        const double height = view.MaxY - view.MinY;
-        TDoubleCoord c = projection->CenterPoint();
-        if (w == QLatin1String("UP"))
-            c.Y += 0.75 * height;
-        else if (w == QLatin1String("DOWN"))
-            c.Y -= 0.75 * height;
-        else if (w == QLatin1String("RIGHT"))
-            c.X += 0.75 * width;
-        else if (w == QLatin1String("LEFT"))
-            c.X -= 0.75 * width;
-        else
-            return;
-        projection->SetCenterPoint(c);
-    } catch (const std::exception&) {
-        return;
-    }
-    ViewChanged();
+    if (!Idle() && mapview::ShiftView(*this, where)) ViewChanged();
 }
 
 void TKavraGraphicFrame::SetElementForProjection(TElement* element)
@@ -418,19 +296,8 @@ void TKavraGraphicFrame::SetElementForProjection(TElement* element)
 
 void TKavraGraphicFrame::SetElementForPattern(TElement* element)
 {
-    TDevice* device = Device();
-    if (!element || !device) return;
-    std::unique_ptr<TElement> made(CreateRegisteredElement(QStringLiteral("TSelectedGeometryInterpret")));
-    auto* highlight = dynamic_cast<TInterpret*>(made.get());
-    if (!highlight) return;
-    try {
-        highlight->SetInput(element);
-        highlight->Reset(device);
-        highlight->DoIt();
-        highlight->Close();
-    } catch (const std::exception&) {
-    }
-    made.reset();
+    if (!element || !Device()) return;
+    mapview::DrawHighlight(*this, element);
     if (TGraphicToolFrame* frame = GFrame()) frame->RefreshImage();
     ProcessPendingMessages();
 }
@@ -449,15 +316,7 @@ void TKavraGraphicFrame::SetElementForKillReView(TElement* element)
 
 void TKavraGraphicFrame::SetReViewByElement(TElement* element)
 {
-    TPageProjection* projection = Projection();
-    TDoubleRect r;
-    if (!projection || !graphicframe::ElementRect(element, r)) return;
-    try {
-        projection->SetModelView(r);
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!Idle()) PostMsg(tm_BreakAndReView, this, nullptr, false);
+    if (mapview::ViewToElement(*this, element) && !Idle()) PostMsg(tm_BreakAndReView, this, nullptr, false);
 }
 
 void TKavraGraphicFrame::SetBreakReView(bool)
@@ -472,52 +331,20 @@ void TKavraGraphicFrame::SetNewThematic(TElement* map)
     ProcessPendingMessages();
 }
 
-QString TKavraGraphicFrame::ActiveToolName()
-{
-    TTool* tool = GetActiveTool();
-    return tool ? tool->GetName() : QString();
-}
+QString TKavraGraphicFrame::ActiveToolName() { return mapview::ActiveToolName(*this); }
 
-void TKavraGraphicFrame::SetActiveToolName(const QString& name)
-{
-    if (TTool* tool = GetToolByName(name)) tool->PostMsgToOwners(tm_ToolSelected, tool, false);
-}
+void TKavraGraphicFrame::SetActiveToolName(const QString& name) { mapview::SelectToolByName(*this, name); }
 
-QString TKavraGraphicFrame::ActiveToolClassName()
-{
-    TTool* tool = GetActiveTool();
-    return tool ? tool->ClassName() : QString();
-}
+QString TKavraGraphicFrame::ActiveToolClassName() { return mapview::ActiveToolClassName(*this); }
 
 void TKavraGraphicFrame::SetActiveToolClassName(const QString& name)
 {
-    TElementClass cls = nullptr;
-    try {
-        cls = FindKavraClass(name);
-    } catch (const std::exception&) {
-        cls = nullptr;
-    }
-    if (!cls) return;
-    for (int i = 0; i < ToolCount(); ++i) {
-        TTool* tool = Tool(i);
-        if (tool && tool->InheritsFrom(cls)) {
-            tool->PostMsgToOwners(tm_ToolSelected, tool, false);
-            return;
-        }
-    }
+    mapview::SelectToolByClassName(*this, name);
 }
 
-qint32 TKavraGraphicFrame::PageColor() const
-{
-    TDevice* device = Device();
-    return device && device->Page() ? device->Page()->Color() : 0;
-}
+qint32 TKavraGraphicFrame::PageColor() const { return mapview::PageColor(*this); }
 
-void TKavraGraphicFrame::SetPageColor(qint32 color)
-{
-    TDevice* device = Device();
-    if (device && device->Page()) device->Page()->SetColor(color);
-}
+void TKavraGraphicFrame::SetPageColor(qint32 color) { mapview::SetPageColor(*this, color); }
 
 TInterpretScript* TKavraGraphicFrame::InterpretScript() const
 {
