@@ -236,7 +236,10 @@ TEST_F(OrvikFormsTest, StornoLeavesTheLineAndThePickerShowsThePalette)
                 grounds << p->palette().color(QPalette::Window);
                 panelSize = p->size();
             }
-        if (QWidget* f = QApplication::focusWidget()) focused = f->objectName();
+        // The window's own focus child: the application's focus reaches it
+        // only once the window system has activated the window, which a
+        // loaded machine may not have done yet.
+        if (QWidget* f = window->focusWidget()) focused = f->objectName();
         // Closed without a pick, as by the window's close box.
         picker.SetModalResult(2);
     });
