@@ -18,6 +18,7 @@
 #include "forest/mensuration/volumetables.h"
 #include "forest/storage/serverplan/sourceserver.h"
 #include "forest/storage/settings.h"
+#include "gis/cadastre/window/cadastreforms.h"
 #include "gis/forms/scriptforms.h"
 #include "gis/render/textwindow/stdtxtform.h"
 #include "gis/tools/orvik/window/orvikforms.h"
@@ -67,6 +68,7 @@ void InstallToolWindows()
     InstallScriptForms();
     InstallGraphicWindows();
     InstallOrvikDialogWindows();
+    InstallCadastreDialogWindows();
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "forest/mensuration/volumetables.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
+#include "gis/cadastre/window/cadastreforms.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/tools/orvik/window/orvikforms.h"
@@ -174,6 +175,7 @@ int main(int argc, char** argv)
     RegisterProgramModules();
     if (windowed) InstallGraphicWindows();
     if (windowed) InstallOrvikDialogWindows();
+    if (windowed) InstallCadastreDialogWindows();
 
     auto* mainTool = new TMainTool();
     mainTool->MayQuit = false;

@@ -19,6 +19,7 @@
 #include "forest/xlsreports/registration.h"
 #include "gis/annotations/registration.h"
 #include "gis/app/maintool.h"
+#include "gis/cadastre/forest/dialog/registration.h"
 #include "gis/cadastre/forest/registration.h"
 #include "gis/cadastre/parcels/registration.h"
 #include "gis/controls/registration.h"
@@ -115,6 +116,7 @@ const TKavraModule kModules[] = {
     {"gis.tools.view", RegisterViewToolClasses},
     {"gis.tools.select", RegisterSelectToolClasses},
     {"gis.controls", RegisterControlClasses},
+    {"gis.cadastre.forest.dialog", RegisterForestPlanDialogClasses},
     {"gis.projectdialogs", RegisterProjectDialogClasses},
     {"gis.tools.edit", RegisterEditToolClasses},
     {"gis.tools.orvik", RegisterOrvikToolClasses},

@@ -1,6 +1,8 @@
 #include "gis/cadastre/parcels/registration.h"
 
 #include "core/model/registry.h"
+#include "gis/cadastre/parcels/parceldialogs.h"
+#include "gis/cadastre/parcels/parceljoin.h"
 #include "gis/cadastre/parcels/skpfrompar.h"
 #include "gis/cadastre/parcels/skptools.h"
 
@@ -15,5 +17,17 @@ void RegisterCadastreParcelClasses()
     RegisterKavraClass<TVyrovnani_SKP_DET>();
     RegisterKavraClass<TVyrovnani_SKP_ARES>();
     RegisterKavraClass<TKontrola_SKP>();
+    RegisterKavraClass<THraniceSKPTestTool>();
+    RegisterKavraClass<TPolyLineISFromPARTool>();
+    RegisterKavraClass<TFindParcelyNoParZar>();
+    RegisterKavraClass<TFindAreasWithLinePresnost>();
+    RegisterKavraClass<TFindMultiAreas>();
     RegisterKavraClass<TCreateSKPfromPAR>();
+    RegisterKavraClass<TTestTool>();
+    RegisterKavraClass<TUpgradeParcelModel>();
+    RegisterKavraClass<TJoinParcelModel>();
+    RegisterKavraClass<TDuplicateParcelModelForSelect>();
+    RegisterKavraClass<TSolveParcelModelMishMash>();
+    RegisterKavraClass<TKatastrPDialog>();
+    RegisterKavraClass<TKUPDialog>();
 }

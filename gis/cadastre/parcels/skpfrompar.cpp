@@ -1,16 +1,21 @@
 #include "gis/cadastre/parcels/skpfrompar.h"
 
 #include "core/model/registry.h"
+#include "gis/cadastre/parcels/skptools.h"
 #include "gis/engine/services.h"
+#include "gis/exchange/orvikelements.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/multigeometry.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/qtree.h"
+#include "gis/topology/areabuild.h"
 #include "gis/units/parcels.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -300,8 +305,16 @@ void TCreateSKPfromPAR::DoIt()
     if (auto* layer = dynamic_cast<TRectEntity*>(areSkp)) layer->ResetAndUpdate();
 
     if (SolveParZar) {
+        SetProgressText(QStringLiteral("Solve parzar: plochy"));
+        {
+            TFindParcelyNoParZar exclusion;
+            exclusion.Test = true;
+            exclusion.SetInput(arePar);
+            exclusion.DoIt();
+            exclusion.SetInput(nullptr);
+        }
         if (ParzarByKATPAR_KOD13) {
-            SetProgressText(QStringLiteral("Solve parzar: KATPAR_KOD 13"));
+            SetProgressText(QStringLiteral("Solve parzar: plochy KATPAR_KOD 13"));
             for (int i = 0; i < arePar->Count(); ++i)
                 if (auto* part = dynamic_cast<Tgis_ParcelaCast*>(arePar->Get(i));
                     part && part->KATPAR_KOD == 13)
@@ -323,10 +336,223 @@ void TCreateSKPfromPAR::DoIt()
             }
         }
     }
+    if (LIN_PAR()) BuildGroupAreas(model);
     model->UpdateAll();
     EndProgress();
     dx::ui::ui().message(QStringLiteral("Operace se podařila ..."));
     auto* changed = new TKavraMessage();
     changed->CreateAll(kModelChanged, this, nullptr, nullptr, false);
     PostToMainTool(changed);
+}
+
+namespace {
+
+// The part whose shape holds the point, looked up through the parcels of
+// every cadastral area; none.
+Tgis_ParcelaCast* PartAt(Tgis_ParcelModel* model, double x, double y)
+{
+    for (int i = 0; i < model->Count(); ++i) {
+        auto* k = dynamic_cast<Tgis_Katastr*>(model->Get(i));
+        Tgis_KParcely* parcels = k ? k->Parcely() : nullptr;
+        for (int p = 0; parcels && p < parcels->Count(); ++p) {
+            auto* parcel = dynamic_cast<Tgis_Parcela*>(parcels->Get(p));
+            for (int c = 0; parcel && c < parcel->PartCount(); ++c) {
+                Tgis_ParcelaCast* part = parcel->Part(c);
+                auto* shape = part && !part->NoGeometry() ? dynamic_cast<TAreaElement*>(part->GetGeometry())
+                                                          : nullptr;
+                if (shape && shape->XYIsInside(x, y)) return part;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// A part whose reference point lies inside the area; none.
+Tgis_ParcelaCast* PartInside(Tgis_ParcelModel* model, TAreaElement* area)
+{
+    for (int i = 0; i < model->Count(); ++i) {
+        auto* k = dynamic_cast<Tgis_Katastr*>(model->Get(i));
+        Tgis_KParcely* parcels = k ? k->Parcely() : nullptr;
+        for (int p = 0; parcels && p < parcels->Count(); ++p) {
+            auto* parcel = dynamic_cast<Tgis_Parcela*>(parcels->Get(p));
+            for (int c = 0; parcel && c < parcel->PartCount(); ++c) {
+                Tgis_ParcelaCast* part = parcel->Part(c);
+                double x = 0, y = 0;
+                if (part && RefPoint(part, x, y) && area->XYIsInside(x, y)) return part;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// A copy of an Orvik line with a shape of its own (the same vertices).
+TOrvikLineElement* CopyLine(TOrvikLineElement* line)
+{
+    auto* shape = dynamic_cast<TPolyLineElement*>(line->GetGeometry());
+    if (!shape) return nullptr;
+    auto* copy = dynamic_cast<TOrvikLineElement*>(CloneElement(line));
+    if (!copy) return nullptr;
+    auto* copyShape = new TPolyLineElement();
+    const auto coords = shape->CoordsView();
+    copyShape->SetCoords(std::vector<TDoubleCoord>(coords.begin(), coords.end()));
+    copyShape->RecalculateRect();
+    copy->SetGeometry(copyShape);
+    return copy;
+}
+
+}  // namespace
+
+void TCreateSKPfromPAR::BuildGroupAreas(Tgis_ParcelModel* model)
+{
+    TEntity* linPar = LIN_PAR();
+    TEntity* linSkp = LIN_SKP();
+    TEntity* areSkp = ARE_SKP();
+    SetProgressText(QStringLiteral("Tvorba geometrického obrazu"));
+
+    // The parcel lines that border groups, copied into the group lines.
+    THraniceSKPTestTool test;
+    test.UseParZar = SolveParZar;
+    std::vector<TOrvikLineElement*> borders;
+    for (int i = 0; i < linPar->Count(); ++i) {
+        auto* line = dynamic_cast<TOrvikLineElement*>(linPar->Get(i));
+        if (!line) continue;
+        test.SetInput(line->GetGeometry());
+        test.DoIt();
+        if (!test.Result) borders.push_back(line);
+    }
+    test.SetInput(nullptr);
+    for (TOrvikLineElement* line : borders)
+        if (TOrvikLineElement* copy = CopyLine(line)) linSkp->AddElement(copy);
+    if (auto* rect = dynamic_cast<TRectEntity*>(linSkp)) rect->ResetAndUpdate();
+
+    TAreasFromClearLines build;
+    build.SetInput(linSkp);
+    build.DoIt();
+    std::unique_ptr<TElement> built(build.Output());
+    build.SetOutput(nullptr);
+    build.SetInput(nullptr);
+    model->UpdateAll();
+
+    auto* areas = dynamic_cast<TEntity*>(built.get());
+    for (int i = 0; areas && i < areas->Count(); ++i) {
+        auto* a = dynamic_cast<TAreaElement*>(areas->Get(i));
+        if (!a) continue;
+        Tgis_ParcelaCast* p = PartAt(model, a->AbsRefX(), a->AbsRefY());
+        // A label point on a line between two parts finds none: then a part
+        // whose own label point lies in the area.
+        if (!p) p = PartInside(model, a);
+        Tgis_SkupinaParcel* g = p ? p->GetSkupinaParcel() : nullptr;
+        if (SolveParZar && p && !p->ParZar) g = nullptr;
+        if (!g) continue;
+        if (SimpleKatparMode || g->NoGeometry()) {
+            g->AddGeometry(a);
+            g->KATPAR_KOD = p->KATPAR_KOD;
+            continue;
+        }
+        Tgis_Katastr* k = g->GetKatastr();
+        if (!k) continue;
+        auto* n = new Tgis_SkupinaParcel();
+        k->AddSkupinaParcel(n);
+        n->Cislo = k->SkupinyParcel()->Count();
+        n->KATPAR_KOD = g->KATPAR_KOD;
+        n->Barva = g->Barva;
+        n->Znacka = g->Znacka;
+        n->Comment = g->Comment + QStringLiteral("+");
+        n->AddGeometry(a);
+        if (auto* layer = dynamic_cast<TRectEntity*>(areSkp))
+            layer->AddAndUpdateRect(n);
+        else
+            areSkp->AddElement(n);
+        // The parts of g whose reference point lies in the new area move.
+        std::vector<Tgis_ParcelaCast*> moving;
+        const auto take = [&](Tgis_ParcelaCast* part) {
+            double x = 0, y = 0;
+            if (part && !part->NoGeometry() && RefPoint(part, x, y) && a->IsHitByXY(x, y, 0)
+                && std::find(moving.begin(), moving.end(), part) == moving.end())
+                moving.push_back(part);
+        };
+        if (Tgis_Parcely* whole = g->Parcely())
+            for (int j = whole->Count() - 1; j >= 0; --j)
+                if (auto* parcel = dynamic_cast<Tgis_Parcela*>(whole->Get(j)))
+                    for (int c = parcel->PartCount() - 1; c >= 0; --c) take(parcel->Part(c));
+        if (Tgis_ParCasti* single = g->ParCasti())
+            for (int j = single->Count() - 1; j >= 0; --j)
+                take(dynamic_cast<Tgis_ParcelaCast*>(single->Get(j)));
+        for (Tgis_ParcelaCast* part : moving) part->SetSkupinaParcel(n);
+    }
+    model->UpdateAll();
+    built.reset();
+}
+
+// ------------------------------------------------------------ TTestTool
+
+KAVRA_IMPLEMENT(TTestTool, "E_Katastr")
+
+void TTestTool::DescribeClass(TClassBuilder<TTestTool>& b)
+{
+    using E = TTestTool;
+    b.prop(
+        "AreasEntity", [](E* e) { return e->AreasEntity(); }, [](E* e, TEntity* v) { e->SetAreasEntity(v); });
+    b.prop(
+        "LinesEntity", [](E* e) { return e->LinesEntity(); }, [](E* e, TEntity* v) { e->SetLinesEntity(v); });
+    b.prop(
+        "AreaColor", [](E* e) { return e->AreaColor; }, [](E* e, qint32 v) { e->AreaColor = v; });
+}
+
+TEntity* TTestTool::AreasEntity() const { return Held<TEntity>(m_areas); }
+void TTestTool::SetAreasEntity(TEntity* v) { m_areas = ElementHandle(v); }
+TEntity* TTestTool::LinesEntity() const { return Held<TEntity>(m_lines); }
+void TTestTool::SetLinesEntity(TEntity* v) { m_lines = ElementHandle(v); }
+
+bool TTestTool::UsedByArea(TElement* line)
+{
+    auto* orvik = dynamic_cast<TOrvikLineElement*>(line);
+    TGeometry* shape = orvik ? orvik->GetGeometry() : nullptr;
+    for (int i = 0; shape && i < shape->GetOwnersCount(); ++i)
+        if (dynamic_cast<TAreaElement*>(shape->GetOwnerEntity(i))) return true;
+    return false;
+}
+
+void TTestTool::DoIt()
+{
+    FreedAreas = 0;
+    FreedLines = 0;
+    TEntity* areas = AreasEntity();
+    TEntity* lines = LinesEntity();
+    if (!areas || !lines || areas->Count() == 0) return;
+    StartProgress(QStringLiteral("Rušení parcel se špatnou barvou"), 0, areas->LastIndex());
+    int walked = 0;
+    for (int i = areas->LastIndex(); i >= 0; --i) {
+        if (i > areas->LastIndex()) continue;
+        auto* parcel = dynamic_cast<Tgis_Parcela*>(areas->Get(i));
+        if (!parcel) continue;
+        ++walked;
+        if (parcel->Barva == AreaColor) {
+            delete parcel;
+            ++FreedAreas;
+        }
+        SetProgress(walked);
+        SetProgressText(
+            QStringLiteral("plochy ") + QString::number(i) + QLatin1Char('/') + QString::number(FreedAreas));
+        if (i % 50 == 0) ProcessPendingMessages();
+    }
+    if (lines->Count() > 0) {
+        SetMaxProgress(lines->LastIndex());
+        walked = 0;
+        for (int i = lines->LastIndex(); i >= 0; --i) {
+            if (i > lines->LastIndex()) continue;
+            TElement* line = lines->Get(i);
+            if (!dynamic_cast<TOrvikLineElement*>(line)) break;
+            ++walked;
+            if (!UsedByArea(line)) {
+                lines->FreeElement(line);
+                ++FreedLines;
+            }
+            SetProgress(walked);
+            SetProgressText(QStringLiteral("linie ") + QString::number(i) + QLatin1Char('/')
+                + QString::number(FreedLines));
+            if (i % 50 == 0) ProcessPendingMessages();
+        }
+    }
+    EndProgress();
 }

@@ -55,5 +55,32 @@ public:
 
 private:
     void Say(const QString& text);
+    // The group areas built from the parcel lines that border groups; a
+    // group drawn as separate areas is split.
+    void BuildGroupAreas(Tgis_ParcelModel* model);
     quint32 m_arePar = 0, m_linPar = 0, m_areSkp = 0, m_linSkp = 0, m_model = 0, m_frame = 0, m_qt = 0;
+};
+
+// Frees the parcels of one colour from an area layer (from its end), then
+// the lines of a line layer (from its end back to its first element that
+// is not an Orvik line) that no area uses any longer.
+class TTestTool : public TTool {
+    KAVRA_CLASS(TTestTool, TTool)
+public:
+    static void DescribeClass(TClassBuilder<TTestTool>& b);
+    void DoIt() override;
+    TEntity* AreasEntity() const;
+    void SetAreasEntity(TEntity* v);
+    TEntity* LinesEntity() const;
+    void SetLinesEntity(TEntity* v);
+    // Whether an area is built from the line's shape.
+    static bool UsedByArea(TElement* line);
+
+    qint32 AreaColor = 0;
+    // What the last run freed.
+    int FreedAreas = 0;
+    int FreedLines = 0;
+
+private:
+    quint32 m_areas = 0, m_lines = 0;
 };

@@ -1,6 +1,7 @@
 #include "gis/cadastre/parcels/skptools.h"
 
 #include "core/model/registry.h"
+#include "gis/exchange/orvikelements.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/multigeometry.h"
 #include "gis/geometry/rectentity.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -710,5 +712,354 @@ void TVyrovnani_SKP_ARES::ProcessSKP(Tgis_SkupinaParcel* g)
         for (TAreaElement* a : areas) all->AddElement(a);
         list->AddElement(all);
         SKPPostError()->AddAndUpdateRect(list);
+    }
+}
+
+// ------------------------------------------------------------ line tests
+
+Tgis_ParcelaCast* ParcelPartOfArea(TAreaElement* area)
+{
+    if (!area) return nullptr;
+    if (auto* part
+        = dynamic_cast<Tgis_ParcelaCast*>(area->FindClassInOwners(&Tgis_ParcelaCast::StaticClass())))
+        return part;
+    for (int i = 0; i < area->GetOwnersCount(); ++i)
+        if (auto* multi = dynamic_cast<TMultiAreaElement*>(area->GetOwnerEntity(i)))
+            if (auto* part
+                = dynamic_cast<Tgis_ParcelaCast*>(multi->FindClassInOwners(&Tgis_ParcelaCast::StaticClass())))
+                return part;
+    return nullptr;
+}
+
+std::vector<TPolyLineElement*> BoundaryLinesOf(TAreaElement* area)
+{
+    std::vector<TPolyLineElement*> out;
+    auto chain = [&out](TAreaElement* a) {
+        if (!dynamic_cast<TPolyLineAreaElement*>(a)) return;
+        for (int i = 0; i < a->Count(); ++i)
+            if (TPolyLineElement* line = TPolyLineChain::Part(a, i)) out.push_back(line);
+    };
+    if (!area) return out;
+    chain(area);
+    if (THolesEntity* holes = area->Holes())
+        for (int i = 0; i < holes->Count(); ++i) chain(dynamic_cast<TAreaElement*>(holes->Get(i)));
+    return out;
+}
+
+namespace {
+
+// The parts on the sides of a line: of each polyline-area built from it
+// (a hole standing for the area that holds it), in the order of the line's
+// owners.
+std::vector<Tgis_ParcelaCast*> PartsBeside(TElement* line)
+{
+    std::vector<Tgis_ParcelaCast*> out;
+    for (int i = 0; line && i < line->GetOwnersCount(); ++i) {
+        auto* a = dynamic_cast<TPolyLineAreaElement*>(line->GetOwnerEntity(i));
+        if (!a) continue;
+        TAreaElement* area = a->IsHole() ? a->HoleOwnerArea() : a;
+        if (Tgis_ParcelaCast* part = ParcelPartOfArea(area)) out.push_back(part);
+    }
+    return out;
+}
+
+// The first area of a part's shape (of a multi-area its first area).
+TAreaElement* FirstAreaOf(Tgis_ParcelaCast* part)
+{
+    TGeometry* g = part->NoGeometry() ? nullptr : part->GetGeometry();
+    if (auto* multi = dynamic_cast<TMultiAreaElement*>(g))
+        return multi->Count() > 0 ? multi->GetAreaElement(0) : nullptr;
+    return dynamic_cast<TAreaElement*>(g);
+}
+
+}  // namespace
+
+KAVRA_IMPLEMENT(THraniceSKPTestTool, "E_Katastr")
+
+void THraniceSKPTestTool::DescribeClass(TClassBuilder<THraniceSKPTestTool>& b)
+{
+    using E = THraniceSKPTestTool;
+    b.prop(
+        "UseParZar", [](E* e) { return e->UseParZar; }, [](E* e, bool v) { e->UseParZar = v; });
+}
+
+void THraniceSKPTestTool::DoIt()
+{
+    Result = true;
+    auto* line = dynamic_cast<TPolyLineElement*>(Input());
+    if (!line) return;
+    Tgis_ParcelaCast* sides[2] = {nullptr, nullptr};
+    int found = 0;
+    for (Tgis_ParcelaCast* part : PartsBeside(line)) {
+        if (UseParZar && !part->ParZar) continue;
+        sides[found++] = part;
+        if (found == 2) break;
+    }
+    if (found == 0) return;
+    if (found == 1) {
+        Result = false;
+        return;
+    }
+    const auto ku = [](Tgis_ParcelaCast* p) { return p->GetKatastr() ? p->GetKatastr()->Cislo : 0; };
+    Result = ku(sides[0]) == ku(sides[1]) && sides[0]->GetSKUPAR_CIS() == sides[1]->GetSKUPAR_CIS();
+}
+
+KAVRA_IMPLEMENT(TPolyLineISFromPARTool, "E_Katastr")
+
+void TPolyLineISFromPARTool::DoIt()
+{
+    Result = true;
+    auto* line = dynamic_cast<TPolyLineElement*>(Input());
+    for (int i = 0; line && i < line->GetOwnersCount(); ++i) {
+        auto* carrier = dynamic_cast<TOrvikLineElement*>(line->GetOwnerEntity(i));
+        if (carrier && carrier->FindOwnerName(QStringLiteral("LIN_PAR"))) {
+            Result = false;
+            return;
+        }
+    }
+}
+
+// ------------------------------------------------------------ exclusion of small parts
+
+KAVRA_IMPLEMENT(TFindParcelyNoParZar, "E_Katastr")
+
+void TFindParcelyNoParZar::DescribeClass(TClassBuilder<TFindParcelyNoParZar>& b)
+{
+    using E = TFindParcelyNoParZar;
+    b.prop(
+        "Test", [](E* e) { return e->Test; }, [](E* e, bool v) { e->Test = v; });
+    b.prop(
+        "MinArea", [](E* e) { return e->MinArea; }, [](E* e, double v) { e->MinArea = v; });
+    b.prop(
+        "Comment", [](E* e) { return e->Comment; }, [](E* e, const QString& v) { e->Comment = v; });
+    b.readOnly("Parcely", [](E* e) { return e->Parcely(); }).never();
+    b.prop(
+         "OE", [](E* e) { return e->OE(); }, [](E* e, TRectEntity* v) { e->SetOE(v); })
+        .never();
+}
+
+TRectEntity* TFindParcelyNoParZar::OE()
+{
+    auto* oe = dynamic_cast<TRectEntity*>(ElementFromHandle(m_oe));
+    if (!oe || IndexOf(oe) < 0) {
+        oe = nullptr;
+        SetOE(new TRectEntity());
+        oe = dynamic_cast<TRectEntity*>(ElementFromHandle(m_oe));
+    }
+    if (Output() != oe) SetOutput(oe);
+    return oe;
+}
+
+void TFindParcelyNoParZar::SetOE(TRectEntity* v)
+{
+    auto* old = dynamic_cast<TRectEntity*>(ElementFromHandle(m_oe));
+    if (old == v && v) return;
+    m_oe = 0;
+    if (old && IndexOf(old) >= 0) {
+        if (Output() == old) SetOutput(nullptr);
+        FreeElement(old);
+    }
+    if (!v) return;
+    v->SetName(QStringLiteral("PARZAR-"));
+    if (IndexOf(v) < 0) AddElement(v);
+    m_oe = ElementHandle(v);
+    SetOutput(v);
+}
+
+void TFindParcelyNoParZar::DoIt()
+{
+    TRectEntity* oe = OE();
+    TEntity* parts = Parcely();
+    if (!parts) return;
+    if (MinArea == 0) MinArea = 50;
+    StartProgress(Comment, 0, parts->LastIndex());
+    for (int i = 0; i < parts->Count(); ++i) {
+        if (i % 50 == 0) {
+            SetProgress(i);
+            ProcessPendingMessages();
+        }
+        auto* part = dynamic_cast<Tgis_ParcelaCast*>(parts->Get(i));
+        if (!part || oe->IndexOf(part) >= 0) continue;
+        if (!Test) part->ParZar = true;
+        TestPart(part);
+    }
+    EndProgress();
+}
+
+void TFindParcelyNoParZar::TestPart(Tgis_ParcelaCast* p)
+{
+    const double plocha = p->GetPlocha();
+    const bool candidate = plocha < MinArea || (p->Vymera > 0 && p->Vymera * 10000 < MinArea);
+    if (!candidate) return;
+
+    std::vector<Tgis_ParcelaCast*> island;
+    double recorded = 0, drawn = 0;
+    bool recordedCounts = p->Vymera > 0;
+    bool big = false;
+    THraniceSKPTestTool test;
+    std::function<void(Tgis_ParcelaCast*)> add = [&](Tgis_ParcelaCast* part) {
+        if (big) return;
+        recorded += part->Vymera * 10000;
+        drawn += part->GetPlocha();
+        if (part->Vymera == 0) recordedCounts = false;
+        if ((!recordedCounts || recorded >= MinArea) && drawn >= MinArea) {
+            big = true;
+            return;
+        }
+        if (part->NoGeometry()) return;
+        island.push_back(part);
+        for (TPolyLineElement* line : BoundaryLinesOf(FirstAreaOf(part))) {
+            test.SetInput(line);
+            test.DoIt();
+            if (!test.Result) continue;
+            for (Tgis_ParcelaCast* next : PartsBeside(line)) {
+                if (big) return;
+                if (std::find(island.begin(), island.end(), next) == island.end()) add(next);
+            }
+        }
+    };
+    add(p);
+    test.SetInput(nullptr);
+    if (big) return;
+    TRectEntity* oe = OE();
+    for (Tgis_ParcelaCast* part : island) {
+        part->ParZar = false;
+        if (oe->IndexOf(part) < 0) oe->AddAndUpdateRect(part);
+    }
+}
+
+bool TFindParcelyNoParZar::IsIslandArea(Tgis_ParcelaCast* part)
+{
+    if (!part || part->NoGeometry()) return true;
+    std::vector<TAreaElement*> areas;
+    AreasOf(part->GetGeometry(), areas);
+    THraniceSKPTestTool test;
+    bool island = true;
+    for (TAreaElement* a : areas) {
+        for (TPolyLineElement* line : BoundaryLinesOf(a)) {
+            test.SetInput(line);
+            test.DoIt();
+            if (test.Result) {
+                island = false;
+                break;
+            }
+        }
+        if (!island) break;
+    }
+    test.SetInput(nullptr);
+    return island;
+}
+
+// ------------------------------------------------------------ finders
+
+namespace {
+
+// The result list of a finder: a child of the tool of that name, made when
+// missing, and the tool's output.
+TRectEntity* FinderList(TTool* tool, quint32& handle, const QString& name)
+{
+    auto* oe = dynamic_cast<TRectEntity*>(ElementFromHandle(handle));
+    if (!oe || tool->IndexOf(oe) < 0) {
+        oe = new TRectEntity();
+        tool->AddElement(oe);
+        handle = ElementHandle(oe);
+    }
+    oe->SetName(name);
+    if (tool->Output() != oe) tool->SetOutput(oe);
+    return oe;
+}
+
+}  // namespace
+
+KAVRA_IMPLEMENT(TFindAreasWithLinePresnost, "E_Katastr")
+
+void TFindAreasWithLinePresnost::DescribeClass(TClassBuilder<TFindAreasWithLinePresnost>& b)
+{
+    using E = TFindAreasWithLinePresnost;
+    b.prop(
+         "Areas", [](E* e) { return e->Areas(); }, [](E* e, TEntity* v) { e->SetAreas(v); })
+        .never();
+    b.prop(
+         "Lines", [](E* e) { return e->Lines(); }, [](E* e, TEntity* v) { e->SetLines(v); })
+        .never();
+    b.prop(
+        "Presnost", [](E* e) { return e->Presnost; }, [](E* e, qint32 v) { e->Presnost = v; });
+    b.prop(
+        "Comment", [](E* e) { return e->Comment; }, [](E* e, const QString& v) { e->Comment = v; });
+    b.readOnly("OE", [](E* e) { return e->OE(); }).never();
+}
+
+TEntity* TFindAreasWithLinePresnost::Areas() const
+{
+    return dynamic_cast<TEntity*>(ElementFromHandle(m_areas));
+}
+void TFindAreasWithLinePresnost::SetAreas(TEntity* v) { m_areas = ElementHandle(v); }
+TEntity* TFindAreasWithLinePresnost::Lines() const
+{
+    return dynamic_cast<TEntity*>(ElementFromHandle(m_lines));
+}
+void TFindAreasWithLinePresnost::SetLines(TEntity* v) { m_lines = ElementHandle(v); }
+
+TRectEntity* TFindAreasWithLinePresnost::OE()
+{
+    return FinderList(this, m_oe, QStringLiteral("ATR_PUV ") + QString::number(Presnost));
+}
+
+void TFindAreasWithLinePresnost::DoIt()
+{
+    TEntity* areas = Areas();
+    TEntity* lines = Lines();
+    if (!areas || !lines) return;
+    TRectEntity* oe = OE();
+    StartProgress(Comment, 0, areas->LastIndex());
+    for (int i = 0; i < areas->Count(); ++i) {
+        if (i % 50 == 0) {
+            SetProgress(i);
+            ProcessPendingMessages();
+        }
+        auto* element = dynamic_cast<TGeometryElement*>(areas->Get(i));
+        if (!element || element->NoGeometry()) continue;
+        std::vector<TAreaElement*> shapes;
+        AreasOf(element->GetGeometry(), shapes);
+        bool hit = false;
+        for (TAreaElement* a : shapes) {
+            for (TPolyLineElement* line : BoundaryLinesOf(a)) {
+                for (int o = 0; o < line->GetOwnersCount() && !hit; ++o) {
+                    auto* carrier = dynamic_cast<TOrvikLineElement*>(line->GetOwnerEntity(o));
+                    hit = carrier && carrier->Presnost == Presnost && lines->IndexOf(carrier) >= 0;
+                }
+                if (hit) break;
+            }
+            if (hit) break;
+        }
+        if (!hit) continue;
+        if (oe->IndexOf(element) < 0) oe->AddAndUpdateRect(element);
+        SetProgressText(QString::number(oe->Count()) + QLatin1Char('/') + QString::number(areas->Count()));
+    }
+    EndProgress();
+}
+
+KAVRA_IMPLEMENT(TFindMultiAreas, "E_Katastr")
+
+void TFindMultiAreas::DescribeClass(TClassBuilder<TFindMultiAreas>& b)
+{
+    using E = TFindMultiAreas;
+    b.prop(
+        "Comment", [](E* e) { return e->Comment; }, [](E* e, const QString& v) { e->Comment = v; });
+    b.readOnly("OE", [](E* e) { return e->OE(); }).never();
+}
+
+TRectEntity* TFindMultiAreas::OE() { return FinderList(this, m_oe, QStringLiteral("Multi-Areas ")); }
+
+void TFindMultiAreas::DoIt()
+{
+    auto* input = dynamic_cast<TEntity*>(Input());
+    if (!input || input->Count() == 0) return;
+    TRectEntity* oe = OE();
+    for (int i = 0; i < input->Count(); ++i) {
+        auto* element = dynamic_cast<TGeometryElement*>(input->Get(i));
+        if (!element || element->NoGeometry()) continue;
+        auto* multi = dynamic_cast<TMultiAreaElement*>(element->GetGeometry());
+        if (multi && multi->Count() > 1 && oe->IndexOf(element) < 0) oe->AddAndUpdateRect(element);
     }
 }

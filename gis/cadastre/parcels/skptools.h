@@ -12,6 +12,8 @@
 #include <vector>
 
 class TAreaElement;
+class TPolyLineElement;
+class Tgis_ParcelaCast;
 class TEntity;
 class TRectEntity;
 class TRectEntityQTree;
@@ -53,6 +55,96 @@ public:
 
 private:
     quint32 m_model = 0;
+};
+
+// Whether a line runs inside one parcel group: the parts of the areas
+// built from it (for a hole, of the area holding it) are looked at until a
+// second is found. True without any part and for two parts of one group of
+// one cadastral area; false for an outer edge (one part) and for a line
+// between groups or areas. With UseParZar a part not included counts as
+// none.
+class THraniceSKPTestTool : public TBooleanTool {
+    KAVRA_CLASS(THraniceSKPTestTool, TBooleanTool)
+public:
+    static void DescribeClass(TClassBuilder<THraniceSKPTestTool>& b);
+    void DoIt() override;
+    bool UseParZar = false;
+};
+
+// False when the line is carried by an Orvik line of a layer named
+// "LIN_PAR".
+class TPolyLineISFromPARTool : public TBooleanTool {
+    KAVRA_CLASS(TPolyLineISFromPARTool, TBooleanTool)
+public:
+    void DoIt() override;
+};
+
+// The parcel part that holds an area (directly or through a multi-area);
+// none.
+Tgis_ParcelaCast* ParcelPartOfArea(TAreaElement* area);
+// The boundary lines of one area: the lines of its border chain, then
+// those of each of its holes.
+std::vector<TPolyLineElement*> BoundaryLinesOf(TAreaElement* area);
+
+// Parts of the input layer too small to count: a part drawn or recorded
+// under MinArea square metres, together with the neighbours of its group it
+// touches across lines inside the group, is excluded (ParZar false, listed
+// in "PARZAR-") unless that island reaches MinArea. Without Test every
+// part tested is included first.
+class TFindParcelyNoParZar : public TTool {
+    KAVRA_CLASS(TFindParcelyNoParZar, TTool)
+public:
+    static void DescribeClass(TClassBuilder<TFindParcelyNoParZar>& b);
+    void DoIt() override;
+    // Tests one part and excludes its island when it is small.
+    void TestPart(Tgis_ParcelaCast* part);
+    // Whether no line of the part's areas runs inside its group.
+    bool IsIslandArea(Tgis_ParcelaCast* part);
+
+    TEntity* Parcely() const { return dynamic_cast<TEntity*>(Input()); }
+    TRectEntity* OE();
+    void SetOE(TRectEntity* v);
+
+    bool Test = false;
+    double MinArea = 0;
+    QString Comment;
+
+private:
+    quint32 m_oe = 0;
+};
+
+// The areas of a layer one of whose boundary lines is carried by a line of
+// the line layer with that accuracy code, listed in "ATR_PUV <code>".
+class TFindAreasWithLinePresnost : public TTool {
+    KAVRA_CLASS(TFindAreasWithLinePresnost, TTool)
+public:
+    static void DescribeClass(TClassBuilder<TFindAreasWithLinePresnost>& b);
+    void DoIt() override;
+    TEntity* Areas() const;
+    void SetAreas(TEntity* v);
+    TEntity* Lines() const;
+    void SetLines(TEntity* v);
+    TRectEntity* OE();
+
+    qint32 Presnost = 0;
+    QString Comment;
+
+private:
+    quint32 m_areas = 0, m_lines = 0, m_oe = 0;
+};
+
+// The map objects of the input drawn as more than one area, listed in
+// "Multi-Areas ".
+class TFindMultiAreas : public TTool {
+    KAVRA_CLASS(TFindMultiAreas, TTool)
+public:
+    static void DescribeClass(TClassBuilder<TFindMultiAreas>& b);
+    void DoIt() override;
+    TRectEntity* OE();
+    QString Comment;
+
+private:
+    quint32 m_oe = 0;
 };
 
 // The walk over every cadastral area and parcel group of the parcel model
