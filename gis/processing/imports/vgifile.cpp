@@ -1,5 +1,6 @@
 #include "gis/processing/imports/vgifile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -169,8 +170,10 @@ void TVgiReader::ReadPoint(size_t at)
         QByteArrayView name, value;
         if (!NameValue(t_[i], name, value)) continue;
         if (name == "T") {
-            const int v = int(VgiNumber(value));
-            if (v > s_.line.accuracy) s_.line.accuracy = v;
+            // An accuracy is a code of one byte: a larger value is held at
+            // the largest code, never converted past what an int holds.
+            const double v = VgiNumber(value);
+            if (v > s_.line.accuracy) s_.line.accuracy = int(std::min(v, 255.0));
         } else if (name == "K") {
             const QByteArrayView digits = value.first(std::min<qsizetype>(3, value.size()));
             const int k = VgiInt(digits);

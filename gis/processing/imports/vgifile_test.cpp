@@ -152,6 +152,13 @@ TEST(VgiFile, HeaderRecords)
     EXPECT_FALSE(plain.relative);
 }
 
+TEST(VgiFile, AccuracyBeyondItsCodeIsHeldAtTheLargest)
+{
+    const Recorder r = Read("&U 1\nP 1 2 T=4e46\nL 3 4 T=-7\n&U 0\n", false);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0].accuracy, 255);
+}
+
 TEST(VgiFile, TokensAndNumbers)
 {
     std::vector<QByteArrayView> t;
