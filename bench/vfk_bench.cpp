@@ -8,7 +8,9 @@
 // (reset before the first reading) less what it held before, and the
 // child's peak.
 //
-//   bench_vfk <folder for the file> [rounds] [side]
+//   bench_vfk <folder for the file> [rounds] [side] [ours]
+//
+// With "ours" only our side runs (its CPU time per round is printed).
 #include "bench/benchproc.h"
 #include "bench/benchstats.h"
 #include "core/registration.h"
@@ -97,7 +99,8 @@ int main(int argc, char** argv)
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    const int side = argc > 3 ? std::atoi(argv[3]) : 340;
+    const int side = argc > 3 ? std::atoi(argv[3]) : 380;
+    const bool oursOnly = argc > 4 && QByteArray(argv[4]) == "ours";
     const QString vfk = folder + QStringLiteral("/grid") + QString::number(side) + QStringLiteral(".vfk");
     if (!MakeFile(vfk, side)) {
         std::fprintf(stderr, "bench_vfk: cannot write %s\n", qPrintable(vfk));
@@ -149,6 +152,11 @@ int main(int argc, char** argv)
     ours();
     std::printf("peak memory of our reading: %.1f MB (file %.1f MB), %d parcels\n",
         (bench::StatusKb("VmHWM") - before) / 1024.0, QFile(vfk).size() / 1048576.0, parcels);
+    if (oursOnly) {
+        for (int i = 0; i < rounds; ++i)
+            std::printf("round %d: ours %.0f ms CPU\n", i + 1, bench::TimeCpuMs(ours));
+        return 0;
+    }
     bench::Rounds r;
     for (int i = 0; i < rounds; ++i) {
         double a = 0, b = 0;

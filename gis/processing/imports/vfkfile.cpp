@@ -168,6 +168,8 @@ bool TVfkReader::Next()
     if (line_.size() < 2 || line_[0] != '&') return true;
     SplitVfkLine(line_, fields_);
     const QByteArrayView head = fields_[0];
+    // A first field of "&" alone ("&;...") names nothing.
+    if (head.size() < 2) return true;
     switch (head[1]) {
     case 'H':
         kind_ = TVfkLineKind::Header;

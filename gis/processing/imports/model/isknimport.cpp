@@ -15,6 +15,9 @@
 
 #include <QHash>
 
+#include <map>
+#include <tuple>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -87,6 +90,11 @@ struct TCreateParcelModelFromISKN::Data {
     QHash<QByteArray, tgis_Tel*> tels;
     QHash<QByteArray, bool> rzos;
     QHash<TtmpText*, QByteArray> textParcel;
+    // The parcels of each cadastral area by stem, subdivision and former
+    // area code: an area's parcels are listed once, when the file first
+    // names the area, and every parcel made is added, so that the rows of
+    // a large file do not each walk the area's list.
+    QHash<Tgis_Katastr*, std::map<std::tuple<qint32, qint32, qint32>, Tgis_Parcela*>> parcelsOf;
     TOwnerEntity* holder = nullptr;  // the records read, owned by the tool
 
     Columns<4> sobr;
@@ -376,9 +384,34 @@ void TCreateParcelModelFromISKN::ReadRow(const dx::vfk::TVfkReader& r)
         qint32 number = VfkInt(r.Value(c[1]));
         if (druh == 1) number = -number;
         const qint32 sub = VfkInt(r.Value(c[2]));
-        model->CreateKatastrCislo(VfkInt(r.Value(c[0])));
-        model->CreateSkupinaParcelCislo(1);
-        Tgis_Parcela* parcel = model->CreateParcelaCislo(number, sub, VfkInt(r.Value(c[4])));
+        Tgis_Katastr* area = model->CreateKatastrCislo(VfkInt(r.Value(c[0])));
+        Tgis_SkupinaParcel* group = model->CreateSkupinaParcelCislo(1);
+        const qint32 former = VfkInt(r.Value(c[4]));
+        Tgis_Parcela* parcel = nullptr;
+        if (area && former >= 0) {
+            auto known = d->parcelsOf.find(area);
+            if (known == d->parcelsOf.end()) {
+                known = d->parcelsOf.insert(area, {});
+                if (Tgis_KParcely* list = area->Parcely())
+                    for (int i = list->Count() - 1; i >= 0; --i)
+                        if (auto* p = dynamic_cast<Tgis_Parcela*>(list->Get(i)))
+                            (*known)[{p->Cislo, p->PARPOD, p->KATUZE_KOD_PUV}] = p;
+            }
+            Tgis_Parcela*& slot = (*known)[{number, sub, former}];
+            if (!slot) {
+                // Made as the area makes a parcel it does not hold yet.
+                slot = new Tgis_Parcela();
+                slot->Cislo = number;
+                slot->PARPOD = sub;
+                slot->KATUZE_KOD_PUV = former;
+                area->AddParcela(slot);
+                if (group && group->GetKatastr() == area) slot->SetSkupinaParcel(group);
+            }
+            parcel = slot;
+            model->SetActualParcela(parcel);
+        } else {
+            parcel = model->CreateParcelaCislo(number, sub, former);
+        }
         if (!parcel) return;
         const int kultura = VfkInt(r.Value(c[6]));
         if (kultura > 0) parcel->Kultura = kultura;
