@@ -37,6 +37,7 @@
 #include "gis/notes/registration.h"
 #include "gis/procedures/registration.h"
 #include "gis/projectdialogs/registration.h"
+#include "gis/processing/imports/model/parcelimport.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/raster/raster.h"
 #include "gis/render/annotations/registration.h"
@@ -112,6 +113,7 @@ const TKavraModule kModules[] = {
     {"gis.maptools", RegisterMapToolClasses},
     {"gis.cadastre.forest", RegisterCadastreForestClasses},
     {"gis.cadastre.parcels", RegisterCadastreParcelClasses},
+    {"gis.processing.imports", RegisterParcelImportClasses},
     {"gis.render.printtools", RegisterPrintToolClasses},
     {"gis.tools.view", RegisterViewToolClasses},
     {"gis.tools.select", RegisterSelectToolClasses},
