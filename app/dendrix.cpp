@@ -20,6 +20,7 @@
 #include "forest/storage/settings.h"
 #include "gis/forms/scriptforms.h"
 #include "gis/render/textwindow/stdtxtform.h"
+#include "gis/cadastre/forest/window/forestforms.h"
 #include "gis/tools/orvik/window/orvikforms.h"
 #include "gis/window/graphicwindow.h"
 #include "gui/canvas/printer.h"
@@ -67,6 +68,7 @@ void InstallToolWindows()
     InstallScriptForms();
     InstallGraphicWindows();
     InstallOrvikDialogWindows();
+    InstallForestDialogWindows();
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "gis/app/maintool.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
+#include "gis/cadastre/forest/window/forestforms.h"
 #include "gis/tools/orvik/window/orvikforms.h"
 #include "gis/window/graphicwindow.h"
 #include "platform/paths/paths.h"
@@ -174,6 +175,7 @@ int main(int argc, char** argv)
     RegisterProgramModules();
     if (windowed) InstallGraphicWindows();
     if (windowed) InstallOrvikDialogWindows();
+    if (windowed) InstallForestDialogWindows();
 
     auto* mainTool = new TMainTool();
     mainTool->MayQuit = false;
