@@ -13,7 +13,10 @@
 set -u
 program=$1 data=$2 model=$3 window=$4 work=$5
 command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed"; exit 77; }
-python3 -c "import shapely" 2>/dev/null || { echo "SKIP: python3 has no shapely"; exit 77; }
+# Debian's python3 has shapely; another one first on the path may not.
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+"$py" -c "import shapely" 2>/dev/null || { echo "SKIP: $py has no shapely"; exit 77; }
 polygons="$(dirname "$model")/polygons.csv"
 [ -s "$polygons" ] || { echo "FAIL: no $polygons"; exit 1; }
 rm -rf "$work" && mkdir -p "$work"
@@ -29,7 +32,7 @@ cat "$work/out.txt"
 grep "FAIL: " "$work/err.txt"
 [ $status = 0 ] || { tail -n 20 "$work/err.txt"; echo "FAIL: the run ended with $status"; exit 1; }
 for p in dialog after; do [ -s "$work/$p.png" ] || { echo "FAIL: no picture $p.png"; exit 1; }; done
-python3 - "$polygons" "$work/areas.txt" <<'PY' || exit 1
+"$py" - "$polygons" "$work/areas.txt" <<'PY' || exit 1
 import csv, sys
 from shapely import wkt
 from shapely.affinity import translate

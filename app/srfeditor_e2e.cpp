@@ -25,6 +25,7 @@
 #include "gis/geometry/multigeometry.h"
 #include "gis/geometry/page.h"
 #include "gis/geometry/wcsworld.h"
+#include "gis/tools/extendedform.h"
 #include "gis/tools/graphicform.h"
 #include "gis/units/forestunits.h"
 #include "gis/units/userareas.h"
@@ -193,8 +194,13 @@ int main(int argc, char** argv)
     editor->SetTargetLevelName(QStringLiteral("ObjectModel.E2E.tezby"));
     editor->SetDialogTool(new TTezPDialog());
     editor->SetDevice(tool->ImageDevice());
-    tool->AddTool(editor);
-    tool->SetActiveToolName(QStringLiteral("plochy"));
+    // The window's tools sit in its tool groups; the editor in one of its
+    // own, chosen as a person chooses it from the window's tool bar.
+    auto* group = new TExtendedToolGroup();
+    group->SetName(QStringLiteral("editory"));
+    tool->AddTool(group);
+    group->AddTool(editor);
+    tool->SetToolToSelect(editor);
     window->activateWindow();
     Settle(800);
     if (tool->GetActiveTool() != editor) return Fail("the area editor did not become the map's tool");
@@ -225,22 +231,35 @@ int main(int argc, char** argv)
         Settle(200);
         bool answered = false;
         WhenModal([&, k](QWidget* dialog) {
-            auto* zpusob = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("ed_Zpusob")) : nullptr;
-            if (!zpusob) {
+            auto edit = [dialog](const char* name) {
+                return dialog ? dialog->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
+            };
+            QLineEdit* zpusob = edit("ed_Zpusob");
+            QLineEdit* nalehavost = edit("ed_Nalehavost");
+            QLineEdit* srafa = edit("ed_Srafa");
+            if (!zpusob || !nalehavost || !srafa) {
                 failure = QStringLiteral("the harvest dialog did not open");
                 if (dialog) QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
+            QTest::qWait(400);
             if (k == 0)
                 QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(out + QStringLiteral("/dialog.png"));
-            zpusob->setFocus();
+            zpusob->selectAll();  // the values of the area before stay offered
             QTest::keyClicks(zpusob, QLatin1String(values[k][0]));
             QTest::keyClick(zpusob, Qt::Key_Return);
-            QTest::keyClicks(QApplication::focusWidget(), QLatin1String(values[k][1]));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTest::keyClicks(QApplication::focusWidget(), QLatin1String(values[k][2]));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            nalehavost->selectAll();  // the values of the area before stay offered
+            QTest::keyClicks(nalehavost, QLatin1String(values[k][1]));
+            QTest::keyClick(nalehavost, Qt::Key_Return);
+            srafa->selectAll();  // the values of the area before stay offered
+            QTest::keyClicks(srafa, QLatin1String(values[k][2]));
+            // Enter in the hatch is OK.
+            QTest::keyClick(srafa, Qt::Key_Return);
             answered = true;
+            if (dialog->isVisible()) {
+                failure = QStringLiteral("Enter in the hatch did not close the dialog");
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
         });
         QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, p);
         QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, p);
