@@ -244,7 +244,8 @@ int main(int argc, char** argv)
             }
             QTest::qWait(400);
             if (k == 0)
-                QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(out + QStringLiteral("/dialog.png"));
+                QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
+                    out + QStringLiteral("/dialog.png"));
             zpusob->selectAll();  // the values of the area before stay offered
             QTest::keyClicks(zpusob, QLatin1String(values[k][0]));
             QTest::keyClick(zpusob, Qt::Key_Return);
@@ -267,7 +268,9 @@ int main(int argc, char** argv)
         if (!failure.isEmpty()) return Fail(failure);
         Settle(600);
         if (harvest->Count() != int(k) + 1)
-            return Fail(QStringLiteral("the harvest layer holds %1 areas after click %2").arg(harvest->Count()).arg(k + 1));
+            return Fail(QStringLiteral("the harvest layer holds %1 areas after click %2")
+                            .arg(harvest->Count())
+                            .arg(k + 1));
     }
     Settle(1000);
     QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(out + QStringLiteral("/after.png"));

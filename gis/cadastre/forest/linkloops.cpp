@@ -17,9 +17,9 @@
 #include "gis/topology/cleaning.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QBrush>
 #include <QDir>
 #include <QFileInfo>
-#include <QBrush>
 #include <QPen>
 #include <QRegularExpression>
 
@@ -70,7 +70,8 @@ TRectEntityQTree* BuildTree(TEntity* level, const char* name)
     return tree;
 }
 
-TElement* FindIn(TRectEntityQTree* tree, TFindRectEntityInQTreeByXY* finder, double x, double y, double tolerance)
+TElement* FindIn(
+    TRectEntityQTree* tree, TFindRectEntityInQTreeByXY* finder, double x, double y, double tolerance)
 {
     if (!tree || !finder) return nullptr;
     finder->SetInput(tree);
@@ -153,7 +154,8 @@ int TSluckovaniDialog::AskWithoutWindow()
 {
     TSluckovaniDialogPanel& panel = Panel();
     QStringList choices {QStringLiteral("1 OK"), QStringLiteral("2 Storno")};
-    if (panel.ButtonsEnabled()) choices << QString::fromUtf8("3 Úhel slučky") << QString::fromUtf8("4 Pozice sl.");
+    if (panel.ButtonsEnabled())
+        choices << QString::fromUtf8("3 Úhel slučky") << QString::fromUtf8("4 Pozice sl.");
     const std::optional<QString> answer
         = dx::ui::ui().inputText(Caption(), choices.join(QStringLiteral(", ")), QStringLiteral("1"));
     if (!answer) return sdrStorno;
@@ -174,7 +176,8 @@ void TSluckovani::DescribeClass(TClassBuilder<TSluckovani>& b)
     b.prop("DetLevel", &E::DetLevel, &E::SetDetLevel);
     b.prop("SLULevel", &E::SLULevel, &E::SetSLULevel);
     b.prop(
-        "PixelTolerance", [](E* e) { return e->PixelTolerance; }, [](E* e, qint32 v) { e->PixelTolerance = v; });
+        "PixelTolerance", [](E* e) { return e->PixelTolerance; },
+        [](E* e, qint32 v) { e->PixelTolerance = v; });
     b.prop(
         "Slucka", [](E* e) { return e->Slucka; }, [](E* e, qint32 v) { e->Slucka = v; });
     b.prop(
@@ -221,12 +224,21 @@ void TSluckovani::SetDruhyList(const QString& v)
     }
 }
 
-TBooleanTool* TSluckovani::CheckTool() const { return dynamic_cast<TBooleanTool*>(ElementFromHandle(m_checkTool)); }
+TBooleanTool* TSluckovani::CheckTool() const
+{
+    return dynamic_cast<TBooleanTool*>(ElementFromHandle(m_checkTool));
+}
 void TSluckovani::SetCheckTool(TBooleanTool* tool) { ExchangeSubTool(m_checkTool, tool); }
 TEntity* TSluckovani::DetLayer() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_detLayer)); }
 TEntity* TSluckovani::SluLayer() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_sluLayer)); }
-TRectEntityQTree* TSluckovani::DetQT() const { return dynamic_cast<TRectEntityQTree*>(ElementFromHandle(m_detQT)); }
-TRectEntityQTree* TSluckovani::SluQT() const { return dynamic_cast<TRectEntityQTree*>(ElementFromHandle(m_sluQT)); }
+TRectEntityQTree* TSluckovani::DetQT() const
+{
+    return dynamic_cast<TRectEntityQTree*>(ElementFromHandle(m_detQT));
+}
+TRectEntityQTree* TSluckovani::SluQT() const
+{
+    return dynamic_cast<TRectEntityQTree*>(ElementFromHandle(m_sluQT));
+}
 TOrvikLineElement* TSluckovani::Line() const { return dynamic_cast<TOrvikLineElement*>(Input()); }
 bool TSluckovani::SymbolsLoaded() const { return m_symbols != nullptr; }
 
@@ -395,7 +407,8 @@ void TSluckovani::SetPointOnLine()
 void TSluckovani::ChangeAngle()
 {
     TOrvikLineElement* line = Line();
-    if (TGeometry* g = line ? line->GetGeometry() : nullptr) g->SetAngle(std::atan2(Y - g->AbsRefY(), X - g->AbsRefX()));
+    if (TGeometry* g = line ? line->GetGeometry() : nullptr)
+        g->SetAngle(std::atan2(Y - g->AbsRefY(), X - g->AbsRefX()));
     XORDraw();
 }
 
@@ -457,8 +470,9 @@ void TSluckovani::RunDialog()
     XORDraw();
     TGeometry* g = line->GetGeometry();
     auto changed = [&] {
-        return g && (g->AbsRefX() != m_oldX || g->AbsRefY() != m_oldY || g->Angle() != m_oldAngle
-                        || line->Symbol != m_oldSymbol);
+        return g
+            && (g->AbsRefX() != m_oldX || g->AbsRefY() != m_oldY || g->Angle() != m_oldAngle
+                || line->Symbol != m_oldSymbol);
     };
     switch (dialog->Result) {
     case sdrOK:
@@ -608,7 +622,8 @@ void TPulslucky::DescribeClass(TClassBuilder<TPulslucky>& b)
     b.prop("DetLevel", &E::DetLevel, &E::SetDetLevel);
     b.prop("SLULevel", &E::SLULevel, &E::SetSLULevel);
     b.prop(
-        "PixelTolerance", [](E* e) { return e->PixelTolerance; }, [](E* e, qint32 v) { e->PixelTolerance = v; });
+        "PixelTolerance", [](E* e) { return e->PixelTolerance; },
+        [](E* e, qint32 v) { e->PixelTolerance = v; });
     b.prop(
         "Slucka", [](E* e) { return e->Slucka; }, [](E* e, qint32 v) { e->Slucka = v; });
     b.prop(
@@ -646,14 +661,26 @@ void TPulslucky::SetSLULevel(const QString& v)
 
 TEntity* TPulslucky::DetLayer() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_detLayer)); }
 TEntity* TPulslucky::SluLayer() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_sluLayer)); }
-TRectEntityQTree* TPulslucky::DetQT() const { return dynamic_cast<TRectEntityQTree*>(ElementFromHandle(m_detQT)); }
-TRectEntityQTree* TPulslucky::SluQT() const { return dynamic_cast<TRectEntityQTree*>(ElementFromHandle(m_sluQT)); }
+TRectEntityQTree* TPulslucky::DetQT() const
+{
+    return dynamic_cast<TRectEntityQTree*>(ElementFromHandle(m_detQT));
+}
+TRectEntityQTree* TPulslucky::SluQT() const
+{
+    return dynamic_cast<TRectEntityQTree*>(ElementFromHandle(m_sluQT));
+}
 TPointLineSnapTool* TPulslucky::SnapTool() const
 {
     return dynamic_cast<TPointLineSnapTool*>(ElementFromHandle(m_snap));
 }
-TOrvikPointElement* TPulslucky::S1() const { return dynamic_cast<TOrvikPointElement*>(ElementFromHandle(m_s1)); }
-TOrvikPointElement* TPulslucky::S2() const { return dynamic_cast<TOrvikPointElement*>(ElementFromHandle(m_s2)); }
+TOrvikPointElement* TPulslucky::S1() const
+{
+    return dynamic_cast<TOrvikPointElement*>(ElementFromHandle(m_s1));
+}
+TOrvikPointElement* TPulslucky::S2() const
+{
+    return dynamic_cast<TOrvikPointElement*>(ElementFromHandle(m_s2));
+}
 
 void TPulslucky::SetQT(quint32& ref, TRectEntityQTree* tree)
 {
@@ -716,7 +743,8 @@ void TPulslucky::ChangeCursor()
     Snapped = false;
     m_foundPoint = 0;
     SetCursorIndex(0);
-    if (auto* point = dynamic_cast<TOrvikPointElement*>(FindIn(SluQT(), QTFinder(), X, Y, ModelLength(PixelTolerance)))) {
+    if (auto* point
+        = dynamic_cast<TOrvikPointElement*>(FindIn(SluQT(), QTFinder(), X, Y, ModelLength(PixelTolerance)))) {
         Found = true;
         m_foundPoint = ElementHandle(point);
         SetCursorIndex(point->Presnost == 10 ? 1 : point->Presnost == 11 ? 2 : 4);
@@ -790,7 +818,8 @@ void TPulslucky::FindSecondPoint()
 void TPulslucky::DeleteSlu()
 {
     XORDraw();
-    const QString question = (S2() ? QStringLiteral("Byly nalezeny oba body") : QStringLiteral("Byl nalezen pouze jeden bod "))
+    const QString question
+        = (S2() ? QStringLiteral("Byly nalezeny oba body") : QStringLiteral("Byl nalezen pouze jeden bod "))
         + QStringLiteral(" - Opravdu je chcete zrušit?");
     const bool yes = dx::ui::ui().askYesNo(question);
     XORDraw();
@@ -801,7 +830,8 @@ void TPulslucky::DeleteSlu()
             if (!half) continue;
             if (TDevice* device = Device(); device && m_symbols)
                 if (TGeometry* g = half->GetGeometry())
-                    m_symbols->PaintSymbol(g->AbsRefX(), g->AbsRefY(), g->Angle(), TSymbolColor::Rgb(16777215), half->Znacka);
+                    m_symbols->PaintSymbol(
+                        g->AbsRefX(), g->AbsRefY(), g->Angle(), TSymbolColor::Rgb(16777215), half->Znacka);
             RemoveFromTree(half, SluQT());
             RemoveElementOwners(half);
             TSuperList::FreeItem(half);
@@ -819,7 +849,8 @@ void TPulslucky::StoreSlu()
     const double distance = std::hypot(dx, dy);
     const double direction = std::atan2(dy, dx);
     if (MinDistance > distance) {
-        dx::ui::ui().message(QString::fromUtf8("Příliš malá vzdálenost mezi body, operace stornována cenzurou"));
+        dx::ui::ui().message(
+            QString::fromUtf8("Příliš malá vzdálenost mezi body, operace stornována cenzurou"));
         return;
     }
     if (GroupColor == 0) GroupColor = 13;
@@ -923,7 +954,9 @@ void TPulslucky::XORDraw()
         }
         device->SetPen(QPen(c, 1, Qt::SolidLine));
         for (TGeometry* g : {g1, g2})
-            if (g && m_symbols) m_symbols->PaintSymbol(g->AbsRefX(), g->AbsRefY(), g->Angle(), TSymbolColor::Rgb(Color), Slucka);
+            if (g && m_symbols)
+                m_symbols->PaintSymbol(
+                    g->AbsRefX(), g->AbsRefY(), g->Angle(), TSymbolColor::Rgb(Color), Slucka);
     } else {
         device->SetXorMode(false);
         return;

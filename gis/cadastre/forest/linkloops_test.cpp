@@ -298,7 +298,8 @@ TEST_F(HalfLoopTest, APairIsPlacedByTwoClicksOnDetailLinesFacingEachOther)
     EXPECT_EQ(second->Druh, 8);
     EXPECT_NEAR(first->GetGeometry()->AbsRefY(), 2100, 1e-9);
     EXPECT_NEAR(second->GetGeometry()->AbsRefY(), 2200, 1e-9);
-    EXPECT_NEAR(std::abs(first->GetGeometry()->Angle() - second->GetGeometry()->Angle()), std::numbers::pi, 1e-9);
+    EXPECT_NEAR(
+        std::abs(first->GetGeometry()->Angle() - second->GetGeometry()->Angle()), std::numbers::pi, 1e-9);
     EXPECT_TRUE(projects.changed);
 }
 

@@ -155,7 +155,10 @@ TDoubleCoord MiddleOfLine(TPolyLineElement* line)
     return c.back();
 }
 
-bool SamePoint(const TDoubleCoord& a, const TDoubleCoord& b) { return std::hypot(a.X - b.X, a.Y - b.Y) < 1e-4; }
+bool SamePoint(const TDoubleCoord& a, const TDoubleCoord& b)
+{
+    return std::hypot(a.X - b.X, a.Y - b.Y) < 1e-4;
+}
 
 // Joins lines that meet end to end where no third line meets, into as
 // few lines as possible.
@@ -272,12 +275,18 @@ void TEditorSRFPloch::SetDialogTool(TTool* tool)
     ExchangeSubTool(m_dialog, tool);
 }
 
-TEntity* TEditorSRFPloch::FrameLevel() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_frameLevel)); }
+TEntity* TEditorSRFPloch::FrameLevel() const
+{
+    return dynamic_cast<TEntity*>(ElementFromHandle(m_frameLevel));
+}
 TEntity* TEditorSRFPloch::TargetLevel() const
 {
     return dynamic_cast<TEntity*>(ElementFromHandle(m_targetLevel));
 }
-TEntity* TEditorSRFPloch::ConstructGroup() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_constr)); }
+TEntity* TEditorSRFPloch::ConstructGroup() const
+{
+    return dynamic_cast<TEntity*>(ElementFromHandle(m_constr));
+}
 TEntity* TEditorSRFPloch::SluGroup() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_slu)); }
 TRectEntityQTree* TEditorSRFPloch::FrameQT() const
 {
@@ -302,7 +311,10 @@ TGeometryElement* TEditorSRFPloch::GArea() const
 }
 TEntity* TEditorSRFPloch::Areas() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_areas)); }
 TEntity* TEditorSRFPloch::Lines() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_lines)); }
-TAreaElement* TEditorSRFPloch::Frame() const { return dynamic_cast<TAreaElement*>(ElementFromHandle(m_frame)); }
+TAreaElement* TEditorSRFPloch::Frame() const
+{
+    return dynamic_cast<TAreaElement*>(ElementFromHandle(m_frame));
+}
 
 void TEditorSRFPloch::SetArea(TAreaElement* area)
 {
@@ -411,7 +423,8 @@ void TEditorSRFPloch::PrepareQTrees()
         }
         return levels;
     };
-    if (const auto levels = members(ConstructGroup()); !levels.empty()) build(m_constructQT, "Construct QT", levels);
+    if (const auto levels = members(ConstructGroup()); !levels.empty())
+        build(m_constructQT, "Construct QT", levels);
     if (const auto levels = members(SluGroup()); !levels.empty()) build(m_sluQT, "SLU QT", levels);
     EndProgress();
 }
@@ -792,8 +805,8 @@ void TEditorSRFPloch::RunDialog()
         dialog->SetPropertyStringByName(QStringLiteral("Frame"), ElementHandleText(Frame()));
     dialog->DoIt();
     XORDraw();
-    const int result =
-        kavraDialog ? kavraDialog->Result : dialog->GetPropertyIntByName(QStringLiteral("Result"));
+    const int result
+        = kavraDialog ? kavraDialog->Result : dialog->GetPropertyIntByName(QStringLiteral("Result"));
     TEntity* target = TargetLevel();
     if (result == 1) {
         auto* made = dynamic_cast<TGeometryElement*>(dialog->Output());
@@ -817,8 +830,8 @@ void TEditorSRFPloch::RunDialog()
         PostMsg(tm_ModelChanged, nullptr, nullptr, false);
         ProcessPendingMessages();
     } else if (result == 3 && existing) {
-        if (dialog->HasPropertyByName(QStringLiteral("ReturnLines")) &&
-            dialog->GetPropertyBooleanByName(QStringLiteral("ReturnLines")))
+        if (dialog->HasPropertyByName(QStringLiteral("ReturnLines"))
+            && dialog->GetPropertyBooleanByName(QStringLiteral("ReturnLines")))
             ReturnLines(area, existing);
         if (auto* collection = dynamic_cast<TGeometryElementCollection*>(target))
             collection->AddDeletedUUID(existing->UUID());
@@ -887,8 +900,8 @@ void TEditorSRFPloch::On_tm_MouseUp(TKavraMessage*& message, bool& handled)
                 TElement* big = FrameAt(g->AbsRefX(), g->AbsRefY());
                 m_bigFrame = ElementHandle(big);
                 if (auto* bg = dynamic_cast<TGeometryElement*>(big))
-                    m_frame = ElementHandle(
-                        dynamic_cast<TAreaElement*>(bg->GetSimpleGeometryByXY(g->AbsRefX(), g->AbsRefY(), 0)));
+                    m_frame = ElementHandle(dynamic_cast<TAreaElement*>(
+                        bg->GetSimpleGeometryByXY(g->AbsRefX(), g->AbsRefY(), 0)));
             }
         } else {
             TElement* big = FrameAt(X, Y);

@@ -76,8 +76,10 @@ std::set<std::pair<long long, long long>> RingPoints(TAreaElement* area)
 
 std::set<std::pair<long long, long long>> Box(double x0, double y0, double x1, double y1)
 {
-    return {{std::llround(x0 * 1000), std::llround(y0 * 1000)}, {std::llround(x1 * 1000), std::llround(y0 * 1000)},
-        {std::llround(x1 * 1000), std::llround(y1 * 1000)}, {std::llround(x0 * 1000), std::llround(y1 * 1000)}};
+    return {{std::llround(x0 * 1000), std::llround(y0 * 1000)},
+        {std::llround(x1 * 1000), std::llround(y0 * 1000)},
+        {std::llround(x1 * 1000), std::llround(y1 * 1000)},
+        {std::llround(x0 * 1000), std::llround(y1 * 1000)}};
 }
 
 // The points with those vertices added.
@@ -248,7 +250,8 @@ TEST_F(SrfEditorTest, AClickInAStandGroupBuildsTheSmallestAreaAroundItAndTheDial
         auto* line = dynamic_cast<TOrvikLineElement*>(constr->Get(i));
         ASSERT_NE(line, nullptr);
         ASSERT_NE(line->GetGeometry(), nullptr) << "an object of nothing left in the layer";
-        EXPECT_FALSE(line->GetGeometry()->IsMyOwner(Shape(filed))) << "a line of the area stayed in the layer";
+        EXPECT_FALSE(line->GetGeometry()->IsMyOwner(Shape(filed)))
+            << "a line of the area stayed in the layer";
     }
 }
 
@@ -294,7 +297,8 @@ TEST_F(SrfEditorTest, ShiftClicksJoinNeighbouringPiecesAndAPlainClickOpensTheDia
     Click(1350, 2100, ssShift);
     ASSERT_NE(editor->Area(), nullptr);
     EXPECT_EQ(RingPoints(editor->Area()), Plus(Box(1100, 2050, 1200, 2250), {{1100, 2150}, {1200, 2150}}));
-    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::InputText).empty()) << "the dialog waits for the plain click";
+    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::InputText).empty())
+        << "the dialog waits for the plain click";
     ui.queueInput(QStringLiteral("1"));
     ui.queueInput(QStringLiteral("2"));
     ui.queueInput(QStringLiteral("1"));
@@ -365,7 +369,8 @@ TEST_F(SrfEditorTest, AFiledAreaIsChangedOrDeletedWithItsLinesGivenBackAsConstru
     EXPECT_EQ(RingPoints(Shape(second)), secondRing) << "the neighbour keeps its border";
     EXPECT_NE(tez->FindDeletedUUID(firstUuid), nullptr);
     TEntity* group = editor->ConstructGroup();
-    ASSERT_EQ(group->Count(), constructionBefore + 3) << "the bottom, left and top sides; the right one is the neighbour's";
+    ASSERT_EQ(group->Count(), constructionBefore + 3)
+        << "the bottom, left and top sides; the right one is the neighbour's";
     for (int i = constructionBefore; i < group->Count(); ++i) {
         auto* line = dynamic_cast<TPolyLineElement*>(group->Get(i));
         ASSERT_NE(line, nullptr);
@@ -408,7 +413,8 @@ TEST_F(SrfEditorTest, ABorderBecomesLinkLoopLinesWithoutTheStandGroupsOwnBorder)
     ui.queueInput(QStringLiteral("4"));
     Click(1150, 2100);
     int lines = 0;
-    for (int i = 0; i < group->Count(); ++i) lines += dynamic_cast<TOrvikLineElement*>(group->Get(i)) != nullptr;
+    for (int i = 0; i < group->Count(); ++i)
+        lines += dynamic_cast<TOrvikLineElement*>(group->Get(i)) != nullptr;
     EXPECT_EQ(lines, 1);
 }
 
@@ -462,7 +468,8 @@ TEST_F(SrfEditorTest, LinesDrawnAcrossAFiledAreaLeaveItWhole)
     EXPECT_EQ(RingPoints(Shape(first)), before);
     EXPECT_EQ(Shape(first)->Count(), lines);
     EXPECT_NEAR(Shape(first)->Area(), 10000, 1e-6);
-    std::unique_ptr<TAreaElement> plain(dynamic_cast<TPolyLineAreaElement*>(Shape(first))->CreateAreaElement());
+    std::unique_ptr<TAreaElement> plain(
+        dynamic_cast<TPolyLineAreaElement*>(Shape(first))->CreateAreaElement());
     EXPECT_NEAR(plain->Area(), 10000, 1e-6);
 }
 }  // namespace

@@ -41,8 +41,14 @@ public:
         m_items.push_back({caption, picture, data});
     }
     int Count() const override { return int(m_items.size()); }
-    QString ItemText(int index) const override { return Valid(index) ? m_items[size_t(index)].caption : QString(); }
-    QImage ItemPicture(int index) const override { return Valid(index) ? m_items[size_t(index)].picture : QImage(); }
+    QString ItemText(int index) const override
+    {
+        return Valid(index) ? m_items[size_t(index)].caption : QString();
+    }
+    QImage ItemPicture(int index) const override
+    {
+        return Valid(index) ? m_items[size_t(index)].picture : QImage();
+    }
     int ItemData(int index) const override { return Valid(index) ? m_items[size_t(index)].data : 0; }
     void SetCurrentIndex(int index) override
     {
@@ -119,7 +125,8 @@ QString FourDecimals(double value)
 TAreaElement* AreaOf(TElement* input)
 {
     if (auto* area = dynamic_cast<TAreaElement*>(input)) return area;
-    if (auto* g = dynamic_cast<TGeometryElement*>(input)) return dynamic_cast<TAreaElement*>(g->GetGeometry());
+    if (auto* g = dynamic_cast<TGeometryElement*>(input))
+        return dynamic_cast<TAreaElement*>(g->GetGeometry());
     return nullptr;
 }
 
@@ -186,7 +193,9 @@ TTezPDialogPanel& TTezPDialog::Panel()
 {
     Form();
     if (!m_panel) m_panel = MakePlainTezPanel();
-    if (!m_panel->OnSetArea) m_panel->OnSetArea = [this] { SetPropertyStringByName(QStringLiteral("CARRYAREA"), QStringLiteral("TRUE")); };
+    if (!m_panel->OnSetArea)
+        m_panel->OnSetArea
+            = [this] { SetPropertyStringByName(QStringLiteral("CARRYAREA"), QStringLiteral("TRUE")); };
     return *m_panel;
 }
 
@@ -196,7 +205,8 @@ void TTezPDialog::ProposeArea()
     TAreaElement* area = AreaOf(Input());
     if (CarryAreaFromFrame) {
         auto* frame = dynamic_cast<TAreaElement*>(Frame());
-        panel.SetText(QStringLiteral("ed_Area"), frame ? FormatGeneralFloat(frame->GetFixedArea()) : QString());
+        panel.SetText(
+            QStringLiteral("ed_Area"), frame ? FormatGeneralFloat(frame->GetFixedArea()) : QString());
     } else {
         panel.SetText(QStringLiteral("ed_Area"), FourDecimals((area ? area->Area() : 0.0) / 10000.0));
     }
@@ -245,10 +255,12 @@ void TTezPDialog::DoIt()
     panel.SetChecked(QStringLiteral("cb_ReturnLines"), ReturnLines);
     if (existing) {
         if (!SRFOnly) {
-            panel.SetText(QStringLiteral("ed_Area"), area->GetPropertyStringByName(QStringLiteral("FixedArea")));
             panel.SetText(
-                QStringLiteral("ed_Nalehavost"), existing->GetPropertyStringByName(QStringLiteral("NALEHAVOST")));
-            panel.SetText(QStringLiteral("ed_Zpusob"), existing->GetPropertyStringByName(QStringLiteral("ZPUSOB")));
+                QStringLiteral("ed_Area"), area->GetPropertyStringByName(QStringLiteral("FixedArea")));
+            panel.SetText(QStringLiteral("ed_Nalehavost"),
+                existing->GetPropertyStringByName(QStringLiteral("NALEHAVOST")));
+            panel.SetText(
+                QStringLiteral("ed_Zpusob"), existing->GetPropertyStringByName(QStringLiteral("ZPUSOB")));
         }
         const QString znacka = existing->GetPropertyStringByName(QStringLiteral("ZNACKA"));
         TPictureCombo& combo = panel.Combo();
@@ -283,12 +295,15 @@ void TTezPDialog::DoIt()
         SetOutput(target);
         if (!SRFOnly) {
             area->SetPropertyStringByName(QStringLiteral("FixedArea"), panel.Text(QStringLiteral("ed_Area")));
-            target->SetPropertyStringByName(QStringLiteral("NALEHAVOST"), panel.Text(QStringLiteral("ed_Nalehavost")));
-            target->SetPropertyStringByName(QStringLiteral("ZPUSOB"), panel.Text(QStringLiteral("ed_Zpusob")));
+            target->SetPropertyStringByName(
+                QStringLiteral("NALEHAVOST"), panel.Text(QStringLiteral("ed_Nalehavost")));
+            target->SetPropertyStringByName(
+                QStringLiteral("ZPUSOB"), panel.Text(QStringLiteral("ed_Zpusob")));
         }
         target->SetPropertyStringByName(QStringLiteral("Barva"), QStringLiteral("15"));
         target->SetPropertyStringByName(QStringLiteral("ZNACKA"),
-            panel.Visible(QStringLiteral("ComboSRF")) ? panel.Combo().Text() : panel.Text(QStringLiteral("ed_Srafa")));
+            panel.Visible(QStringLiteral("ComboSRF")) ? panel.Combo().Text()
+                                                      : panel.Text(QStringLiteral("ed_Srafa")));
     }
     SRFPictures = panel.Checked(QStringLiteral("cb_SRFPictures"));
 }
@@ -325,7 +340,7 @@ int TTezPDialog::AskWithoutWindow()
         || !ask("ed_Nalehavost", QString::fromUtf8("Naléhavost")))
         return 2;
     const QString hatch = panel.Visible(QStringLiteral("ComboSRF")) ? panel.Combo().Text()
-                                                                     : panel.Text(QStringLiteral("ed_Srafa"));
+                                                                    : panel.Text(QStringLiteral("ed_Srafa"));
     const std::optional<QString> value = dx::ui::ui().inputText(Caption(), QString::fromUtf8("Šrafa"), hatch);
     if (!value) return 2;
     if (panel.Visible(QStringLiteral("ComboSRF"))) {

@@ -18,13 +18,14 @@
 
 namespace {
 
-const char* const kSrafy = "; the hatches of the tests\n"
-                           "[PLOSNAZNACKA]\nKOD=1500\nPODKLAD=-1\n"
-                           "[VRSTVASRAF]\nUHEL=0\n[SRAFA]\nSIRKA=0.2\nVZDALENOST=0.6\nBARVA=11\n[END]\n[END]\n"
-                           "[END]\n"
-                           "[PLOSNAZNACKA]\nKOD=1501\nPODKLAD=12\n"
-                           "[VRSTVASRAF]\nUHEL=90\n[SRAFA]\nSIRKA=0.2\nVZDALENOST=0.6\nBARVA=11\n[END]\n[END]\n"
-                           "[END]\n";
+const char* const kSrafy
+    = "; the hatches of the tests\n"
+      "[PLOSNAZNACKA]\nKOD=1500\nPODKLAD=-1\n"
+      "[VRSTVASRAF]\nUHEL=0\n[SRAFA]\nSIRKA=0.2\nVZDALENOST=0.6\nBARVA=11\n[END]\n[END]\n"
+      "[END]\n"
+      "[PLOSNAZNACKA]\nKOD=1501\nPODKLAD=12\n"
+      "[VRSTVASRAF]\nUHEL=90\n[SRAFA]\nSIRKA=0.2\nVZDALENOST=0.6\nBARVA=11\n[END]\n[END]\n"
+      "[END]\n";
 
 class TezDialogTest : public ForestToolsTest {
 protected:
@@ -256,7 +257,8 @@ TEST_F(TezDialogTest, HarvestAreasHangUnderTheStandGroupsTheyLieIn)
     TFindDETforTEZ lacking;
     lacking.SetTEZ(&tez);
     lacking.DoIt();
-    EXPECT_TRUE(ui.texts(dx::ui::Interaction::Kind::Message).contains(QString::fromUtf8("Chybí jedna z vrstev DET nebo TEZ")));
+    EXPECT_TRUE(ui.texts(dx::ui::Interaction::Kind::Message)
+                    .contains(QString::fromUtf8("Chybí jedna z vrstev DET nebo TEZ")));
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ public:
         Put("Label_Zpusob", Label(client, "Label_Zpusob", QString::fromUtf8("Způsob"), 8, 88, 80));
         auto* zpusob = MakeControl<QLineEdit>(client, "ed_Zpusob", 96, 84, 120, 24);
         Put("ed_Zpusob", zpusob);
-        Put("Label_Nalehavost", Label(client, "Label_Nalehavost", QString::fromUtf8("Naléhavost"), 8, 118, 80));
+        Put("Label_Nalehavost",
+            Label(client, "Label_Nalehavost", QString::fromUtf8("Naléhavost"), 8, 118, 80));
         auto* nalehavost = MakeControl<QLineEdit>(client, "ed_Nalehavost", 96, 114, 120, 24);
         Put("ed_Nalehavost", nalehavost);
         Label(client, "Label_Srafa", QString::fromUtf8("Šrafa"), 8, 148, 80);
@@ -150,7 +151,8 @@ public:
         returnLines->setText(QString::fromUtf8("Po zrušení vrátit linie"));
         Put("cb_ReturnLines", returnLines);
         Put("b_SLU", AnswerButton(form, client, "b_SLU", QStringLiteral("Hranici do SLU"), 4, 8, 206, 140));
-        Put("b_Delete", AnswerButton(form, client, "b_Delete", QString::fromUtf8("Zrušit plochu"), 3, 160, 206, 140));
+        Put("b_Delete",
+            AnswerButton(form, client, "b_Delete", QString::fromUtf8("Zrušit plochu"), 3, 160, 206, 140));
         QPushButton* ok = dialog->findChild<QPushButton*>(QStringLiteral("b_OK"));
         auto toOk = [ok] {
             if (ok) ok->click();
@@ -255,9 +257,12 @@ public:
         m_box = MakeControl<QCheckBox>(client, "cb_Slucka", 8, 8, 200, 20);
         m_box->setText(QString::fromUtf8("Zobrazit slučku"));
         m_box->setChecked(true);
-        m_angle = AnswerButton(form, client, "b_Angle", QString::fromUtf8("Úhel slučky"), sdrAngle, 8, 36, 100);
-        m_position = AnswerButton(form, client, "b_Position", QStringLiteral("Pozice sl."), sdrPosition, 114, 36, 100);
-        QObject::connect(m_box, &QCheckBox::clicked, m_box, [&tool](bool checked) { tool.SluckaClicked(checked); });
+        m_angle
+            = AnswerButton(form, client, "b_Angle", QString::fromUtf8("Úhel slučky"), sdrAngle, 8, 36, 100);
+        m_position = AnswerButton(
+            form, client, "b_Position", QStringLiteral("Pozice sl."), sdrPosition, 114, 36, 100);
+        QObject::connect(
+            m_box, &QCheckBox::clicked, m_box, [&tool](bool checked) { tool.SluckaClicked(checked); });
     }
     void SetSlucka(bool checked) override { m_box->setChecked(checked); }
     bool Slucka() const override { return m_box->isChecked(); }

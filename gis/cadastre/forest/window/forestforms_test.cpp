@@ -39,12 +39,13 @@
 
 namespace {
 
-const char* const kSrafy = "[PLOSNAZNACKA]\nKOD=1500\nPODKLAD=-1\n"
-                           "[VRSTVASRAF]\nUHEL=0\n[SRAFA]\nSIRKA=0.2\nVZDALENOST=0.6\nBARVA=11\n[END]\n[END]\n"
-                           "[END]\n"
-                           "[PLOSNAZNACKA]\nKOD=1501\nPODKLAD=12\n"
-                           "[VRSTVASRAF]\nUHEL=90\n[SRAFA]\nSIRKA=0.2\nVZDALENOST=0.6\nBARVA=11\n[END]\n[END]\n"
-                           "[END]\n";
+const char* const kSrafy
+    = "[PLOSNAZNACKA]\nKOD=1500\nPODKLAD=-1\n"
+      "[VRSTVASRAF]\nUHEL=0\n[SRAFA]\nSIRKA=0.2\nVZDALENOST=0.6\nBARVA=11\n[END]\n[END]\n"
+      "[END]\n"
+      "[PLOSNAZNACKA]\nKOD=1501\nPODKLAD=12\n"
+      "[VRSTVASRAF]\nUHEL=90\n[SRAFA]\nSIRKA=0.2\nVZDALENOST=0.6\nBARVA=11\n[END]\n[END]\n"
+      "[END]\n";
 
 template <class W> W* Find(QWidget* dialog, const char* name)
 {
@@ -175,7 +176,8 @@ TEST_F(ForestFormsTest, APersonTypesTheValuesOfANewHarvestAreaAndEnterLeadsToOK)
     EXPECT_EQ(made->Nalehavost, 2);
     EXPECT_EQ(made->Znacka, 1500);
     EXPECT_DOUBLE_EQ(dynamic_cast<TAreaElement*>(made->GetGeometry())->GetFixedArea(), 1.2346);
-    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::InputText).empty()) << "the window asked, not the service";
+    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::InputText).empty())
+        << "the window asked, not the service";
 }
 
 TEST_F(ForestFormsTest, AnExistingHatchAreaTakesAPictureOrIsDeletedWithItsLines)
