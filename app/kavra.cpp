@@ -32,6 +32,7 @@
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
 #include "gis/cadastre/window/cadastreforms.h"
+#include "gis/cadastre/forest/window/forestforms.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/tools/orvik/window/orvikforms.h"
@@ -176,6 +177,7 @@ int main(int argc, char** argv)
     if (windowed) InstallGraphicWindows();
     if (windowed) InstallOrvikDialogWindows();
     if (windowed) InstallCadastreDialogWindows();
+    if (windowed) InstallForestDialogWindows();
 
     auto* mainTool = new TMainTool();
     mainTool->MayQuit = false;

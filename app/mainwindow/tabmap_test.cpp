@@ -174,7 +174,10 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     const bool rasters = GetKavraClass(QStringLiteral("TRasterManipulator")) != nullptr;
     EXPECT_EQ(mapa->ToolButton("b_Rastry")->isEnabled(), rasters);
     EXPECT_EQ(mapa->ProcNedostupny(QStringLiteral("b_Rastry")).isEmpty(), rasters);
-    for (const char* off : {"b_AreaEdit"}) EXPECT_FALSE(mapa->ToolButton(off)->isEnabled()) << off;
+    // The area editor is the forest map's module's, the same way.
+    const bool areas = GetKavraClass(QStringLiteral("TEditorSRFPloch")) != nullptr;
+    EXPECT_EQ(mapa->ToolButton("b_AreaEdit")->isEnabled(), areas);
+    EXPECT_EQ(mapa->ProcNedostupny(QStringLiteral("b_AreaEdit")).isEmpty(), areas);
     EXPECT_EQ(mapa->ToolButton("ToolButton2")->toolTip(), QStringLiteral("Výběr prostní skupiny v mapě"));
 
     // A greyed command says why in its tool tip: the tools it would need
@@ -182,8 +185,7 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     const struct {
         const char* name;
         const char* hint;  // none: the tool tip is the reason alone
-    } greyed[] = {{"b_AreaEdit", "Tvorba uživatelských ploch"},
-        {"b_EditUtils", "Nastavení a další funkce uživatelských ploch"}, {"b_KUveVyrezu", nullptr},
+    } greyed[] = {{"b_EditUtils", "Nastavení a další funkce uživatelských ploch"}, {"b_KUveVyrezu", nullptr},
         {"b_ParcelySetup", "Nastavení katastrů - import a pod."}, {"b_SelectPar", "Výběr parcely v mapě"}};
     for (const auto& g : greyed) {
         SCOPED_TRACE(g.name);
@@ -451,7 +453,7 @@ TEST_F(MapTabTest, TheMapsEventsWriteTheCursorTheParcelTheScaleAndTheMeasurement
 
     // Continuous display: the editors' buttons only without it; the check
     // box is held while the map loads.
-    // The user areas' button has nothing to run yet and stays greyed.
+    // The user areas' settings have nothing to run yet and stay greyed.
     k->OnContinualChanged(true);
     EXPECT_TRUE(mapa->Zaskrtavatko("cb_Continual")->isChecked());
     EXPECT_FALSE(mapa->ToolButton("b_EditUtils")->isEnabled());

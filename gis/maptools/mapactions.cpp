@@ -194,6 +194,17 @@ void TRasterManipulatorAction::Configure(TTool* tool)
     GiveDialog(tool, "TRasterDialog");
 }
 
+void TAreaEditorAction::Configure(TTool* tool)
+{
+    tool->SetPropertyStringByName(QStringLiteral("CanCreateNewObject"), Flag(true));
+    tool->SetPropertyStringByName(QStringLiteral("FrameLevelName"), ed_FrameLevelName);
+    tool->SetPropertyStringByName(QStringLiteral("TargetLevelName"), ed_TargetLevelName);
+    tool->SetPropertyStringByName(QStringLiteral("ConstructLevelName"), ed_ConstructLevelName);
+    tool->SetPropertyStringByName(QStringLiteral("ConstructLevelCopy"), Flag(ed_ConstructLevelCopy));
+    tool->SetPropertyStringByName(QStringLiteral("SluLevelName"), ed_SLULevelName);
+    GiveDialog(tool, "TUserLHCAreaDialog");
+}
+
 void TNoteEditorAction::Configure(TTool* tool)
 {
     tool->SetPropertyStringByName(QStringLiteral("LevelName"), ed_LevelName);

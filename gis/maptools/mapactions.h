@@ -224,8 +224,11 @@ protected:
     void Configure(TTool* tool) override;
 };
 
-class TAreaEditorAction : public TUnavailableToolAction {
+// The area editor of the user areas with the user area dialog. The editor
+// always may make new areas, whatever ed_CanCreateNewObject says.
+class TAreaEditorAction : public TRegisteredToolAction {
 public:
+    TAreaEditorAction() : TRegisteredToolAction("TEditorSRFPloch") { }
     QString ClassName() const override { return QStringLiteral("TAreaEditorAction"); }
     bool ed_CanCreateNewObject = false;
     QString ed_FrameLevelName;
@@ -233,6 +236,9 @@ public:
     QString ed_ConstructLevelName;
     bool ed_ConstructLevelCopy = false;
     QString ed_SLULevelName;
+
+protected:
+    void Configure(TTool* tool) override;
 };
 
 // The message of an action whose tool the program does not have yet.

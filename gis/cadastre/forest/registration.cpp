@@ -4,6 +4,9 @@
 #include "gis/cadastre/forest/balancing.h"
 #include "gis/cadastre/forest/forestjoin.h"
 #include "gis/cadastre/forest/lhcgeometry.h"
+#include "gis/cadastre/forest/linkloops.h"
+#include "gis/cadastre/forest/srfeditor.h"
+#include "gis/cadastre/forest/tezdialog.h"
 
 void RegisterCadastreForestClasses()
 {
@@ -23,4 +26,11 @@ void RegisterCadastreForestClasses()
     RegisterKavraClass<TSolveForestModelMishMash>();
     RegisterKavraClass<TDuplicateForestModelForSelect>();
     RegisterKavraClass<TCheckForestConnection>();
+    RegisterKavraClass<TTezPDialog>();
+    RegisterKavraClass<TPrepareARESymbols>();
+    RegisterKavraClass<TFindDETforTEZ>();
+    RegisterKavraClass<TEditorSRFPloch>();
+    RegisterKavraClass<TSluckovaniDialog>();
+    RegisterKavraClass<TSluckovani>();
+    RegisterKavraClass<TPulslucky>();
 }
