@@ -1,5 +1,7 @@
 #include "gis/cadastre/parcels/dialogfields.h"
 
+#include "gis/controls/scriptcontrols.h"
+
 namespace {
 TDialogFieldsFactory* g_factory = nullptr;
 }
@@ -147,4 +149,25 @@ qint32 LeadingDigits(const QString& text)
         ++i;
     }
     return any ? qint32(n) : 0;
+}
+
+void MakeFieldsOverForm(TToolForm* form, std::unique_ptr<TDialogFields>& fields,
+    const std::vector<TFieldSpec>& specs)
+{
+    auto* dialog = dynamic_cast<TDialogForm*>(form);
+    TDialogFieldsFactory* factory = DialogFieldsFactory();
+    if (!dialog || !factory) return;
+    if (std::unique_ptr<TDialogFields> made = factory->CreateFields(*dialog)) {
+        made->Build(specs);
+        fields = std::move(made);
+    }
+}
+
+TDialogFields& FieldsOrKept(std::unique_ptr<TDialogFields>& fields, const std::vector<TFieldSpec>& specs)
+{
+    if (!fields) {
+        fields = std::make_unique<TDialogFields>();
+        fields->Build(specs);
+    }
+    return *fields;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class TDialogForm;
+class TToolForm;
 
 enum class TFieldKind {
     Label,   // a caption that shows a value
@@ -120,6 +121,15 @@ public:
 TDialogFieldsFactory* DialogFieldsFactory();
 // Answers the factory installed before.
 TDialogFieldsFactory* SetDialogFieldsFactory(TDialogFieldsFactory* factory);
+
+// A dialog tool's controls as its form is made: the installed factory's
+// widgets over the form when it is a dialog window (kept in `fields`);
+// nothing otherwise.
+void MakeFieldsOverForm(TToolForm* form, std::unique_ptr<TDialogFields>& fields,
+    const std::vector<TFieldSpec>& specs);
+// The dialog's controls: those made over its window, or else values kept
+// without one (headless runs and tests), made on first use.
+TDialogFields& FieldsOrKept(std::unique_ptr<TDialogFields>& fields, const std::vector<TFieldSpec>& specs);
 
 // A number typed into a control: 0 for an empty text or one that is not a
 // whole number.

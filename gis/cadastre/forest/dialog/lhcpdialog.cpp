@@ -284,22 +284,14 @@ std::vector<TFieldSpec> TLHCPDialog::FieldSpecs()
 std::unique_ptr<TToolForm> TLHCPDialog::CreateForm()
 {
     std::unique_ptr<TToolForm> form = TKavraDialog::CreateForm();
-    if (auto* dialog = dynamic_cast<TDialogForm*>(form.get()))
-        if (TDialogFieldsFactory* factory = DialogFieldsFactory())
-            if (std::unique_ptr<TDialogFields> fields = factory->CreateFields(*dialog)) {
-                fields->Build(FieldSpecs());
-                m_fields = std::move(fields);
-            }
+    MakeFieldsOverForm(form.get(), m_fields, FieldSpecs());
     return form;
 }
 
 TDialogFields& TLHCPDialog::Fields()
 {
     Form();
-    if (!m_fields) {
-        m_fields = std::make_unique<TDialogFields>();
-        m_fields->Build(FieldSpecs());
-    }
+    FieldsOrKept(m_fields, FieldSpecs());
     if (!m_fields->OnChange) {
         m_fields->OnChange = [this](const QString& name) { FieldChanged(name); };
         m_fields->OnEnter = [this](const QString& name) { EnterPressed(name); };
