@@ -151,8 +151,8 @@ qint32 LeadingDigits(const QString& text)
     return any ? qint32(n) : 0;
 }
 
-void MakeFieldsOverForm(TToolForm* form, std::unique_ptr<TDialogFields>& fields,
-    const std::vector<TFieldSpec>& specs)
+void MakeFieldsOverForm(
+    TToolForm* form, std::unique_ptr<TDialogFields>& fields, const std::vector<TFieldSpec>& specs)
 {
     auto* dialog = dynamic_cast<TDialogForm*>(form);
     TDialogFieldsFactory* factory = DialogFieldsFactory();

@@ -125,8 +125,8 @@ TDialogFieldsFactory* SetDialogFieldsFactory(TDialogFieldsFactory* factory);
 // A dialog tool's controls as its form is made: the installed factory's
 // widgets over the form when it is a dialog window (kept in `fields`);
 // nothing otherwise.
-void MakeFieldsOverForm(TToolForm* form, std::unique_ptr<TDialogFields>& fields,
-    const std::vector<TFieldSpec>& specs);
+void MakeFieldsOverForm(
+    TToolForm* form, std::unique_ptr<TDialogFields>& fields, const std::vector<TFieldSpec>& specs);
 // The dialog's controls: those made over its window, or else values kept
 // without one (headless runs and tests), made on first use.
 TDialogFields& FieldsOrKept(std::unique_ptr<TDialogFields>& fields, const std::vector<TFieldSpec>& specs);
