@@ -12,26 +12,16 @@
 #   check_srfeditor_e2e.sh PROGRAM DATA_ROOT MODEL_OIL WINDOW_OIL WORK_DIR
 set -u
 program=$1 data=$2 model=$3 window=$4 work=$5
-command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed"; exit 77; }
+. "$(dirname "$0")/e2e_engine.sh"
 # Debian's python3 has shapely; another one first on the path may not.
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 "$py" -c "import shapely" 2>/dev/null || { echo "SKIP: $py has no shapely"; exit 77; }
 polygons="$(dirname "$model")/polygons.csv"
 [ -s "$polygons" ] || { echo "FAIL: no $polygons"; exit 1; }
-rm -rf "$work" && mkdir -p "$work"
+engine_work "$model" "$window"
 cp -r "$data" "$work/root" || { echo "FAIL: cannot copy $data"; exit 1; }
-cat "$model" "$window" >"$work/run.oil"
-printf 'leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libxcb\nleak:libX11\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp"
-unset QT_QPA_PLATFORM
-timeout 240 xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --root "$work/root" "$work/run.oil" "$work" \
-  >"$work/out.txt" 2>"$work/err.txt"
-status=$?
-cat "$work/out.txt"
-grep "FAIL: " "$work/err.txt"
-[ $status = 0 ] || { tail -n 20 "$work/err.txt"; echo "FAIL: the run ended with $status"; exit 1; }
-for p in dialog after; do [ -s "$work/$p.png" ] || { echo "FAIL: no picture $p.png"; exit 1; }; done
+engine_run "$work/root"
 "$py" - "$polygons" "$work/areas.txt" <<'PY' || exit 1
 import csv, sys
 from shapely import wkt
@@ -57,5 +47,5 @@ for (index, zpusob, nalehavost, znacka, text), want in zip(rows, typed):
         sys.exit("FAIL: the harvest area in stand group %s has %s, typed were %s" % (index, (zpusob, nalehavost, znacka), want))
     print("stand group %s: %.2f m2 as generated" % (index, group.area))
 PY
-if [ -n "${DX_PICTURES_DIR:-}" ]; then mkdir -p "$DX_PICTURES_DIR" && cp "$work/dialog.png" "$work/after.png" "$DX_PICTURES_DIR/"; fi
+engine_pictures dialog after
 echo "OK: two harvest areas drawn by clicks and filed through the dialog, each its stand group's polygon; pictures in $work"

@@ -7,45 +7,20 @@
 // asked and the pictures show the map and differ; 1 otherwise, with the
 // reason.
 //   mapwindow_e2e --root DIR SCRIPT.oil OUT_DIR
-#include "app/modules/modules.h"
-#include "core/model/messages.h"
-#include "core/tools/world.h"
-#include "gis/app/maintool.h"
+#include "app/e2e_engine.h"
 #include "gis/geometry/page.h"
-#include "gis/geometry/wcsworld.h"
-#include "gis/tools/graphicform.h"
-#include "gis/window/graphicwindow.h"
-#include "platform/paths/paths.h"
-#include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
-#include "script/line/commandline.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QScreen>
 #include <QSet>
-#include <QTest>
 #include <QWheelEvent>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
-int Fail(const QString& why)
-{
-    std::fprintf(stderr, "FAIL: %s\n", why.toUtf8().constData());
-    return 1;
-}
-
-// Lets the window system and the engine catch up: the drawing runs on
-// messages, the window's resize step waits for the end of a size-move.
-void Settle(int ms)
-{
-    QTest::qWait(ms);
-    DrainEngineMessages();
-    QTest::qWait(50);
-    DrainEngineMessages();
-}
+using e2e::Fail;
+using e2e::Settle;
 
 int Colours(const QImage& image)
 {
@@ -68,28 +43,11 @@ int main(int argc, char** argv)
 
     dx::ui::HeadlessUi ui;
     dx::ui::ScopedUi scoped(ui);
-    SetRootDirectory(IncludeBackslash(root));
-    RegisterProgramModules();
-    InstallGraphicWindows();
-    auto* mainTool = new TMainTool();
-    mainTool->MayQuit = false;
-    TWCSWorld* world = mainTool->CreateWorld();
-    auto* interpreter = new TCommandLine();
-    interpreter->SetByDDE(true);
-    world->WorkPlace()->AddElement(interpreter);
-    interpreter->SetFileName(script);
-    interpreter->DoIt();
-    DrainEngineMessages();
-    for (const QString& line : interpreter->ResultLines())
-        if (line.startsWith(QLatin1String("ERROR "))) return Fail(line);
-
-    TGraphic_Form* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* g = dynamic_cast<TGraphic_Form*>(w); g && g->isVisible()) window = g;
-    if (!window) return Fail("the script showed no map window");
-    auto* tool = dynamic_cast<TGraphicForm*>(window->Tool());
-    if (!tool) return Fail("the map window has no map window tool");
-    if (!QTest::qWaitForWindowExposed(window)) return Fail("the map window was never shown");
+    e2e::MapWindow started;
+    if (QString why = e2e::StartMapWindow(root, script, nullptr, started); !why.isEmpty()) return Fail(why);
+    TWCSWorld* world = started.world;
+    TGraphic_Form* window = started.window;
+    TGraphicForm* tool = started.tool;
     window->activateWindow();
     Settle(800);
 

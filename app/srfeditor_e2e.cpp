@@ -12,10 +12,7 @@
 // urgency, the hatch and the area as WKT, separated by tabs. Exits 0 when
 // both areas were filed; 1 otherwise, with the reason.
 //   srfeditor_e2e --root DIR SCRIPT.oil OUT_DIR
-#include "app/modules/modules.h"
-#include "core/model/messages.h"
-#include "core/tools/world.h"
-#include "gis/app/maintool.h"
+#include "app/e2e_engine.h"
 #include "gis/cadastre/forest/srfeditor.h"
 #include "gis/cadastre/forest/tezdialog.h"
 #include "gis/cadastre/forest/window/forestforms.h"
@@ -24,45 +21,26 @@
 #include "gis/geometry/collections.h"
 #include "gis/geometry/multigeometry.h"
 #include "gis/geometry/page.h"
-#include "gis/geometry/wcsworld.h"
 #include "gis/tools/extendedform.h"
-#include "gis/tools/graphicform.h"
 #include "gis/units/forestunits.h"
 #include "gis/units/userareas.h"
-#include "gis/window/graphicwindow.h"
-#include "platform/paths/paths.h"
-#include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
-#include "script/line/commandline.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QFile>
 #include <QLineEdit>
 #include <QScreen>
-#include <QTest>
 #include <QTextStream>
 #include <QTimer>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
-int Fail(const QString& why)
-{
-    std::fprintf(stderr, "FAIL: %s\n", why.toUtf8().constData());
-    return 1;
-}
-
-void Settle(int ms)
-{
-    QTest::qWait(ms);
-    DrainEngineMessages();
-    QTest::qWait(50);
-    DrainEngineMessages();
-}
+using e2e::Fail;
+using e2e::Settle;
 
 // Runs step once the next modal window shows (checked every 20 ms, for at
 // most ten seconds).
@@ -150,30 +128,16 @@ int main(int argc, char** argv)
 
     dx::ui::HeadlessUi ui;
     dx::ui::ScopedUi scoped(ui);
-    SetRootDirectory(IncludeBackslash(root));
-    RegisterProgramModules();
-    InstallScriptForms();
-    InstallGraphicWindows();
-    InstallForestDialogWindows();
-    auto* mainTool = new TMainTool();
-    mainTool->MayQuit = false;
-    TWCSWorld* world = mainTool->CreateWorld();
-    auto* interpreter = new TCommandLine();
-    interpreter->SetByDDE(true);
-    world->WorkPlace()->AddElement(interpreter);
-    interpreter->SetFileName(script);
-    interpreter->DoIt();
-    DrainEngineMessages();
-    for (const QString& line : interpreter->ResultLines())
-        if (line.startsWith(QLatin1String("ERROR "))) return Fail(line);
-
-    TGraphic_Form* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* g = dynamic_cast<TGraphic_Form*>(w); g && g->isVisible()) window = g;
-    if (!window) return Fail("the script showed no map window");
-    auto* tool = dynamic_cast<TGraphicForm*>(window->Tool());
-    if (!tool) return Fail("the map window has no map window tool");
-    if (!QTest::qWaitForWindowExposed(window)) return Fail("the map window was never shown");
+    e2e::MapWindow started;
+    const auto installWindows = [] {
+        InstallScriptForms();
+        InstallForestDialogWindows();
+    };
+    if (QString why = e2e::StartMapWindow(root, script, installWindows, started); !why.isEmpty())
+        return Fail(why);
+    TWCSWorld* world = started.world;
+    TGraphic_Form* window = started.window;
+    TGraphicForm* tool = started.tool;
 
     // The map's stand groups and a harvest layer beside them, reached by
     // the editor's level expressions; the map draws the harvest layer too.

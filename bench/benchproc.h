@@ -1,11 +1,15 @@
 #pragma once
 // What a benchmark reads of its own process and its children: the CPU time
 // of the children waited for, the lines of /proc/self/status, and the peak
-// resident set started again from the current one.
+// resident set started again from the current one; rounds against a peer
+// that runs as a child program.
+#include "bench/benchstats.h"
+
 #include <sys/resource.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace bench {
@@ -16,6 +20,29 @@ inline double ChildCpuMs()
     rusage u {};
     getrusage(RUSAGE_CHILDREN, &u);
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// The CPU time of the children that `f` runs and waits for.
+inline double TimeChildCpuMs(const std::function<void()>& f)
+{
+    const double before = ChildCpuMs();
+    f();
+    return ChildCpuMs() - before;
+}
+
+// Rounds as Alternate runs them, the peer's time being that of the child
+// programs it runs (their start included).
+inline Rounds AlternateAgainstChild(
+    int rounds, const std::function<void()>& ours, const std::function<void()>& peer)
+{
+    Rounds r;
+    for (int i = 0; i < rounds; ++i) {
+        double a = 0, b = 0;
+        InTurn(
+            i, [&] { a = TimeCpuMs(ours); }, [&] { b = TimeChildCpuMs(peer); });
+        r.Add(a, b);
+    }
+    return r;
 }
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 without it.

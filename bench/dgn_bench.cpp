@@ -16,11 +16,9 @@
 #include <QFile>
 #include <QProcess>
 
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -85,26 +83,12 @@ int main(int argc, char** argv)
         p.waitForFinished(600000);
     };
     // Memory first, while nothing of an earlier reading lies in the heap.
-    {
-        std::ofstream clear("/proc/self/clear_refs");
-        clear << "5";
-    }
+    bench::ResetPeak();
     const long before = bench::StatusKb("VmRSS");
     ours();
     std::printf("peak memory of the reading: %.1f MB (file %.1f MB)\n",
         (bench::StatusKb("VmHWM") - before) / 1024.0, QFile(dgn).size() / 1048576.0);
-    bench::Rounds r;
-    for (int i = 0; i < rounds; ++i) {
-        double a = 0, b = 0;
-        bench::InTurn(
-            i, [&] { a = bench::TimeCpuMs(ours); },
-            [&] {
-                const double before = bench::ChildCpuMs();
-                peer();
-                b = bench::ChildCpuMs() - before;
-            });
-        r.Add(a, b);
-    }
+    const bench::Rounds r = bench::AlternateAgainstChild(rounds, ours, peer);
     std::printf("%zu vertices read\n", vertices);
     bench::PrintRoundsAgainst("design file of 1e6 vertices, ours / ogrinfo -al -q", r, "ours", "ogrinfo");
     return 0;

@@ -7,16 +7,15 @@
 // round one ratio; the figure is the median.
 //
 //   bench_lhp160 <data root of the large unit> [rounds]
-#include "bench/benchstats.h"
+#include "bench/benchproc.h"
 #include "forest/records/records.h"
-#include "forest/storage/lhp160/univstarelhp.h"
 #include "forest/storage/lhp160/source160.h"
+#include "forest/storage/lhp160/univstarelhp.h"
 #include "platform/ui/headlessui.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -25,14 +24,8 @@
 
 namespace {
 
-double ChildCpuMs()
-{
-    rusage u {};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-const char* kAwk = R"AWK(BEGIN { n = split("5 1 2 2 1 2 3 1 2 3 2 2 1 1 5 3 4 3 3 5 3 2 3 3 4 2 2 2 1 4 3 5 2 2 2 2 1 2 4 5 3 4 2 4 2 1 4 2 1 4 2 1 4 2 1 4 2 2 1 2 1 1 2 2 1", w, " ")
+const char* kAwk
+    = R"AWK(BEGIN { n = split("5 1 2 2 1 2 3 1 2 3 2 2 1 1 5 3 4 3 3 5 3 2 3 3 4 2 2 2 1 4 3 5 2 2 2 2 1 2 4 5 3 4 2 4 2 1 4 2 1 4 2 1 4 2 1 4 2 2 1 2 1 1 2 2 1", w, " ")
   at = 1; for (i = 1; i <= n; i++) { s[i] = at; at += w[i] } }
 { for (i = 1; i <= 65; i++) { f = substr($0, s[i], w[i]); len += length(f); sum += index("0123456789", substr(f, 1, 1)) } lines++ }
 END { printf "%d lines, %d field characters, checksum %d\n", lines, len, sum })AWK";
@@ -74,21 +67,26 @@ int main(int argc, char** argv)
                         for (int p = 0; p < c->DilecMN()->At(d)->PorostMN()->Count(); ++p) {
                             TPorost* stand = c->DilecMN()->At(d)->PorostMN()->At(p);
                             for (int g = 0; g < stand->PorostniSkupinaMN()->Count(); ++g)
-                                species += stand->PorostniSkupinaMN()->At(g)->EtazMN()->At(0)->DrevinaMN()->Count();
+                                species += stand->PorostniSkupinaMN()
+                                               ->At(g)
+                                               ->EtazMN()
+                                               ->At(0)
+                                               ->DrevinaMN()
+                                               ->Count();
                         }
                 }
         });
-        const double before = ChildCpuMs();
+        const double before = bench::ChildCpuMs();
         if (std::system(awk.c_str()) != 0) {
             std::fprintf(stderr, "awk failed\n");
             return 1;
         }
-        const double peer = ChildCpuMs() - before;
+        const double peer = bench::ChildCpuMs() - before;
         ours.push_back(ms);
         peers.push_back(peer);
         ratios.push_back(ms / peer);
-        std::printf("round %d: %d compartments, %d species; source %.0f ms, awk %.0f ms\n", r + 1, compartments,
-            species, ms, peer);
+        std::printf("round %d: %d compartments, %d species; source %.0f ms, awk %.0f ms\n", r + 1,
+            compartments, species, ms, peer);
     }
     bench::PrintSpread("LHP 160 source / awk (CPU)", bench::SpreadOf(ratios));
     bench::PrintSpread("source ms", bench::SpreadOf(ours));

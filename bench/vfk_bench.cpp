@@ -157,18 +157,7 @@ int main(int argc, char** argv)
             std::printf("round %d: ours %.0f ms CPU\n", i + 1, bench::TimeCpuMs(ours));
         return 0;
     }
-    bench::Rounds r;
-    for (int i = 0; i < rounds; ++i) {
-        double a = 0, b = 0;
-        bench::InTurn(
-            i, [&] { a = bench::TimeCpuMs(ours); },
-            [&] {
-                const double start = bench::ChildCpuMs();
-                peer();
-                b = bench::ChildCpuMs() - start;
-            });
-        r.Add(a, b);
-    }
+    const bench::Rounds r = bench::AlternateAgainstChild(rounds, ours, peer);
     std::printf("peak memory of ogr2ogr (largest child so far): %.1f MB\n", peerPeakKb / 1024.0);
     bench::PrintRoundsAgainst(
         "exchange file into the parcel model, ours / ogr2ogr -f GPKG", r, "ours", "ogr2ogr");
