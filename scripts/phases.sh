@@ -4,23 +4,26 @@
 # used.
 dx_phase_start=$SECONDS
 dx_phase_cpu=0
+dx_phase_sys=0
 dx_phase_times=$(mktemp)
 trap 'rm -f "$dx_phase_times"' EXIT
-dx_cpu_seconds() {  # user + system time of this shell's finished children
+dx_cpu_seconds() {  # user + system time, and system time, of this shell's finished children
     # Not called in $(...): a subshell would count its own children only.
     times >"$dx_phase_times"
-    dx_cpu_now=$(awk 'NR == 2 {
+    read -r dx_cpu_now dx_sys_now < <(awk 'NR == 2 {
         t = 0
         for (i = 1; i <= 2; i++) {
-            split($i, p, "m"); sub("s", "", p[2]); t += p[1] * 60 + p[2]
+            split($i, p, "m"); sub("s", "", p[2]); s[i] = p[1] * 60 + p[2]; t += s[i]
         }
-        printf "%d", t }' "$dx_phase_times")
+        printf "%d %d", t, s[2] }' "$dx_phase_times")
 }
 dx_phase() {  # dx_phase NAME: the phase that just ended
     dx_cpu_seconds
-    echo "== $1 took $((SECONDS - dx_phase_start)) s, CPU $((dx_cpu_now - dx_phase_cpu)) s"
+    echo "== $1 took $((SECONDS - dx_phase_start)) s, CPU $((dx_cpu_now - dx_phase_cpu)) s" \
+      "(system $((dx_sys_now - dx_phase_sys)) s)"
     dx_phase_start=$SECONDS
     dx_phase_cpu=$dx_cpu_now
+    dx_phase_sys=$dx_sys_now
 }
 dx_cache_counts() {  # hits and misses of the compiler cache so far
     if command -v ccache >/dev/null 2>&1; then
