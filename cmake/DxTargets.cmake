@@ -235,7 +235,11 @@ endfunction()
 # into the build folder before the replay, which runs them too. FIXTURE
 # names a CTest fixture that must run first (one that writes generated
 # inputs). IN_MEMORY: the target writes no file of its input, so it has no
-# test of a temporary folder that cannot be written.
+# test of a temporary folder that cannot be written. PATHS names pairs of a
+# macro and a path (absolute) the target is compiled with: the libFuzzer
+# program gets the path as it is, the replay the path relative to the build
+# folder, in which its tests run, so that its unit does not depend on where
+# the clone lies (dx_test_path below).
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 set(DX_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
 if(DX_FUZZ)
@@ -244,7 +248,17 @@ if(DX_FUZZ)
 endif()
 
 function(dx_fuzz_target)
-  cmake_parse_arguments(A "IN_MEMORY" "NAME;FIXTURE" "SOURCES;LINKS;INPUTS;CORPUS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(A "IN_MEMORY" "NAME;FIXTURE" "SOURCES;LINKS;INPUTS;CORPUS;DEFINITIONS;PATHS" ${ARGN})
+  set(_paths ${A_PATHS})
+  while(_paths)
+    list(POP_FRONT _paths _macro _path)
+    if(DX_FUZZ)
+      list(APPEND A_DEFINITIONS "${_macro}=\"${_path}\"")
+    else()
+      dx_test_path(_rel ${_path})
+      list(APPEND A_DEFINITIONS "${_macro}=\"${_rel}\"")
+    endif()
+  endwhile()
   if(DX_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       message(FATAL_ERROR "DX_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
@@ -269,7 +283,7 @@ function(dx_fuzz_target)
   add_executable(${_exe} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz/replay.cpp)
   target_link_libraries(${_exe} PRIVATE ${A_LINKS})
   target_compile_definitions(${_exe} PRIVATE ${A_DEFINITIONS})
-  add_test(NAME ${_exe} COMMAND ${_exe} ${A_INPUTS})
+  add_test(NAME ${_exe} COMMAND ${_exe} ${A_INPUTS} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${_exe} PROPERTIES LABELS fuzz ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(_fixtures)
     set_tests_properties(${_exe} PROPERTIES FIXTURES_REQUIRED "${_fixtures}")
@@ -283,7 +297,8 @@ function(dx_fuzz_target)
   string(REPLACE ";" "|" _inputs "${A_INPUTS}")
   add_test(NAME ${_exe}_cannot_write
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${_exe}> "-DINPUTS=${_inputs}"
-            "-DMESSAGE=fuzz target cannot run its input" -P ${PROJECT_SOURCE_DIR}/cmake/fuzz/expect_refusal.cmake)
+            "-DMESSAGE=fuzz target cannot run its input" -P ${PROJECT_SOURCE_DIR}/cmake/fuzz/expect_refusal.cmake
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${_exe}_cannot_write PROPERTIES LABELS fuzz
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${PROJECT_SOURCE_DIR}/CMakeLists.txt")
   if(_fixtures)
