@@ -52,7 +52,8 @@ struct MapWindow {
 inline QString StartMapWindow(const QString& root, const QString& script,
     const std::function<void()>& installWindows, MapWindow& started)
 {
-    SetRootDirectory(IncludeBackslash(root));
+    QString folder = root;
+    SetRootDirectory(IncludeBackslash(folder));
     RegisterProgramModules();
     if (installWindows) installWindows();
     InstallGraphicWindows();
