@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <memory>
 #include <vector>
 

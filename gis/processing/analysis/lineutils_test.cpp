@@ -82,7 +82,7 @@ TEST_F(LineUtils, BordersOfAnAreaLayerAndOuterBorders)
         {true, true, {"left", "right"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.selected.join(","));
+        SCOPED_TRACE(c.selected.join(",").toStdString());
         if (c.inner) layer.layer->AddElement(Object(t.At(5, 5)));
         TSelectAreasBorders tool;
         tool.SetLines(&t.lines);

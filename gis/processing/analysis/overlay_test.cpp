@@ -256,10 +256,10 @@ TEST_F(Overlay, PrefixedNamesReadTheCoveringElements)
     } cases[] = {
         {"A1_Name", true, "jedna"},
         {"Name", true, "kus"},
-        {"a1_Name", false, ""},  // a lower-case prefix is the piece's own name
-        {"A2_Name", false, ""},  // no A2
-        {"G1_ClassName", true, "TAreaElement"},
-        {"G2_ClassName", false, ""},
+        {"a1_Name", false, ""},    // a lower-case prefix is the piece's own name
+        {"A2_Name", false, ""},    // no A2
+        {"G1_Area", true, "100"},  // the part of A1 under the piece
+        {"G2_Area", false, ""},
         {"IsA1", true, "1"},
         {"IsA2", true, "0"},
         {"Area", true, "4"},
@@ -268,8 +268,9 @@ TEST_F(Overlay, PrefixedNamesReadTheCoveringElements)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(piece.HasPropertyByName(QString::fromUtf8(c.name)), c.has);
-        if (c.has)
+        if (c.has) {
             EXPECT_EQ(piece.GetPropertyStringByName(QString::fromUtf8(c.name)), QString::fromUtf8(c.value));
+        }
     }
     QString prefix, rest;
     TOverlayGeometryElement::GetClearPropertyName(QStringLiteral("A1_"), prefix, rest);

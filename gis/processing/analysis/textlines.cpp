@@ -174,7 +174,7 @@ void TBGIFTool::FillTextInfo(TOrvikTextElement* e)
     const QByteArray text = e->Text().toLatin1();
     if (e->CodePage == cpWindows) {
         t.CodePage = cpLatin2;
-        t.Veta = WinToCP852(text);
+        t.Veta = dx::encoding::WinToCP852(text);
     } else {
         t.CodePage = e->CodePage;
         t.Veta = text;
@@ -619,7 +619,7 @@ void TOrvikPointToShapes::DoIt()
         if (!g) continue;
         strokes->FreeAll();
         device->Reset();
-        m_symbols->InterpretSymbol(*g, point->Znacka);
+        Symbols()->InterpretSymbol(*g, point->Znacka);
         device->Close();
         strokes->ResetAndUpdate();
         const TDoubleRect r = strokes->DoubleRect();
