@@ -3,7 +3,8 @@
 // edge once in the layer's line file), against shapely's overlay of the
 // same layers in the manner of a union overlay: the pairs that intersect
 // found by an STRtree and intersected, and what of each area no area of
-// the other layer covers (python3-shapely, a program of its own). Each
+// the other layer covers (python3-shapely 1.8 as Debian has it, a program
+// of its own, whose loop over the pairs runs in Python). Each
 // side's CPU time covers all the user waits for: reading the text files
 // and making the layers, then the overlay (ours: TCreateOverlayAreas; the
 // peer: its whole process, the interpreter's start included). Alternating
@@ -41,36 +42,37 @@ constexpr double kSide = 10000;
 // The peer: reads both layers' areas, overlays them and prints the pieces'
 // count, their total area and its peak resident set in kB.
 const char* const kPeerScript = R"(import sys, resource
-import numpy as np
-import shapely
-from shapely import Polygon
+from shapely.geometry import Polygon
+from shapely.strtree import STRtree
+from shapely.ops import unary_union
 def layer(path):
     out = []
     with open(path) as f:
         for row in f:
-            v = np.array(row.split(), dtype=float)
-            out.append(Polygon(v.reshape(-1, 2)))
-    return np.array(out, dtype=object)
+            v = [float(t) for t in row.split()]
+            out.append(Polygon(list(zip(v[0::2], v[1::2]))))
+    return out
 a = layer(sys.argv[1])
 b = layer(sys.argv[2])
-tree = shapely.STRtree(b)
-ia, ib = tree.query(a, predicate='intersects')
-both = shapely.intersection(a[ia], b[ib])
-pieces = [g for g in both if not g.is_empty and g.area > 0]
-def rest(x, y, ix, iy):
-    out = []
-    order = np.argsort(ix, kind='stable')
-    ix, iy = ix[order], iy[order]
-    starts = np.searchsorted(ix, np.arange(len(x)))
-    ends = np.searchsorted(ix, np.arange(len(x)), side='right')
-    for k in range(len(x)):
-        others = y[iy[starts[k]:ends[k]]]
-        g = x[k] if len(others) == 0 else shapely.difference(x[k], shapely.union_all(others))
-        if not g.is_empty and g.area > 0:
-            out.append(g)
-    return out
-pieces += rest(a, b, ia, ib)
-pieces += rest(b, a, ib, ia)
+tree = STRtree(b)
+index = {id(g): k for k, g in enumerate(b)}
+pieces = []
+cover_a = [[] for _ in a]
+cover_b = [[] for _ in b]
+for i, g in enumerate(a):
+    for h in tree.query(g):
+        if not g.intersects(h):
+            continue
+        x = g.intersection(h)
+        if not x.is_empty and x.area > 0:
+            pieces.append(x)
+            cover_a[i].append(h)
+            cover_b[index[id(h)]].append(g)
+for layer_, covers in ((a, cover_a), (b, cover_b)):
+    for g, cover in zip(layer_, covers):
+        rest = g.difference(unary_union(cover)) if cover else g
+        if not rest.is_empty and rest.area > 0:
+            pieces.append(rest)
 total = sum(g.area for g in pieces)
 print(len(pieces), total, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
 )";
