@@ -36,6 +36,7 @@
 #include "gis/maptools/registration.h"
 #include "gis/notes/registration.h"
 #include "gis/procedures/registration.h"
+#include "gis/processing/analysis/registration.h"
 #include "gis/processing/imports/model/parcelimport.h"
 #include "gis/projectdialogs/registration.h"
 #include "gis/projects/engineprojects.h"
@@ -113,6 +114,7 @@ const TKavraModule kModules[] = {
     {"gis.maptools", RegisterMapToolClasses},
     {"gis.cadastre.parcels", RegisterCadastreParcelClasses},
     {"gis.processing.imports", RegisterParcelImportClasses},
+    {"gis.processing.analysis", RegisterAnalysisClasses},
     {"gis.render.printtools", RegisterPrintToolClasses},
     {"gis.tools.view", RegisterViewToolClasses},
     {"gis.tools.select", RegisterSelectToolClasses},
