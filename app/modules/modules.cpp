@@ -36,6 +36,8 @@
 #include "gis/maptools/registration.h"
 #include "gis/notes/registration.h"
 #include "gis/procedures/registration.h"
+#include "gis/processing/analysis/lines/nodeconnections.h"
+#include "gis/processing/builders/modelbuild.h"
 #include "gis/processing/imports/model/parcelimport.h"
 #include "gis/projectdialogs/registration.h"
 #include "gis/projects/engineprojects.h"
@@ -113,6 +115,8 @@ const TKavraModule kModules[] = {
     {"gis.maptools", RegisterMapToolClasses},
     {"gis.cadastre.parcels", RegisterCadastreParcelClasses},
     {"gis.processing.imports", RegisterParcelImportClasses},
+    {"gis.processing.builders", RegisterModelBuilderClasses},
+    {"gis.processing.analysis.lines", RegisterLineAnalysisClasses},
     {"gis.render.printtools", RegisterPrintToolClasses},
     {"gis.tools.view", RegisterViewToolClasses},
     {"gis.tools.select", RegisterSelectToolClasses},
