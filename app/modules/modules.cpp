@@ -37,6 +37,8 @@
 #include "gis/notes/registration.h"
 #include "gis/procedures/registration.h"
 #include "gis/processing/analysis/registration.h"
+#include "gis/processing/analysis/lines/nodeconnections.h"
+#include "gis/processing/builders/modelbuild.h"
 #include "gis/processing/imports/model/parcelimport.h"
 #include "gis/projectdialogs/registration.h"
 #include "gis/projects/engineprojects.h"
@@ -115,6 +117,8 @@ const TKavraModule kModules[] = {
     {"gis.cadastre.parcels", RegisterCadastreParcelClasses},
     {"gis.processing.imports", RegisterParcelImportClasses},
     {"gis.processing.analysis", RegisterAnalysisClasses},
+    {"gis.processing.builders", RegisterModelBuilderClasses},
+    {"gis.processing.analysis.lines", RegisterLineAnalysisClasses},
     {"gis.render.printtools", RegisterPrintToolClasses},
     {"gis.tools.view", RegisterViewToolClasses},
     {"gis.tools.select", RegisterSelectToolClasses},

@@ -8,6 +8,7 @@
 #include "gis/geometry/multigeometry.h"
 #include "gis/index/qtree.h"
 #include "gis/processing/imports/dgnfile.h"
+#include "gis/processing/imports/model/dgnimport.h"
 #include "gis/processing/imports/model/transforms.h"
 #include "gis/processing/imports/vgifile.h"
 #include "gis/topology/areabuild.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -324,66 +326,21 @@ void TCreateParcelModelFromDGN::OpenFile()
 
 void TCreateParcelModelFromDGN::ReadData()
 {
-    QByteArray bytes;
-    QString error;
     SetOwned(m_dgn, nullptr);
-    if (!dx::dgn::OpenDgn(FileName, &bytes, &error)) {
+    std::unique_ptr<TDGNImport> reader(new TDGNImport());
+    reader->FileName = FileName;
+    reader->AsTMPText = true;
+    try {
+        reader->DoIt();
+    } catch (const std::exception&) {
+        std::unique_ptr<TElement> partial(reader->Output());
+        reader->SetOutput(nullptr);
         Fail(QStringLiteral("při načítání souboru nastala neznámá katastrofa, operace končí!"));
         return;
     }
-    const dx::dgn::TDgnDrawing drawing = dx::dgn::ReadDgn(bytes);
-    auto* dgn = new TRectEntity();
-    dgn->SetName(FileName);
-    TRectEntity* levels[64] = {};
-    for (int i = 0; i < 64; ++i) {
-        levels[i] = new TRectEntity();
-        levels[i]->SetName(QStringLiteral("Level ") + QString::number(i));
-        dgn->AddElement(levels[i]);
-    }
-    TtmpText* lastText = nullptr;
-    for (const dx::dgn::TDgnElement& e : drawing.elements) {
-        TRectEntity* level = levels[e.level & 63];
-        if (e.kind == dx::dgn::TDgnKind::Line || e.kind == dx::dgn::TDgnKind::Arc) {
-            auto* shape = new TPolyLineElement();
-            std::vector<TDoubleCoord> coords;
-            coords.reserve(e.points.size());
-            for (const dx::dgn::TDgnPoint& p : e.points) coords.push_back({p.x, p.y});
-            shape->SetCoords(std::move(coords));
-            shape->RecalculateRect();
-            auto* line = WrapLine(shape, e.druh, e.barva, 0);
-            line->Cislo = 1;
-            line->Presnost = e.kind == dx::dgn::TDgnKind::Arc ? 5 : 9;
-            level->AddAndUpdateRect(line);
-        } else if (e.kind == dx::dgn::TDgnKind::TextNode || e.kind == dx::dgn::TDgnKind::Text) {
-            if (drawing.is3d) continue;
-            if (e.kind == dx::dgn::TDgnKind::Text && e.complex && lastText) {
-                if (!lastText->Text.isEmpty()) lastText->Text += QStringLiteral("\r\n");
-                lastText->Text += e.text;
-                lastText->SetName(lastText->Text);
-                continue;
-            }
-            auto* t = new TtmpText();
-            if (e.kind == dx::dgn::TDgnKind::Text) {
-                t->Text = e.text;
-                t->SetName(e.text);
-            }
-            t->FontCode = e.font;
-            t->FontName = QStringLiteral("Arial");
-            t->SetByDoubleRect(TDoubleRect {std::min(e.low.x, e.high.x), std::min(e.low.y, e.high.y),
-                std::max(e.low.x, e.high.x), std::max(e.low.y, e.high.y)});
-            t->SetAbsRefX(e.points.front().x);
-            t->SetAbsRefY(e.points.front().y);
-            t->TextAngle = e.rotation;
-            t->TextHeight = e.heightMult * 6 / 1000000.0;
-            level->AddAndUpdateRect(t);
-            lastText = t;
-        }
-    }
-    for (int i = 63; i >= 0; --i)
-        if (levels[i]->NoElements())
-            dgn->FreeElement(levels[i]);
-        else
-            dgn->UpdateRect(levels[i]);
+    TRectEntity* dgn = reader->Levels();
+    reader->SetOutput(nullptr);
+    reader.reset();
     SetOwned(m_dgn, dgn);
 }
 
@@ -534,6 +491,7 @@ void RegisterParcelImportClasses()
     done = true;
     RegisterTransformationClasses();
     RegisterKavraClass<TtmpText>();
+    RegisterKavraClass<TDGNImport>();
     RegisterKavraClass<TCreateParcelModelFromDGN>();
     RegisterKavraClass<TCreateParcelModelFromDKM>();
     RegisterKavraClass<TCreateParcelModelFromISKN>();
