@@ -56,6 +56,9 @@ void EncodeLink(const TKohoZaco& k, char* p)
 
 }  // namespace
 
+// Six-byte reals and doubles share their layout but for the widths: the
+// 39 fraction bits are the double's top 39 of 52, the exponent is moved
+// from its bias of 129 to 1023. Both ways work on the bits alone.
 double ReadReal6(const char* p)
 {
     const int e = quint8(p[0]);
@@ -63,21 +66,25 @@ double ReadReal6(const char* p)
     const quint64 fraction = quint64(quint8(p[1])) | (quint64(quint8(p[2])) << 8)
         | (quint64(quint8(p[3])) << 16) | (quint64(quint8(p[4])) << 24)
         | (quint64(quint8(p[5]) & 0x7F) << 32);
-    const double magnitude = std::ldexp(1.0 + std::ldexp(double(fraction), -39), e - f::kReal6Bias);
-    return (quint8(p[5]) & 0x80) ? -magnitude : magnitude;
+    const quint64 bits
+        = (quint64(quint8(p[5]) & 0x80) << 56) | (quint64(e - f::kReal6Bias + 1023) << 52) | (fraction << 13);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
 }
 
 void WriteReal6(char* p, double value)
 {
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = int((bits >> 52) & 0x7FF);
     std::memset(p, 0, f::kReal6Size);
-    if (std::isnan(value) || std::isinf(value)) throw EReal6Overflow();
-    if (value == 0.0) return;
-    int exponent = 0;
-    const double m = std::frexp(std::fabs(value), &exponent);  // m in [0.5, 1)
-    // 1.f x 2^(exponent - 1): the 52 bits of f as an integer, rounded to 39.
-    const quint64 bits52 = quint64(std::ldexp(m * 2.0 - 1.0, 52));
+    if (biased == 0x7FF) throw EReal6Overflow();  // infinity or not a number
+    if (biased == 0) return;                      // zero and numbers below any six-byte real
+    const quint64 bits52 = bits & ((quint64(1) << 52) - 1);
+    // 39 bits, the first dropped bit added (half a unit away from zero).
     quint64 fraction = (bits52 >> 13) + ((bits52 >> 12) & 1);
-    int e = exponent - 1 + f::kReal6Bias;
+    int e = biased - 1023 + f::kReal6Bias;
     if (fraction >> 39) {
         fraction = 0;
         ++e;
@@ -86,7 +93,7 @@ void WriteReal6(char* p, double value)
     if (e > 255) throw EReal6Overflow();
     p[0] = char(e);
     for (int i = 0; i < 5; ++i) p[1 + i] = char((fraction >> (8 * i)) & 0xFF);
-    if (value < 0) p[5] = char(quint8(p[5]) | 0x80);
+    if (bits >> 63) p[5] = char(quint8(p[5]) | 0x80);
 }
 
 TSour DecodeSour(const char* p) { return {ReadReal6(p + f::crd::Y), ReadReal6(p + f::crd::X)}; }
