@@ -24,7 +24,9 @@
 #include "gis/cadastre/parcels/registration.h"
 #include "gis/controls/registration.h"
 #include "gis/engine/registration.h"
+#include "gis/exchange/orvik/registration.h"
 #include "gis/exchange/orvikelements.h"
+#include "gis/exchange/tables/registration.h"
 #include "gis/fileprocs/fileprocs.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geoprocs/registration.h"
@@ -88,6 +90,8 @@ const TKavraModule kModules[] = {
     {"gis.topology", RegisterTopologyClasses},
     {"gis.engine", RegisterEngineClasses},
     {"gis.exchange", RegisterExchangeClasses},
+    {"gis.exchange.tables", RegisterExchangeTableClasses},
+    {"gis.exchange.orvik", RegisterExchangeOrvikClasses},
     {"gis.units", RegisterUnitClasses},
     {"gis.mapmodel", RegisterMapModelClasses},
     {"gis.procedures", RegisterProcedureClasses},

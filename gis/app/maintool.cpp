@@ -12,6 +12,7 @@
 #include "gis/engine/palette.h"
 #include "gis/engine/params.h"
 #include "gis/engine/registration.h"
+#include "gis/exchange/switches.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/mapmodel/projects.h"
 #include "gis/render/devices/textdevices.h"
@@ -365,6 +366,11 @@ bool TOldMainTool::OptionBooleanProp(const QString& name) { return ::OptionBoole
 KAVRA_IMPLEMENT(TMainTool, "MainTool")
 
 bool TMainTool::No_BDE = false;
+
+namespace {
+// The attribute tables below read the main tool's flag as their switch.
+[[maybe_unused]] const bool kNoBdeShared = (dx::exchange::SetNoBdeSource(&TMainTool::No_BDE), true);
+}  // namespace
 
 void TMainTool::DescribeClass(TClassBuilder<TMainTool>& b)
 {

@@ -159,7 +159,17 @@ void TObjectRegister::RegisterObject(TElement* aObject)
     auto* g = dynamic_cast<TGeometryElement*>(aObject);
     if (!g) return;
     const qint32 n = g->GetSpaceID();
-    if (n < 1 || n > kMaxNumber) return;
+    if (n > kMaxNumber) {
+        // A number the register cannot hold: the object stays unregistered,
+        // and the protocol says so.
+        PostTextMsg(tm_AddToProtocol,
+            QStringLiteral("Objekt č. %1 typu %2 bloku %3 nelze zaregistrovat: číslo je větší než %4")
+                .arg(n)
+                .arg(GetName(), BlockName())
+                .arg(kMaxNumber));
+        return;
+    }
+    if (n < 1) return;
     SetObject(n, aObject);
 }
 

@@ -72,6 +72,31 @@ TEST_F(Registers, BlockRegistersAreFoundByPathInAnyCase)
     EXPECT_EQ(b->GetObjectRegister(QLatin1Char('p')), b->GetObjectRegister(QLatin1Char('P')));
 }
 
+TEST_F(Registers, ANumberAboveTheRangeIsReportedNotLeftOutInSilence)
+{
+    QStringList protocol;
+    SetApplicationMessageHook([&](TWinMsg& w, bool& handled) {
+        auto* t = dynamic_cast<TKavraTextMessage*>(w.lParam);
+        if (t && t->Message == tm_AddToProtocol) protocol << t->Text;
+        handled = true;
+        delete w.lParam;
+    });
+    TRegister reg;
+    TBlockRegister* b = reg.GetAndCreateBlockRegister("C:\\Bloky\\B01", "TOrvikBlockRegister");
+    TAreaCollection layer;
+    for (qint32 n : {500000, 500001, 0, -3}) {
+        TOrvikAreaElement* e = Area(n, 110);
+        layer.AddElement(e);
+        b->RegisterObject(e);
+    }
+    DrainEngineMessages();
+    SetApplicationMessageHook(nullptr);
+    EXPECT_EQ(protocol,
+        QStringList({QString::fromUtf8(
+            "Objekt č. 500001 typu P bloku C:\\Bloky\\B01 nelze zaregistrovat: číslo je větší než 500000")}));
+    EXPECT_NE(b->GetObject(QLatin1Char('P'), 500000), nullptr);
+}
+
 TEST_F(Registers, SlotsAreMadeUpToTheNumberAndNumbersOutsideAreLeftOut)
 {
     TAreaCollection layer;

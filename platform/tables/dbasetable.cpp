@@ -3,6 +3,7 @@
 // A table is read whole when it opens; a posted row, a deletion or the
 // emptying is written record by record (a deleted record keeps its number,
 // marked deleted, so every row keeps its record number as its id).
+#include "platform/tables/dbasecreate.h"
 #include "platform/tables/tablefile_p.h"
 
 #include <QDir>
@@ -623,3 +624,56 @@ void createDbaseTable(const QString& file, const std::vector<TFieldDef>& fields,
 }
 
 }  // namespace dx::tables::detail
+
+namespace dx::tables {
+
+void CreateDbaseFile(const QString& path, const std::vector<TDbaseField>& fields, const QString& codepage)
+{
+    QFile::remove(path);
+    DBFHandle h = DBFCreateEx(QFile::encodeName(path).constData(), codepage.toLatin1().constData());
+    if (!h) detail::fail(QStringLiteral("Cannot create table '%1'").arg(path));
+    const auto refuse = [&](const QString& why) {
+        DBFClose(h);
+        QFile::remove(path);
+        detail::fail(why);
+    };
+    for (const TDbaseField& f : fields) {
+        const QByteArray name = detail::encodeText(f.Name, codepage);
+        int width = f.Width, decimals = f.Decimals;
+        switch (f.Type) {
+        case 'C':
+            if (width < 1 || width > 254)
+                refuse(QStringLiteral("Field '%1': width %2").arg(f.Name).arg(width));
+            decimals = 0;
+            break;
+        case 'N':
+            if (width < 1 || width > 32 || decimals < 0 || (decimals > 0 && decimals > width - 2))
+                refuse(QStringLiteral("Field '%1': width %2,%3").arg(f.Name).arg(width).arg(decimals));
+            break;
+        case 'D':
+            width = 8;
+            decimals = 0;
+            break;
+        case 'L':
+            width = 1;
+            decimals = 0;
+            break;
+        default:
+            refuse(QStringLiteral("Field '%1': type not supported in dBase tables").arg(f.Name));
+        }
+        if (DBFAddNativeFieldType(h, name.constData(), f.Type, width, decimals) < 0)
+            refuse(QStringLiteral("Cannot add field '%1' to '%2'").arg(f.Name, path));
+    }
+    DBFClose(h);
+    // shapelib names the file by the path without its extension and ".dbf":
+    // it takes the name asked for.
+    const QFileInfo info(path);
+    const QString made = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".dbf");
+    if (made != path && QFile::exists(made) && !QFile::rename(made, path)) {
+        QFile::remove(made);
+        detail::fail(QStringLiteral("Cannot create table '%1'").arg(path));
+    }
+    if (!QFile::exists(path)) detail::fail(QStringLiteral("Cannot create table '%1'").arg(path));
+}
+
+}  // namespace dx::tables

@@ -1,0 +1,4 @@
+#pragma once
+// Registers the script classes of the Orvik blocks (after the attribute
+// tables they build on).
+void RegisterExchangeOrvikClasses();
