@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -329,6 +330,115 @@ TEST(CreateAreasFromLinesTool, JoinsCrossingLinesAndBuildsTheirFaces)
 }  // namespace
 
 namespace {
+
+// The edges of a grid of jittered cells over the rectangle at origin, each
+// edge a line of five vertices wiggled across it (straight along the
+// outline); the corners go to corners.
+void GridLines(TLines& t, int nx, int ny, double cell, TDoubleCoord origin, unsigned seed,
+    std::vector<TDoubleCoord>& corners)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    std::vector<TDoubleCoord> p(size_t((nx + 1) * (ny + 1)));
+    auto at = [&](int i, int j) -> TDoubleCoord& { return p[size_t(i * (ny + 1) + j)]; };
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j) {
+            const bool inner = i > 0 && i < nx && j > 0 && j < ny;
+            at(i, j) = {origin.X + cell * i + (inner ? jitter(rng) * cell : 0),
+                origin.Y + cell * j + (inner ? jitter(rng) * cell : 0)};
+        }
+    auto edge = [&](TDoubleCoord a, TDoubleCoord b, bool outline) {
+        std::vector<TDoubleCoord> c {a};
+        const double dx = b.X - a.X, dy = b.Y - a.Y;
+        for (int k = 1; k <= 3; ++k) {
+            const double f = k / 4.0, s = outline ? 0 : jitter(rng) * 0.1;
+            c.push_back({a.X + dx * f - dy * s, a.Y + dy * f + dx * s});
+        }
+        c.push_back(b);
+        t.Line(c);
+    };
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j <= ny; ++j) edge(at(i, j), at(i + 1, j), j == 0 || j == ny);
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j < ny; ++j) edge(at(i, j), at(i, j + 1), i == 0 || i == nx);
+    corners.insert(corners.end(), p.begin(), p.end());
+}
+
+// Runs the tool on the lines as the world would, handling its messages.
+std::vector<TAreaElement*> JoinAndBuild(TLines& t, std::unique_ptr<TElement>& out, bool hook = true)
+{
+    if (hook)
+        SetApplicationMessageHook([](TWinMsg& w, bool& handled) {
+            if (w.message != WM_KAVRAMESSAGE || w.wParam != KAVRAMESSAGE_WPARAM) return;
+            TKavraMessage* m = w.lParam;
+            if (TElement* r = m->Receiver()) r->HandleMessage(m, handled);
+            delete m;
+        });
+    struct TUnhook {
+        ~TUnhook() { SetApplicationMessageHook(nullptr); }
+    } unhook;
+    std::unique_ptr<TCreateAreasFromLinesTool> tool(new TCreateAreasFromLinesTool());
+    tool->SetInput(t.layer.get());
+    tool->DoIt();
+    out.reset(tool->Output());
+    return AreasOf(out.get());
+}
+
+// Lines of several vertices between nodes where four lines meet: every edge
+// stays a line between its two corners and every cell is an area.
+TEST(CreateAreasFromLinesTool, KeepsEveryEdgeOfAGridWhoseEdgesHaveInnerVertices)
+{
+    const int nx = 5, ny = 4;
+    const double cell = 100;
+    TLines t;
+    std::vector<TDoubleCoord> p;
+    GridLines(t, nx, ny, cell, {0, 0}, 3, p);
+    const int edges = t.layer->Count();
+    std::unique_ptr<TElement> out;
+    const auto areas = JoinAndBuild(t, out);
+    ASSERT_EQ(t.layer->Count(), edges);
+    std::set<std::pair<size_t, size_t>> seen;
+    for (int k = 0; k < t.layer->Count(); ++k) {
+        auto* l = dynamic_cast<TPolyLineElement*>(t.layer->Get(k));
+        ASSERT_TRUE(l);
+        const auto v = l->CoordsView();
+        ASSERT_EQ(v.size(), 5u) << k;
+        const auto c0 = std::find(p.begin(), p.end(), v.front()),
+                   c1 = std::find(p.begin(), p.end(), v.back());
+        ASSERT_TRUE(c0 != p.end() && c1 != p.end()) << k;
+        EXPECT_TRUE(seen.insert(std::minmax(size_t(c0 - p.begin()), size_t(c1 - p.begin()))).second) << k;
+    }
+    ASSERT_EQ(areas.size(), size_t(nx * ny));
+    double sum = 0;
+    for (TAreaElement* a : areas) sum += a->Area();
+    EXPECT_NEAR(sum, nx * ny * cell * cell, 1e-6);
+}
+
+// Two such grids over each other, cut where they cross: the faces cover
+// the union of both rectangles, none of them larger than a cell; also in a
+// program with no application to carry engine messages, where the layer
+// still gets the pieces of every cut line.
+TEST(CreateAreasFromLinesTool, CrossingGridsWhoseEdgesHaveInnerVerticesCoverTheirUnion)
+{
+    for (bool hook : {true, false}) {
+        TLines t;
+        std::vector<TDoubleCoord> corners;
+        GridLines(t, 5, 4, 100, {0, 0}, 3, corners);
+        GridLines(t, 6, 5, 70, {13, 7}, 5, corners);
+        const int edges = t.layer->Count();
+        std::unique_ptr<TElement> out;
+        const auto areas = JoinAndBuild(t, out, hook);
+        EXPECT_GT(t.layer->Count(), edges) << hook;
+        // 500 x 400, and 420 x 350 at (13, 7) inside it.
+        double sum = 0;
+        for (TAreaElement* a : areas) {
+            sum += a->Area();
+            EXPECT_LT(a->Area(), 1.7 * 100 * 100) << hook;
+        }
+        EXPECT_NEAR(sum, 500.0 * 400, 1e-3) << hook;
+        EXPECT_GT(areas.size(), size_t(5 * 4 + 6 * 5)) << hook;
+    }
+}
 
 TEST(AttachHolesInQTree, HoleGoesToTheSmallestAreaAroundItAlsoWhenTheyShareALine)
 {

@@ -1,5 +1,6 @@
 #include "gis/topology/linejoin.h"
 
+#include "core/model/messages.h"
 #include "core/model/registry.h"
 #include "gis/geometry/geometry.h"
 #include "gis/topology/exchangehooks.h"
@@ -7,6 +8,7 @@
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -451,6 +453,32 @@ std::vector<TDoubleCoord> VerticesOf(TPolyLineElement* line)
     return {v.begin(), v.end()};
 }
 
+// Tells the owners of a line that data replaces (a part of) it, before the
+// joining goes on. The application carries engine messages through its
+// hook; a program without one (a headless run, a script host, a benchmark)
+// has nobody to carry them, and a posted message would be dropped unread, so
+// the owners take it here, one after the other, as the hook would hand it
+// to them. Otherwise the pieces of every cut line would never reach the
+// layers that held it, and the line itself is freed.
+void TellOwnersOfDivision(TElement* from, TElement* data)
+{
+    if (HasApplicationMessageHook() && QCoreApplication::instance()) {
+        from->PostMsgToOwners(tm_DivideGeometry, data, false);
+        DrainEngineMessages();
+        return;
+    }
+    std::vector<TEntity*> owners;
+    for (int i = 0; i < from->GetOwnersCount(); ++i)
+        if (TEntity* o = from->GetOwnerEntity(i)) owners.push_back(o);
+    for (TEntity* owner : owners) {
+        auto* m = new TKavraMessage();
+        m->CreateAll(tm_DivideGeometry, from, owner, data, false);
+        bool handled = false;
+        owner->HandleMessage(m, handled);
+        delete m;
+    }
+}
+
 // Progress of the run and of its rules through the tool.
 class TToolFeedback : public TJoinFeedback {
 public:
@@ -496,8 +524,7 @@ public:
         m_tree.Extend(n);  // the tree is its first owner
         Filed.insert(n);
         from->SetAngle(0);
-        from->PostMsgToOwners(tm_DivideGeometry, n, false);
-        DrainEngineMessages();
+        TellOwnersOfDivision(from, n);
     }
 
     void DuplicateFound(TJoinLine& line, TJoinLine& existing, bool swap) override
@@ -508,8 +535,7 @@ public:
             if (!from || !to) return;
             from->SetAngle(swap ? 1 : 0);
             to->SetGIndex(from->GIndex());
-            from->PostMsgToOwners(tm_DivideGeometry, to, false);
-            DrainEngineMessages();
+            TellOwnersOfDivision(from, to);
         } catch (const std::exception&) {
             dx::ui::ui().message(QStringLiteral("hopla!"), dx::ui::MessageKind::Error);
         }

@@ -738,3 +738,80 @@ TEST_F(JoinLinesTool, LinesBeyondTheInputsRectangleAreInTheOutputToo)
 }
 
 }  // namespace
+
+namespace {
+
+// The edges of an nx by ny grid of jittered cells, each a line of five
+// vertices: three between the corners, wiggled across the edge by up to 3%
+// of its length, or on the straight edge along the outline.
+std::vector<Coords> GridEdges(int nx, int ny, double cell, unsigned seed, TDoubleCoord origin = {0, 0})
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    std::vector<TDoubleCoord> p(size_t((nx + 1) * (ny + 1)));
+    auto at = [&](int i, int j) -> TDoubleCoord& { return p[size_t(i * (ny + 1) + j)]; };
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j) {
+            const bool inner = i > 0 && i < nx && j > 0 && j < ny;
+            at(i, j) = {origin.X + cell * i + (inner ? jitter(rng) * cell : 0),
+                origin.Y + cell * j + (inner ? jitter(rng) * cell : 0)};
+        }
+    std::vector<Coords> edges;
+    auto edge = [&](TDoubleCoord a, TDoubleCoord b, bool outline) {
+        Coords c {a};
+        const double dx = b.X - a.X, dy = b.Y - a.Y;
+        for (int k = 1; k <= 3; ++k) {
+            const double t = k / 4.0, s = outline ? 0 : jitter(rng) * 0.1;
+            c.push_back({a.X + dx * t - dy * s, a.Y + dy * t + dx * s});
+        }
+        c.push_back(b);
+        edges.push_back(c);
+    };
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j <= ny; ++j) edge(at(i, j), at(i + 1, j), j == 0 || j == ny);
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j < ny; ++j) edge(at(i, j), at(i, j + 1), i == 0 || i == nx);
+    return edges;
+}
+
+TEST(LineJoining, GridEdgesOfManyVerticesComeThroughWhole)
+{
+    const std::vector<Coords> edges = GridEdges(4, 3, 100, 7);
+    for (bool selfTest : {false, true}) {
+        TJoinLinesSettings s;
+        s.SnapDistance = 0.01;
+        s.SelfTest = selfTest;
+        const TJoined r = JoinLines(edges, s);
+        EXPECT_EQ(r.out.size(), edges.size()) << selfTest;
+        for (const Coords& e : edges) EXPECT_TRUE(HasLine(r.out, e)) << selfTest;
+    }
+}
+
+double PolylineLengthOf(const Coords& c)
+{
+    double s = 0;
+    for (size_t i = 1; i < c.size(); ++i) s += std::hypot(c[i].X - c[i - 1].X, c[i].Y - c[i - 1].Y);
+    return s;
+}
+
+// Two such grids over each other: every crossing cuts both lines, nothing
+// else does, and no length is lost or made.
+TEST(LineJoining, CrossingGridsOfManyVerticesAreCutOnlyWhereTheyCross)
+{
+    std::vector<Coords> edges = GridEdges(4, 3, 100, 7);
+    const std::vector<Coords> second = GridEdges(5, 4, 70, 9, {13, 7});
+    edges.insert(edges.end(), second.begin(), second.end());
+    double length = 0;
+    for (const Coords& e : edges) length += PolylineLengthOf(e);
+    TJoinLinesSettings s;
+    s.SnapDistance = 0.01;
+    s.SelfTest = true;
+    const TJoined r = JoinLines(edges, s);
+    double out = 0;
+    for (const Coords& e : r.out) out += PolylineLengthOf(e);
+    EXPECT_NEAR(out, length, 1e-6);
+    EXPECT_TRUE(NodingFaults(r.out).empty());
+    EXPECT_GT(r.out.size(), edges.size());
+}
+
+}  // namespace

@@ -37,6 +37,13 @@ struct TAreaLayer {
         }
         return areas.Add(Area(ring), name);
     }
+    // An area whose boundary lines the caller gives (AddLine).
+    void AddArea(const TRing& ring, const QString& name)
+    {
+        rings.push_back(ring);
+        areas.Add(Area(ring), name);
+    }
+    void AddLine(const TRing& coords) { lines.AddAndUpdateRect(Object(Line(coords))); }
     ~TAreaLayer() { lines.FreeAll(); }
 };
 
@@ -71,6 +78,50 @@ void JitteredGrid(TAreaLayer& layer, const char* prefix, double x0, double y0, d
                 QString::fromUtf8(prefix) + QString::number(i) + QLatin1Char('_') + QString::number(j));
 }
 
+// A grid of nx by ny cells over the rectangle, its inner corners moved by
+// up to 0.3 of a cell and each edge a line of five vertices: three between
+// the corners wiggled across the edge by up to 3% of its length (on the
+// straight edge along the outline). Each edge is one boundary line.
+void WiggledGrid(TAreaLayer& layer, const char* prefix, double x0, double y0, double w, double h, int nx,
+    int ny, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    const double cw = w / nx, ch = h / ny;
+    std::vector<std::vector<TDoubleCoord>> p(nx + 1, std::vector<TDoubleCoord>(ny + 1));
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j) {
+            const bool inner = i > 0 && i < nx && j > 0 && j < ny;
+            p[i][j] = {
+                x0 + cw * i + (inner ? jitter(rng) * cw : 0), y0 + ch * j + (inner ? jitter(rng) * ch : 0)};
+        }
+    auto edge = [&](TDoubleCoord a, TDoubleCoord b, bool outline) {
+        TRing c {a};
+        const double dx = b.X - a.X, dy = b.Y - a.Y;
+        for (int k = 1; k <= 3; ++k) {
+            const double t = k / 4.0, s = outline ? 0 : jitter(rng) * 0.1;
+            c.push_back({a.X + dx * t - dy * s, a.Y + dy * t + dx * s});
+        }
+        c.push_back(b);
+        layer.AddLine(c);
+        return c;
+    };
+    std::vector<std::vector<TRing>> hor(nx, std::vector<TRing>(ny + 1)), ver(nx + 1, std::vector<TRing>(ny));
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j <= ny; ++j) hor[i][j] = edge(p[i][j], p[i + 1][j], j == 0 || j == ny);
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j < ny; ++j) ver[i][j] = edge(p[i][j], p[i][j + 1], i == 0 || i == nx);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            TRing ring(hor[i][j].begin(), hor[i][j].end() - 1);
+            ring.insert(ring.end(), ver[i + 1][j].begin(), ver[i + 1][j].end() - 1);
+            ring.insert(ring.end(), hor[i][j + 1].rbegin(), hor[i][j + 1].rend() - 1);
+            ring.insert(ring.end(), ver[i][j].rbegin(), ver[i][j].rend() - 1);
+            layer.AddArea(
+                ring, QString::fromUtf8(prefix) + QString::number(i) + QLatin1Char('_') + QString::number(j));
+        }
+}
+
 class Overlay : public Fixture {
 protected:
     TOverlayGeometryElement* Piece(TEntity* out, int i)
@@ -78,6 +129,53 @@ protected:
         return dynamic_cast<TOverlayGeometryElement*>(out->Get(i));
     }
     static QString NameOf(TElement* e) { return e ? e->GetName() : QStringLiteral("-"); }
+    // Overlays both layers and checks every piece against GEOS.
+    void CheckAgainstGeos(TAreaLayer& l1, TAreaLayer& l2, int minFull)
+    {
+        TCreateOverlayAreas tool;
+        tool.SetA1_Areas(l1.areas.get());
+        tool.SetA1_Lines(&l1.lines);
+        tool.SetA2_Areas(l2.areas.get());
+        tool.SetA2_Lines(&l2.lines);
+        tool.DoIt();
+        EXPECT_TRUE(Messages().isEmpty());
+        auto* out = dynamic_cast<TGeometryElementCollection*>(tool.Output());
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->GetName(), QStringLiteral("OVERLAY"));
+        ASSERT_GT(out->Count(), minFull);
+
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("overlay.txt"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QTextStream s(&f);
+        for (int layer = 1; layer <= 2; ++layer) {
+            TAreaLayer& l = layer == 1 ? l1 : l2;
+            for (size_t k = 0; k < l.rings.size(); ++k)
+                s << layer << '\t' << l.areas.layer->Get(int(k))->GetName() << '\t' << Wkt(l.rings[k])
+                  << '\n';
+        }
+        int full = 0;
+        for (int i = 0; i < out->Count(); ++i) {
+            TOverlayGeometryElement* p = Piece(out, i);
+            ASSERT_TRUE(p);
+            EXPECT_FALSE(p->IsEmpty());
+            full += p->IsFull();
+            EXPECT_EQ(p->IsA1() + p->IsA2(), p->IsFull() ? 2 : 1);
+            s << "P\t" << NameOf(p->A1()) << '\t' << NameOf(p->A2()) << '\t'
+              << QString::number(p->Area(), 'g', 17) << '\n';
+        }
+        EXPECT_GT(full, minFull);
+        f.close();
+        QProcess python;
+        python.start(QStringLiteral(DX_SHAPELY_PYTHON), {QStringLiteral(DX_SHAPELY_CHECK), path});
+        ASSERT_TRUE(python.waitForFinished(60000));
+        const QString said
+            = QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
+        EXPECT_EQ(python.exitCode(), 0) << said.toStdString();
+        EXPECT_EQ(said.trimmed(), QStringLiteral("OK")) << said.toStdString();
+    }
 };
 
 TEST_F(Overlay, TwoLayersAgainstGeos)
@@ -87,47 +185,20 @@ TEST_F(Overlay, TwoLayersAgainstGeos)
     JitteredGrid(l2, "b", 7, -9, 100, 90, 3, 5, 29);
     // A layer-2 area apart from the rest, and one inside a layer-1 cell.
     l2.Add({{130, 0}, {130, 20}, {150, 20}, {150, 0}}, QStringLiteral("apart"));
-    TCreateOverlayAreas tool;
-    tool.SetA1_Areas(l1.areas.get());
-    tool.SetA1_Lines(&l1.lines);
-    tool.SetA2_Areas(l2.areas.get());
-    tool.SetA2_Lines(&l2.lines);
-    tool.DoIt();
-    EXPECT_TRUE(Messages().isEmpty());
-    auto* out = dynamic_cast<TGeometryElementCollection*>(tool.Output());
-    ASSERT_TRUE(out);
-    EXPECT_EQ(out->GetName(), QStringLiteral("OVERLAY"));
-    ASSERT_GT(out->Count(), 16);
+    CheckAgainstGeos(l1, l2, 16);
+}
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("overlay.txt"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    QTextStream s(&f);
-    for (int layer = 1; layer <= 2; ++layer) {
-        TAreaLayer& l = layer == 1 ? l1 : l2;
-        for (size_t k = 0; k < l.rings.size(); ++k)
-            s << layer << '\t' << l.areas.layer->Get(int(k))->GetName() << '\t' << Wkt(l.rings[k]) << '\n';
-    }
-    int full = 0;
-    for (int i = 0; i < out->Count(); ++i) {
-        TOverlayGeometryElement* p = Piece(out, i);
-        ASSERT_TRUE(p);
-        EXPECT_FALSE(p->IsEmpty());
-        full += p->IsFull();
-        EXPECT_EQ(p->IsA1() + p->IsA2(), p->IsFull() ? 2 : 1);
-        s << "P\t" << NameOf(p->A1()) << '\t' << NameOf(p->A2()) << '\t'
-          << QString::number(p->Area(), 'g', 17) << '\n';
-    }
-    EXPECT_GT(full, 16);
-    f.close();
-    QProcess python;
-    python.start(QStringLiteral(DX_SHAPELY_PYTHON), {QStringLiteral(DX_SHAPELY_CHECK), path});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    const QString said = QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
-    EXPECT_EQ(python.exitCode(), 0) << said.toStdString();
-    EXPECT_EQ(said.trimmed(), QStringLiteral("OK")) << said.toStdString();
+// Boundary lines of several vertices each, between corners where four of
+// them meet, overlaid in a program that has no application to carry engine
+// messages (a headless run): the lines cut where the layers cross still
+// reach the overlay, and every piece is the one GEOS finds.
+TEST_F(Overlay, BoundariesOfManyVerticesWithoutAnApplicationAgainstGeos)
+{
+    TAreaLayer l1, l2;
+    WiggledGrid(l1, "a", 0, 0, 100, 80, 5, 4, 5);
+    WiggledGrid(l2, "b", 13, 7, 100, 80, 4, 5, 8);
+    SetApplicationMessageHook(nullptr);
+    CheckAgainstGeos(l1, l2, 20);
 }
 
 TEST_F(Overlay, IdenticalLayersGiveFullPiecesOfTheSameExtent)
