@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QProcess>
 
-
 #include <cmath>
 #include <cstdio>
 #include <string>
