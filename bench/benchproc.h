@@ -1,10 +1,7 @@
 #pragma once
 // What a benchmark reads of its own process and its children: the CPU time
 // of the children waited for, the lines of /proc/self/status, and the peak
-// resident set started again from the current one; rounds against a peer
-// that runs as a child program.
-#include "bench/benchstats.h"
-
+// resident set started again from the current one.
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -28,21 +25,6 @@ inline double TimeChildCpuMs(const std::function<void()>& f)
     const double before = ChildCpuMs();
     f();
     return ChildCpuMs() - before;
-}
-
-// Rounds as Alternate runs them, the peer's time being that of the child
-// programs it runs (their start included).
-inline Rounds AlternateAgainstChild(
-    int rounds, const std::function<void()>& ours, const std::function<void()>& peer)
-{
-    Rounds r;
-    for (int i = 0; i < rounds; ++i) {
-        double a = 0, b = 0;
-        InTurn(
-            i, [&] { a = TimeCpuMs(ours); }, [&] { b = TimeChildCpuMs(peer); });
-        r.Add(a, b);
-    }
-    return r;
 }
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 without it.

@@ -87,13 +87,16 @@ inline void InTurn(int round, const std::function<void()>& ours, const std::func
     }
 }
 
-inline Rounds Alternate(int rounds, const std::function<void()>& ours, const std::function<void()>& peer)
+// Alternating rounds; the peer's time is taken by timePeer (this process's
+// CPU time by default, or that of the child programs it runs).
+inline Rounds Alternate(int rounds, const std::function<void()>& ours, const std::function<void()>& peer,
+    double (*timePeer)(const std::function<void()>&) = TimeCpuMs)
 {
     Rounds r;
     for (int i = 0; i < rounds; ++i) {
         double a = 0, b = 0;
         InTurn(
-            i, [&] { a = TimeCpuMs(ours); }, [&] { b = TimeCpuMs(peer); });
+            i, [&] { a = TimeCpuMs(ours); }, [&] { b = timePeer(peer); });
         r.Add(a, b);
     }
     return r;

@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     ours();
     std::printf("peak memory of the reading: %.1f MB (file %.1f MB)\n",
         (bench::StatusKb("VmHWM") - before) / 1024.0, QFile(dgn).size() / 1048576.0);
-    const bench::Rounds r = bench::AlternateAgainstChild(rounds, ours, peer);
+    const bench::Rounds r = bench::Alternate(rounds, ours, peer, bench::TimeChildCpuMs);
     std::printf("%zu vertices read\n", vertices);
     bench::PrintRoundsAgainst("design file of 1e6 vertices, ours / ogrinfo -al -q", r, "ours", "ogrinfo");
     return 0;

@@ -8,6 +8,7 @@
 //
 //   bench_lhp160 <data root of the large unit> [rounds]
 #include "bench/benchproc.h"
+#include "bench/benchstats.h"
 #include "forest/records/records.h"
 #include "forest/storage/lhp160/source160.h"
 #include "forest/storage/lhp160/univstarelhp.h"

@@ -157,7 +157,7 @@ int main(int argc, char** argv)
             std::printf("round %d: ours %.0f ms CPU\n", i + 1, bench::TimeCpuMs(ours));
         return 0;
     }
-    const bench::Rounds r = bench::AlternateAgainstChild(rounds, ours, peer);
+    const bench::Rounds r = bench::Alternate(rounds, ours, peer, bench::TimeChildCpuMs);
     std::printf("peak memory of ogr2ogr (largest child so far): %.1f MB\n", peerPeakKb / 1024.0);
     bench::PrintRoundsAgainst(
         "exchange file into the parcel model, ours / ogr2ogr -f GPKG", r, "ours", "ogr2ogr");

@@ -368,31 +368,31 @@ QString FormatOneInteger(const QString& format, qint64 value)
             continue;
         }
         if (converted) throw Exception(QStringLiteral("Formát '%1' má víc než jednu konverzi").arg(format));
-        QByteArray spec("%");
+        QByteArray directive("%");
         qsizetype j = i + 1;
         while (j < format.size() && QStringLiteral("-+ 0#").contains(format[j]))
-            spec += char(format[j++].unicode());
+            directive += char(format[j++].unicode());
         int digits = 0;
         while (j < format.size() && format[j].isDigit() && format[j].unicode() < 128 && digits < 3) {
-            spec += char(format[j++].unicode());
+            directive += char(format[j++].unicode());
             ++digits;
         }
         if (j < format.size() && format[j] == QLatin1Char('.')) {
-            spec += '.';
+            directive += '.';
             ++j;
             digits = 0;
             while (j < format.size() && format[j].isDigit() && format[j].unicode() < 128 && digits < 3) {
-                spec += char(format[j++].unicode());
+                directive += char(format[j++].unicode());
                 ++digits;
             }
         }
         if (j >= format.size() || !QStringLiteral("diuxX").contains(format[j]))
             throw Exception(QStringLiteral("Neplatný formát '%1'").arg(format));
         const char conv = char(format[j].unicode());
-        spec += "ll";
-        spec += conv == 'i' ? 'd' : conv;
+        directive += "ll";
+        directive += conv == 'i' ? 'd' : conv;
         char buffer[1100];
-        std::snprintf(buffer, sizeof buffer, spec.constData(), static_cast<long long>(value));
+        std::snprintf(buffer, sizeof buffer, directive.constData(), static_cast<long long>(value));
         out += QString::fromLatin1(buffer);
         converted = true;
         i = j;
