@@ -15,7 +15,7 @@ dx_cpu_seconds() {  # user + system time, and system time, of this shell's finis
         for (i = 1; i <= 2; i++) {
             split($i, p, "m"); sub("s", "", p[2]); s[i] = p[1] * 60 + p[2]; t += s[i]
         }
-        printf "%d %d", t, s[2] }' "$dx_phase_times")
+        printf "%d %d\n", t, s[2] }' "$dx_phase_times")
 }
 dx_phase() {  # dx_phase NAME: the phase that just ended
     dx_cpu_seconds
