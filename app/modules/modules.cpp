@@ -38,6 +38,7 @@
 #include "gis/maptools/registration.h"
 #include "gis/notes/registration.h"
 #include "gis/procedures/registration.h"
+#include "gis/processing/analysis/annotations/registration.h"
 #include "gis/processing/analysis/lines/nodeconnections.h"
 #include "gis/processing/analysis/registration.h"
 #include "gis/processing/builders/modelbuild.h"
@@ -56,6 +57,7 @@
 #include "gis/render/sheets/registration.h"
 #include "gis/render/symbols/registration.h"
 #include "gis/render/tiles/registration.h"
+#include "gis/scripttools/scripttools.h"
 #include "gis/tools/edit/registration.h"
 #include "gis/tools/orvik/registration.h"
 #include "gis/tools/raster/registration.h"
@@ -123,6 +125,8 @@ const TKavraModule kModules[] = {
     {"gis.processing.analysis", RegisterAnalysisClasses},
     {"gis.processing.builders", RegisterModelBuilderClasses},
     {"gis.processing.analysis.lines", RegisterLineAnalysisClasses},
+    {"gis.processing.analysis.annotations", RegisterTextAnnotationClasses},
+    {"gis.scripttools", RegisterScriptToolClasses},
     {"gis.render.printtools", RegisterPrintToolClasses},
     {"gis.tools.view", RegisterViewToolClasses},
     {"gis.tools.select", RegisterSelectToolClasses},

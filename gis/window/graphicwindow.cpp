@@ -6,6 +6,7 @@
 #include "gis/tools/graphicform.h"
 #include "gis/tools/interaction.h"
 #include "gis/window/editdialogs.h"
+#include "gis/window/folderwindow.h"
 #include "gis/window/imagetoolwindow.h"
 #include "gis/window/mapmanagerforms.h"
 #include "gis/window/printdialogwindow.h"
@@ -774,6 +775,7 @@ void InstallGraphicWindows()
     InstallEditDialogWindows();
     InstallImageToolWindows();
     InstallRasterDialogWindow();
+    InstallFolderWindow();
     static std::unique_ptr<TGraphicWindowFactory> keep;
     keep = std::make_unique<TGraphicWindowFactory>(ToolWindowFactory());
     installed = keep.get();

@@ -4,11 +4,14 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/coordinate.h"
 #include "gis/geometry/rectentity.h"
+#include "gis/geometry/wcs.h"
+#include "gis/geometry/wcsworld.h"
 #include "gis/processing/imports/dgnfile.h"
 #include "gis/processing/imports/model/parcelimport.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <numbers>
@@ -140,8 +143,30 @@ TEntity* TDGNImport::GetLevel(int n)
     return dynamic_cast<TEntity*>(Levels()->FindElementName(QStringLiteral("Level ") + QString::number(n)));
 }
 
+TWCS* TDGNImport::DEZ() const { return dynamic_cast<TWCS*>(ElementFromHandle(m_dez)); }
+
+void TDGNImport::SetDEZ(TWCS* wcs) { m_dez = ElementHandle(wcs); }
+
+TRectangle* TDGNImport::CreateICSRect(double ymin, double xmin, double ymax, double xmax)
+{
+    TWCSReal x1 = ymin, y1 = xmin, x2 = ymax, y2 = xmax, z = 0;
+    if (TWCS* wcs = DEZ()) {
+        wcs->GiveICS(ymin, xmin, 0, x1, y1, z);
+        wcs->GiveICS(ymax, xmax, 0, x2, y2, z);
+    }
+    return new TRectangle(TDoubleRect {double(std::min(x1, x2)), double(std::min(y1, y2)),
+        double(std::max(x1, x2)), double(std::max(y1, y2))});
+}
+
+void TDGNImport::SetProtocol(const QString& text)
+{
+    PostTextMsg(8, text);
+    ProcessPendingMessages();
+}
+
 void TDGNImport::DoIt()
 {
+    if (auto* world = dynamic_cast<TWCSWorld*>(World())) SetDEZ(world->GetIDWCS(1));
     if (FileName.isEmpty()) return;
     QByteArray bytes;
     QString error;

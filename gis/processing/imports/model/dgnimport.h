@@ -6,6 +6,8 @@
 #include "core/tools/tool.h"
 
 class TRectEntity;
+class TRectangle;
+class TWCS;
 
 class TDGNImport : public TTool {
     KAVRA_CLASS(TDGNImport, TTool)
@@ -24,6 +26,18 @@ public:
     TEntity* TextStyles() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_textStyles)); }
     void SetTextStyles(TEntity* e) { m_textStyles = ElementHandle(e); }
 
+    // The coordinate system of the drawing: a run takes the world's system
+    // 1 (S-JTSK); none without a world that keeps systems.
+    TWCS* DEZ() const;
+    void SetDEZ(TWCS* wcs);
+    // A new rectangle (the caller's) from corners given in the drawing's
+    // system, Y and X as S-JTSK names them, converted into the model's
+    // coordinates; without a system they are taken as they stand.
+    TRectangle* CreateICSRect(double ymin, double xmin, double ymax, double xmax);
+    // Posts the text to the protocol (engine message 8) and lets the
+    // window messages run once.
+    void SetProtocol(const QString& text);
+
     QString FileName;
     bool AsTMPText = false;
     qint32 TMPTextColor = 0;
@@ -31,4 +45,5 @@ public:
 
 private:
     quint32 m_textStyles = 0;
+    quint32 m_dez = 0;
 };

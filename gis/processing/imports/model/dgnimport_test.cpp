@@ -7,8 +7,11 @@
 #include "core/registration.h"
 #include "core/tools/world.h"
 #include "gis/exchange/orvikelements.h"
+#include "gis/geometry/coordinate.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/rectentity.h"
+#include "gis/geometry/wcs.h"
+#include "gis/geometry/wcsworld.h"
 #include "gis/processing/imports/model/designfile_test.h"
 #include "gis/processing/imports/model/parcelimport.h"
 #include "gis/units/registration.h"
@@ -144,6 +147,23 @@ TEST_F(DesignFileImport, NoFileNameNoFile)
     EXPECT_THROW(missing.DoIt(), std::exception);
     delete missing.Output();
     missing.SetOutput(nullptr);
+}
+
+// A run takes S-JTSK from a world that keeps coordinate systems: corners
+// given as Y and X become the model's corners with their signs inverted.
+TEST(DesignFileSystem, RectanglesOfTheDrawingsSystemInTheModel)
+{
+    RegisterCoreClasses();
+    TWCSWorld world;
+    world.Install();
+    TDGNImport tool;
+    std::unique_ptr<TRectangle> asIs(tool.CreateICSRect(600000, 1100000, 600100, 1100200));
+    EXPECT_EQ(asIs->DoubleRect(), (TDoubleRect {600000, 1100000, 600100, 1100200}));
+    tool.DoIt();
+    ASSERT_NE(tool.DEZ(), nullptr);
+    EXPECT_EQ(tool.DEZ()->WCSID(), 1);
+    std::unique_ptr<TRectangle> r(tool.CreateICSRect(600000, 1100000, 600100, 1100200));
+    EXPECT_EQ(r->DoubleRect(), (TDoubleRect {-600100, -1100200, -600000, -1100000}));
 }
 
 }  // namespace

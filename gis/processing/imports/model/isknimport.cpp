@@ -9,7 +9,9 @@
 #include "gis/geometry/coordinate.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/planegeo.h"
+#include "gis/processing/analysis/textlines.h"
 #include "gis/processing/imports/vfkfile.h"
+#include "gis/render/devices/device.h"
 #include "gis/units/parcels.h"
 #include "platform/ui/userinteraction.h"
 
@@ -52,6 +54,7 @@ template <size_t N> struct Columns {
 }  // namespace
 
 struct TCreateParcelModelFromISKN::Data {
+    std::unique_ptr<TCheckOrvikTextRectangle> measure;
     struct Point {
         double x = 0, y = 0;
         int accuracy = 0;
@@ -150,6 +153,10 @@ void TCreateParcelModelFromISKN::DescribeClass(TClassBuilder<TCreateParcelModelF
          "DPMTextErr", [](E* e) { return static_cast<TElement*>(e->DPMTextErr()); }, [](E*, TElement*) {})
         .never();
     b.prop(
+         "Device", [](E* e) { return static_cast<TElement*>(e->Device()); },
+         [](E* e, TElement* v) { e->SetDevice(v); })
+        .never();
+    b.prop(
         "UTF8", [](E* e) { return e->UTF8; }, [](E* e, bool v) { e->UTF8 = v; });
 }
 
@@ -167,6 +174,8 @@ void TCreateParcelModelFromISKN::SetDPMTextLayer(TElement* v) { m_dpmLayer = Ele
 TEntity* TCreateParcelModelFromISKN::DPMTextFilter() const { return Held<TEntity>(m_dpmFilter); }
 void TCreateParcelModelFromISKN::SetDPMTextFilter(TElement* v) { m_dpmFilter = ElementHandle(v); }
 TEntity* TCreateParcelModelFromISKN::DPMTextErr() const { return Held<TEntity>(m_dpmErr); }
+TDevice* TCreateParcelModelFromISKN::Device() const { return Held<TDevice>(m_device); }
+void TCreateParcelModelFromISKN::SetDevice(TElement* v) { m_device = ElementHandle(v); }
 
 void TCreateParcelModelFromISKN::CHeckProperties()
 {
@@ -328,6 +337,54 @@ void TCreateParcelModelFromISKN::ReadRow(const dx::vfk::TVfkReader& r)
         text->StartPoint()->SetX(x);
         text->StartPoint()->SetY(y);
         text->Direction = VfkReal(r.Value(c[6])) * std::numbers::pi / 200;
+        // Measured by the stroke font of its kind (which gives it its
+        // height too), then moved by the cadastre's reference point code:
+        // 2, 5, 8 half the width to the left, 3, 6, 9 the whole width; 4,
+        // 5, 6 the height down, 7, 8, 9 half of it; 1 as it stands.
+        if (TDevice* device = Device()) {
+            if (!d->measure) {
+                d->measure = std::make_unique<TCheckOrvikTextRectangle>();
+                d->measure->Comment = QStringLiteral("RRR");
+                d->measure->InfoByDruh = true;
+            }
+            d->measure->SetDevice(device);
+            d->measure->CHeckRectangle(text);
+            const double w = shape->Width();
+            const double h = shape->Height();
+            double dx = 0;
+            double dy = 0;
+            switch (VfkInt(r.Value(c[5]))) {
+            case 2:
+                dx = w / 2;
+                break;
+            case 3:
+                dx = w;
+                break;
+            case 4:
+                dy = h;
+                break;
+            case 5:
+                dx = w / 2, dy = h;
+                break;
+            case 6:
+                dx = w, dy = h;
+                break;
+            case 7:
+                dy = h / 2;
+                break;
+            case 8:
+                dx = w / 2, dy = h / 2;
+                break;
+            case 9:
+                dx = w, dy = h / 2;
+                break;
+            default:
+                break;
+            }
+            text->StartPoint()->SetX(x - dx);
+            text->StartPoint()->SetY(y - dy);
+            d->measure->CHeckRectangle(text);
+        }
         DPMTextLayer()->AddElement(text);
         return;
     }

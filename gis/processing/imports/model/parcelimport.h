@@ -18,6 +18,7 @@
 #include <memory>
 
 class TAreaElement;
+class TDevice;
 class TEntity;
 class TOrvikLineElement;
 class TPolyLineAreaElement;
@@ -195,6 +196,10 @@ public:
     void SetDPMTextFilter(TElement* v);
     // Type codes of map-element texts the filter does not know.
     TEntity* DPMTextErr() const;
+    // The device the map-element texts are measured on; none leaves them
+    // unmeasured at their points.
+    TDevice* Device() const;
+    void SetDevice(TElement* v);
 
     void CHeckProperties() override;
     void CreateModel() override;
@@ -220,7 +225,8 @@ private:
 
     struct Data;
     std::unique_ptr<Data> d;
-    quint32 m_majitele = 0, m_lide = 0, m_pnt = 0, m_dpmLayer = 0, m_dpmFilter = 0, m_dpmErr = 0;
+    quint32 m_majitele = 0, m_lide = 0, m_pnt = 0, m_dpmLayer = 0, m_dpmFilter = 0, m_dpmErr = 0,
+            m_device = 0;
 };
 
 // Registers the classes of the parcel-model builders.

@@ -7,12 +7,16 @@
 #include "core/model/messages.h"
 #include "core/registration.h"
 #include "core/tools/world.h"
+#include "core/values/values.h"
+#include "gis/engine/enginedirs.h"
+#include "gis/engine/palette.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/multigeometry.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/processing/imports/model/designfile_test.h"
+#include "gis/render/devices/device.h"
 #include "gis/render/symbols/labelplace.h"
 #include "gis/units/parcels.h"
 #include "gis/units/registration.h"
@@ -20,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -616,6 +622,78 @@ TEST_F(ParcelImport, DesignFileDrawing)
     EXPECT_EQ(test->Areas(), nullptr);
     tools.pop_back();
     otherLines.FreeAll();
+}
+
+}  // namespace
+
+namespace {
+
+// Map-element texts in kind 5 (10 m high in the plain font): measured, and
+// moved by the cadastre's reference point code from their points.
+TEST_F(ParcelImport, MapElementTextsAreMeasuredAndPlacedByTheirReferencePoint)
+{
+    InitDefaultPalette();
+    QTemporaryDir fonts;
+    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(DX_STROKE_FONTS)).filePath(QStringLiteral("Simp.CHR")),
+        QDir(fonts.path()).filePath(QStringLiteral("Simp.CHR"))));
+    {
+        QFile f(QDir(fonts.path()).filePath(QStringLiteral("Styly.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[STYL]\nDRUH=5\nREZIM=M\nFONT=8\nVYSKA=10\nSIRKA=1\n[END]\n");
+    }
+    SetEngineServiceDirectory(fonts.path());
+    QImage image(100, 100, QImage::Format_RGB32);
+    TBitmapDevice device;
+    device.SetBitmap(&image);
+    device.Projection()->ChangeProjection({0, 0}, device.Page()->HRes(), device.Page());
+
+    // Three texts at (-600000, -1100000) with the reference points 1, 5
+    // and 9, and one of a type the filter does not know.
+    const QString file = Write(QStringLiteral("dpm.vfk"),
+        "&HVERZE;\"3.2\"\n"
+        "&BDPM;ID N30;DPM_TYPE T10;SOURADNICE_Y N10.2;SOURADNICE_X N10.2;TEXT T255;TYPPPD_KOD N10;"
+        "VZTAZNY_BOD N1;UHEL N10.4\n"
+        "&DDPM;1;\"TPP\";600000.00;1100000.00;\"Les\";3;1;0\n"
+        "&DDPM;2;\"TPP\";600000.00;1100000.00;\"Les\";3;5;0\n"
+        "&DDPM;3;\"TPP\";600000.00;1100000.00;\"Les\";3;9;0\n"
+        "&DDPM;4;\"TPP\";600000.00;1100000.00;\"Pole\";4;1;0\n"
+        "&DDPM;5;\"XX\";600000.00;1100000.00;\"Jiny\";3;1;0\n&K\n");
+    TOwnerEntity filter;
+    filter.AddElement(TStringElement::CreateAll(QStringLiteral("3"), QStringLiteral("5")));
+    TOwnerEntity texts;
+    auto* tool = Tool<TCreateParcelModelFromISKN>(file);
+    tool->DPMOnly = true;
+    tool->SetDPMTextLayer(&texts);
+    tool->SetDPMTextFilter(&filter);
+    tool->SetDevice(&device);
+    tool->DoIt();
+    EXPECT_EQ(tool->Error, 0);
+    ASSERT_EQ(texts.Count(), 3);
+    ASSERT_NE(tool->DPMTextErr(), nullptr);
+    ASSERT_EQ(tool->DPMTextErr()->Count(), 1);
+    EXPECT_EQ(tool->DPMTextErr()->Get(0)->Name(), QStringLiteral("4"));
+    struct Expect {
+        double dx, dy;  // in widths and heights
+    };
+    const Expect expected[] = {{0, 0}, {0.5, 1}, {1, 0.5}};
+    auto* first = static_cast<TOrvikTextElement*>(texts.Get(0));
+    const double w = first->GetGeometry()->Width();
+    EXPECT_GT(w, 10);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto* t = static_cast<TOrvikTextElement*>(texts.Get(i));
+        EXPECT_EQ(t->Druh, 5);
+        EXPECT_DOUBLE_EQ(t->Height, 10);
+        EXPECT_NEAR(t->StartPoint()->GetX(), -600000 - expected[i].dx * w, 1e-6);
+        EXPECT_NEAR(t->StartPoint()->GetY(), -1100000 - expected[i].dy * 10, 1e-6);
+        // The rectangle follows the start point.
+        EXPECT_NEAR(t->GetGeometry()->MinX(), t->StartPoint()->GetX(), 1e-6);
+        EXPECT_NEAR(t->GetGeometry()->Width(), w, 1e-6);
+    }
+    texts.FreeAll();
+    filter.FreeAll();
+    device.SetBitmap(nullptr);
+    ResetEngineServiceDirectory();
 }
 
 }  // namespace

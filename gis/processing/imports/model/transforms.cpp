@@ -5,6 +5,7 @@
 #include "gis/geometry/area.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/planegeo.h"
+#include "gis/processing/imports/model/sheetinterpret.h"
 
 #include <algorithm>
 #include <cmath>
@@ -552,4 +553,5 @@ void RegisterTransformationClasses()
     RegisterKavraClass<TTransformation_Kolinearni2D>();
     RegisterKavraClass<TMap_SK>();
     RegisterKavraClass<TMaps_SK>();
+    RegisterSheetInterpretClass();
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the tools of the text annotation layers.
+void RegisterTextAnnotationClasses();
