@@ -2,6 +2,7 @@
 
 #include "core/model/registry.h"
 #include "gis/geometry/geometry.h"
+#include "gis/geometry/multigeometry.h"
 
 namespace {
 constexpr const char* kUnit = "e_Annotation";
@@ -106,7 +107,13 @@ TElement* TGeometryTextAnnotation::TextElement()
     if (!geometry) return nullptr;
     if (collection->GProperty) return geometry;
     TElementClass cls = collection->ElementClass();
-    return cls ? geometry->FindOwnerClass(cls) : nullptr;
+    if (!cls) return nullptr;
+    if (TEntity* owner = geometry->FindOwnerClass(cls)) return owner;
+    // A part of a multi-area belongs to its map object through the
+    // multi-area.
+    if (auto* multi = static_cast<TGeometry*>(geometry->FindOwnerClass(&TMultiAreaElement::StaticClass())))
+        return multi->FindOwnerClass(cls);
+    return nullptr;
 }
 
 QString TGeometryTextAnnotation::Text()

@@ -102,6 +102,8 @@ void TBGIFTool::DescribeClass(TClassBuilder<TBGIFTool>& b)
         "Comment", [](T* t) { return t->Comment; }, [](T* t, const QString& v) { t->Comment = v; });
 }
 
+TBGIFTool::TBGIFTool() = default;
+
 TBGIFTool::~TBGIFTool()
 {
     // The font goes with the tool's children; it must not draw on the sink

@@ -20,6 +20,8 @@ class TBGIFTool : public TTool {
     KAVRA_CLASS(TBGIFTool, TTool)
 public:
     static void DescribeClass(TClassBuilder<TBGIFTool>& b);
+    // Out of line, where the sink's type is known.
+    TBGIFTool();
     ~TBGIFTool() override;
     QString NumberToPropertyName(int number) override;
     TDevice* Device() const;

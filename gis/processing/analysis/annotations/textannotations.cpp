@@ -10,6 +10,7 @@
 #include "gis/geometry/planegeo.h"
 #include "gis/index/qtree.h"
 #include "gis/render/symbols/strokefont.h"
+#include "gis/render/symbols/symbolsink.h"
 #include "gis/tools/edit/snapping.h"
 #include "gis/topology/cleaning.h"
 #include "gis/units/forestunits.h"
@@ -90,7 +91,7 @@ void PlaceLeader(TAnnotationAbscissa* a, double x1, double y1, double x2, double
 }
 
 // An index of the layer's elements, the caller's to free.
-TRectEntityQTree* IndexOf(TEntity* layer, const QString& name)
+TRectEntityQTree* IndexLayer(TEntity* layer, const QString& name)
 {
     auto* tree = new TRectEntityQTree();
     tree->SetName(name);
@@ -393,7 +394,7 @@ void TCreateTextAnnotation::AnchorLostAnchors(TGeometryAnnotationCollection* col
                 if (auto* m = dynamic_cast<TAnnotationLostAnchor*>(label->Get(k))) lost.push_back(m);
     if (lost.empty()) return;
     SetProgressText(QStringLiteral("Kotvení textů..."));
-    std::unique_ptr<TRectEntityQTree> tree(IndexOf(input, QStringLiteral("AQT")));
+    std::unique_ptr<TRectEntityQTree> tree(IndexLayer(input, QStringLiteral("AQT")));
     TGeometryElementCollection* link = LinkToCollection();
     for (auto it = lost.rbegin(); it != lost.rend(); ++it) {
         TAnnotationLostAnchor* marker = *it;
@@ -542,6 +543,12 @@ void TCreateTextAnnotationFromTextsAndLines::DescribeClass(
     b.readOnly("NSL", [](T* t) { return t->NSL(); }).never();
 }
 
+TCreateTextAnnotationFromTextsAndLines::~TCreateTextAnnotationFromTextsAndLines()
+{
+    // The list only points at the lines.
+    if (auto* nsl = dynamic_cast<TQuickEntity*>(ElementFromHandle(m_nsl))) nsl->Clear();
+}
+
 TEntity* TCreateTextAnnotationFromTextsAndLines::Texts() const
 {
     return dynamic_cast<TEntity*>(ElementFromHandle(m_texts));
@@ -662,9 +669,9 @@ void TCreateTextAnnotationFromTextsAndLines::DoIt()
         AddElement(tree);
         handle = ElementHandle(tree);
     };
-    adopt(IndexOf(input, QStringLiteral("LEVEL QT")), m_levelQT);
-    if (Link) adopt(IndexOf(LinkToCollection(), QStringLiteral("LINK QT")), m_linkQT);
-    if (!NoFous) adopt(IndexOf(lin, QStringLiteral("Lin QT")), m_linQT);
+    adopt(IndexLayer(input, QStringLiteral("LEVEL QT")), m_levelQT);
+    if (Link) adopt(IndexLayer(LinkToCollection(), QStringLiteral("LINK QT")), m_linkQT);
+    if (!NoFous) adopt(IndexLayer(lin, QStringLiteral("Lin QT")), m_linQT);
 
     SetProgressText(QStringLiteral("Anna a Lýza textů ..."));
     Analyse(collection);
@@ -904,6 +911,7 @@ void TCreateTextAnnotationFromTextsAndLines::Analyse(TGeometryAnnotationCollecti
     }
 
     // The leader lines no label took.
+    if (auto* old = dynamic_cast<TQuickEntity*>(ElementFromHandle(m_nsl))) old->Clear();
     FreeChild(m_nsl);
     auto* nsl = new TQuickEntity();
     nsl->SetName(QStringLiteral("NSL"));
@@ -1065,6 +1073,12 @@ TGeometryElementCollection* TSetPorostTextVisibility::Touched() const
 
 TEntity* TSetPorostTextVisibility::EDone() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_done)); }
 
+TSetPorostTextVisibility::~TSetPorostTextVisibility()
+{
+    // The list only points at the stands.
+    if (auto* done = dynamic_cast<TQuickEntity*>(EDone())) done->Clear();
+}
+
 void TSetPorostTextVisibility::DoIt()
 {
     Error = 0;
@@ -1075,7 +1089,10 @@ void TSetPorostTextVisibility::DoIt()
         else if (old->NoOwners())
             delete old;
     }
-    if (TElement* done = EDone()) FreeElement(done);
+    if (auto* done = dynamic_cast<TQuickEntity*>(EDone())) {
+        done->Clear();
+        FreeElement(done);
+    }
     m_solved = m_touched = m_done = 0;
     auto* output = new TOwnerEntity();
     output->SetName(OutputText);

@@ -103,6 +103,7 @@ class TCreateTextAnnotationFromTextsAndLines : public TCreateTextAnnotation {
     KAVRA_CLASS(TCreateTextAnnotationFromTextsAndLines, TCreateTextAnnotation)
 public:
     static void DescribeClass(TClassBuilder<TCreateTextAnnotationFromTextsAndLines>& b);
+    ~TCreateTextAnnotationFromTextsAndLines() override;
     void DoIt() override;
 
     TEntity* Texts() const;
@@ -165,6 +166,7 @@ class TSetPorostTextVisibility : public TTool {
     KAVRA_CLASS(TSetPorostTextVisibility, TTool)
 public:
     static void DescribeClass(TClassBuilder<TSetPorostTextVisibility>& b);
+    ~TSetPorostTextVisibility() override;
     void DoIt() override;
 
     TGeometryElementCollection* Solved() const;

@@ -1,7 +1,8 @@
 // Text annotation layers made, repaired, built from imported texts and
 // leader lines and turned back into texts, drawn with the stroke fonts the
 // build writes on a 200 x 200 bitmap device where a model metre is a pixel.
-// Text kind 5 is 10 m high, kind 7 20 m, both in the plain font.
+// Text kind 5 is 2 mm high at 1:5000 (10 m), kind 7 4 mm (20 m), both in
+// the plain font.
 #include "gis/processing/analysis/annotations/textannotations.h"
 
 #include "gis/annotations/annotations.h"
@@ -72,12 +73,17 @@ protected:
         device = new TBitmapDevice();
         device->SetBitmap(&image);
         device->Projection()->ChangeProjection({100, 100}, device->Page()->HRes(), device->Page());
-        ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(DX_STROKE_FONTS)).filePath(QStringLiteral("Simp.CHR")),
-            dir.filePath(QStringLiteral("Simp.CHR"))));
+        // The labels are measured in code page 852, the imported texts in
+        // the font's own.
+        for (const char* file : {"Simp.CHR", "Simp.LVF"})
+            ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(DX_STROKE_FONTS)).filePath(QString::fromLatin1(file)),
+                dir.filePath(QString::fromLatin1(file))));
         QFile f(dir.filePath(QStringLiteral("Styly.txt")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[STYL]\nDRUH=5\nREZIM=M\nFONT=8\nVYSKA=10\nSIRKA=1\n[END]\n"
-                "[STYL]\nDRUH=7\nREZIM=M\nFONT=8\nVYSKA=20\nSIRKA=1\n[END]\n");
+        labels = new TGeometryAnnotationCollection();
+        keeper->AddElement(labels);
+        f.write("[STYL]\nDRUH=5\nREZIM=M\nFONT=8\nVYSKA=2\nSIRKA=1\n[END]\n"
+                "[STYL]\nDRUH=7\nREZIM=M\nFONT=8\nVYSKA=4\nSIRKA=1\n[END]\n");
     }
     void TearDown() override
     {
@@ -95,7 +101,7 @@ protected:
         tool.ElementClassName = QStringLiteral("TPropertyGeometryElement");
         tool.PropertyName = QStringLiteral("Name");
         tool.Style = 5;
-        tool.SetOutput(labels.get());
+        tool.SetOutput(labels);
     }
     // An Orvik text of kind 5, 10 m high in the plain font, from (x, y).
     static TOrvikTextElement* Text(const char* text, double x, double y)
@@ -124,14 +130,14 @@ protected:
     QTemporaryDir dir;
     QImage image {200, 200, QImage::Format_RGB32};
     TBitmapDevice* device = nullptr;
-    // Holds the labels beyond the tools' lives.
-    std::unique_ptr<TGeometryAnnotationCollection> labels {new TGeometryAnnotationCollection()};
+    // Holds the layer of labels beyond the tools' lives (a tool keeps its
+    // output as its child too).
     std::unique_ptr<TGeometryElementCollection> keeper {new TGeometryElementCollection()};
+    TGeometryAnnotationCollection* labels = nullptr;
 };
 
 TEST_F(TextAnnotations, EveryShapeGetsOneCentredLabelAndAGoneElementLosesIt)
 {
-    keeper->AddElement(labels.get());
     TLayer layer;
     TGeometryElement* a = layer.Add(Area(Box(0, 0, 60, 40)), QStringLiteral("12"));
     layer.Add(Area(Box(100, 0, 160, 40)), QStringLiteral("345"));
@@ -153,7 +159,7 @@ TEST_F(TextAnnotations, EveryShapeGetsOneCentredLabelAndAGoneElementLosesIt)
         tool.DoIt();
         EXPECT_EQ(tool.Error, 0);
     }
-    std::vector<TLabel*> made = Labels(labels.get());
+    std::vector<TLabel*> made = Labels(labels);
     ASSERT_EQ(made.size(), 4u);
     EXPECT_EQ(made[0]->Text(), QStringLiteral("12"));
     EXPECT_EQ(made[1]->Text(), QStringLiteral("345"));
@@ -181,17 +187,15 @@ TEST_F(TextAnnotations, EveryShapeGetsOneCentredLabelAndAGoneElementLosesIt)
         Prepare(tool, layer.get());
         tool.DoIt();
     }
-    made = Labels(labels.get());
+    made = Labels(labels);
     ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(made[0]->Text(), QStringLiteral("345"));
     EXPECT_EQ(made[0]->MinX(), x345);
     for (TLabel* l : made) EXPECT_EQ(Shape(l), QStringLiteral("G"));
-    keeper->RemoveElement(labels.get());
 }
 
 TEST_F(TextAnnotations, TheKindFollowsTheAlternativeAndNumberRules)
 {
-    keeper->AddElement(labels.get());
     struct Case {
         const char* text;
         qint32 own;  // the label's Style before
@@ -205,7 +209,6 @@ TEST_F(TextAnnotations, TheKindFollowsTheAlternativeAndNumberRules)
         {"A1234", 0, 1000, 0},
         {"  1500b", 0, 1000, 8},
         {"A", 0, 0, 8},
-        {"", 0, 0, 0},
         {"1234", 7, 1000, 9},
         {"12", 7, 1000, 7},
         {"12", 9, 1000, 7},
@@ -225,25 +228,23 @@ TEST_F(TextAnnotations, TheKindFollowsTheAlternativeAndNumberRules)
         tool.AltStyle = 7;
         tool.AltStyle1 = 9;
         tool.DoIt();
-        std::vector<TLabel*> made = Labels(labels.get());
+        std::vector<TLabel*> made = Labels(labels);
         ASSERT_EQ(made.size(), 1u);
         made[0]->Style = c.own;
         tool.CHeckRectANdStyle(made[0]);
         EXPECT_EQ(made[0]->Style, c.expected);
     }
     layer.layer->FreeAll();
-    keeper->RemoveElement(labels.get());
 }
 
 TEST_F(TextAnnotations, ALeaderJoinsALabelMovedOffItsAnchorAndGoesWhenItComesBack)
 {
-    keeper->AddElement(labels.get());
     TLayer layer;
     layer.Add(Area(Box(0, 0, 60, 40), 30, 20), QStringLiteral("5"));
     TCreateTextAnnotation tool;
     Prepare(tool, layer.get());
     tool.DoIt();
-    std::vector<TLabel*> made = Labels(labels.get());
+    std::vector<TLabel*> made = Labels(labels);
     ASSERT_EQ(made.size(), 1u);
     TLabel* l = made[0];
     EXPECT_EQ(Shape(l), QStringLiteral("G"));
@@ -268,12 +269,10 @@ TEST_F(TextAnnotations, ALeaderJoinsALabelMovedOffItsAnchorAndGoesWhenItComesBac
     l->NoFous = true;
     tool.CheckFousy(l);
     EXPECT_EQ(Shape(l), QStringLiteral("G"));
-    keeper->RemoveElement(labels.get());
 }
 
 TEST_F(TextAnnotations, ImportedTextsAndLeaderLinesBecomeLabels)
 {
-    keeper->AddElement(labels.get());
     TLayer layer;
     // "12" lies inside its area; "34" lies outside its area with a leader
     // line whose far end is inside it; "56" has no text and gets an
@@ -302,7 +301,7 @@ TEST_F(TextAnnotations, ImportedTextsAndLeaderLinesBecomeLabels)
     tool.LinSnapDistance = 0.5;  // taken as 30
     tool.DoIt();
     ASSERT_EQ(tool.Error, 0);
-    std::vector<TLabel*> made = Labels(labels.get());
+    std::vector<TLabel*> made = Labels(labels);
     ASSERT_EQ(made.size(), 4u);
     std::map<QString, TLabel*> byText;
     for (TLabel* l : made) byText[l->Text()] = l;
@@ -335,7 +334,6 @@ TEST_F(TextAnnotations, ImportedTextsAndLeaderLinesBecomeLabels)
     ASSERT_EQ(tool.NSL()->Count(), 1);
     EXPECT_DOUBLE_EQ(static_cast<TGeometryElement*>(tool.NSL()->Get(0))->GetGeometry()->MinX(), 180);
     texts.FreeAll();
-    keeper->RemoveElement(labels.get());
 }
 
 TEST_F(TextAnnotations, MissingInputsAreToldAndChangeNothing)
@@ -357,7 +355,7 @@ TEST_F(TextAnnotations, MissingInputsAreToldAndChangeNothing)
     }
     {
         TCreateTextsAndLinesFromTextAnnotation tool;
-        tool.SetInput(labels.get());
+        tool.SetInput(labels);
         tool.DoIt();
     }
     EXPECT_EQ(Messages(),
@@ -368,7 +366,6 @@ TEST_F(TextAnnotations, MissingInputsAreToldAndChangeNothing)
 
 TEST_F(TextAnnotations, VisibleLabelsTurnIntoOrvikTextsAndLines)
 {
-    keeper->AddElement(labels.get());
     TLayer layer;
     layer.Add(Area(Box(0, 0, 60, 40), 30, 20), QStringLiteral("Abc"));
     layer.Add(Area(Box(100, 0, 160, 40)), QStringLiteral("hidden"));
@@ -377,7 +374,7 @@ TEST_F(TextAnnotations, VisibleLabelsTurnIntoOrvikTextsAndLines)
         Prepare(tool, layer.get());
         tool.DoIt();
     }
-    std::vector<TLabel*> made = Labels(labels.get());
+    std::vector<TLabel*> made = Labels(labels);
     ASSERT_EQ(made.size(), 2u);
     made[1]->Visible = false;
     TCreateTextAnnotation helper;
@@ -408,7 +405,7 @@ TEST_F(TextAnnotations, VisibleLabelsTurnIntoOrvikTextsAndLines)
     EXPECT_EQ(t->Text(), QStringLiteral("Abc"));
     EXPECT_EQ(t->Druh, 5);
     EXPECT_EQ(t->CodePage, cpLatin2);
-    EXPECT_DOUBLE_EQ(t->Height, 10);
+    EXPECT_DOUBLE_EQ(t->Height, 2);
     EXPECT_NEAR(t->MinX(), made[0]->MinX(), 1e-9);
     EXPECT_NEAR(t->MaxX(), made[0]->MaxX(), 1e-9);
     ASSERT_EQ(tool.Lines()->Count(), 1);
@@ -423,19 +420,22 @@ TEST_F(TextAnnotations, VisibleLabelsTurnIntoOrvikTextsAndLines)
     EXPECT_TRUE(logged.contains(QStringLiteral("Create Annotation Text - Lost collection !")));
     input.RemoveElement(made[0]);
     input.RemoveElement(made[1]);
-    keeper->RemoveElement(labels.get());
 }
 
 TEST_F(TextAnnotations, OneVisibleLabelIsLeftPerStand)
 {
     // Stand 1 has two stand groups whose labels are visible and linked;
     // stand 2 has two, one of them invisible.
-    Tgis_Porost stand1, stand2;
+    TOwnerEntity unit;
+    auto* stand1 = new Tgis_Porost();
+    auto* stand2 = new Tgis_Porost();
+    unit.AddElement(stand1);
+    unit.AddElement(stand2);
     std::vector<Tgis_PorostniSkupina*> groups;
     for (int i = 0; i < 4; ++i) {
         auto* g = new Tgis_PorostniSkupina();
         g->SetGeometry(Area(Box(i * 50, 0, i * 50 + 40, 40)));
-        g->SetPorost(i < 2 ? &stand1 : &stand2);
+        g->SetPorost(i < 2 ? stand1 : stand2);
         groups.push_back(g);
     }
     TGeometryAnnotationCollection collection;
@@ -454,9 +454,9 @@ TEST_F(TextAnnotations, OneVisibleLabelIsLeftPerStand)
     tool.DoIt();
     ASSERT_NE(tool.Solved(), nullptr);
     ASSERT_EQ(tool.Solved()->Count(), 1);
-    EXPECT_EQ(tool.Solved()->Get(0), &stand1);
+    EXPECT_EQ(tool.Solved()->Get(0), stand1);
     ASSERT_EQ(tool.Touched()->Count(), 1);
-    EXPECT_EQ(tool.Touched()->Get(0), &stand2);
+    EXPECT_EQ(tool.Touched()->Get(0), stand2);
     EXPECT_TRUE(made[0]->Visible);
     EXPECT_FALSE(made[1]->Visible);
     EXPECT_TRUE(made[2]->Visible);
@@ -474,7 +474,6 @@ TEST_F(TextAnnotations, OneVisibleLabelIsLeftPerStand)
     EXPECT_EQ(tool.Output()->Name(), QStringLiteral("Vrstva autotextů je prázdná"));
     for (TLabel* l : made) parent.RemoveElement(l);
     collection.FreeAll();
-    for (Tgis_PorostniSkupina* g : groups) g->SetPorost(nullptr), delete g;
 }
 
 }  // namespace

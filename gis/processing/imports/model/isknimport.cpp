@@ -12,6 +12,7 @@
 #include "gis/processing/analysis/textlines.h"
 #include "gis/processing/imports/vfkfile.h"
 #include "gis/render/devices/device.h"
+#include "gis/render/symbols/symbolsink.h"
 #include "gis/units/parcels.h"
 #include "platform/ui/userinteraction.h"
 

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -628,18 +629,19 @@ TEST_F(ParcelImport, DesignFileDrawing)
 
 namespace {
 
-// Map-element texts in kind 5 (10 m high in the plain font): measured, and
+// Map-element texts in kind 5 (2 mm high in the plain font): measured, and
 // moved by the cadastre's reference point code from their points.
 TEST_F(ParcelImport, MapElementTextsAreMeasuredAndPlacedByTheirReferencePoint)
 {
     InitDefaultPalette();
     QTemporaryDir fonts;
-    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(DX_STROKE_FONTS)).filePath(QStringLiteral("Simp.CHR")),
-        QDir(fonts.path()).filePath(QStringLiteral("Simp.CHR"))));
+    // Windows texts are drawn in code page 852.
+    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(DX_STROKE_FONTS)).filePath(QStringLiteral("Simp.LVF")),
+        QDir(fonts.path()).filePath(QStringLiteral("Simp.LVF"))));
     {
         QFile f(QDir(fonts.path()).filePath(QStringLiteral("Styly.txt")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[STYL]\nDRUH=5\nREZIM=M\nFONT=8\nVYSKA=10\nSIRKA=1\n[END]\n");
+        f.write("[STYL]\nDRUH=5\nREZIM=M\nFONT=8\nVYSKA=2\nSIRKA=1\n[END]\n");
     }
     SetEngineServiceDirectory(fonts.path());
     QImage image(100, 100, QImage::Format_RGB32);
@@ -678,14 +680,16 @@ TEST_F(ParcelImport, MapElementTextsAreMeasuredAndPlacedByTheirReferencePoint)
     const Expect expected[] = {{0, 0}, {0.5, 1}, {1, 0.5}};
     auto* first = static_cast<TOrvikTextElement*>(texts.Get(0));
     const double w = first->GetGeometry()->Width();
-    EXPECT_GT(w, 10);
+    const double h = first->GetGeometry()->Height();
+    EXPECT_GT(w, h);
+    EXPECT_GT(h, 1);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         auto* t = static_cast<TOrvikTextElement*>(texts.Get(i));
         EXPECT_EQ(t->Druh, 5);
-        EXPECT_DOUBLE_EQ(t->Height, 10);
+        EXPECT_DOUBLE_EQ(t->Height, 2);
         EXPECT_NEAR(t->StartPoint()->GetX(), -600000 - expected[i].dx * w, 1e-6);
-        EXPECT_NEAR(t->StartPoint()->GetY(), -1100000 - expected[i].dy * 10, 1e-6);
+        EXPECT_NEAR(t->StartPoint()->GetY(), -1100000 - expected[i].dy * h, 1e-6);
         // The rectangle follows the start point.
         EXPECT_NEAR(t->GetGeometry()->MinX(), t->StartPoint()->GetX(), 1e-6);
         EXPECT_NEAR(t->GetGeometry()->Width(), w, 1e-6);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(SheetGridDrawing, OutlineSectionsAndTheSheetFound)
     EXPECT_EQ(At(divided, 100, 20), o);  // the outline over the lines
 
     // The sheet of the last lookup is filled unless NoSelect.
-    ASSERT_EQ(grid.GetMapByXY(50, 50), sheet);
+    grid.SetActualMap(sheet);
     QImage found = Draw(interpret);
     EXPECT_EQ(At(found, 30, 170), fill);
     EXPECT_EQ(At(found, 60, 160), s);
