@@ -11,6 +11,7 @@
 #include "bench/benchproc.h"
 #include "bench/benchstats.h"
 #include "core/registration.h"
+#include "core/values/values.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/exchange/shape/shapeexport.h"
 #include "gis/geometry/area.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/paths/savefile.h"
 #include "platform/tables/shapewriter.h"
 #include "platform/tables/tables.h"
+#include "platform/tables/writebatch.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QCoreApplication>
@@ -341,7 +342,16 @@ void TExportSHPFile::ExportToFile()
     const QString base = target.dir().filePath(target.completeBaseName());
     FileName = base + QStringLiteral(".shp");
     const QString dbfName = base + QStringLiteral(".dbf");
-    if (ExportDBF) CreateDBF();
+    // The rows are written to the table file once, at the end, not row by
+    // row.
+    std::unique_ptr<dx::tables::TWriteBatch> rows;
+    if (ExportDBF && CreateDBF()) {
+        try {
+            rows = std::make_unique<dx::tables::TWriteBatch>(target.dir().absolutePath());
+        } catch (const std::exception&) {
+            // Another batch holds the folder: the rows go one by one.
+        }
+    }
     const auto kind = ShapeType == 1 ? TShapeKind::Point
         : ShapeType == 3             ? TShapeKind::Arc
                                      : TShapeKind::Polygon;
@@ -361,10 +371,12 @@ void TExportSHPFile::ExportToFile()
             }
             if (auto* e = dynamic_cast<TSHPExportElement*>(elements->Get(i))) ExportElement(e);
         }
+        if (rows) rows->Commit();
         CloseDBF();
         writer->Commit();
     } catch (...) {
         m_writer = nullptr;
+        if (rows) rows->Rollback();
         CloseDBF();
         throw;
     }

@@ -10,6 +10,7 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/exchange/registers.h"
 #include "gis/geometry/geometry.h"
+#include "gis/geometry/multigeometry.h"
 
 #include <cmath>
 #include <cstddef>
