@@ -20,6 +20,7 @@
 #include "forest/storage/settings.h"
 #include "gis/cadastre/forest/window/forestforms.h"
 #include "gis/cadastre/window/cadastreforms.h"
+#include "gis/exchange/modelscript/window/layerimportform.h"
 #include "gis/forms/scriptforms.h"
 #include "gis/render/textwindow/stdtxtform.h"
 #include "gis/tools/orvik/window/orvikforms.h"
@@ -69,6 +70,7 @@ void InstallToolWindows()
     InstallScriptForms();
     InstallGraphicWindows();
     InstallOrvikDialogWindows();
+    InstallLayerImportWindow();
     InstallCadastreDialogWindows();
     InstallForestDialogWindows();
 }

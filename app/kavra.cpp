@@ -33,6 +33,7 @@
 #include "gis/app/maintool.h"
 #include "gis/cadastre/forest/window/forestforms.h"
 #include "gis/cadastre/window/cadastreforms.h"
+#include "gis/exchange/modelscript/window/layerimportform.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/tools/orvik/window/orvikforms.h"
@@ -176,6 +177,7 @@ int main(int argc, char** argv)
     RegisterProgramModules();
     if (windowed) InstallGraphicWindows();
     if (windowed) InstallOrvikDialogWindows();
+    if (windowed) InstallLayerImportWindow();
     if (windowed) InstallCadastreDialogWindows();
     if (windowed) InstallForestDialogWindows();
 

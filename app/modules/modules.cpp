@@ -24,8 +24,10 @@
 #include "gis/cadastre/parcels/registration.h"
 #include "gis/controls/registration.h"
 #include "gis/engine/registration.h"
+#include "gis/exchange/modelscript/modelscripts.h"
 #include "gis/exchange/orvik/registration.h"
 #include "gis/exchange/orvikelements.h"
+#include "gis/exchange/shape/shapeexport.h"
 #include "gis/exchange/tables/registration.h"
 #include "gis/fileprocs/fileprocs.h"
 #include "gis/geometry/rectentity.h"
@@ -94,6 +96,7 @@ const TKavraModule kModules[] = {
     {"gis.exchange", RegisterExchangeClasses},
     {"gis.exchange.tables", RegisterExchangeTableClasses},
     {"gis.exchange.orvik", RegisterExchangeOrvikClasses},
+    {"gis.exchange.shape", RegisterExchangeShapeClasses},
     {"gis.units", RegisterUnitClasses},
     {"gis.mapmodel", RegisterMapModelClasses},
     {"gis.procedures", RegisterProcedureClasses},
@@ -109,6 +112,7 @@ const TKavraModule kModules[] = {
     {"gis.raster", RegisterRasterClasses},
     {"gis.render.raster", RegisterRasterRendererClasses},
     {"gis.render.tiles", RegisterTileLayerClasses},
+    {"gis.exchange.modelscript", RegisterExchangeModelScriptClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.views", RegisterViewClasses},
     {"gis.render.sheets", RegisterSheetRendererClasses},

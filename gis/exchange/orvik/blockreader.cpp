@@ -1,14 +1,20 @@
 #include "gis/exchange/orvik/blockreader.h"
 
 #include "core/model/messages.h"
+#include "core/model/properties.h"
+#include "core/values/values.h"
 #include "gis/exchange/orvik/blockformat.h"
 #include "gis/exchange/orvik/blockwrite.h"
+#include "gis/exchange/orvik/kindfilter.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/exchange/registers.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/coordinate.h"
 #include "gis/geometry/geometry.h"
+#include "gis/geometry/multigeometry.h"
 #include "platform/ui/userinteraction.h"
+#include "script/line/condcompiler.h"
+#include "script/line/operators.h"
 
 #include <QFile>
 
@@ -20,6 +26,24 @@ namespace f = dx::orvik::format;
 using namespace dx::orvik;
 
 KAVRA_IMPLEMENT(TOrvikBlockReader, "C_OrvikReader")
+
+void TOrvikBlockReader::DescribeClass(TClassBuilder<TOrvikBlockReader>& b)
+{
+    using E = TOrvikBlockReader;
+    b.prop(
+        "MinSize", [](E* e) { return e->MinSize; }, [](E* e, double v) { e->MinSize = v; });
+    b.prop(
+        "Condition", [](E* e) { return e->Condition; }, [](E* e, const QString& v) { e->Condition = v; });
+    b.readOnly("BlockName", [](E* e) { return e->BlockName(); });
+    b.prop(
+        "Barva", [](E* e) { return e->m_barva; }, [](E* e, qint16 v) { e->SetBarva(v); });
+    b.prop(
+        "Znacka", [](E* e) { return e->m_znacka; }, [](E* e, qint16 v) { e->SetZnacka(v); });
+    b.readOnly("Size", [](E* e) { return qint32(e->LineCount()); }).never();
+}
+
+TOrvikBlockReader::TOrvikBlockReader() = default;
+TOrvikBlockReader::~TOrvikBlockReader() = default;
 
 TOrvikBlockReader::TOrvikBlockReader(const QString& blockDir) { Open(blockDir); }
 
@@ -55,6 +79,69 @@ void TOrvikBlockReader::Assign(const QString& blockDir, const QByteArray& crd, c
 
 void TOrvikBlockReader::Report(const QString& text) { PostTextMsg(tm_AddToProtocol, text); }
 
+// ---- Selection -----------------------------------------------------------------
+
+void TOrvikBlockReader::SetFiltrDruhu(TFiltrDruhuObjektu* filter)
+{
+    if (filter != m_filter.get()) m_filter.reset(filter);
+}
+
+void TOrvikBlockReader::SetProps(TEntity* list)
+{
+    if (!list) return;
+    for (int i = 0; i < list->Count(); ++i) {
+        auto* item = dynamic_cast<TTypeElement*>(list->Get(i));
+        if (!item || !item->GetName().startsWith(QLatin1Char('@'))) continue;
+        SetPublishedPropText(this, item->GetName().mid(1).left(255), item->GetAsString());
+    }
+}
+
+bool TOrvikBlockReader::OKFiltrDruhu(QChar letter, TElement* element) const
+{
+    return !m_filter || m_filter->OKDruh(letter, element);
+}
+
+bool TOrvikBlockReader::OKCondition(TElement* element)
+{
+    if (Condition.isEmpty()) return true;
+    try {
+        if (!m_condition || m_conditionText != Condition) {
+            m_condition.reset();
+            m_conditionText = Condition;
+            m_condition.reset(CreateCondition(Condition));
+        }
+        return IsConditionTrue(element, m_condition.get());
+    } catch (const std::exception&) {
+        dx::ui::ui().message(
+            QStringLiteral("Condition processing Error\n") + Condition, dx::ui::MessageKind::Error);
+        return true;
+    }
+}
+
+TDoubleRect TOrvikBlockReader::GetRect(const TObdelnik& r) const
+{
+    const TDoubleCoord a = SourToModel(r.PH), b = SourToModel(r.LD);
+    return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+}
+
+bool TOrvikBlockReader::OKRectLimits(const TObdelnik& r) const
+{
+    if (!m_hasRectLimits) return true;
+    const TDoubleRect g = GetRect(r);
+    return g.MinX <= m_rectLimits.MaxX && g.MaxX >= m_rectLimits.MinX && g.MinY <= m_rectLimits.MaxY
+        && g.MaxY >= m_rectLimits.MinY;
+}
+
+template <class E> E* TOrvikBlockReader::Accept(std::unique_ptr<E> element, QChar letter, bool notify)
+{
+    if (!element) return nullptr;
+    if (m_register) m_register->RegisterObject(element.get());
+    // Freeing a rejected element takes it out of the register again.
+    if (!OKFiltrDruhu(letter, element.get()) || !OKCondition(element.get())) return nullptr;
+    if (notify && OnNewObject) OnNewObject(element.get());
+    return element.release();
+}
+
 void TOrvikBlockReader::ApplyOverrides(qint16& barva, qint16& znacka) const
 {
     if (m_overrideBarva) barva = m_barva;
@@ -71,13 +158,18 @@ bool TOrvikBlockReader::LinRecord(qint64 index, TLin& out) const
 
 // ---- Lines -------------------------------------------------------------------
 
-TOrvikLineElement* TOrvikBlockReader::ReadLin(qint64 index)
+TOrvikLineElement* TOrvikBlockReader::ReadLin(qint64 index) { return ReadLine(index, true); }
+
+TOrvikLineElement* TOrvikBlockReader::ReadLine(qint64 index, bool select)
 {
     TLin r;
     if (!LinRecord(index, r) || !IsReadableLine(r, index)) return nullptr;
+    if (select && !OKRectLimits(r.OpsanyObdelnik)) return nullptr;
     if (m_register) {
         if (auto* known
             = dynamic_cast<TOrvikLineElement*>(m_register->GetObject(QLatin1Char('L'), qint32(index)))) {
+            if (!select) return known;
+            if (!OKFiltrDruhu(QLatin1Char('L'), known) || !OKCondition(known)) return nullptr;
             ApplyOverrides(known->Barva, known->Znacka);
             return known;
         }
@@ -91,7 +183,7 @@ TOrvikLineElement* TOrvikBlockReader::ReadLin(qint64 index)
         return nullptr;
     };
     std::vector<qint64> indexes;
-    if (MinSize > size)
+    if (select && MinSize > size)
         indexes = {r.PrvniSour, r.PosledniSour};
     else if (r.PosledniSour >= r.PrvniSour) {
         if (r.PrvniSour < 0 || r.PosledniSour >= m_crd.Count()) return invalid();
@@ -114,7 +206,7 @@ TOrvikLineElement* TOrvikBlockReader::ReadLin(qint64 index)
     element->Druh = r.Druh;
     element->Barva = r.Barva;
     element->Znacka = r.Znacka;
-    ApplyOverrides(element->Barva, element->Znacka);
+    if (select) ApplyOverrides(element->Barva, element->Znacka);
     element->Presnost = r.Presnost;
     element->Symbol = r.Symbol;
     element->LeftArea = r.LevaPlocha;
@@ -123,14 +215,18 @@ TOrvikLineElement* TOrvikBlockReader::ReadLin(qint64 index)
     geometry->SetAbsRefX(ref.X);
     geometry->SetAbsRefY(ref.Y);
     geometry->SetAngle(r.UhelKolmice);
-    if (m_register) m_register->RegisterObject(element.get());
-    return element.release();
+    if (!select) {
+        if (m_register) m_register->RegisterObject(element.get());
+        return element.release();
+    }
+    return Accept(std::move(element), QLatin1Char('L'), true);
 }
 
 TOrvikPointElement* TOrvikBlockReader::ReadLineSymbol(qint64 index)
 {
     TLin r;
-    if (!LinRecord(index, r) || index == 0 || (r.Atributy & f::lin::ZrusenaL) || r.Symbol <= 999)
+    if (!LinRecord(index, r) || index == 0 || (r.Atributy & f::lin::ZrusenaL) || r.Symbol <= 999
+        || !OKRectLimits(r.OpsanyObdelnik))
         return nullptr;
     auto* point = new TPointElement();
     const TDoubleCoord at = SourToModel(r.PolohaSour);
@@ -143,6 +239,11 @@ TOrvikPointElement* TOrvikBlockReader::ReadLineSymbol(qint64 index)
     element->Barva = r.Barva;
     element->Znacka = r.Symbol;
     element->Presnost = r.Presnost;
+    if (!OKFiltrDruhu(QLatin1Char('L'), element)) {
+        delete element;
+        return nullptr;
+    }
+    if (OnNewObject) OnNewObject(element);
     return element;
 }
 
@@ -185,15 +286,21 @@ TOrvikAreaElement* TOrvikBlockReader::ReadArea(qint64 index)
     const char* rec = m_are.Record(index);
     if (!rec || index == 0) return nullptr;
     TPlocha a = DecodePlocha(rec);
-    if (!IsUsableAreaRecord(a.Atributy, a.Vymera)) return nullptr;
+    if (!IsUsableAreaRecord(a.Atributy, a.Vymera) || !OKRectLimits(a.OpsanyObdelnik)) return nullptr;
     a.Cislo = qint32(index);
     if (m_register) {
         if (auto* known
             = dynamic_cast<TOrvikAreaElement*>(m_register->GetObject(QLatin1Char('P'), a.Cislo))) {
+            if (!OKFiltrDruhu(QLatin1Char('P'), known) || !OKCondition(known)) return nullptr;
             ApplyOverrides(known->Barva, known->Znacka);
             return known;
         }
     }
+    return Accept(BuildBoundary(a), QLatin1Char('P'), true);
+}
+
+std::unique_ptr<TOrvikAreaElement> TOrvikBlockReader::BuildBoundary(const TPlocha& a)
+{
     TLin first;
     bool left = true;
     qint32 firstNo = 0;
@@ -250,8 +357,153 @@ TOrvikAreaElement* TOrvikBlockReader::ReadArea(qint64 index)
     element->LineNo = a.PrvniLinie;
     element->PaterNo = a.CisloOtce;
     element->HasChildren = a.MaEnklavu;
-    if (m_register) m_register->RegisterObject(element.get());
-    return element.release();
+    return element;
+}
+
+bool TOrvikBlockReader::AreaRecord(qint64 index, TPlocha& out) const
+{
+    const char* rec = m_are.Record(index);
+    if (!rec || index == 0) return false;
+    out = DecodePlocha(rec);
+    out.Cislo = qint32(index);
+    return IsUsableAreaRecord(out.Atributy, out.Vymera);
+}
+
+bool TOrvikBlockReader::IsOutsideArea(qint32 number) const
+{
+    TPlocha a;
+    return number <= 0 || !AreaRecord(number, a);
+}
+
+bool TOrvikBlockReader::WalkLines(
+    TPolyLineAreaElement* target, qint32 areaNo, qint32 startNo, bool startLeft, bool hole)
+{
+    if (!m_register) {
+        m_ownRegister = std::make_unique<TOrvikBlockRegister>();
+        m_ownRegister->SetName(m_blockDir);
+        m_register = m_ownRegister.get();
+    }
+    const QString area = QString::number(areaNo);
+    qint32 lineNo = startNo;
+    bool left = startLeft;
+    TDoubleCoord start {};
+    for (int step = 0;; ++step) {
+        TOrvikLineElement* line = step < kMaxWalk ? ReadLine(lineNo, SelectBoundaryLines) : nullptr;
+        auto* shape = line ? dynamic_cast<TPolyLineElement*>(line->GetGeometry()) : nullptr;
+        if (!shape || shape->CoordsView().empty()) {
+            Report(QStringLiteral("Pro plochu č.") + area + QStringLiteral(" se nepodařilo nalézt linii č.")
+                + QString::number(lineNo) + (hole ? QStringLiteral(" -Hole error") : QString()));
+            return false;
+        }
+        target->AddPolyLine(shape, left);
+        const auto coords = shape->CoordsView();
+        if (step == 0) start = left ? coords.front() : coords.back();
+        const TDoubleCoord end = left ? coords.back() : coords.front();
+        TLin record, next;
+        bool nextLeft = false;
+        LinRecord(lineNo, record);
+        const TKohoZaco& link = left ? record.LevouNohou : record.PravouRukou;
+        if (!NextLine(record, left, next, nextLeft)) {
+            Report(m_blockDir + QStringLiteral(":Pro plochu č.") + area + QStringLiteral(" a linii č.")
+                + QString::number(lineNo) + QStringLiteral(" nelze načíst další linii vlevo"));
+            return false;
+        }
+        lineNo = link.Koho;
+        left = nextLeft;
+        if (lineNo == startNo && (hole ? end == start : left == startLeft)) return true;
+    }
+}
+
+TOrvikAreaElement* TOrvikBlockReader::ReadAreaLines(qint64 index)
+{
+    TPlocha a;
+    if (!AreaRecord(index, a) || !OKRectLimits(a.OpsanyObdelnik)) return nullptr;
+    if (m_register) {
+        if (auto* known
+            = dynamic_cast<TOrvikAreaElement*>(m_register->GetObject(QLatin1Char('P'), a.Cislo))) {
+            if (!OKFiltrDruhu(QLatin1Char('P'), known) || !OKCondition(known)) return nullptr;
+            ApplyOverrides(known->Barva, known->Znacka);
+            return known;
+        }
+    }
+    return Accept(BuildAreaLines(a), QLatin1Char('P'), true);
+}
+
+std::unique_ptr<TOrvikAreaElement> TOrvikBlockReader::BuildAreaLines(const TPlocha& a)
+{
+    const QString number = QString::number(a.Cislo);
+    TLin first;
+    bool left = true;
+    qint32 firstNo = 0;
+    if (!FindFirstLine(a, first, left, firstNo)) {
+        Report(m_blockDir + QStringLiteral(": Nelze načíst pro plochu č.") + number
+            + QStringLiteral(" linii č.") + QString::number(a.PrvniLinie));
+        return nullptr;
+    }
+    auto shape = std::make_unique<TPolyLineAreaElement>();
+    if (!WalkLines(shape.get(), a.Cislo, firstNo, left, false) || shape->Count() == 0) {
+        Report(m_blockDir + QStringLiteral(":Nelze načíst linie pro plochu č.") + number
+            + QStringLiteral(" linii"));
+        return nullptr;
+    }
+    const TDoubleCoord ref = SourToModel(a.Sour);
+    shape->SetAbsRefX(ref.X);
+    shape->SetAbsRefY(ref.Y);
+    auto element = std::make_unique<TOrvikAreaElement>();
+    element->SetGeometry(shape.release());
+    element->Cislo = a.Cislo;
+    element->Druh = a.Druh;
+    element->Barva = a.Barva;
+    element->Znacka = a.Znacka;
+    ApplyOverrides(element->Barva, element->Znacka);
+    element->LineNo = a.PrvniLinie;
+    element->PaterNo = a.CisloOtce;
+    element->HasChildren = a.MaEnklavu;
+    return element;
+}
+
+TPolyLineAreaElement* TOrvikBlockReader::ReadHole(qint64 index)
+{
+    TPlocha a;
+    if (!AreaRecord(index, a)) return nullptr;
+    const QString number = QString::number(a.Cislo);
+    const auto failed = [&] {
+        Report(m_blockDir + QStringLiteral(":Nelze načíst pro plochu č.") + number
+            + QStringLiteral(" linii č.") + QString::number(a.PrvniLinie)
+            + QStringLiteral(" -Hole error nebo co"));
+        return nullptr;
+    };
+    TLin line;
+    bool left = true;
+    qint32 firstNo = 0;
+    if (!FindFirstLine(a, line, left, firstNo)) return failed();
+    // Along the enclave's boundary to a line that its parent, or the
+    // outside, lies on.
+    qint32 lineNo = firstNo;
+    for (int step = 0;; ++step) {
+        if (line.LevaPlocha == a.CisloOtce || line.PravaPlocha == a.CisloOtce
+            || IsOutsideArea(line.LevaPlocha) || IsOutsideArea(line.PravaPlocha))
+            break;
+        if (step >= kMaxWalk) return failed();
+        const TKohoZaco link = left ? line.LevouNohou : line.PravouRukou;
+        TLin next;
+        bool nextLeft = false;
+        if (!NextLine(line, left, next, nextLeft)) return failed();
+        if (link.Koho == firstNo) return nullptr;
+        lineNo = link.Koho;
+        line = next;
+        left = nextLeft;
+    }
+    auto ring = std::make_unique<TPolyLineAreaElement>();
+    if (!WalkLines(ring.get(), a.Cislo, lineNo, !left, true) || ring->Count() == 0) {
+        Report(m_blockDir + QStringLiteral(":Nelze načíst linie pro plochu č.") + number
+            + QStringLiteral(" -Hole Error "));
+        return nullptr;
+    }
+    const TDoubleCoord ref = SourToModel(a.Sour);
+    ring->SetAbsRefX(ref.X);
+    ring->SetAbsRefY(ref.Y);
+    return ring.release();
 }
 
 // ---- Points and texts ------------------------------------------------------------
@@ -269,6 +521,7 @@ TOrvikPointElement* TOrvikBlockReader::ReadPoint(qint64 index)
     if (m_register) {
         if (auto* known
             = dynamic_cast<TOrvikPointElement*>(m_register->GetObject(QLatin1Char('B'), qint32(index)))) {
+            if (!OKFiltrDruhu(QLatin1Char('B'), known) || !OKCondition(known)) return nullptr;
             ApplyOverrides(known->Barva, known->Znacka);
             return known;
         }
@@ -285,8 +538,7 @@ TOrvikPointElement* TOrvikBlockReader::ReadPoint(qint64 index)
     element->Znacka = b.Znacka;
     ApplyOverrides(element->Barva, element->Znacka);
     element->Presnost = b.Presnost;
-    if (m_register) m_register->RegisterObject(element.get());
-    return element.release();
+    return Accept(std::move(element), QLatin1Char('B'), true);
 }
 
 TOrvikTextElement* TOrvikBlockReader::ReadText(qint64 index)
@@ -298,6 +550,7 @@ TOrvikTextElement* TOrvikBlockReader::ReadText(qint64 index)
     if (m_register) {
         if (auto* known
             = dynamic_cast<TOrvikTextElement*>(m_register->GetObject(QLatin1Char('T'), qint32(index)))) {
+            if (!OKFiltrDruhu(QLatin1Char('T'), known) || !OKCondition(known)) return nullptr;
             ApplyOverrides(known->Barva, known->Znacka);
             return known;
         }
@@ -324,5 +577,11 @@ TOrvikTextElement* TOrvikBlockReader::ReadText(qint64 index)
     element->CodePage = m_info.CodePage;
     element->SetStartPoint(new T2DCoordinate(at.X, at.Y));
     if (m_register) m_register->RegisterObject(element.get());
+    if (!OKFiltrDruhu(QLatin1Char('T'), element.get())) return nullptr;
     return element.release();
+}
+
+TOrvikAreaElement* TOrvikBlockReader::AcceptArea(std::unique_ptr<TOrvikAreaElement> area)
+{
+    return Accept(std::move(area), QLatin1Char('P'), true);
 }

@@ -120,6 +120,22 @@ bool TOrvikBlockWriter::WriteLin2(TOrvikLineElement* element)
     return true;
 }
 
+bool TOrvikBlockWriter::WriteLinCisla(TOrvikLineElement* element, qint32 left, qint32 right)
+{
+    TLin r;
+    if (!WriteLinRecord(element, r)) return false;
+    r.Druh = Druh >= 1 ? Druh : element->Druh;
+    r.Atributy = 0;
+    r.LevaPlocha = left;
+    r.PravaPlocha = right;
+    r.LevouRukou = r.LevouNohou = r.PravouRukou = r.PravouNohou = {-1, false};
+    char rec[f::lin::kSize];
+    EncodeLin(r, rec);
+    Place(m_lin, r.Cislo, f::lin::kSize, rec);
+    m_linChanged = true;
+    return true;
+}
+
 bool TOrvikBlockWriter::WriteArea(TOrvikAreaElement* element, qint32 firstLine)
 {
     auto* area = element ? dynamic_cast<TAreaElement*>(element->GetGeometry()) : nullptr;

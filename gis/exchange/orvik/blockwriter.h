@@ -42,6 +42,9 @@ public:
     // At the record of its Cislo with its own areas and kind (or Druh),
     // marked without topology when NoTopology is set; no links.
     bool WriteLin2(TOrvikLineElement* element);
+    // As WriteLin2 with the areas given on its left and right and without
+    // the mark of a line without topology.
+    bool WriteLinCisla(TOrvikLineElement* element, qint32 left, qint32 right);
     bool WriteArea(TOrvikAreaElement* element, qint32 firstLine);
     bool WritePoint(TOrvikPointElement* element);
     // Appends a text box and its label; none writes the deleted

@@ -198,6 +198,22 @@ TEST(BlockWriterKinds, AWriterKindReplacesTheLinesKindOnlyWhereAsked)
         writer.WriteLin(l2.get());
         writer.Commit();
     }
+    {
+        // The areas on either side as given, the writer's kind, no mark.
+        TOrvikBlockWriter writer(block, false, false);
+        writer.Druh = 9;
+        auto l3 = Line(3, {M(2, 0), M(3, 3)}, -1, -1);
+        writer.WriteLinCisla(l3.get(), 4, 5);
+        writer.Commit();
+        TRecordFile lines;
+        ASSERT_TRUE(lines.Load(BlockFilePath(block, f::kLinFile), f::lin::kSize));
+        const TLin r3 = DecodeLin(lines.Record(3));
+        EXPECT_EQ(r3.Druh, 9);
+        EXPECT_EQ(r3.Atributy, 0);
+        EXPECT_EQ(r3.LevaPlocha, 4);
+        EXPECT_EQ(r3.PravaPlocha, 5);
+        EXPECT_EQ(r3.Cislo, 3);
+    }
     TRecordFile lin;
     ASSERT_TRUE(lin.Load(BlockFilePath(block, f::kLinFile), f::lin::kSize));
     const TLin r1 = DecodeLin(lin.Record(1)), r2 = DecodeLin(lin.Record(2));

@@ -1,8 +1,11 @@
 #include "gis/exchange/orvik/registration.h"
 
 #include "core/model/registry.h"
+#include "gis/exchange/orvik/blockimport.h"
 #include "gis/exchange/orvik/boundarylines.h"
 #include "gis/exchange/orvik/dbfexport.h"
+#include "gis/exchange/orvik/importsources.h"
+#include "gis/exchange/orvik/kindfilter.h"
 #include "gis/exchange/tables/registration.h"
 
 void RegisterExchangeOrvikClasses()
@@ -12,4 +15,8 @@ void RegisterExchangeOrvikClasses()
     done = true;
     RegisterExchangeTableClasses();
     RegisterKavraClass<TExportDBFClass>();
+    RegisterKavraClass<TFiltrDruhuObjektu>();
+    RegisterKavraClass<TOrvikBlockReader>();
+    RegisterKavraClass<TOrvikBlokReader>();
+    RegisterImportSourceClasses();
 }

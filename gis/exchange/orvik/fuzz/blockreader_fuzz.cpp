@@ -1,13 +1,16 @@
 // libFuzzer target of the block reader: any bytes cut into the files of a
 // block (coordinates, lines, areas, points, texts, labels, description),
-// every record read as a line, line symbol, area, point and text. Reading
+// every record read as a line, line symbol, area (as a polygon and as an
+// area of lines, with the hole of an enclave), point and text. Reading
 // ends in elements or nothing, never in a crash, a hang or a read past a
 // file: every element's vertices are finite, and an area's ring is closed.
 #include "core/model/messages.h"
 #include "core/registration.h"
 #include "gis/exchange/orvik/blockreader.h"
 #include "gis/exchange/orvikelements.h"
+#include "gis/exchange/registers.h"
 #include "gis/geometry/geometry.h"
+#include "gis/geometry/multigeometry.h"
 
 #include <cmath>
 #include <cstddef>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 [[noreturn]] void Fail(const char* what)
@@ -69,6 +73,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = -1; i <= reader.AreaCount(); ++i) {
         std::unique_ptr<TOrvikAreaElement> a(reader.ReadArea(i));
         Check(a.get(), true);
+    }
+    // Areas of their lines and the holes of enclaves, the lines shared
+    // through the register.
+    {
+        TOrvikBlockRegister reg;
+        TOrvikBlockReader lines;
+        lines.Assign(
+            QStringLiteral("B"), parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]);
+        lines.SetRegister(&reg);
+        std::vector<std::unique_ptr<TElement>> kept;
+        for (int i = -1; i <= lines.AreaCount(); ++i) {
+            TOrvikAreaElement* a = lines.ReadAreaLines(i);
+            if (a && reg.GetObject(QLatin1Char('P'), a->Cislo) == a && a->GetOwnersCount() == 1) {
+                Check(a, false);
+            }
+            kept.emplace_back(lines.ReadHole(i));
+        }
     }
     for (int i = -1; i <= reader.PointCount(); ++i)
         std::unique_ptr<TOrvikPointElement> p(reader.ReadPoint(i));

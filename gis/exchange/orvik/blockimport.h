@@ -1,0 +1,60 @@
+#pragma once
+// A whole Orvik block, or one object type of it, read into map layers:
+// collections of Orvik map elements named after the block, areas made of
+// their boundary lines (or as polygons) with their enclaves as holes, the
+// selection (kinds, condition, rectangle, minimum size, colour and style)
+// applied as the record reader applies it; elements are found again in
+// the world's register of the block, so that a second import of the same
+// block adds the same elements to its new layers.
+#include "gis/exchange/orvik/blockreader.h"
+
+#include <QSet>
+
+class TAreaCollection;
+class TPointCollection;
+class TPolyLineCollection;
+class TRectEntity;
+class TTextCollection;
+
+class TOrvikBlokReader : public TOrvikBlockReader {
+    KAVRA_CLASS(TOrvikBlokReader, TOrvikBlockReader)
+public:
+    static void DescribeClass(TClassBuilder<TOrvikBlokReader>& b);
+    TOrvikBlokReader() = default;
+    // Reads the block and registers what it reads in the world's register
+    // (made when the world has none).
+    explicit TOrvikBlokReader(const QString& blockDir);
+    void CreateBlock(const QString& blockDir);
+
+    TCodePage CodePage() const { return Info().CodePage; }
+    // Areas as polygons of their boundaries instead of areas of lines.
+    bool ReadAreaAsBoundary = false;
+
+    // Each a new collection (the caller's) of one object type, named
+    // directory + " " + type (LIN, PNT, LINSYM, ARE, TXT).
+    TPolyLineCollection* ReadLines();
+    TPointCollection* ReadPoints();
+    TPointCollection* ReadLineSymbols();
+    TAreaCollection* ReadAreas();
+    TTextCollection* ReadTexts();
+    // "BLOK: " + directory holding the areas, lines, points and texts.
+    TRectEntity* ReadBlock();
+
+    // The area of a record with its parent read first and its hole put
+    // into the parent; added to the collection when it passes. Parents are
+    // followed at most kMaxParents deep and never round a circle.
+    TOrvikAreaElement* ReadAreaRecord(TAreaCollection* collection, qint64 index);
+    static constexpr int kMaxParents = 256;
+
+private:
+    void NameCollection(TEntity* collection, const QString& type) const;
+    bool IsInRectLimits(TElement* element) const;
+    QSet<qint64> m_inProgress;
+};
+
+// The block's declared rectangle in model coordinates (MinX, MinY, MaxX,
+// MaxY); all zero without INFO.TXT or its key.
+TDoubleRect ReadBlockRectangle(const QString& blockDir);
+// True for a block without a declared extent; otherwise whether the
+// rectangle overlaps the block's (closed intervals).
+bool BlockOverlapsRect(const QString& blockDir, const TDoubleRect& rect);
