@@ -27,6 +27,8 @@
 #include "gis/exchange/orvik/registration.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/exchange/tables/registration.h"
+#include "gis/exchange/xml/forestplan/forestplanxml.h"
+#include "gis/exchange/xml/registration.h"
 #include "gis/fileprocs/fileprocs.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geoprocs/registration.h"
@@ -92,6 +94,7 @@ const TKavraModule kModules[] = {
     {"gis.exchange", RegisterExchangeClasses},
     {"gis.exchange.tables", RegisterExchangeTableClasses},
     {"gis.exchange.orvik", RegisterExchangeOrvikClasses},
+    {"gis.exchange.xml", RegisterExchangeXmlClasses},
     {"gis.units", RegisterUnitClasses},
     {"gis.mapmodel", RegisterMapModelClasses},
     {"gis.procedures", RegisterProcedureClasses},
@@ -149,6 +152,7 @@ const TKavraModule kModules[] = {
     {"forest.entry", RegisterForestEntryClasses},
     {"forest.batch", RegisterForestBatchClasses},
     {"forest.xlsreports", RegisterForestXlsReportClasses},
+    {"gis.exchange.xml.forestplan", RegisterExchangeForestPlanClasses},
 };
 
 }  // namespace
