@@ -83,6 +83,19 @@ const TLevel kLevels[] = {{"Oddeleni", "ODD", "ODD"}, {"dilec", "DIL", "DIL"}, {
     {"ost_poz", "OST", "OST"}, {"ps", "PSK", "PSK"}, {"etaz", "ETZ", "ETAZ"}, {"drevina", "DRV", "DR_ZKR"},
     {"zalesneni", "ZAL", "ZAL_DR"}};
 
+// The table of the rows a row of the table hangs under.
+const char* ParentTable(const std::string& table)
+{
+    if (table == "dilec") return "Oddeleni";
+    if (table == "porost") return "dilec";
+    if (table == "ps" || table == "prekryv" || table == "bezlesi" || table == "jine_poz"
+        || table == "ost_poz")
+        return "porost";
+    if (table == "etaz") return "ps";
+    if (table == "drevina" || table == "zalesneni") return "etaz";
+    return "";
+}
+
 const TLevel* LevelOf(const std::string& table)
 {
     for (const TLevel& l : kLevels)
@@ -128,7 +141,7 @@ void TXmlSink::Row(TSampleDatabase database, const std::string& table, const TSa
     if (table == "Oddeleni")
         m_compartments.push_back({table, row});
     else
-        m_children[Id(row, "VAZBA")].push_back({table, row});
+        m_children[{ParentTable(table), Id(row, "VAZBA")}].push_back({table, row});
 }
 
 void TXmlSink::Finish()
@@ -145,7 +158,7 @@ void TXmlSink::Finish()
         out += "<ODD" + Attributes(LevelOf("Oddeleni"), compartment.row) + ">\r\n";
         while (!stack.empty()) {
             TFrame& f = stack.back();
-            const auto it = m_children.find(Id(f.record->row, "ID"));
+            const auto it = m_children.find({f.record->table, Id(f.record->row, "ID")});
             if (it == m_children.end() || f.next >= it->second.size()) {
                 out += std::string("</") + LevelOf(f.record->table)->element + ">\r\n";
                 stack.pop_back();

@@ -37,8 +37,9 @@ private:
     };
     std::filesystem::path m_file;
     TSampleRow m_lhc;
-    // Parent ID -> the records below it in arrival order.
-    std::map<std::int64_t, std::vector<TRecord>> m_children;
+    // (parent's table, parent's ID) -> the records below it in arrival
+    // order: each table numbers its rows on its own.
+    std::map<std::pair<std::string, std::int64_t>, std::vector<TRecord>> m_children;
     std::vector<TRecord> m_compartments;
 };
 

@@ -115,7 +115,13 @@ TEST_F(XmlReader, EncodingsAreReadAsDeclared)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TXML_FileElement* d = Read(c.bytes);
+        TXML_FileElement* d = nullptr;
+        try {
+            d = Read(c.bytes);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+            continue;
+        }
         ASSERT_EQ(d->Count(), 1);
         EXPECT_EQ(Child(d, 0)->Text, expected);
         EXPECT_EQ(Child(d, 0)->Attribute(QStringLiteral("t")), expected);

@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace dx::xml {
 
@@ -39,21 +38,32 @@ bool IsUnicode(const QString& declared)
     return e == QLatin1String("UTF-8") || e == QLatin1String("UTF8") || e.startsWith(QLatin1String("UTF-16"));
 }
 
-// Whether the bytes are UTF-8, a sequence cut by the chunk's end allowed.
+// Whether the bytes are UTF-8 (well-formed sequences, no overlong forms),
+// a sequence cut by the chunk's end allowed.
 bool LooksUtf8(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    qsizetype end = bytes.size();
-    // A lead byte whose sequence the chunk cuts is left out.
-    for (qsizetype back = 1; back <= 3 && back <= end; ++back) {
-        const unsigned char c = static_cast<unsigned char>(bytes[end - back]);
-        if ((c & 0xC0) == 0x80) continue;
-        const int need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (need > back) end -= back;
-        break;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        int more = 0;
+        if (c < 0x80)
+            more = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            more = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            more = 3;
+        else
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            if (i + k >= n) return true;  // cut by the chunk's end
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+        }
+        i += 1 + more;
     }
-    (void)decoder.decode(QByteArrayView(bytes.constData(), end));
-    return !decoder.hasError();
+    return true;
 }
 
 }  // namespace
@@ -148,8 +158,9 @@ bool TXmlStream::Feed()
     QByteArray chunk = m_file->read(ChunkSize());
     if (chunk.isEmpty()) return false;
     if (!m_started) {
-        // The declaration is read from the first chunk: make it hold it whole.
-        while (chunk.size() < 512 && !m_file->atEnd()) chunk += m_file->read(ChunkSize());
+        // The encoding is decided from the first 64 KiB (or the whole of a
+        // shorter file), whatever the size of the chunks read after them.
+        while (chunk.size() < 64 * 1024 && !m_file->atEnd()) chunk += m_file->read(ChunkSize());
         StartEncoding(chunk);
     }
     m_fed += chunk.size();

@@ -11,6 +11,7 @@
 
 #include "forest/storage/paradox98/maintenance98.h"
 #include "forest/storage/paradox98/source98.h"
+#include "forest/storage/plan/compartmentdump_test.h"
 #include "forest/storage/plan/levels.h"
 #include "forest/storage/plan/saver.h"
 #include "forest/unit/unitfixture_test.h"
@@ -26,10 +27,6 @@ namespace forestplanxml_test {
 
 const char* const kPlanTables[] = {"Oddeleni", "dilec", "porost", "prekryv", "ZvlSt", "bezlesi", "jine_poz",
     "ost_poz", "ps", "etaz", "drevina", "zalesneni", "poskoz"};
-// The tables the format carries (no special statuses, no damage).
-const char* const kCarried[] = {"Oddeleni", "dilec", "porost", "prekryv", "bezlesi", "jine_poz", "ost_poz",
-    "ps", "etaz", "drevina", "zalesneni"};
-
 // Every record of the subtree, the record first, level by level.
 void ForEachRecord(TLesniPrvek& r, const std::function<void(TLesniPrvek&, int)>& f, int depth = 0)
 {
@@ -42,33 +39,37 @@ void ForEachRecord(TLesniPrvek& r, const std::function<void(TLesniPrvek&, int)>&
     }
 }
 
-// A compartment as its stored values show it, one line a record with every
-// stored published value; the identities of rows, the colour marks and the
-// levels the format does not carry left out.
+// A compartment as the storage suites compare it: the designations and the
+// values both stores carry, level by level (compartmentdump_test.h); the
+// damage of species left out, which the format does not carry, and the
+// areas of afforestation, which the import completes from the storey's area
+// to be afforested and the shares (the rows' own areas rounded otherwise).
 QString Dump(TOddeleni& odd)
 {
-    QString out;
-    ForEachRecord(odd, [&](TLesniPrvek& r, int depth) {
-        const TPlanLevel level = PlanLevelOf(r);
-        if (level == TPlanLevel::ZvlSt || level == TPlanLevel::Poskozeni) return;
-        out += QString(depth * 2, QLatin1Char(' ')) + r.ClassName() + QLatin1Char(' ') + r.GetName()
-            + QLatin1Char('\n');
-        const TClassInfo& cls = r.ClassType();
-        for (int i = 0; i < cls.PropCount(); ++i) {
-            const TPropInfo* p = cls.PropAt(i);
-            if (!p || !p->CanRead() || p->kind == tkClass || p->stored == TStoredRule::Never) continue;
-            if (p->name.endsWith(QLatin1String("_br"), Qt::CaseInsensitive)) continue;
-            QString value;
-            try {
-                value = PropValueString(p->get(&r));
-            } catch (const std::exception&) {
-                value = QStringLiteral("<fails>");
-            }
-            out += QString(depth * 2 + 2, QLatin1Char(' ')) + p->name + QLatin1Char('=') + value
-                + QLatin1Char('\n');
-        }
-    });
-    return out;
+    dx::plantest::TDumpColumns columns;
+    columns.afforestation = {"ZAL_DR", "ZAL_DR_P"};
+    QStringList lines = dx::plantest::DumpCompartment(odd, columns).split(QLatin1Char('\n'));
+    lines.removeIf([](const QString& l) { return l.contains(QLatin1String("POSKOZ_D=")); });
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The columns the format carries as they are stored, by table: the
+// designations and the values the comparison of compartments shows.
+const std::pair<const char*, const char*> kCarriedColumns[] = {{"Oddeleni", "ODD"}, {"dilec", "ODD,DIL"},
+    {"porost", "ODD,DIL,POR,MAJ_KOD,LES_OBL,PAS_OHR"}, {"prekryv", "ODD,DIL,POR,KTG_STR"},
+    {"bezlesi", "ODD,DIL,POR,BZL,BZL_P,KU_KOD,BZL_DRUH"}, {"jine_poz", "ODD,DIL,POR,JP,JP_P,KU_KOD,DRUH_POZ"},
+    {"ost_poz", "ODD,DIL,POR,OST,OST_P"}, {"ps", "ODD,DIL,POR,PSK,PSK_P,PSK_P0,SLT,LT,LES_URAD,PRIB_VZD"},
+    {"etaz", "ODD,DIL,POR,PSK,ETAZ,VEK,HS,ZAKM,ETAZ_PS,OBMYTI,TO_P"},
+    {"drevina", "ODD,DIL,POR,PSK,ETAZ,DR_ZKR,ZAST,VYSKA,BON_A,DR_ZAS_HA,DR_TO,PROC_SOUS"},
+    {"zalesneni", "ODD,DIL,POR,PSK,ETAZ,ZAL_DR,ZAL_DR_P"}};
+
+// The rows of a table of the plan database by the sqlite3 program, sorted.
+QStringList StoredRows(const QString& plan, const char* table, const char* columns)
+{
+    QStringList rows = Sqlite3(
+        plan, QStringLiteral("select %1 from \"%2\"").arg(QLatin1String(columns), QLatin1String(table)));
+    rows.sort();
+    return rows;
 }
 
 class ForestPlanImport : public SampleUnitTest {
@@ -163,10 +164,18 @@ TEST_F(ForestPlanImport, TheSampleImportedIntoAnEmptySqlitePlanIsTheSample)
     Import(target, SampleXml());
     EXPECT_EQ(Messages(), 0)
         << m_ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('\n')).toStdString();
-    // Rows by the sqlite3 program, table by table.
-    for (const char* t : kCarried) {
-        const QString count = QStringLiteral("select count(*) from \"%1\"").arg(QLatin1String(t));
-        EXPECT_EQ(Sqlite3(LitePlan(QStringLiteral("B")), count), Sqlite3(LitePlan(), count)) << t;
+    // The stored values by the sqlite3 program, table by table.
+    for (const auto& [t, columns] : kCarriedColumns) {
+        const QStringList ours = StoredRows(LitePlan(QStringLiteral("B")), t, columns),
+                          sample = StoredRows(LitePlan(), t, columns);
+        EXPECT_EQ(ours.size(), sample.size()) << t;
+        EXPECT_FALSE(ours.isEmpty()) << t;
+        for (qsizetype i = 0; i < qMin(ours.size(), sample.size()); ++i)
+            if (ours[i] != sample[i]) {
+                ADD_FAILURE() << t << " row " << i << "\n  imported " << ours[i].toStdString()
+                              << "\n  sample   " << sample[i].toStdString();
+                break;
+            }
     }
     ExpectSame(Dumps(LiteData()), Dumps(target));
 }
@@ -288,6 +297,9 @@ TEST_F(ForestPlanImport, AKilledImportLeavesEveryCompartmentWhole)
         // The child runs its one test whole, not a part of the program.
         for (const char* v : {"DX_TEST_PARTS", "DX_TEST_PART", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX"})
             env.remove(QLatin1String(v));
+        // What the killed child leaves goes with this test's folder.
+        QDir().mkpath(Path(QStringLiteral("childtmp")));
+        env.insert(QStringLiteral("TMPDIR"), Path(QStringLiteral("childtmp")));
         env.insert(QStringLiteral("DX_XML_IMPORT_CHILD"),
             target + QLatin1Char('|') + xml + QLatin1Char('|') + QString::number(k.afterStored));
         child.setProcessEnvironment(env);
@@ -309,7 +321,9 @@ TEST_F(ForestPlanImport, AKilledImportLeavesEveryCompartmentWhole)
                 << "compartment " << n << " is neither as it was nor as imported";
             imported += asAfter ? 1 : 0;
         }
-        if (k.afterStored > 0) EXPECT_EQ(imported, k.afterStored);
+        if (k.afterStored > 0) {
+            EXPECT_EQ(imported, k.afterStored);
+        }
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using namespace dx::workbook;
+
 namespace {
 
 QString Int(qint32 v) { return QString::number(v); }

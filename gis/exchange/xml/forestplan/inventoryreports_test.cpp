@@ -83,11 +83,14 @@ protected:
         loader.DoIt();
         ASSERT_EQ(ui.texts(dx::ui::Interaction::Kind::Message), QStringList());
     }
-    void TearDown() override { ExcelCloseAllWorkbooks(); }
+    void TearDown() override { dx::workbook::ExcelCloseAllWorkbooks(); }
     // The cells "row,column=value" of the sheet List1 of the report, by openpyxl.
     QStringList Cells(const QString& name)
     {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        // The system's Python, which has openpyxl (another one on the path may not).
+        const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
+            ? QStringLiteral("/usr/bin/python3")
+            : QStandardPaths::findExecutable(QStringLiteral("python3"));
         QProcess p;
         p.start(python,
             {QStringLiteral("-c"),
@@ -177,13 +180,15 @@ TEST_F(InventoryReports, GroupAndCategorySheetsPrintTheSums)
     loader.tiskKategDoXLS();
     loader.tiskTloustTridDoXLS();
     const QStringList groupsSheet = Cells(QStringLiteral("4bHospSkup"));
-    for (const char* c : {"11,2=3", "11,3=32f", "11,4=12.50", "11,5=300", "11,6=200", "11,7=500", "12,2=11",
-             "12,3=21a", "12,4= 2.25", "12,5=50", "12,6=0"})
+    // Texts that read as numbers are numbers in the sheet, as the
+    // spreadsheet takes what is typed into a cell.
+    for (const char* c : {"11,2=3", "11,3=32f", "11,4=12.5", "11,5=300", "11,6=200", "11,7=500", "12,2=11",
+             "12,3=21a", "12,4=2.25", "12,5=50", "12,6=0"})
         EXPECT_TRUE(groupsSheet.contains(QLatin1String(c))) << c << "\n"
                                                             << groupsSheet.join('\n').toStdString();
     const QStringList categories = Cells(QStringLiteral("5KtgTvar"));
-    for (const char* c : {"13,3= 0.00", "13,4=0", "14,3= 2.25", "14,4=50", "14,6=100", "15,3=12.50",
-             "15,4=300", "15,5=200", "15,6=900"})
+    for (const char* c : {"13,3=0", "13,4=0", "14,3=2.25", "14,4=50", "14,6=100", "15,3=12.5", "15,4=300",
+             "15,5=200", "15,6=900"})
         EXPECT_TRUE(categories.contains(QLatin1String(c))) << c << "\n"
                                                            << categories.join('\n').toStdString();
     const QStringList classes = Cells(QStringLiteral("3ePilTloustTrid3"));
@@ -197,7 +202,7 @@ TEST_F(InventoryReports, PlotWorkbooksSkipThoseWrittenWithoutBark)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("vypocty/InvPlochyS1_1bk.xlsx"))));
     const QStringList plot = Cells(QStringLiteral("InvPlochyS1_1bk"));
     for (const char* c :
-        {"2,1=Stratum:", "2,3=S1", "2,6=1", "2,18=03", "7,1=1", "7,6=SM", "7,25=    0.52", "10,4=0"})
+        {"2,1=Stratum:", "2,3=S1", "2,6=1", "2,18=3", "7,1=1", "7,6=SM", "7,25=0.52", "10,4=0"})
         EXPECT_TRUE(plot.contains(QString::fromUtf8(c))) << c << "\n" << plot.join('\n').toStdString();
     QFile::remove(dir.filePath(QStringLiteral("vypocty/InvPlochyS1_2bk.xlsx")));
     loader.tiskInvPlochDoXLS(true);

@@ -79,6 +79,15 @@ TEST_F(InventoryImport, RecordsFollowTheDocumentOrderNotTheNesting)
     EXPECT_EQ(g->DrevinaPilMN()->Count(), 1);
 }
 
+TEST_F(InventoryImport, TheLastBytesOfTheFileAreRead)
+{
+    // No line end after the root's end tag: the last value is read whole.
+    Run("<DATAISLH><HOS HOS=\"12\" HOS_TEXT='a&lt;b'/></DATAISLH>");
+    ASSERT_EQ(groups.Count(), 1);
+    EXPECT_EQ(groups.Get(0)->GetPropertyStringByName(QStringLiteral("HOS")), "12");
+    EXPECT_EQ(groups.Get(0)->GetPropertyStringByName(QStringLiteral("HOS_TEXT")), "a<b");
+}
+
 TEST_F(InventoryImport, AFileCutShortKeepsWhatWasReadAndSaysWhy)
 {
     Run("<DATAISLH><VS Stratum=\"S1\"/><IP LOKALITA=\"1\"/><VZ KMEN=");

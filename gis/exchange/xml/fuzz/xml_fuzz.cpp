@@ -3,7 +3,7 @@
 // document tree, then walked as a schema into a schema model whose every
 // attribute checks a few values. Reading ends in a tree or in the reader's
 // error, never in a crash, a hang or an unbounded recursion; a second
-// reading gives the same tree; every check answers.
+// reading gives the same tree; every check answers the same twice.
 #include "gis/exchange/xml/schema.h"
 #include "gis/exchange/xml/xmldocument.h"
 #include "gis/exchange/xml/xmlstream.h"
@@ -99,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int k = 0; k < attributes->Count(); ++k)
             if (Txs_Attribute* a = attributes->GetAttribute(k))
                 for (const char* v : {"", "A", "12", "1,5", "-3.25", "abc12"}) {
-                    QString err = QStringLiteral("unchanged");
+                    QString err, again;
                     const bool ok = a->CheckRestriction(QString::fromLatin1(v), err);
-                    if (ok && err == QLatin1String("unchanged"))
-                        Fail("a check left its error text undefined");
+                    if (a->CheckRestriction(QString::fromLatin1(v), again) != ok || again != err)
+                        Fail("a check answered twice differently");
                 }
     }
     delete model;
