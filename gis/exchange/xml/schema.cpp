@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 KAVRA_IMPLEMENT(TDTDModelElement, "XML")
 KAVRA_IMPLEMENT(Txs_Type, "XML")
@@ -21,7 +22,27 @@ KAVRA_IMPLEMENT(TDTDModel, "XML")
 
 namespace {
 const QString kEmptyName = QStringLiteral("___");
+
+// Whether the simple types reached from `from` (its type, a union's
+// members, theirs in turn) include `target`: a type may not contain itself.
+bool LeadsTo(Txs_Attribute* from, const Txs_Attribute* target)
+{
+    std::vector<Txs_Attribute*> stack {from};
+    QSet<Txs_Attribute*> seen;
+    while (!stack.empty()) {
+        Txs_Attribute* a = stack.back();
+        stack.pop_back();
+        if (a == target) return true;
+        if (!a || seen.contains(a)) continue;
+        seen.insert(a);
+        if (auto* u = dynamic_cast<Txs_Union*>(a))
+            for (Txs_AttributeType* m : u->Members()) stack.push_back(m);
+        else
+            stack.push_back(a->xs_AType());
+    }
+    return false;
 }
+}  // namespace
 
 bool ReadFloatEitherSeparator(const QString& text, double& value)
 {
@@ -243,6 +264,8 @@ Txs_AttributeType* Txs_Attribute::xs_AType() const { return m_type; }
 void Txs_Attribute::Setxs_AType(Txs_AttributeType* type)
 {
     if (type == m_type || type == this) return;
+    // A type that holds this one would make every check endless.
+    if (type && LeadsTo(type, this)) return;
     // A named simple type belongs to the model's list; it is referred to,
     // not taken over, and never freed here.
     if (m_type && m_type->IsMyOwner(this) && m_type->GetOwnersCount() == 1)
@@ -336,7 +359,7 @@ bool Txs_Attribute::CheckRestriction(const QString& aValue, QString& ErrStr)
 
 void Txs_Union::Setxs_AType(Txs_AttributeType* type)
 {
-    if (!type || type == this) return;
+    if (!type || type == this || LeadsTo(type, this)) return;
     AddElement(type);
     m_current = type;
 }

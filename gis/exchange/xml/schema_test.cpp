@@ -175,4 +175,16 @@ TEST_F(Schema, RecursiveDeclarationsAreFreedWithTheModel)
     delete m;  // the leak checker sees whether the cycle was freed
 }
 
+TEST_F(Schema, ATypeThatWouldHoldItselfIsRefused)
+{
+    TDTDModel m;
+    Txs_AttributeType* s = m.AddSimleType(QStringLiteral("S"));
+    auto* u = new Txs_Union();
+    s->Setxs_AType(u);
+    u->Setxs_AType(s);  // S would be a member of its own union
+    EXPECT_TRUE(u->Members().empty());
+    QString err;
+    EXPECT_FALSE(s->CheckRestriction(QStringLiteral("x"), err)) << "a union without members accepts nothing";
+}
+
 }  // namespace schema_test
