@@ -16,7 +16,7 @@
 // rows our import stored are counted against the file's elements. Each
 // round times both, in turn; the figure is the median of the rounds'
 // ratios. Then the peak resident set of the import at the full size and at
-// a fifth of it.
+// a fifth of it, each in a child process of its own.
 #include "bench/benchproc.h"
 #include "bench/benchsqlite3.h"
 #include "bench/benchstats.h"
@@ -34,6 +34,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
@@ -214,14 +217,23 @@ int main(int argc, char** argv)
     bench::PrintRoundsAgainst(
         "import / (xmllint --stream + sqlite3 inserts), CPU ms", r, "import", "xmllint + sqlite3");
 
+    // Each import in a child process of its own, whose peak starts from
+    // the resident set it was forked with.
     for (const QString& file : {small, big}) {
         const TTarget t
             = EmptyPlan(root, unit, tmp.filePath(QStringLiteral("root/m%1").arg(round++)), sqlite3);
-        bench::ResetPeak();
-        const long before = bench::StatusKb("VmHWM");
-        Import(t, file);
-        std::printf("peak RSS importing %.1f MB: %ld kB (%ld kB before)\n",
-            double(QFileInfo(file).size()) / (1 << 20), bench::StatusKb("VmHWM"), before);
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            const long before = bench::StatusKb("VmRSS");
+            Import(t, file);
+            std::printf("peak RSS importing %.1f MB: %ld kB (%ld kB when the import began)\n",
+                double(QFileInfo(file).size()) / (1 << 20), bench::StatusKb("VmHWM"), before);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
     }
     return 0;
 }
