@@ -22,6 +22,9 @@ PKGS="$PKGS cgi-mapserver mapcache-cgi lighttpd fcgiwrap"
 # Programs are linked by mold where it is installed: the test build links
 # some three hundred programs and shared libraries.
 PKGS="$PKGS mold"
+# XML written and schemas checked by an independent parser and validator
+# (gis/exchange/xml: xmllint --schema, --stream).
+PKGS="$PKGS libxml2-utils"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

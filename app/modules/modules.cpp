@@ -29,6 +29,8 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/exchange/shape/shapeexport.h"
 #include "gis/exchange/tables/registration.h"
+#include "gis/exchange/xml/forestplan/forestplanxml.h"
+#include "gis/exchange/xml/registration.h"
 #include "gis/fileprocs/fileprocs.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geoprocs/registration.h"
@@ -97,6 +99,7 @@ const TKavraModule kModules[] = {
     {"gis.exchange.tables", RegisterExchangeTableClasses},
     {"gis.exchange.orvik", RegisterExchangeOrvikClasses},
     {"gis.exchange.shape", RegisterExchangeShapeClasses},
+    {"gis.exchange.xml", RegisterExchangeXmlClasses},
     {"gis.units", RegisterUnitClasses},
     {"gis.mapmodel", RegisterMapModelClasses},
     {"gis.procedures", RegisterProcedureClasses},
@@ -157,6 +160,7 @@ const TKavraModule kModules[] = {
     {"forest.entry", RegisterForestEntryClasses},
     {"forest.batch", RegisterForestBatchClasses},
     {"forest.xlsreports", RegisterForestXlsReportClasses},
+    {"gis.exchange.xml.forestplan", RegisterExchangeForestPlanClasses},
 };
 
 }  // namespace

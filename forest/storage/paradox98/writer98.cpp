@@ -897,6 +897,26 @@ void SaveOddeleniDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy)
     }
 }
 
+void ReplaceOddeleniDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy)
+{
+    // The stored compartment of the number goes inside the batch the new
+    // one is written in.
+    class TReplacingSink : public TSaveSink98 {
+    public:
+        using TSaveSink98::TSaveSink98;
+        void Begin(TOddeleni& compartment) override
+        {
+            TSaveSink98::Begin(compartment);
+            if (nastavOddeleni_dleCisla(m_m, QString::number(compartment.ODD()))) SmazOddeleni(m_m);
+        }
+    } sink(m, barvy);
+    try {
+        TPlanSaver(sink).SaveNew(odd);
+    } catch (const std::exception& e) {
+        throw Exception(NotSavedText(odd) + QString::fromUtf8(e.what()));
+    }
+}
+
 bool ResaveOddeleniDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy)
 {
     if (odd.RId() == -1) {

@@ -59,6 +59,13 @@ class TPoskozeni;
 // row, with everything below it. All or nothing; throws Exception.
 void SaveOddeleniDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy);
 
+// Writes a compartment made in memory in place of the stored compartment of
+// the same number (ODD), which goes with everything below it; appended when
+// there is none. Deleting the old rows and writing the new ones is one
+// batch: all or nothing, so that a run stopped at any point leaves the
+// compartment as it was or as written. Throws Exception.
+void ReplaceOddeleniDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy);
+
 // A compartment never stored (RId -1) is appended whole (true). Otherwise
 // its row is located: when it is not found, the user is told ("Nepodařilo
 // se mi nastavit oddělení ...") and false is returned with nothing written.

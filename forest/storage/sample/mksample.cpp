@@ -31,6 +31,7 @@
 #include "forest/storage/sample/paradoxsink.h"
 #include "forest/storage/sample/enterprisesink.h"
 #include "forest/storage/sample/exchangesink.h"
+#include "forest/storage/sample/xmlsink.h"
 #include "forest/storage/sample/samplegen.h"
 #include "forest/storage/sample/serverplansink.h"
 
@@ -292,6 +293,8 @@ int main(int argc, char** argv)
         all.Add(stored97.get());
         TExchangeSink exchange(out, unitCode);
         all.Add(&exchange);
+        TXmlSink xml(out, unitCode);
+        all.Add(&xml);
         TServerPlanSink serverPlan(out, unitCode);
         all.Add(&serverPlan);
         TEnterpriseSink enterprise(out, unitCode);
@@ -313,6 +316,7 @@ int main(int argc, char** argv)
                 std::printf("mksample: %d texts cut to the width of their older set's field\n", paradox97->CutTexts());
         }
         exchange.Finish();
+        xml.Finish();
         serverPlan.Finish();
         enterprise.Finish();
         WritePhsIni(out / "LHC" / unitCode / "PHS" / "phs.ini");

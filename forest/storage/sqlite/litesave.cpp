@@ -375,6 +375,22 @@ void SaveOddeleniDB98VCL(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev bar
     TPlanSaver(sink).AppendPass(compartment);
 }
 
+void ReplaceOddeleniDB98VCL(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy)
+{
+    // The stored compartment of the number goes inside the transaction the
+    // new one is written in.
+    class TReplacingSink : public TLiteRowSink {
+    public:
+        using TLiteRowSink::TLiteRowSink;
+        void Begin(TOddeleni& c) override
+        {
+            TLiteRowSink::Begin(c);
+            if (nastavOddeleni_dleCislaVCL(m_m, QString::number(c.ODD()))) SmazOddeleniVCL(m_m);
+        }
+    } sink(m, barvy);
+    TPlanSaver(sink).SaveNew(compartment);
+}
+
 bool ResaveOddeleniDB98VCL(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy)
 {
     TLiteRowSink sink(m, barvy);

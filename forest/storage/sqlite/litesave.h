@@ -146,6 +146,11 @@ bool SmazPresunDoSmazOddeleniVCL(
 // located parents. False only when the compartment's row cannot be located
 // (with a message); nothing is written then.
 bool ResaveOddeleniDB98VCL(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy);
+// Writes a compartment made in memory in place of the stored compartment of
+// the same number (ODD), which goes with everything below it; appended when
+// there is none. One transaction: all or nothing. Throws on failure (the
+// database is as before).
+void ReplaceOddeleniDB98VCL(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy);
 // Appends the compartment and its whole subtree under the current unit
 // header row; every record takes over its new row's identity. A storey's
 // species are ordered by share first.

@@ -1,0 +1,86 @@
+// libFuzzer target of the forest-plan XML import: any bytes as the file,
+// imported into a copy of the sample unit's SQLite plan (made afresh for
+// each input). The import ends in stored compartments or a message, never
+// in a crash, a hang or a read past the input; the plan stays readable and
+// holds each compartment number once.
+#include "gis/exchange/xml/forestplan/forestplanxml.h"
+
+#include "cmake/fuzz/fuzzinput.h"
+#include "forest/records/records.h"
+#include "forest/storage/settings.h"
+#include "forest/unit/lesnicelek.h"
+#include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
+#include "platform/ui/headlessui.h"
+
+#include <QDirIterator>
+
+#include <set>
+
+namespace {
+
+QString g_folder;
+dx::ui::HeadlessUi* g_ui = nullptr;
+
+void CopyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        if (!QFile::copy(file, target)) dx::fuzz::Fail(QStringLiteral("copying ") + file, target);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    g_folder = dx::fuzz::InputFolder(QStringLiteral("forestplan_fuzz"));
+    static dx::ui::HeadlessUi ui;
+    g_ui = &ui;
+    dx::ui::setUi(&ui);
+    RegisterForestUnitClasses();
+    RegisterExchangeForestPlanClasses();
+    dx::paths::setWritableRoot(g_folder + QStringLiteral("/writable"));
+    SetRootDirectory(g_folder + QStringLiteral("/root/"));
+    SetBezDotazuNaAdresar(false);
+    CopyTree(QStringLiteral(DX_FUZZ_SAMPLE_ROOT "/CiselLITE"), g_folder + QStringLiteral("/root/CiselLITE"));
+    CopyTree(
+        QStringLiteral(DX_FUZZ_SAMPLE_ROOT "/LHC/" DX_FUZZ_SAMPLE_UNIT), g_folder + QStringLiteral("/base"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString unit = g_folder + QStringLiteral("/root/U");
+    CopyTree(g_folder + QStringLiteral("/base"), unit);
+    const QString input = g_folder + QStringLiteral("/input.xml");
+    dx::fuzz::WriteInput(input, data, size);
+    {
+        TLHC_XMLLoader l;
+        l.SetStatusBit(TTool::stNoProgress, true);
+        l.PripravLesniCelekZAdresare(unit + QStringLiteral("/data"));
+        if (!l.LesniCelek()) dx::fuzz::Fail(QStringLiteral("preparing the unit"), unit);
+        l.FileName = input;
+        l.DoIt();
+    }
+    // The plan reads, each compartment once.
+    TLesniCelek u;
+    u.NajdiTypDatLHP(false, unit + QStringLiteral("/data"), true, false, true, false);
+    TUnitSource* s = u.Source();
+    if (!s) {
+        std::fprintf(stderr, "forestplan_fuzz: the plan no longer opens\n");
+        std::abort();
+    }
+    std::set<QString> numbers;
+    for (const QString& n : s->CompartmentNumbers())
+        if (!numbers.insert(n.trimmed()).second) {
+            std::fprintf(stderr, "forestplan_fuzz: compartment %s twice\n", qPrintable(n));
+            std::abort();
+        }
+    g_ui->clear();
+    return 0;
+}
