@@ -34,11 +34,7 @@ TStringListElement* FindOrMakeList(TEntity* owner, const QString& name)
 QStringList Names(TStringListElement* list)
 {
     QStringList names;
-    for (int i = 0; list && i < list->Count(); ++i) {
-        QString n = list->GetNameAtIndex(i);
-        if (n.isEmpty()) n = list->GetString(i);
-        names << n;
-    }
+    for (int i = 0; list && i < list->Count(); ++i) names << list->GetString(i);
     return names;
 }
 }  // namespace

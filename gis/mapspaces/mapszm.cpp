@@ -283,8 +283,6 @@ void TMapsZM::SetMapName(const QString& name)
 {
     m_scale = 10000;
     const QString parts[4] = {name.mid(0, 2), name.mid(3, 1), name.mid(4, 1), name.mid(6, 2)};
-    void (TMapsZM::*selectors[4])(qint32)
-        = {&TMapsZM::SetMap200, &TMapsZM::SetMap100, &TMapsZM::SetMap50, &TMapsZM::SetMap10};
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         const int n = parts[i].trimmed().toInt(&ok);
@@ -292,7 +290,12 @@ void TMapsZM::SetMapName(const QString& name)
             dx::ui::ui().message(QStringLiteral("Špatné jméno mapy ZM: ") + name, dx::ui::MessageKind::Error);
             return;
         }
-        (this->*selectors[i])(n);
+        switch (i) {
+        case 0: SetMap200(n); break;
+        case 1: SetMap100(n); break;
+        case 2: SetMap50(n); break;
+        default: SetMap10(n); break;
+        }
     }
 }
 

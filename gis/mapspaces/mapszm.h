@@ -6,6 +6,8 @@
 // parses a name and finds the sheet that holds a point.
 #include "gis/geometry/rectentity.h"
 
+#include <array>
+
 // The four corners of a sheet: [0] north-west, [1] north-east,
 // [2] south-west, [3] south-east; the boundary runs 1, 2, 4, 3.
 using TCorns = std::array<TDoubleCoord, 4>;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace dx::basemap;
@@ -84,11 +85,18 @@ TEST(BaseMapSheets, CreateCoversEverySheetAndSelectsNone)
         Sheet200Corners(n, c);
         for (const TDoubleCoord& p : c) EXPECT_TRUE(zm.PointIsInside(p.X, p.Y)) << n;
     }
-    // The box is no larger than the sheets: its corners are sheet corners.
-    TCorns c1, c16;
-    Sheet200Corners(1, c1);
-    Sheet200Corners(16, c16);
-    EXPECT_DOUBLE_EQ(zm.MinX(), c1[0].X);
+    // The box is no larger than the sheets: its edges are sheet corners.
+    double minX = 1e30, maxY = -1e30;
+    for (int n : kValid) {
+        TCorns c;
+        Sheet200Corners(n, c);
+        for (const TDoubleCoord& p : c) {
+            minX = std::min(minX, p.X);
+            maxY = std::max(maxY, p.Y);
+        }
+    }
+    EXPECT_DOUBLE_EQ(zm.MinX(), minX);
+    EXPECT_DOUBLE_EQ(zm.MaxY(), maxY);
 }
 
 TEST(BaseMapSheets, SelectorsRefuseWhatIsNoSheet)

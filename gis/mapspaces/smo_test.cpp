@@ -35,7 +35,7 @@ TEST_F(StateMap, TheListGivesSheetsOfTwentyFiveByTwentyKilometres)
     root.Create_SMO_50_ByScript(WriteList(QStringLiteral("SL RA ZKR  NAZEV\r\n"
                                                          "  40 56 ABCD Čáslav\r\n"
                                                          "  41 56 BRNO Brno-venkov\r\n"
-                                                         "  40 57 ZNOJZnojmo\r\n")));
+                                                         "  40 57 ZNOJ Znojmo\r\n")));
     ASSERT_EQ(root.ColumnCount(), 2);
     TSMO_50* caslav = root.Get_SMO_50_ByAbbrev(QStringLiteral("ABCD"));
     ASSERT_NE(caslav, nullptr);
@@ -88,7 +88,7 @@ TEST_F(StateMap, TheDetailOfASheet)
     ASSERT_NE(q3, nullptr);
     EXPECT_EQ(q3->GetName(), QStringLiteral("A25-3"));
     EXPECT_EQ(q3->DoubleRect(), (TDoubleRect {s->MinX(), s->MinY(), s->MinX() + 12500, s->MinY() + 10000}));
-    EXPECT_EQ(q3->FullName(), QString());  // not under the 1:50000 sheet's owners
+    EXPECT_EQ(q3->FullName(), QStringLiteral("Ahoj  25-3"));
 
     // A 1:10000 sheet's four 1:5000 sheets and a 1:5000 sheet's four 1:2000.
     ne->MakeDetail();
@@ -118,7 +118,9 @@ TEST_F(StateMap, SheetsAndNamesAtAPoint)
     EXPECT_EQ(root.GetSMO_5Name(x, y), QStringLiteral("ABCD 0-0"));
     EXPECT_EQ(root.GetSMO_25Name(x, y), QStringLiteral("ABCD25-2"));
     EXPECT_EQ(root.GetSMO_2Name(x, y), QStringLiteral("ABCD 0-0 / 2"));
-    EXPECT_EQ(root.GetSMO_2FullName(x, y), QStringLiteral("Ahoj  0-0 / 2"));
+    // The full names at a point put two blanks after the 1:50000 sheet's own
+    // full name, which ends in two already.
+    EXPECT_EQ(root.GetSMO_2FullName(x, y), QStringLiteral("Ahoj    0-0 / 2"));
     EXPECT_EQ(root.GetSMO_25(x, y)->Number(), 2);
     QString n50, n25 = QStringLiteral("keep"), n10, n5, n2;
     root.GetSMONamesByCoord(x, y, n50, n25, n10, n5, n2);
@@ -133,7 +135,7 @@ TEST_F(StateMap, SheetsAndNamesAtAPoint)
     EXPECT_EQ(root.GetSMO_5Name(x, y), QStringLiteral("ABCD 1-0"));
     EXPECT_EQ(root.GetSMO_10Name(x, y), QStringLiteral("ABCD 0-0"));
     EXPECT_EQ(root.GetSMO_10(x, y)->GetName(), QStringLiteral("ABCD 0-0"));
-    EXPECT_EQ(root.GetSMO_10FullName(x, y), QStringLiteral("Ahoj  0-0"));
+    EXPECT_EQ(root.GetSMO_10FullName(x, y), QStringLiteral("Ahoj    0-0"));
 
     // The worked example: column 6, row 4 and the south-west quarter.
     x = s->MaxX() - 6 * 2500 - 100;

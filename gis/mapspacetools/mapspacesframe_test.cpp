@@ -160,7 +160,7 @@ TEST_F(GridsFrame, NamesAtThePointerAndTheSheetANameFinds)
     // No cadastral system file: the pages say so.
     EXPECT_EQ(frame.GusterbergName(), QStringLiteral("Error"));
     frame.ShowNamesAt(0, 0);
-    EXPECT_EQ(frame.SMONames(), (QStringList {" ", "2", " ", " ", " "}));
+    EXPECT_EQ(frame.SMONames(), (QStringList {" ", "", " ", " ", " "}));
 
     TDoubleRect box;
     EXPECT_TRUE(frame.SMOFindRect(QStringLiteral("ABCD"), box));

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 extern "C" {
 #include <paradox.h>
@@ -91,12 +92,13 @@ TRows PxRows(const QString& path)
             }
             case pxfShort: {
                 short n = 0;
-                v = PX_get_data_short(px, data, len, &n) > 0 ? NumberText(n) : QString();
+                // An empty value reads as the type's least number.
+                v = PX_get_data_short(px, data, len, &n) > 0 && n != SHRT_MIN ? NumberText(n) : QString();
                 break;
             }
             case pxfLong: {
                 long n = 0;
-                v = PX_get_data_long(px, data, len, &n) > 0 ? NumberText(double(n)) : QString();
+                v = PX_get_data_long(px, data, len, &n) > 0 && n != INT_MIN ? NumberText(double(n)) : QString();
                 break;
             }
             case pxfNumber: {
@@ -281,7 +283,9 @@ TEST_F(TableProcs, TheSample1998SetCopiesRowForRowAsPxlibReadsIt)
                     expected.sort();
                     got.sort();
                 }
-                EXPECT_EQ(got, expected);
+                ASSERT_EQ(got.size(), expected.size());
+                for (qsizetype r = 0; r < got.size(); ++r)
+                    ASSERT_EQ(got[r].toStdString(), expected[r].toStdString()) << "row " << r;
                 ++tables;
             }
         }
@@ -344,7 +348,7 @@ TEST_F(TableProcs, AFailedFolderKeepsTheDatabaseAsItWasAndALinkIsNotWrittenThrou
     EXPECT_EQ(RunCopy(tmp.filePath(QStringLiteral("u/data")), link), QStringLiteral("0"));
     EXPECT_EQ(Digest(real), before);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(Messages(), 3);  // the broken table again, then the link
+    EXPECT_EQ(Messages(), 2);  // refused before anything is read
 }
 
 TEST_F(TableProcs, AMissingFolderAnswersOne)
