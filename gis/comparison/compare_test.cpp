@@ -135,7 +135,7 @@ TEST_F(Comparison, PropertiesOfTheCompareScriptAndStopClasses)
     EXPECT_EQ(b->GlobalStatus, csDifference);
 
     // A differing entity is not descended into without CompareThruDifference.
-    strings->Properties()->Clear();
+    strings->Properties()->FreeAll();
     script->SetActualClassName(QStringLiteral("TOwnerEntity"));
     auto* entities = dynamic_cast<TCompareClassModel*>(script->ActualItem());
     ASSERT_NE(entities, nullptr);

@@ -58,6 +58,22 @@ void CollectViews(TEntity* entity, std::vector<TView*>& views, int depth = 0)
     }
 }
 
+// A copy of a map space for a sheet or a filler to own: its rectangle,
+// name, number, abbreviation, scale, column and row.
+TRectEntity* CopyMapSpace(TRectEntity* space)
+{
+    auto* copy = space ? dynamic_cast<TRectEntity*>(space->ClassType().create()) : nullptr;
+    if (!copy) return nullptr;
+    copy->Assign(space);
+    copy->SetName(space->GetName());
+    for (const char* name : {"Cislo", "Zkratka", "Scale", "Col", "Row"}) {
+        const QString prop = QString::fromLatin1(name);
+        if (space->HasPropertyByName(prop))
+            copy->SetPropertyStringByName(prop, space->GetPropertyStringByName(prop));
+    }
+    return copy;
+}
+
 QString WithDelimiter(const QString& dir)
 {
     if (dir.isEmpty() || dir.endsWith(QLatin1Char('/')) || dir.endsWith(QLatin1Char('\\'))) return dir;
@@ -427,12 +443,7 @@ void TMapSheetFiller::DoIt()
     }
     if (TRectEntity* space = MapSpace()) {
         // The sheet takes its own copy; the filler keeps the one it was given.
-        auto* copy = dynamic_cast<TRectEntity*>(space->ClassType().create());
-        if (copy) {
-            copy->Assign(space);
-            copy->SetName(space->GetName());
-            sheet->SetMapSpace(copy);
-        }
+        if (TRectEntity* copy = CopyMapSpace(space)) sheet->SetMapSpace(copy);
         auto* mapSheet = dynamic_cast<TmapSheet*>(sheet);
         auto findView = [&](const QString& name) -> TView* {
             if (mapSheet) return mapSheet->GetViewByName(name);
@@ -495,12 +506,7 @@ void TMapCreator::DoIt()
     TMapSheetFiller filler;
     if (auto* space = dynamic_cast<TRectEntity*>(Input())) {
         // The filler holds the map space as a child: give it its own copy.
-        auto* copy = dynamic_cast<TRectEntity*>(space->ClassType().create());
-        if (copy) {
-            copy->Assign(space);
-            copy->SetName(space->GetName());
-            filler.SetInput(copy);
-        }
+        if (TRectEntity* copy = CopyMapSpace(space)) filler.SetInput(copy);
     }
     auto* templ = new TStringElement();
     templ->SetName(QStringLiteral("TEMPLATE"));

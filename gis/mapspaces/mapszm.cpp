@@ -291,10 +291,18 @@ void TMapsZM::SetMapName(const QString& name)
             return;
         }
         switch (i) {
-        case 0: SetMap200(n); break;
-        case 1: SetMap100(n); break;
-        case 2: SetMap50(n); break;
-        default: SetMap10(n); break;
+        case 0:
+            SetMap200(n);
+            break;
+        case 1:
+            SetMap100(n);
+            break;
+        case 2:
+            SetMap50(n);
+            break;
+        default:
+            SetMap10(n);
+            break;
         }
     }
 }

@@ -98,7 +98,8 @@ TRows PxRows(const QString& path)
             }
             case pxfLong: {
                 long n = 0;
-                v = PX_get_data_long(px, data, len, &n) > 0 && n != INT_MIN ? NumberText(double(n)) : QString();
+                v = PX_get_data_long(px, data, len, &n) > 0 && n != INT_MIN ? NumberText(double(n))
+                                                                            : QString();
                 break;
             }
             case pxfNumber: {
