@@ -22,6 +22,7 @@
 #include "gis/cadastre/forest/dialog/registration.h"
 #include "gis/cadastre/forest/registration.h"
 #include "gis/cadastre/parcels/registration.h"
+#include "gis/comparison/compare.h"
 #include "gis/controls/registration.h"
 #include "gis/engine/registration.h"
 #include "gis/exchange/modelscript/modelscripts.h"
@@ -39,6 +40,8 @@
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
 #include "gis/mapsheets/registration.h"
+#include "gis/mapspaces/registration.h"
+#include "gis/mapspacetools/mapspacesframe.h"
 #include "gis/maptools/registration.h"
 #include "gis/notes/registration.h"
 #include "gis/procedures/registration.h"
@@ -62,6 +65,7 @@
 #include "gis/render/symbols/registration.h"
 #include "gis/render/tiles/registration.h"
 #include "gis/scripttools/scripttools.h"
+#include "gis/tableprocs/tableprocs.h"
 #include "gis/tools/edit/registration.h"
 #include "gis/tools/orvik/registration.h"
 #include "gis/tools/raster/registration.h"
@@ -93,16 +97,19 @@ const TKavraModule kModules[] = {
     {"script.block", RegisterScriptBlockClasses},
     {"gis.geometry", RegisterGeometryClasses},
     {"gis.index", RegisterIndexClasses},
+    {"gis.mapspaces", RegisterMapSpaceModuleClasses},
     {"gis.topology", RegisterTopologyClasses},
     {"gis.engine", RegisterEngineClasses},
     {"gis.exchange", RegisterExchangeClasses},
     {"gis.exchange.tables", RegisterExchangeTableClasses},
+    {"gis.tableprocs", RegisterTableProcedureClasses},
     {"gis.exchange.orvik", RegisterExchangeOrvikClasses},
     {"gis.exchange.shape", RegisterExchangeShapeClasses},
     {"gis.exchange.xml", RegisterExchangeXmlClasses},
     {"gis.units", RegisterUnitClasses},
     {"gis.mapmodel", RegisterMapModelClasses},
     {"gis.procedures", RegisterProcedureClasses},
+    {"gis.comparison", RegisterComparisonClasses},
     {"gis.fileprocs", RegisterFileProcedureClasses},
     {"gis.render.symbols", RegisterSymbolClasses},
     {"gis.render", RegisterRenderClasses},
@@ -145,6 +152,7 @@ const TKavraModule kModules[] = {
     {"gis.tools.orvik", RegisterOrvikToolClasses},
     {"gis.tools.raster", RegisterRasterToolClasses},
     {"gis.mapmanager", RegisterMapManagerClasses},
+    {"gis.mapspacetools", RegisterMapSpaceToolClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},

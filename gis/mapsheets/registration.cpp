@@ -1,6 +1,7 @@
 #include "gis/mapsheets/registration.h"
 
 #include "gis/mapsheets/mapsheets.h"
+#include "gis/mapsheets/sheetfiller.h"
 #include "gis/render/print/registration.h"
 #include "gis/views/registration.h"
 
@@ -9,4 +10,5 @@ void RegisterMapSheetClasses()
     RegisterPrintCompositionClasses();
     RegisterViewClasses();
     RegisterMapSheetKinds();
+    RegisterSheetFillerClasses();
 }

@@ -1,6 +1,8 @@
 #include "gis/render/sheets/registration.h"
 
+#include "gis/mapspaces/registration.h"
 #include "gis/render/registration.h"
+#include "gis/render/sheets/basemapinterpret.h"
 #include "gis/render/sheets/grids.h"
 #include "gis/render/sheets/sheetinterprets.h"
 #include "gis/views/registration.h"
@@ -14,4 +16,6 @@ void RegisterSheetRendererClasses()
     RegisterViewClasses();
     RegisterSheetInterpretClasses();
     RegisterGridClasses();
+    RegisterMapSpaceModuleClasses();
+    RegisterBaseMapInterpretClasses();
 }
