@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The map sheet of the sample unit filled from a template and printed into
 PDF end to end: mapsheet.oil, given the project, the template
-(mapsheet_test.tpl with its ".MSI" file) and the PDF file, runs in kavra on
+(mapsheet_test.tpl with its ".MSI" file and its command file ".MSC") and the PDF file, runs in kavra on
 the offscreen platform (--window, so that the texts have fonts) over the
 build's data root. The PDF is read back with poppler's tools: one page with
 the template's title, without the text the ".MSI" file removes and without
@@ -71,7 +71,7 @@ def main():
     if not projects:
         fail("no project of the sample unit in " + root)
     here = os.path.dirname(os.path.abspath(__file__))
-    for name in ("mapsheet_test.tpl", "mapsheet_test.MSI"):
+    for name in ("mapsheet_test.tpl", "mapsheet_test.MSI", "mapsheet_test.MSC"):
         shutil.copy(os.path.join(here, name), os.path.join(work, name))
     pdf = os.path.join(work, "list.pdf")
     if os.path.exists(pdf):
@@ -97,8 +97,8 @@ def main():
     if not m or int(m.group(1)) != 1:
         fail("the sheet printed %s pages, not 1" % (m.group(1) if m else "no"))
     text = run(["pdftotext", "-layout", "-enc", "UTF-8", pdf, "-"])
-    if "Porostní mapa" not in text:
-        fail("the sheet lacks its title:\n" + text)
+    if "Porostní mapa 601000" not in text:
+        fail("the sheet lacks its title as its command file sets it:\n" + text)
     for gone in ("SMAZAT", "pred listem"):
         if gone in text:
             fail("the sheet shows %r:\n%s" % (gone, text))

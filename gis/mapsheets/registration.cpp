@@ -1,5 +1,6 @@
 #include "gis/mapsheets/registration.h"
 
+#include "gis/mapsheets/commandfile.h"
 #include "gis/mapsheets/mapsheets.h"
 #include "gis/mapsheets/sheetfiller.h"
 #include "gis/render/print/registration.h"
@@ -11,4 +12,5 @@ void RegisterMapSheetClasses()
     RegisterViewClasses();
     RegisterMapSheetKinds();
     RegisterSheetFillerClasses();
+    RegisterCommandFileClasses();
 }

@@ -9,6 +9,7 @@
 #include "gis/engine/services.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/mapmodel/layerscripts.h"
+#include "gis/mapsheets/commandfile.h"
 #include "gis/mapsheets/mapsheets.h"
 #include "gis/render/print/desktop.h"
 #include "gis/views/views.h"
@@ -473,6 +474,20 @@ void TMapSheetFiller::DoIt()
     if (FillGraphics) {
         ui.progressText(QStringLiteral("čtení dat ..."));
         ReadViews(sheet);
+        // The command file beside the template fills the sheet's titles,
+        // texts and settings: ".M3C" when there is one, else ".MSC".
+        if (!templateName.isEmpty()) {
+            const QString base = dx::paths::resolve(templateName);
+            const QString stem = base.left(
+                base.size() - QFileInfo(base).suffix().size() - (QFileInfo(base).suffix().isEmpty() ? 0 : 1));
+            QString commands = stem + QStringLiteral(".M3C");
+            if (!QFileInfo::exists(dx::paths::resolve(commands))) commands = stem + QStringLiteral(".MSC");
+            std::unique_ptr<TMSCInterpret> interpret(TMSCInterpret::CreateAll(commands));
+            interpret->SetInput(sheet);
+            interpret->DoIt();
+            interpret->SetInput(nullptr);
+            interpret->SetOutput(nullptr);
+        }
     }
     SetOutput(sheet);
     ui.progressEnd();

@@ -4,6 +4,7 @@
 #include "core/model/registry.h"
 #include "core/stream/loader.h"
 #include "gis/mapspaces/smo.h"
+#include "gis/processing/imports/model/sheetinterpret.h"
 #include "gis/processing/imports/model/transforms.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/interpret.h"
@@ -168,10 +169,40 @@ void TMapSpacesFrame::ShowNamesAt(double x, double y)
     CadastralName(1, x, y);
 }
 
+TInterpretMap_SK* TMapSpacesFrame::SKInterpret()
+{
+    if (auto* held = dynamic_cast<TInterpretMap_SK*>(ElementFromHandle(m_skInterpret))) return held;
+    auto* made = new TInterpretMap_SK();
+    made->NoSelect = true;
+    AddElement(made);
+    m_skInterpret = ElementHandle(made);
+    return made;
+}
+
 void TMapSpacesFrame::DrawGrids(TDevice* device)
 {
     TPageProjection* projection = device ? device->Projection() : nullptr;
-    if (!projection || !ShowSMO) return;
+    if (!projection) return;
+    const bool shown[2] = {ShowGusterberg, ShowStepan};
+    const bool sections[2] = {ShowGusterbergSections, ShowStepanSections};
+    const qint32 colors[2] = {ShowGusterbergColor, ShowStepanColor};
+    const qint32 sectionColors[2] = {ShowGusterbergSectionsColor, ShowStepanSectionsColor};
+    for (int which = 0; which < 2; ++which) {
+        if (!shown[which]) continue;
+        TMaps_SK* system = LoadSystem(which);
+        if (!system) continue;
+        TInterpretMap_SK* interpret = SKInterpret();
+        interpret->ShowSections = sections[which];
+        interpret->Color = colors[which];
+        interpret->SectionsColor = sectionColors[which];
+        interpret->SetInput(system);
+        interpret->SetDevice(device);
+        interpret->Reset(device);
+        interpret->DoIt();
+        interpret->Close();
+        interpret->SetInput(nullptr);
+    }
+    if (!ShowSMO) return;
     const TDoubleRect v = projection->CLipModelView();
     double stepX = 2500, stepY = 2000;
     switch (ShowSMOScale) {

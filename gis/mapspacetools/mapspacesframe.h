@@ -14,6 +14,7 @@
 
 class TDevice;
 class TMaps_SK;
+class TInterpretMap_SK;
 class TSMO;
 
 class TMapSpacesFrame : public TKavraFrame {
@@ -69,13 +70,17 @@ public:
 
     // The names of the sheets at a model point, as the pointer shows them.
     void ShowNamesAt(double x, double y);
-    // The grid and overlap lines of the view onto the device.
+    // The cadastral sheets shown (each system with its sections when
+    // asked), then the SMO grid and overlap lines of the view, onto the
+    // device.
     void DrawGrids(TDevice* device);
 
     void HandleMessage(TKavraMessage*& message, bool& handled) override;
 
 private:
     TMaps_SK* LoadSystem(int which);
+    // The renderer of the cadastral sheets, made on first use as a child.
+    TInterpretMap_SK* SKInterpret();
     void ZoomTo(TElement* element);
     void CadastralName(int which, double x, double y);
 
@@ -85,6 +90,7 @@ private:
     bool m_busy = false;
     quint32 m_smo = 0;
     quint32 m_sk[2] = {0, 0};
+    quint32 m_skInterpret = 0;
     bool m_skTried[2] = {false, false};
     QStringList m_smoNames;
     QString m_skNames[2];

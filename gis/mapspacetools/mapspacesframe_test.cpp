@@ -4,8 +4,10 @@
 
 #include "core/model/messages.h"
 #include "core/registration.h"
+#include "core/stream/saver.h"
 #include "gis/mapspaces/registration.h"
 #include "gis/mapspaces/smo.h"
+#include "gis/processing/imports/model/transforms.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/registration.h"
 #include "gis/render/universal.h"
@@ -171,4 +173,35 @@ TEST_F(GridsFrame, NamesAtThePointerAndTheSheetANameFinds)
     EXPECT_EQ(box, (TDoubleRect {s->MinX(), s->MinY(), s->MinX() + 2500, s->MinY() + 2000}));
     EXPECT_FALSE(frame.SMOFindRect(QStringLiteral("XXXX"), box));
     frame.FindSMOName(QStringLiteral("ABCD"));  // no map window: nothing happens
+}
+
+// A cadastral sheet system in the program root: the sheets shown are drawn
+// over the map, their sections too when asked for.
+TEST_F(GridsFrame, CadastralSheetsAreDrawnWithTheirSections)
+{
+    {
+        TMaps_SK system;
+        auto* sheet = new TMap_SK();
+        sheet->SetName(QStringLiteral("VS-I-45"));
+        dx::sheets::TSheetSK& s = sheet->Sheet();
+        s.c1 = {-300000, -400000};
+        s.c2 = {-290000, -400000};
+        s.c3 = {-290000, -410000};
+        s.c4 = {-300000, -410000};
+        system.NextMap(sheet);
+        system.Sort();
+        system.UpdateAll();
+        ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("VAV/Klady"))));
+        SaveElementFile(&system, root.filePath(QStringLiteral("VAV/Klady/Gusterberg.kvr")));
+    }
+    Show(-305000, -415000, 20000);
+    frame.DrawGrids(device);
+    EXPECT_TRUE(device->lines.empty());  // not shown
+    frame.ShowGusterberg = true;
+    frame.DrawGrids(device);
+    EXPECT_EQ(device->lines.size(), 4u);  // the outline
+    device->lines.clear();
+    frame.ShowGusterbergSections = true;
+    frame.DrawGrids(device);
+    EXPECT_EQ(device->lines.size(), 4u + 3u + 4u);  // and the columns and rows of sections
 }
