@@ -80,6 +80,7 @@ def main():
         script = f.read()
     script = script.replace("@PROJECT@", "PROJEKTY/" + os.path.basename(projects[0]))
     script = script.replace("@TEMPLATE@", os.path.join(work, "mapsheet_test.tpl"))
+    script = script.replace("@COMMANDS@", os.path.join(work, "mapsheet_test.MSC"))
     script = script.replace("@DATADIR@", work).replace("@PDF@", pdf)
     oil = os.path.join(work, "mapsheet.oil")
     with open(oil, "w", encoding="utf-8-sig") as f:
