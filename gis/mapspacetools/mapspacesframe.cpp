@@ -184,7 +184,7 @@ void TMapSpacesFrame::DrawGrids(TDevice* device)
     TPageProjection* projection = device ? device->Projection() : nullptr;
     if (!projection) return;
     const bool shown[2] = {ShowGusterberg, ShowStepan};
-    const bool sections[2] = {ShowGusterbergSections, ShowStepanSections};
+    const bool sections[2] = {ShowGusterbergSections(), ShowStepanSections()};
     const qint32 colors[2] = {ShowGusterbergColor, ShowStepanColor};
     const qint32 sectionColors[2] = {ShowGusterbergSectionsColor, ShowStepanSectionsColor};
     for (int which = 0; which < 2; ++which) {

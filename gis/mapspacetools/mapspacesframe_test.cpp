@@ -201,7 +201,7 @@ TEST_F(GridsFrame, CadastralSheetsAreDrawnWithTheirSections)
     frame.DrawGrids(device);
     EXPECT_EQ(device->lines.size(), 4u);  // the outline
     device->lines.clear();
-    frame.ShowGusterbergSections = true;
+    frame.SetShowGusterbergSections(true);
     frame.DrawGrids(device);
     EXPECT_EQ(device->lines.size(), 4u + 3u + 4u);  // and the columns and rows of sections
 }
