@@ -102,7 +102,8 @@ TEST_F(CommandFile, ValuesAreStoredAsTheLinesMeanThem)
 
 TEST_F(CommandFile, MissingObjectsAndPropertiesAreReportedLineByLine)
 {
-    Run("; a comment\n\nChybi.Text=1\nNadpis.Nic=2\nNeznamyNastroj=Nadpis\nPozn.Text=dal\n");
+    Run("; a "
+        "comment\n\nChybi.Text=1\nNadpis.Nic=2\nNeznamyNastroj=FINDELEMENTBYNAME(Nadpis)\nPozn.Text=dal\n");
     EXPECT_EQ(Text("Pozn")->Text, QStringLiteral("dal"));
     const QStringList messages = ui.texts(dx::ui::Interaction::Kind::Message);
     ASSERT_EQ(messages.size(), 2);

@@ -143,6 +143,35 @@ void MeasureLabel(TBGIFTool& tool, TGeometryTextAnnotation* label, bool underlin
     label->SetAbsRefY(start.Y);
 }
 
+// The entity a text tool works on: none (Error 1) without one, and none
+// with the box "No Device!" without a device.
+TEntity* EntityInputWithDevice(TBGIFTool& tool)
+{
+    tool.Error = 0;
+    auto* input = dynamic_cast<TEntity*>(tool.Input());
+    if (!input) {
+        tool.Error = 1;
+        return nullptr;
+    }
+    if (!tool.Device()) {
+        tool.Error = 1;
+        Box(kNoDevice);
+        return nullptr;
+    }
+    return input;
+}
+
+// A work list the tool keeps as its child, made on first use.
+template <class C> C* HeldChild(TEntity* owner, quint32& handle, const char* name)
+{
+    if (auto* c = dynamic_cast<C*>(ElementFromHandle(handle))) return c;
+    auto* c = new C();
+    c->SetName(QString::fromLatin1(name));
+    owner->AddElement(c);
+    handle = ElementHandle(c);
+    return c;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TCreateTextAnnotation
@@ -334,17 +363,7 @@ TGeometryAnnotationCollection* TCreateTextAnnotation::PrepareCollection(bool wit
 
 void TCreateTextAnnotation::DoIt()
 {
-    Error = 0;
-    auto* input = dynamic_cast<TEntity*>(Input());
-    if (!input) {
-        Error = 1;
-        return;
-    }
-    if (!Device()) {
-        Error = 1;
-        Box(kNoDevice);
-        return;
-    }
+    if (!EntityInputWithDevice(*this)) return;
     auto* link = dynamic_cast<TGeometryAnnotationCollection*>(LinkToCollection());
     TGeometryAnnotationCollection* collection = PrepareCollection(true, link != nullptr);
     if (!collection) return;
@@ -558,22 +577,12 @@ void TCreateTextAnnotationFromTextsAndLines::SetTexts(TEntity* e) { m_texts = El
 
 TGeometryElementCollection* TCreateTextAnnotationFromTextsAndLines::TXT()
 {
-    if (auto* c = dynamic_cast<TGeometryElementCollection*>(ElementFromHandle(m_txt))) return c;
-    auto* c = new TGeometryElementCollection();
-    c->SetName(QStringLiteral("TXT"));
-    AddElement(c);
-    m_txt = ElementHandle(c);
-    return c;
+    return HeldChild<TGeometryElementCollection>(this, m_txt, "TXT");
 }
 
 TGeometryElementCollection* TCreateTextAnnotationFromTextsAndLines::LIN()
 {
-    if (auto* c = dynamic_cast<TGeometryElementCollection*>(ElementFromHandle(m_lin))) return c;
-    auto* c = new TGeometryElementCollection();
-    c->SetName(QStringLiteral("LIN"));
-    AddElement(c);
-    m_lin = ElementHandle(c);
-    return c;
+    return HeldChild<TGeometryElementCollection>(this, m_lin, "LIN");
 }
 
 TEntity* TCreateTextAnnotationFromTextsAndLines::NSL() const
@@ -951,27 +960,13 @@ TTextCollection* TCreateTextsAndLinesFromTextAnnotation::Texts()
 
 TPolyLineCollection* TCreateTextsAndLinesFromTextAnnotation::Lines()
 {
-    if (auto* c = dynamic_cast<TPolyLineCollection*>(ElementFromHandle(m_lines))) return c;
-    auto* c = new TPolyLineCollection();
-    c->SetName(QStringLiteral("L"));
-    AddElement(c);
-    m_lines = ElementHandle(c);
-    return c;
+    return HeldChild<TPolyLineCollection>(this, m_lines, "L");
 }
 
 void TCreateTextsAndLinesFromTextAnnotation::DoIt()
 {
-    Error = 0;
-    auto* input = dynamic_cast<TEntity*>(Input());
-    if (!input) {
-        Error = 1;
-        return;
-    }
-    if (!Device()) {
-        Error = 1;
-        Box(kNoDevice);
-        return;
-    }
+    TEntity* input = EntityInputWithDevice(*this);
+    if (!input) return;
     if (input->Count() == 0) return;
     TTextCollection* texts = Texts();
     TPolyLineCollection* lines = Lines();
