@@ -1,10 +1,12 @@
 #include "gis/exchange/orvik/blockexport.h"
 
 #include "core/values/dynprops.h"
+#include "gis/exchange/orvik/blockimport.h"
 #include "gis/exchange/orvik/blockwriter.h"
 #include "gis/exchange/orvik/boundarylines.h"
 #include "gis/exchange/orvik/dbfexport.h"
 #include "gis/exchange/orvikelements.h"
+#include "gis/exchange/registers.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/collections.h"
 #include "gis/geometry/multigeometry.h"
@@ -82,6 +84,8 @@ TDynamicProperties* TExportOrvikElements::DynamicProps()
     return m_dynamicProps;
 }
 
+TBlockRegister* TExportOrvikElements::Register() const { return WorldBlockRegister(BlockName); }
+
 TEntity* TExportOrvikElements::ExportInput() const
 {
     auto* input = dynamic_cast<TEntity*>(Input());
@@ -120,6 +124,8 @@ void TExportOrvikElements::ExportObject(TElement* object)
 {
     try {
         if (ExportDBF) UseExportDBFClass(object);
+        if (RegisterObject)
+            if (TBlockRegister* reg = Register()) reg->RegisterObject(object);
     } catch (const std::exception& e) {
         auto* g = dynamic_cast<TGeometryElement*>(object);
         TGeometry* geometry = g ? g->GetGeometry() : nullptr;

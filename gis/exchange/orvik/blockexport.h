@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 
+class TBlockRegister;
 class TDynamicProperties;
 class TExportDBFClass;
 class TOrvikAreaElement;
@@ -43,6 +44,8 @@ public:
     std::function<void(TElement*, TDynamicProperties*)> OnExportObject;
 
     TDynamicProperties* DynamicProps();
+    // The register of BlockName, as the block's readers find it.
+    TBlockRegister* Register() const;
 
     virtual void UseExportDBFClass(TElement* object);
     virtual void ExportObject(TElement* object);

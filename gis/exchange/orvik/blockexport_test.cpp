@@ -11,6 +11,7 @@
 #include "gis/exchange/orvik/blockimport.h"
 #include "gis/exchange/orvik/registration.h"
 #include "gis/exchange/orvikelements.h"
+#include "gis/exchange/registers.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/collections.h"
 #include "gis/geometry/geometry.h"
@@ -225,9 +226,13 @@ TEST_F(BlockExport, LinesAndPointsAreNumberedAndReadBack)
     TExportPointsToOrvik pointTool;
     pointTool.SetStatusBit(TTool::stNoProgress, true);
     pointTool.BlockName = block;
+    pointTool.RegisterObject = true;
     pointTool.SetInput(&input);
     pointTool.DoIt();
     EXPECT_EQ(point->GetID(), 2);
+    // Registered under its number, where a reader of the block finds it.
+    ASSERT_TRUE(pointTool.Register());
+    EXPECT_EQ(pointTool.Register()->GetObject(QLatin1Char('B'), 2), point);
 
     TOrvikBlokReader reader(block);
     std::unique_ptr<TPolyLineCollection> readLines(reader.ReadLines());

@@ -31,8 +31,6 @@ void TOrvikBlokReader::DescribeClass(TClassBuilder<TOrvikBlokReader>& b)
         [](E* e, bool v) { e->ReadAreaAsBoundary = v; });
 }
 
-namespace {
-
 TBlockRegister* WorldBlockRegister(const QString& blockDir)
 {
     TWorld* world = World();
@@ -45,8 +43,6 @@ TBlockRegister* WorldBlockRegister(const QString& blockDir)
     }
     return reg->GetAndCreateBlockRegister(blockDir, QStringLiteral("TOrvikBlockRegister"));
 }
-
-}  // namespace
 
 TOrvikBlokReader::TOrvikBlokReader(const QString& blockDir) { CreateBlock(blockDir); }
 

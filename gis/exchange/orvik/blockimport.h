@@ -13,6 +13,7 @@
 #include "core/tools/tool.h"
 
 class TAreaCollection;
+class TBlockRegister;
 class TPathRectInfoElement;
 class TRaster;
 class TPointCollection;
@@ -73,6 +74,10 @@ TDoubleRect ReadBlockRectangle(const QString& blockDir);
 // True for a block without a declared extent; otherwise whether the
 // rectangle overlaps the block's (closed intervals).
 bool BlockOverlapsRect(const QString& blockDir, const TDoubleRect& rect);
+
+// The register of the block in the world's register (both made when
+// missing); none without a world.
+TBlockRegister* WorldBlockRegister(const QString& blockDir);
 
 // A raster file opened and made active; none when no such file exists.
 TRaster* OpenRasterFile(const QString& path);
