@@ -10,8 +10,11 @@
 #include "gis/geometry/collections.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/multigeometry.h"
+#include "gis/geometry/rectentity.h"
+#include "gis/raster/raster.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -28,8 +31,6 @@ void TOrvikBlokReader::DescribeClass(TClassBuilder<TOrvikBlokReader>& b)
         [](E* e, bool v) { e->ReadAreaAsBoundary = v; });
 }
 
-namespace {
-
 TBlockRegister* WorldBlockRegister(const QString& blockDir)
 {
     TWorld* world = World();
@@ -42,8 +43,6 @@ TBlockRegister* WorldBlockRegister(const QString& blockDir)
     }
     return reg->GetAndCreateBlockRegister(blockDir, QStringLiteral("TOrvikBlockRegister"));
 }
-
-}  // namespace
 
 TOrvikBlokReader::TOrvikBlokReader(const QString& blockDir) { CreateBlock(blockDir); }
 
@@ -213,4 +212,124 @@ bool BlockOverlapsRect(const QString& blockDir, const TDoubleRect& rect)
     const TDoubleRect b = ReadBlockRectangle(blockDir);
     if (b.MinX == 0 && b.MaxX == 0) return true;
     return b.MinX <= rect.MaxX && b.MaxX >= rect.MinX && b.MinY <= rect.MaxY && b.MaxY >= rect.MinY;
+}
+
+// ---- extents without elements
+
+namespace {
+
+void IncludeSour(TPathRectInfoElement* info, const dx::orvik::TSour& s)
+{
+    // Always by negation, whatever the block's coordinate system.
+    Include(info->RectValues(), TDoubleCoord {-s.Y, -s.X});
+}
+
+dx::orvik::TRecordFile LoadRecords(const QString& blockDir, const char* name, int size)
+{
+    dx::orvik::TRecordFile file;
+    if (!file.Load(BlockFilePath(blockDir, name), size)) return {};
+    return file;
+}
+
+}  // namespace
+
+bool TOrvikBlokReader::ReadLinesExtInfo(TPathRectInfoElement* info)
+{
+    namespace f = dx::orvik::format;
+    const dx::orvik::TRecordFile file = LoadRecords(info->Path, f::kLinFile, f::lin::kSize);
+    bool counted = false;
+    for (int i = 1; i < file.Count(); ++i) {
+        const dx::orvik::TLin r = dx::orvik::DecodeLin(file.Record(i));
+        if (r.Atributy & (f::lin::ZrusenaL | f::lin::lnKrivka | f::lin::lnKruznice)) continue;
+        if (!OKRectLimits(r.OpsanyObdelnik)) continue;
+        IncludeSour(info, r.OpsanyObdelnik.PH);
+        IncludeSour(info, r.OpsanyObdelnik.LD);
+        info->L = counted = true;
+    }
+    return counted;
+}
+
+bool TOrvikBlokReader::ReadAreasExtInfo(TPathRectInfoElement* info)
+{
+    namespace f = dx::orvik::format;
+    const dx::orvik::TRecordFile file = LoadRecords(info->Path, f::kAreFile, f::are::kSize);
+    bool counted = false;
+    for (int i = 1; i < file.Count(); ++i) {
+        const dx::orvik::TPlocha r = dx::orvik::DecodePlocha(file.Record(i));
+        if (!IsUsableAreaRecord(r.Atributy, r.Vymera) || !OKRectLimits(r.OpsanyObdelnik)) continue;
+        IncludeSour(info, r.OpsanyObdelnik.PH);
+        IncludeSour(info, r.OpsanyObdelnik.LD);
+        info->A = counted = true;
+    }
+    return counted;
+}
+
+bool TOrvikBlokReader::ReadPointsExtInfo(TPathRectInfoElement* info)
+{
+    namespace f = dx::orvik::format;
+    const dx::orvik::TRecordFile file = LoadRecords(info->Path, f::kPntFile, f::pnt::kSize);
+    bool counted = false;
+    const auto inRange = [](double v) { return v >= f::pnt::kMinCoordinate && v <= f::pnt::kMaxCoordinate; };
+    for (int i = 1; i < file.Count(); ++i) {
+        const dx::orvik::TBod r = dx::orvik::DecodeBod(file.Record(i));
+        if ((r.Atributy & f::pnt::Zruseny) || !inRange(r.Sour.X) || !inRange(r.Sour.Y)) continue;
+        IncludeSour(info, r.Sour);
+        info->P = counted = true;
+    }
+    return counted;
+}
+
+bool TOrvikBlokReader::ReadTextsExtInfo(TPathRectInfoElement* info)
+{
+    namespace f = dx::orvik::format;
+    const dx::orvik::TRecordFile file = LoadRecords(info->Path, f::kTbxFile, f::tbx::kSize);
+    bool counted = false;
+    for (int i = 1; i < file.Count(); ++i) {
+        const dx::orvik::TTextBox r = dx::orvik::DecodeTextBox(file.Record(i));
+        if (r.TextAtrib & f::tbx::ZrusenT) continue;
+        IncludeSour(info, r.StartPoint);
+        info->T = counted = true;
+    }
+    return counted;
+}
+
+bool TOrvikBlokReader::ReadBlockExts(TPathRectInfoElement* info)
+{
+    if (!info) return false;
+    info->Reset();
+    ReadLinesExtInfo(info);
+    ReadAreasExtInfo(info);
+    ReadPointsExtInfo(info);
+    ReadTextsExtInfo(info);
+    return false;
+}
+
+TRaster* OpenRasterFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) return nullptr;
+    auto* raster = new TRaster();
+    raster->SetFileName(path);
+    raster->SetActive(true);
+    return raster;
+}
+
+KAVRA_IMPLEMENT(TGetOrvikPathExts, "C_OrvikReader")
+
+void TGetOrvikPathExts::DoIt()
+{
+    auto* info = dynamic_cast<TPathRectInfoElement*>(Input());
+    if (!info) return;
+    info->Reset();
+    if (QFileInfo(info->Path).suffix().toUpper() == QStringLiteral("BLK")) {
+        TOrvikBlokReader reader;
+        reader.CreateBlock(info->Path);
+        reader.ReadBlockExts(info);
+        return;
+    }
+    info->R = true;
+    std::unique_ptr<TRaster> raster(OpenRasterFile(info->Path));
+    if (raster && raster->Active() && raster->IsValid()) {
+        Include(info->RectValues(), TDoubleCoord {raster->MinX(), raster->MinY()});
+        Include(info->RectValues(), TDoubleCoord {raster->MaxX(), raster->MaxY()});
+    }
 }

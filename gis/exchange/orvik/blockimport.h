@@ -10,7 +10,12 @@
 
 #include <QSet>
 
+#include "core/tools/tool.h"
+
 class TAreaCollection;
+class TBlockRegister;
+class TPathRectInfoElement;
+class TRaster;
 class TPointCollection;
 class TPolyLineCollection;
 class TRectEntity;
@@ -46,6 +51,17 @@ public:
     TOrvikAreaElement* ReadAreaRecord(TAreaCollection* collection, qint64 index);
     static constexpr int kMaxParents = 256;
 
+    // The extent and the kinds of content (flags L, A, P, T) of the block
+    // at the element's path, from the records alone, no element built;
+    // always false.
+    bool ReadBlockExts(TPathRectInfoElement* info);
+    // Each pass tells whether it counted a record; an unreadable file
+    // counts none.
+    bool ReadLinesExtInfo(TPathRectInfoElement* info);
+    bool ReadAreasExtInfo(TPathRectInfoElement* info);
+    bool ReadPointsExtInfo(TPathRectInfoElement* info);
+    bool ReadTextsExtInfo(TPathRectInfoElement* info);
+
 private:
     void NameCollection(TEntity* collection, const QString& type) const;
     bool IsInRectLimits(TElement* element) const;
@@ -58,3 +74,18 @@ TDoubleRect ReadBlockRectangle(const QString& blockDir);
 // True for a block without a declared extent; otherwise whether the
 // rectangle overlaps the block's (closed intervals).
 bool BlockOverlapsRect(const QString& blockDir, const TDoubleRect& rect);
+
+// The register of the block in the world's register (both made when
+// missing); none without a world.
+TBlockRegister* WorldBlockRegister(const QString& blockDir);
+
+// A raster file opened and made active; none when no such file exists.
+TRaster* OpenRasterFile(const QString& path);
+
+// Input: a path with its rectangle and kinds; a folder whose name ends in
+// .BLK (any case) is read as a block, any other path as a raster (R).
+class TGetOrvikPathExts : public TTool {
+    KAVRA_CLASS(TGetOrvikPathExts, TTool)
+public:
+    void DoIt() override;
+};

@@ -22,8 +22,10 @@
 #include "gis/geometry/collections.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/multigeometry.h"
+#include "gis/geometry/rectentity.h"
 #include "script/line/registration.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -305,6 +307,56 @@ TEST_F(BlockImport, AWholeBlockAndItsRectangle)
     EXPECT_TRUE(BlockOverlapsRect(block, {-700000, -1100000, -699999, -1099999}));
     EXPECT_TRUE(BlockOverlapsRect(block, {-690000, -1090000, -680000, -1080000}));  // a shared corner
     EXPECT_FALSE(BlockOverlapsRect(block, {-689999, -1090000, -680000, -1080000}));
+}
+
+// The extent pass reads the records alone: lines, areas (the last record
+// of the file too) and points set their flags and widen the rectangle; a
+// block's folder is known by its extension in any case, any other path is
+// taken for a raster.
+TEST_F(BlockImport, TheExtentOfABlockFromItsRecordsAlone)
+{
+    WriteBlock(0, 0);
+    TPathRectInfoElement info;
+    TGetOrvikPathExts tool;
+    tool.SetInput(&info);
+    const auto run = [&](const QString& path) {
+        info.Path = path;
+        info.R = info.A = info.L = info.P = info.T = true;
+        tool.DoIt();
+    };
+    run(block);
+    EXPECT_TRUE(info.L);
+    EXPECT_TRUE(info.A);
+    EXPECT_TRUE(info.P);
+    EXPECT_FALSE(info.T);  // the placeholder alone
+    EXPECT_FALSE(info.R);
+    EXPECT_DOUBLE_EQ(info.MinX(), M(0, 0).X);
+    EXPECT_DOUBLE_EQ(info.MinY(), M(0, 0).Y);
+    EXPECT_DOUBLE_EQ(info.MaxX(), M(50, 50).X);
+    EXPECT_DOUBLE_EQ(info.MaxY(), M(50, 50).Y);
+
+    // Only the last area reaches 60: the pass counts it.
+    {
+        TRecordFile are;
+        ASSERT_TRUE(are.Load(BlockFilePath(block, f::kAreFile), f::are::kSize));
+        QByteArray bytes = are.Bytes();
+        TPlocha last = DecodePlocha(bytes.constData() + 4 * f::are::kSize);
+        last.OpsanyObdelnik = Box(M(40, 40), M(60, 60));
+        EncodePlocha(last, bytes.data() + 4 * f::are::kSize);
+        WriteBlockFile(BlockFilePath(block, f::kAreFile), bytes);
+    }
+    const QString lower = dir.filePath(QStringLiteral("b.blk"));
+    ASSERT_TRUE(QDir().rename(block, lower));
+    run(lower);
+    EXPECT_TRUE(info.A);
+    EXPECT_DOUBLE_EQ(info.MaxX(), M(60, 60).X);
+
+    // A file of the block, like any other path, is a raster; none here.
+    run(lower + QStringLiteral("/nothing.tif"));
+    EXPECT_TRUE(info.R);
+    EXPECT_FALSE(info.A || info.L || info.P || info.T);
+    EXPECT_FALSE(info.IsValid());
+    EXPECT_EQ(OpenRasterFile(lower + QStringLiteral("/nothing.tif")), nullptr);
 }
 
 TEST(ImportSource, ListsAreMadeWhenFirstFilled)

@@ -40,10 +40,17 @@ TOrvikBlockWriter::TOrvikBlockWriter(const QString& blockDir, bool rewrite, bool
     // Texts are always written afresh.
 }
 
-void TOrvikBlockWriter::Place(QByteArray& file, qint64 index, int size, const char* record)
+void TOrvikBlockWriter::Place(
+    QByteArray& file, qint64 index, int size, const char* record, int deletedAt, char deleted)
 {
-    const qint64 end = (index + 1) * size;
-    if (file.size() < end) file.append(end - file.size(), '\0');
+    // The records skipped on the way, record 0 among them, are deleted
+    // ones: a record of zeros would read as an object at the origin.
+    file.truncate(file.size() - file.size() % size);
+    while (file.size() < (index + 1) * size) {
+        const qsizetype at = file.size();
+        file.append(size, '\0');
+        file[at + deletedAt] = deleted;
+    }
     std::copy(record, record + size, file.data() + index * size);
 }
 
@@ -99,12 +106,18 @@ bool TOrvikBlockWriter::WriteLinSVazbami(TOrvikLineElement* element, const TKoho
     r.PravouNohou = links[3];
     char rec[f::lin::kSize];
     EncodeLin(r, rec);
-    Place(m_lin, r.Cislo, f::lin::kSize, rec);
+    Place(m_lin, r.Cislo, f::lin::kSize, rec, f::lin::Atributy, char(f::lin::ZrusenaL));
     m_linChanged = true;
     return true;
 }
 
 bool TOrvikBlockWriter::WriteLin2(TOrvikLineElement* element)
+{
+    const TKohoZaco none[4] = {{-1, false}, {-1, false}, {-1, false}, {-1, false}};
+    return WriteLin2(element, none);
+}
+
+bool TOrvikBlockWriter::WriteLin2(TOrvikLineElement* element, const TKohoZaco (&links)[4])
 {
     TLin r;
     if (!WriteLinRecord(element, r)) return false;
@@ -112,15 +125,29 @@ bool TOrvikBlockWriter::WriteLin2(TOrvikLineElement* element)
     r.Atributy = NoTopology ? f::lin::Netopologicka : 0;
     r.LevaPlocha = element->LeftArea;
     r.PravaPlocha = element->RightArea;
-    r.LevouRukou = r.LevouNohou = r.PravouRukou = r.PravouNohou = {-1, false};
+    if (NoTopology) {
+        r.LevouRukou = r.LevouNohou = r.PravouRukou = r.PravouNohou = {-1, false};
+    } else {
+        r.LevouRukou = links[0];
+        r.LevouNohou = links[1];
+        r.PravouRukou = links[2];
+        r.PravouNohou = links[3];
+    }
     char rec[f::lin::kSize];
     EncodeLin(r, rec);
-    Place(m_lin, r.Cislo, f::lin::kSize, rec);
+    Place(m_lin, r.Cislo, f::lin::kSize, rec, f::lin::Atributy, char(f::lin::ZrusenaL));
     m_linChanged = true;
     return true;
 }
 
 bool TOrvikBlockWriter::WriteLinCisla(TOrvikLineElement* element, qint32 left, qint32 right)
+{
+    const TKohoZaco none[4] = {{-1, false}, {-1, false}, {-1, false}, {-1, false}};
+    return WriteLinCisla(element, left, right, none);
+}
+
+bool TOrvikBlockWriter::WriteLinCisla(
+    TOrvikLineElement* element, qint32 left, qint32 right, const TKohoZaco (&links)[4])
 {
     TLin r;
     if (!WriteLinRecord(element, r)) return false;
@@ -128,10 +155,13 @@ bool TOrvikBlockWriter::WriteLinCisla(TOrvikLineElement* element, qint32 left, q
     r.Atributy = 0;
     r.LevaPlocha = left;
     r.PravaPlocha = right;
-    r.LevouRukou = r.LevouNohou = r.PravouRukou = r.PravouNohou = {-1, false};
+    r.LevouRukou = links[0];
+    r.LevouNohou = links[1];
+    r.PravouRukou = links[2];
+    r.PravouNohou = links[3];
     char rec[f::lin::kSize];
     EncodeLin(r, rec);
-    Place(m_lin, r.Cislo, f::lin::kSize, rec);
+    Place(m_lin, r.Cislo, f::lin::kSize, rec, f::lin::Atributy, char(f::lin::ZrusenaL));
     m_linChanged = true;
     return true;
 }
@@ -154,7 +184,7 @@ bool TOrvikBlockWriter::WriteArea(TOrvikAreaElement* element, qint32 firstLine)
     r.Vymera = area->WholeArea();
     char rec[f::are::kSize];
     EncodePlocha(r, rec);
-    Place(m_are, r.Cislo, f::are::kSize, rec);
+    Place(m_are, r.Cislo, f::are::kSize, rec, f::are::Atributy, char(f::are::ZrusenaP));
     m_areChanged = true;
     return true;
 }
@@ -174,7 +204,7 @@ bool TOrvikBlockWriter::WritePoint(TOrvikPointElement* element)
     r.Uhel = g->Angle();
     char rec[f::pnt::kSize];
     EncodeBod(r, rec);
-    Place(m_pnt, r.Cislo, f::pnt::kSize, rec);
+    Place(m_pnt, r.Cislo, f::pnt::kSize, rec, f::pnt::Atributy, char(f::pnt::Zruseny));
     m_pntChanged = true;
     return true;
 }

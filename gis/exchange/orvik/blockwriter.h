@@ -42,9 +42,13 @@ public:
     // At the record of its Cislo with its own areas and kind (or Druh),
     // marked without topology when NoTopology is set; no links.
     bool WriteLin2(TOrvikLineElement* element);
+    // The same with the links the topology gave the line's ends (none
+    // when NoTopology is set).
+    bool WriteLin2(TOrvikLineElement* element, const TKohoZaco (&links)[4]);
     // As WriteLin2 with the areas given on its left and right and without
     // the mark of a line without topology.
     bool WriteLinCisla(TOrvikLineElement* element, qint32 left, qint32 right);
+    bool WriteLinCisla(TOrvikLineElement* element, qint32 left, qint32 right, const TKohoZaco (&links)[4]);
     bool WriteArea(TOrvikAreaElement* element, qint32 firstLine);
     bool WritePoint(TOrvikPointElement* element);
     // Appends a text box and its label; none writes the deleted
@@ -59,7 +63,8 @@ public:
 private:
     bool WriteLinRecord(TOrvikLineElement* element, TLin& r);
     TObdelnik RectOf(TGeometry* geometry) const;
-    static void Place(QByteArray& file, qint64 index, int size, const char* record);
+    static void Place(
+        QByteArray& file, qint64 index, int size, const char* record, int deletedAt, char deleted);
 
     QString m_dir;
     bool m_gk = false;

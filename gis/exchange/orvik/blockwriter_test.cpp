@@ -223,7 +223,10 @@ TEST(BlockWriterKinds, AWriterKindReplacesTheLinesKindOnlyWhereAsked)
     EXPECT_EQ(r2.Atributy, 0);
     EXPECT_EQ(r2.LevouRukou.Koho, -1);
     EXPECT_EQ(r2.PravouNohou.Koho, -1);
-    EXPECT_EQ(DecodeLin(lin.Record(0)), TLin());
+    // Record 0, written by no line, is the deleted placeholder.
+    TLin placeholder;
+    placeholder.Atributy = f::lin::ZrusenaL;
+    EXPECT_EQ(DecodeLin(lin.Record(0)), placeholder);
 }
 
 }  // namespace blockwriter_test

@@ -1,6 +1,7 @@
 #include "gis/exchange/orvik/registration.h"
 
 #include "core/model/registry.h"
+#include "gis/exchange/orvik/blockexport.h"
 #include "gis/exchange/orvik/blockimport.h"
 #include "gis/exchange/orvik/boundarylines.h"
 #include "gis/exchange/orvik/dbfexport.h"
@@ -19,4 +20,10 @@ void RegisterExchangeOrvikClasses()
     RegisterKavraClass<TOrvikBlockReader>();
     RegisterKavraClass<TOrvikBlokReader>();
     RegisterImportSourceClasses();
+    RegisterKavraClass<TExpBlockName>();
+    RegisterKavraClass<TPrepareExportLinesToOrvik>();
+    RegisterKavraClass<TExportLinesToOrvik>();
+    RegisterKavraClass<TPrepareExportAreasToOrvik>();
+    RegisterKavraClass<TExportAreasToOrvik>();
+    RegisterKavraClass<TExportPointsToOrvik>();
 }
