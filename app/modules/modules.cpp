@@ -22,6 +22,7 @@
 #include "gis/cadastre/forest/dialog/registration.h"
 #include "gis/cadastre/forest/registration.h"
 #include "gis/cadastre/parcels/registration.h"
+#include "gis/conditionfilter/conditionfilter.h"
 #include "gis/controls/registration.h"
 #include "gis/engine/registration.h"
 #include "gis/exchange/orvik/registration.h"
@@ -31,6 +32,7 @@
 #include "gis/geometry/rectentity.h"
 #include "gis/geoprocs/registration.h"
 #include "gis/index/registration.h"
+#include "gis/inspect/inspect.h"
 #include "gis/mapmanager/registration.h"
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
@@ -56,6 +58,7 @@
 #include "gis/render/sheets/registration.h"
 #include "gis/render/symbols/registration.h"
 #include "gis/render/tiles/registration.h"
+#include "gis/scriptrun/scriptrun.h"
 #include "gis/tools/edit/registration.h"
 #include "gis/tools/orvik/registration.h"
 #include "gis/tools/raster/registration.h"
@@ -134,6 +137,9 @@ const TKavraModule kModules[] = {
     {"gis.tools.orvik", RegisterOrvikToolClasses},
     {"gis.tools.raster", RegisterRasterToolClasses},
     {"gis.mapmanager", RegisterMapManagerClasses},
+    {"gis.conditionfilter", RegisterConditionFilterClasses},
+    {"gis.inspect", RegisterInspectionClasses},
+    {"gis.scriptrun", RegisterScriptRunClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
