@@ -546,7 +546,7 @@ void TMainTool::OpenInspectionTool(const QString& className, TElement* input, bo
 {
     // The tool's class is registered by the module that has its window;
     // without it the message does nothing.
-    if (!FindKavraClass(className)) return;
+    if (!GetKavraClass(className)) return;
     auto* tool = dynamic_cast<TTool*>(CreateRegisteredElement(className));
     if (!tool) return;
     AddTool(tool);

@@ -138,15 +138,21 @@ QString ConditionFilterValue(const QString& cell)
 {
     if (IsWholeNumber(cell)) return cell;
     // The condition's texts run from one quote to the next and know no
-    // escape: a quote of the cell is joined in as a character of its own.
-    if (!cell.contains(u'\'')) return u'\'' + cell + u'\'';
-    const QStringList parts = cell.split(u'\'');
-    QString out = QStringLiteral("(");
-    for (int i = 0; i < parts.size(); ++i) {
-        if (i) out += QStringLiteral("+TOSTRING(TOCHAR(TOBYTE(39)))+");
-        out += u'\'' + parts[i] + u'\'';
+    // escape, and its groups are found by their parentheses wherever they
+    // stand: a quote or a parenthesis of the cell is joined in as a
+    // character of its own.
+    bool plain = true;
+    for (QChar c : cell)
+        if (c == u'\'' || c == u'(' || c == u')') plain = false;
+    if (plain) return u'\'' + cell + u'\'';
+    QString out = QStringLiteral("('");
+    for (QChar c : cell) {
+        if (c == u'\'' || c == u'(' || c == u')')
+            out += QStringLiteral("'+TOSTRING(TOCHAR(TOBYTE(%1)))+'").arg(c.unicode());
+        else
+            out += c;
     }
-    return out + u')';
+    return out + QStringLiteral("')");
 }
 
 QString BuildFilterCondition(const QStringList& headers, const QList<QStringList>& rows)

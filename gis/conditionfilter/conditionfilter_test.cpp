@@ -11,6 +11,7 @@
 #include "core/values/values.h"
 #include "platform/ui/headlessui.h"
 #include "script/line/condcompiler.h"
+#include "script/line/operators.h"
 #include "script/line/registration.h"
 
 #include <QFile>
@@ -181,6 +182,9 @@ TEST_F(ConditionFilter, ValuesMeanWhatWasTypedQuotesIncluded)
         // Would end the text and add an alternative that holds for any B
         // of "x" if the quote were not taken as a character.
         {"a')OR(B='x", "a')OR(B='x", "q"},
+        {"(x", "(x", "x"},
+        {"a)b", "a)b", "a"},
+        {"f(1) = 'y' AND B", "f(1) = 'y' AND B", "f"},
     };
     for (const Case& c : cases) {
         const QString condition = BuildFilterCondition({"A", "B"}, {{QString::fromUtf8(c.typed), "x"}});

@@ -67,7 +67,7 @@ QString ExplorerStatusText(TElement* element)
     if (!element) return {};
     const QString cls = element->ClassName();
     return element->GetName() + QStringLiteral(" (") + cls + u')'
-        + (FindKavraClass(cls) == &element->ClassType() ? QStringLiteral(" R+") : QStringLiteral(" R-"));
+        + (GetKavraClass(cls) == &element->ClassType() ? QStringLiteral(" R+") : QStringLiteral(" R-"));
 }
 
 QStringList ExplorerDetailRow(TElement* element)
@@ -236,8 +236,9 @@ void TObjectPropertyEditor::DoIt()
     m_elementTab = base != nullptr;
     m_elementTabCaption = base ? base->name : QString();
     m_basePropCount = base ? base->PropCount() : 0;
+    TPropertyEditorView* view = Form();
     FillGrids();
-    if (TPropertyEditorView* v = Form()) v->ShowView();
+    if (view) view->ShowView();
 }
 
 void TObjectPropertyEditor::FillGrids()

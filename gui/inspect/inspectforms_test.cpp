@@ -14,6 +14,7 @@
 #include "platform/ui/headlessui.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -215,7 +216,9 @@ TEST_F(Inspection, PropertyEditorListsSetsAndOpensObjectProperties)
 
     // An object property opens another editor on its object.
     QTableWidget* grid = form->Grid(1);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(2, 1)).center());
+    const QPoint at = grid->visualItemRect(grid->item(2, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     ProcessPendingMessages();
     ASSERT_EQ(Windows<TFProp>().size(), 2);
     EXPECT_EQ(kids[1]->Ref(), kids[2]);

@@ -545,7 +545,7 @@ void TCommandLineDlg::ClassBrowser()
     m_memo->clear();
     const QString name = m_edit->textCursor().hasSelection() ? m_edit->textCursor().selectedText().trimmed()
                                                              : m_edit->WordAtCaret();
-    TElementClass cls = name.isEmpty() ? nullptr : FindKavraClass(name);
+    TElementClass cls = name.isEmpty() ? nullptr : GetKavraClass(name);
     if (!cls) {
         dx::ui::ui().message(QStringLiteral("Třída ") + name + QStringLiteral(" neexistuje"));
         return;
@@ -560,7 +560,7 @@ void TCommandLineDlg::ClassBrowser()
 void TCommandLineDlg::readSettings()
 {
     try {
-        TIniFile ini(ProgramIniFileName());
+        dx::ini::TIniFile ini(ProgramIniFileName());
         const int left = ini.ReadInteger(QStringLiteral("OILForm"), QStringLiteral("Left"), 0);
         const int top = ini.ReadInteger(QStringLiteral("OILFForm"), QStringLiteral("Top"), 0);
         const int height = ini.ReadInteger(QStringLiteral("OILFForm"), QStringLiteral("Height"), 200);
@@ -581,7 +581,7 @@ void TCommandLineDlg::readSettings()
 void TCommandLineDlg::writeSettings()
 {
     try {
-        TIniFile ini(ProgramIniFileName());
+        dx::ini::TIniFile ini(ProgramIniFileName());
         ini.EraseSection(QStringLiteral("OILFForm"));
         ini.WriteInteger(QStringLiteral("OILFForm"), QStringLiteral("Top"), y());
         ini.WriteInteger(QStringLiteral("OILFForm"), QStringLiteral("Height"), height());

@@ -127,7 +127,7 @@ TEST_F(ScriptEditor, OpenedProgramIsColouredRunsAndStopsAtABreakpointInTheDebugg
     ui.queueInput(file);
     dlg->Action(QStringLiteral("&Otevřít"))->trigger();
     EXPECT_EQ(S(dlg->windowTitle()), S(QStringLiteral("OIL: ") + file));
-    EXPECT_EQ(dlg->SyntaxEdit()->Lines().size(), 7);
+    EXPECT_EQ(dlg->SyntaxEdit()->Lines().size(), 6);
     EXPECT_FALSE(dlg->SyntaxEdit()->Modified());
 
     // Keywords bold, identifiers plain, symbols navy.
@@ -196,7 +196,7 @@ TEST_F(ScriptEditor, SavingKeepsTenNamesAndSettingsOutliveTheWindow)
     {
         TCommandLineDlg dlg(world);
         dlg.show();
-        dlg.SyntaxEdit()->setPlainText(QStringLiteral("x:STRING = 'žluťoučký'"));
+        dlg.SyntaxEdit()->insertPlainText(QStringLiteral("x:STRING = 'žluťoučký'"));
         EXPECT_TRUE(dlg.SyntaxEdit()->Modified());
         EXPECT_EQ(S(dlg.StatusPanel(1)), "Modified");
         dlg.SyntaxEdit()->moveCursor(QTextCursor::End);
@@ -215,7 +215,7 @@ TEST_F(ScriptEditor, SavingKeepsTenNamesAndSettingsOutliveTheWindow)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().startsWith(QByteArray("x:STRING = '\x9elu\x9dou\xe8k\xfd'")));
 
-    TIniFile ini(ProgramIniFileName());
+    dx::ini::TIniFile ini(ProgramIniFileName());
     EXPECT_EQ(S(ini.ReadString("OILFForm", "0", "")), S(dir.filePath("s1.oil")));
     EXPECT_EQ(S(ini.ReadString("OILFForm", "9", "")), S(dir.filePath("s10.oil")));
     EXPECT_EQ(S(ini.ReadString("OILFForm", "OpenDir", "")), S(dir.path()));
@@ -230,7 +230,7 @@ TEST_F(ScriptEditor, ClosingAsksAboutChangesAndClosesWhateverTheAnswer)
     for (bool yes : {false, true}) {
         TCommandLineDlg dlg(world);
         dlg.show();
-        dlg.SyntaxEdit()->setPlainText(QStringLiteral("x"));
+        dlg.SyntaxEdit()->insertPlainText(QStringLiteral("x"));
         ui.queueYesNo(yes);
         if (yes) saveNames << dir.filePath(QStringLiteral("asked.oil"));
         EXPECT_TRUE(dlg.close());

@@ -31,7 +31,7 @@ const char* const kWords[] = {"Absolute", "Abstract", "And", "Array", "As", "Asm
 // has no slot.
 const std::array<QStringList, kSlots>& KeywordSlots()
 {
-    static const std::array<QStringList, kSlots> slots = [] {
+    static const std::array<QStringList, kSlots> table = [] {
         std::array<QStringList, kSlots> s;
         for (const char* w : kWords) {
             const QString word = QString::fromLatin1(w);
@@ -41,7 +41,7 @@ const std::array<QStringList, kSlots>& KeywordSlots()
         }
         return s;
     }();
-    return slots;
+    return table;
 }
 
 // The word reserved only in a property declaration.
