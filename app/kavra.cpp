@@ -38,6 +38,8 @@
 #include "gis/geometry/wcsworld.h"
 #include "gis/tools/orvik/window/orvikforms.h"
 #include "gis/window/graphicwindow.h"
+#include "gui/inspect/inspectforms.h"
+#include "gui/scripteditor/commandlinedlg.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
@@ -180,6 +182,8 @@ int main(int argc, char** argv)
     if (windowed) InstallLayerImportWindow();
     if (windowed) InstallCadastreDialogWindows();
     if (windowed) InstallForestDialogWindows();
+    if (windowed) InstallScriptEditorWindow();
+    if (windowed) InstallInspectionWindows();
 
     auto* mainTool = new TMainTool();
     mainTool->MayQuit = false;

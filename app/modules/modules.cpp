@@ -23,6 +23,7 @@
 #include "gis/cadastre/forest/registration.h"
 #include "gis/cadastre/parcels/registration.h"
 #include "gis/comparison/compare.h"
+#include "gis/conditionfilter/conditionfilter.h"
 #include "gis/controls/registration.h"
 #include "gis/engine/registration.h"
 #include "gis/exchange/modelscript/modelscripts.h"
@@ -36,6 +37,7 @@
 #include "gis/geometry/rectentity.h"
 #include "gis/geoprocs/registration.h"
 #include "gis/index/registration.h"
+#include "gis/inspect/inspect.h"
 #include "gis/mapmanager/registration.h"
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
@@ -64,6 +66,7 @@
 #include "gis/render/sheets/registration.h"
 #include "gis/render/symbols/registration.h"
 #include "gis/render/tiles/registration.h"
+#include "gis/scriptrun/scriptrun.h"
 #include "gis/scripttools/scripttools.h"
 #include "gis/tableprocs/tableprocs.h"
 #include "gis/tools/edit/registration.h"
@@ -153,6 +156,9 @@ const TKavraModule kModules[] = {
     {"gis.tools.raster", RegisterRasterToolClasses},
     {"gis.mapmanager", RegisterMapManagerClasses},
     {"gis.mapspacetools", RegisterMapSpaceToolClasses},
+    {"gis.conditionfilter", RegisterConditionFilterClasses},
+    {"gis.inspect", RegisterInspectionClasses},
+    {"gis.scriptrun", RegisterScriptRunClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},

@@ -51,6 +51,9 @@ constexpr int tm_Intro = 113;
 constexpr int tm_Param = 119;
 constexpr int tm_SetPalette = 122;
 constexpr int tm_Explore = 39;
+constexpr int tm_ExploreOwners = 40;
+constexpr int tm_EditElement = 63;
+constexpr int tm_OIL = 88;
 constexpr int tm_ExploreMapSheets = 153;
 constexpr int tm_NewProject = 98;
 constexpr int tm_SaveProject = 100;
@@ -522,6 +525,39 @@ TMainToolDialogs* SetMainToolDialogs(TMainToolDialogs* dialogs)
 
 TMainToolDialogs* MainToolDialogs() { return InstalledDialogs(); }
 
+namespace {
+TMainToolWindows*& InstalledWindows()
+{
+    static TMainToolWindows* windows = nullptr;
+    return windows;
+}
+}  // namespace
+
+TMainToolWindows* SetMainToolWindows(TMainToolWindows* windows)
+{
+    TMainToolWindows* old = InstalledWindows();
+    InstalledWindows() = windows;
+    return old;
+}
+
+TMainToolWindows* MainToolWindows() { return InstalledWindows(); }
+
+void TMainTool::OpenInspectionTool(const QString& className, TElement* input, bool owners)
+{
+    // The tool's class is registered by the module that has its window;
+    // without it the message does nothing.
+    if (!GetKavraClass(className)) return;
+    auto* tool = dynamic_cast<TTool*>(CreateRegisteredElement(className));
+    if (!tool) return;
+    AddTool(tool);
+    if (owners) {
+        tool->SetPropertyBooleanByName(QStringLiteral("ShowOwners"), true);
+        tool->SetPropertyStringByName(QStringLiteral("Caption"), QStringLiteral("Model vlastníků"));
+    }
+    tool->SetInput(input);
+    tool->DoIt();
+}
+
 QString TMainTool::GetProjectDataDirectoryEx() const
 {
     // The projects read the object model only; the tool stays as it is.
@@ -751,6 +787,21 @@ void TMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
     case tm_SetUpProject:
     case tm_ProjectManager:
         if (MainToolDialogs()) MainToolDialogs()->HandleMessage(*this, message, handled);
+        break;
+    case tm_Explore:
+    case tm_ExploreOwners:
+        OpenInspectionTool(
+            QStringLiteral("TExplorer"), message->Data(), message->Message == tm_ExploreOwners);
+        break;
+    case tm_EditElement:
+        OpenInspectionTool(QStringLiteral("TObjectPropertyEditor"), message->Data(), false);
+        break;
+    case tm_OIL:
+        handled = true;
+        if (MainToolWindows()) {
+            TElement* element = message->Data();
+            MainToolWindows()->OpenScriptWindow(element ? element : static_cast<TElement*>(World()));
+        }
         break;
     case tm_ExploreMapSheets: {
         TElement* sheets = nullptr;

@@ -241,6 +241,19 @@ public:
 TMainToolDialogs* SetMainToolDialogs(TMainToolDialogs* dialogs);
 TMainToolDialogs* MainToolDialogs();
 
+// The windows the main tool opens that only the windowed program has: the
+// script editor window of message 88 (on the message's element, else the
+// world), which opens without waiting. Without them the message does
+// nothing.
+class TMainToolWindows {
+public:
+    virtual ~TMainToolWindows() = default;
+    virtual void OpenScriptWindow(TElement* element) = 0;
+};
+// Process-wide; answers the one it replaces.
+TMainToolWindows* SetMainToolWindows(TMainToolWindows* windows);
+TMainToolWindows* MainToolWindows();
+
 class TMainTool : public TOldMainTool, public TEngineServices {
     KAVRA_CLASS(TMainTool, TOldMainTool)
 public:
@@ -446,6 +459,9 @@ public:
 
 private:
     void FileEvent(TKavraMessage* message);
+    // Messages 39, 40 and 63: a tool of the registered class, added to the
+    // main tool's tools, on the element (owners: the explorer of owners).
+    void OpenInspectionTool(const QString& className, TElement* input, bool owners);
     // The script of the script directory (the engine root when none is
     // set), made absolute; when it is not there, one protocol line and
     // false.

@@ -1,5 +1,6 @@
 #include "gis/forms/scriptforms.h"
 
+#include "gis/forms/conditionfilterform.h"
 #include "gis/forms/projectforms.h"
 #include "gis/forms/textforms.h"
 
@@ -1071,4 +1072,5 @@ void InstallScriptForms()
     SetScriptFormFactory(&factory);
     InstallProjectForms();
     InstallTextForms();
+    InstallConditionFilterWindow();
 }

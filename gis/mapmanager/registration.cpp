@@ -1,6 +1,7 @@
 #include "gis/mapmanager/registration.h"
 
 #include "core/model/registry.h"
+#include "gis/mapmanager/colordialogtool.h"
 #include "gis/mapmanager/mapmanager.h"
 
 void RegisterMapManagerClasses()
@@ -11,4 +12,5 @@ void RegisterMapManagerClasses()
     RegisterKavraClass<TMapManagerFrame>();
     RegisterKavraClass<TThematicMapsEditor>();
     RegisterKavraClass<TThematicMaps_Editor>();
+    RegisterKavraClass<TKavra_ColorDialog>();
 }

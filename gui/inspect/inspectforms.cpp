@@ -1,0 +1,329 @@
+#include "gui/inspect/inspectforms.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kElementRole = Qt::UserRole + 1;
+constexpr int kPlaceholderRole = Qt::UserRole + 2;
+
+TElement* NodeElement(const QTreeWidgetItem* node)
+{
+    return node ? ElementFromHandle(node->data(0, kElementRole).toUInt()) : nullptr;
+}
+
+const std::pair<const char*, int> kCommands[] = {
+    {"Zobraz", tm_AddView},
+    {"Vlastnosti", tm_EditElement},
+    {"Prohlížej model odtud", tm_Explore},
+    {"Prohlížej &vlastníky", tm_ExploreOwners},
+    {"OIL", tm_OIL},
+    {"Save", tm_SaveElement},
+    {"Load", tm_LoadElement},
+};
+
+}  // namespace
+
+// ---- the explorer ----
+
+TExplorerForm::TExplorerForm(TExplorer& tool) : m_tool(tool)
+{
+    setObjectName(QStringLiteral("ExplorerForm"));
+    setWindowTitle(QStringLiteral("Prohlížeč modelu"));
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("Tree"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("List"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusBar"));
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(m_tree);
+    split->addWidget(m_list);
+    auto* bar = new QToolBar(this);
+    auto* menu = new QMenu(this);
+    for (const auto& [caption, message] : kCommands) {
+        const int m = message;
+        QAction* a = menu->addAction(
+            QString::fromUtf8(caption), this, [this, m] { TExplorer::Command(m, SelectedElement()); });
+        bar->addAction(a);
+    }
+    QAction* list = bar->addAction(QStringLiteral("Detail"), this, [this] {
+        m_list->setHidden(!m_list->isHidden());
+        if (!m_list->isHidden()) selected();
+    });
+    list->setToolTip(QStringLiteral("Zapne / Vypne zobrazení druhého okna (toho s detaily)"));
+    QAction* icons
+        = bar->addAction(QStringLiteral("Ikony"), this, [this] { m_list->setViewMode(QListView::IconMode); });
+    icons->setToolTip(QStringLiteral("Obsah pravého okna zobrazí jako ikony"));
+    QAction* plain = bar->addAction(
+        QStringLiteral("Seznam"), this, [this] { m_list->setViewMode(QListView::ListMode); });
+    plain->setToolTip(QStringLiteral("Obsah pravého okna zobrazí jako seznam"));
+    connect(m_tree, &QWidget::customContextMenuRequested, this,
+        [this, menu](const QPoint& p) { menu->popup(m_tree->viewport()->mapToGlobal(p)); });
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &TExplorerForm::expand);
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, &TExplorerForm::collapse);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { selected(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(split, 1);
+    layout->addWidget(m_status);
+    resize(500, 400);
+}
+
+TExplorerForm::~TExplorerForm() = default;
+
+QTreeWidgetItem* TExplorerForm::newNode(TElement* element)
+{
+    auto* node = new QTreeWidgetItem(QStringList {element->GetName()});
+    node->setData(0, kElementRole, ElementHandle(element));
+    return node;
+}
+
+void TExplorerForm::addPlaceholder(QTreeWidgetItem* node)
+{
+    // One child of the first element below, so that the node can open.
+    const QList<TElement*> below = ExplorerChildren(NodeElement(node), m_owners);
+    if (below.isEmpty()) return;
+    QTreeWidgetItem* first = newNode(below.first());
+    first->setData(0, kPlaceholderRole, true);
+    node->addChild(first);
+}
+
+void TExplorerForm::SetRoot(TElement* root, bool owners, bool hideList)
+{
+    m_owners = owners;
+    m_tree->clear();
+    m_list->setHidden(hideList);
+    QTreeWidgetItem* node = newNode(root);
+    m_tree->addTopLevelItem(node);
+    addPlaceholder(node);
+    m_tree->setCurrentItem(node);
+    selected();
+}
+
+void TExplorerForm::expand(QTreeWidgetItem* node)
+{
+    if (m_filling || node->childCount() == 0) return;
+    m_filling = true;
+    QTreeWidgetItem* first = node->child(0);
+    if (first->data(0, kPlaceholderRole).toBool()) {
+        first->setData(0, kPlaceholderRole, false);
+        addPlaceholder(first);
+        const QList<TElement*> below = ExplorerChildren(NodeElement(node), m_owners);
+        for (int i = 1; i < below.size(); ++i) {
+            QTreeWidgetItem* child = newNode(below[i]);
+            node->addChild(child);
+            addPlaceholder(child);
+        }
+    }
+    m_filling = false;
+}
+
+void TExplorerForm::collapse(QTreeWidgetItem* node)
+{
+    if (m_filling) return;
+    // The children are read again when the node opens next.
+    qDeleteAll(node->takeChildren());
+    addPlaceholder(node);
+}
+
+TElement* TExplorerForm::SelectedElement() const { return NodeElement(m_tree->currentItem()); }
+
+QString TExplorerForm::StatusText() const { return m_status->text(); }
+
+void TExplorerForm::selected()
+{
+    TElement* element = SelectedElement();
+    m_status->setText(ExplorerStatusText(element));
+    if (m_list->isHidden()) return;
+    m_list->clear();
+    for (TElement* e : ExplorerChildren(element, m_owners)) {
+        const QStringList row = ExplorerDetailRow(e);
+        m_list->addItem(m_owners ? row.join(QStringLiteral("  ")) : row.first());
+    }
+}
+
+bool TExplorerForm::RunCommand(const QString& caption)
+{
+    for (const auto& [text, message] : kCommands)
+        if (caption == QString::fromUtf8(text)) {
+            TExplorer::Command(message, SelectedElement());
+            return true;
+        }
+    return false;
+}
+
+void TExplorerForm::ShowView(bool modal)
+{
+    show();
+    if (!modal) return;
+    QEventLoop loop;
+    QPointer<TExplorerForm> self(this);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    while (self && self->isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+int TExplorerForm::Bound(int which) const
+{
+    const int v[4] = {x(), y(), width(), height()};
+    return which >= 0 && which < 4 ? v[which] : 0;
+}
+
+void TExplorerForm::SetBound(int which, int value)
+{
+    switch (which) {
+    case 0:
+        move(value, y());
+        break;
+    case 1:
+        move(x(), value);
+        break;
+    case 2:
+        resize(value, height());
+        break;
+    case 3:
+        resize(width(), value);
+        break;
+    default:
+        break;
+    }
+}
+
+void TExplorerForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    m_tool.WindowClosed();
+}
+
+// ---- the property editor ----
+
+TFProp::TFProp(TObjectPropertyEditor& tool) : m_tool(tool)
+{
+    setObjectName(QStringLiteral("FProp"));
+    setWindowTitle(QStringLiteral("Properties"));
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("ClassLabel"));
+    auto* model = new QPushButton(QStringLiteral("Model"), this);
+    auto* show = new QPushButton(QStringLiteral("Zobraz"), this);
+    auto* owners = new QPushButton(QStringLiteral("Vlastníci"), this);
+    connect(model, &QPushButton::clicked, this, [this] { m_tool.PostModel(); });
+    connect(show, &QPushButton::clicked, this, [this] { m_tool.PostShow(); });
+    connect(owners, &QPushButton::clicked, this, [this] { m_tool.PostOwners(); });
+    m_pages = new QTabWidget(this);
+    const char* const captions[3] = {"El.vlastnosti", "Vlastnosti", "Metody"};
+    for (int page = 0; page < 3; ++page) {
+        auto* grid = new QTableWidget(0, 2, this);
+        grid->horizontalHeader()->hide();
+        grid->verticalHeader()->hide();
+        grid->horizontalHeader()->setStretchLastSection(true);
+        grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+            | QAbstractItemView::AnyKeyPressed);
+        m_grids[page] = grid;
+        m_pages->addTab(grid, QString::fromUtf8(captions[page]));
+        connect(
+            grid, &QTableWidget::cellDoubleClicked, this, [this, page](int row, int) { edit(page, row); });
+        // A value typed and ended with Enter sets the property.
+        connect(grid, &QTableWidget::itemChanged, this, [this, page](QTableWidgetItem* item) {
+            if (m_refreshing || item->column() != 1) return;
+            // After the editor has let go of the item the refill replaces.
+            const int row = item->row();
+            QTimer::singleShot(0, this, [this, page, row] { edit(page, row); });
+        });
+    }
+    auto* top = new QHBoxLayout();
+    top->addWidget(m_label, 1);
+    top->addWidget(model);
+    top->addWidget(show);
+    top->addWidget(owners);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_pages, 1);
+    resize(360, 420);
+}
+
+void TFProp::Refresh()
+{
+    m_refreshing = true;
+    m_label->setText(m_tool.ClassLabel());
+    m_pages->setTabEnabled(0, m_tool.ElementTabEnabled());
+    m_pages->setTabText(
+        0, m_tool.ElementTabEnabled() ? m_tool.ElementTabCaption() : QStringLiteral("El.vlastnosti"));
+    for (int page = 0; page < 3; ++page) {
+        QTableWidget* grid = m_grids[page];
+        const QList<TPropertyRow>& rows = m_tool.Rows(page);
+        grid->setRowCount(int(rows.size()));
+        for (int r = 0; r < rows.size(); ++r) {
+            auto* name = new QTableWidgetItem(rows[r].name);
+            name->setFlags(Qt::ItemIsEnabled);  // the name column cannot be selected
+            grid->setItem(r, 0, name);
+            auto* value = new QTableWidgetItem(rows[r].value);
+            value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+            grid->setItem(r, 1, value);
+        }
+    }
+    m_refreshing = false;
+}
+
+void TFProp::edit(int page, int row)
+{
+    QTableWidget* grid = m_grids[page];
+    const QTableWidgetItem* value = grid->item(row, 1);
+    m_tool.EditRow(page, row, value ? value->text() : QString());
+}
+
+int TFProp::Bound(int which) const
+{
+    const int v[4] = {x(), y(), width(), height()};
+    return which >= 0 && which < 4 ? v[which] : 0;
+}
+
+void TFProp::SetBound(int which, int value)
+{
+    switch (which) {
+    case 0:
+        move(value, y());
+        break;
+    case 1:
+        move(x(), value);
+        break;
+    case 2:
+        resize(value, height());
+        break;
+    case 3:
+        resize(width(), value);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFProp::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    m_tool.WindowClosed();
+}
+
+void InstallInspectionWindows()
+{
+    SetExplorerViewMaker([](TExplorer& tool) { return std::make_unique<TExplorerForm>(tool); });
+    SetPropertyEditorViewMaker([](TObjectPropertyEditor& tool) { return std::make_unique<TFProp>(tool); });
+}

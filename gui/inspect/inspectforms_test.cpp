@@ -1,0 +1,236 @@
+// The explorer and the property editor as the main tool opens them on its
+// messages, used as a person would: nodes opened and closed, a command of
+// the explorer's menu, a value typed into the property editor.
+#include "gui/inspect/inspectforms.h"
+
+#include "core/model/entity.h"
+#include "core/model/registry.h"
+#include "core/registration.h"
+#include "core/tools/technology.h"
+#include "core/tools/world.h"
+#include "gis/app/maintool.h"
+#include "gis/geometry/wcsworld.h"
+#include "platform/paths/rootpaths.h"
+#include "platform/ui/headlessui.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string S(const QString& s) { return s.toStdString(); }
+
+class TInspected : public TOwnerEntity {
+    KAVRA_CLASS(TInspected, TOwnerEntity)
+public:
+    static void DescribeClass(TClassBuilder<TInspected>& b)
+    {
+        b.prop(
+            "Num", [](TInspected* t) { return t->Num; }, [](TInspected* t, qint32 v) { t->Num = v; });
+        b.prop(
+            "Text", [](TInspected* t) { return t->Text; },
+            [](TInspected* t, const QString& v) { t->Text = v; });
+        b.prop(
+            "Ref", [](TInspected* t) { return t->Ref(); }, [](TInspected* t, TElement* e) { t->SetRef(e); });
+    }
+    TElement* Ref() const { return ElementFromHandle(m_ref); }
+    void SetRef(TElement* e) { m_ref = e ? ElementHandle(e) : 0; }
+    qint32 Num = 0;
+    QString Text;
+
+private:
+    quint32 m_ref = 0;
+};
+KAVRA_IMPLEMENT(TInspected, "InspectTest")
+
+// A class nobody registers for scripts.
+class THidden : public TOwnerEntity {
+    KAVRA_CLASS(THidden, TOwnerEntity)
+public:
+    static void DescribeClass(TClassBuilder<THidden>&) { }
+};
+KAVRA_IMPLEMENT(THidden, "InspectTest")
+
+class Inspection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterCoreClasses();
+        RegisterInspectionClasses();
+        static bool once = false;
+        if (!once) {
+            once = true;
+            RegisterKavraClass<TInspected>();
+        }
+        ASSERT_TRUE(dir.isValid());
+        savedRoot = GetRootDirectory();
+        SetRootDirectory(dir.path() + QLatin1Char('/'));
+        main = new TMainTool();
+        world = main->CreateWorld();
+        InstallInspectionWindows();
+        root = new TInspected();
+        root->SetName(QStringLiteral("Root"));
+        world->ObjectModel()->AddElement(root);
+        for (const char* n : {"A", "B", "C"}) {
+            auto* c = new TInspected();
+            c->SetName(QString::fromLatin1(n));
+            root->AddElement(c);
+            kids << c;
+        }
+        hidden = new THidden();
+        hidden->SetName(QStringLiteral("H"));
+        kids[0]->AddElement(hidden);
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        QTest::qWait(0);
+        ProcessPendingMessages();
+        SetExplorerViewMaker(nullptr);
+        SetPropertyEditorViewMaker(nullptr);
+        delete world;
+        SetRootDirectory(savedRoot);
+    }
+    template <class W> QList<W*> Windows()
+    {
+        QList<W*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<W*>(w); f && f->isVisible()) out << f;
+        return out;
+    }
+    static int RowOf(QTableWidget* grid, const QString& name)
+    {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0)->text() == name) return r;
+        return -1;
+    }
+
+    QTemporaryDir dir;
+    QString savedRoot;
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped {ui};
+    TMainTool* main = nullptr;
+    TWCSWorld* world = nullptr;
+    TInspected* root = nullptr;
+    QList<TInspected*> kids;
+    THidden* hidden = nullptr;
+};
+
+TEST_F(Inspection, ExplorerOpensNodesLazilyAndItsCommandsReachTheMainTool)
+{
+    main->PostMsg(tm_Explore, nullptr, root, false);
+    ProcessPendingMessages();
+    ASSERT_EQ(Windows<TExplorerForm>().size(), 1);
+    TExplorerForm* form = Windows<TExplorerForm>().first();
+    EXPECT_EQ(S(form->windowTitle()), "Prohlížeč modelu");
+    QTreeWidget* tree = form->Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* top = tree->topLevelItem(0);
+    EXPECT_EQ(S(top->text(0)), "Root");
+    EXPECT_EQ(top->childCount(), 1);  // the placeholder
+    EXPECT_EQ(S(form->StatusText()), "Root (TInspected) R+");
+    EXPECT_EQ(form->List()->count(), 3);
+
+    top->setExpanded(true);
+    ASSERT_EQ(top->childCount(), 3);
+    EXPECT_EQ(S(top->child(0)->text(0)), "A");
+    EXPECT_EQ(S(top->child(2)->text(0)), "C");
+    EXPECT_EQ(top->child(0)->childCount(), 1);  // H below A
+    EXPECT_EQ(top->child(1)->childCount(), 0);
+
+    // Closing and opening reads the model again.
+    auto* d = new TInspected();
+    d->SetName(QStringLiteral("D"));
+    root->AddElement(d);
+    top->setExpanded(false);
+    EXPECT_EQ(top->childCount(), 1);
+    top->setExpanded(true);
+    EXPECT_EQ(top->childCount(), 4);
+
+    // An unregistered class: " R-".
+    top->child(0)->setExpanded(true);
+    tree->setCurrentItem(top->child(0)->child(0));
+    EXPECT_EQ(S(form->StatusText()), "H (THidden) R-");
+    EXPECT_EQ(form->List()->count(), 0);
+
+    // "Vlastnosti" opens the property editor on the selected element.
+    tree->setCurrentItem(top->child(1));
+    ASSERT_TRUE(form->RunCommand(QStringLiteral("Vlastnosti")));
+    ProcessPendingMessages();
+    ASSERT_EQ(Windows<TFProp>().size(), 1);
+    EXPECT_EQ(S(Windows<TFProp>().first()->ClassLabel()->text()), "B : TInspected");
+
+    // The owners explorer.
+    main->PostMsg(tm_ExploreOwners, nullptr, hidden, false);
+    ProcessPendingMessages();
+    ASSERT_EQ(Windows<TExplorerForm>().size(), 2);
+    TExplorerForm* owners = nullptr;
+    for (TExplorerForm* f : Windows<TExplorerForm>())
+        if (f != form) owners = f;
+    EXPECT_EQ(S(owners->windowTitle()), "Model vlastníků");
+    owners->Tree()->topLevelItem(0)->setExpanded(true);
+    EXPECT_EQ(S(owners->Tree()->topLevelItem(0)->child(0)->text(0)), "A");
+
+    // Closing frees the tool.
+    const int tools = main->Tools()->Count();
+    form->close();
+    QTest::qWait(0);
+    EXPECT_EQ(main->Tools()->Count(), tools - 1);
+}
+
+TEST_F(Inspection, PropertyEditorListsSetsAndOpensObjectProperties)
+{
+    kids[1]->Num = 5;
+    kids[1]->SetRef(kids[2]);
+    main->PostMsg(tm_EditElement, nullptr, kids[1], false);
+    ProcessPendingMessages();
+    ASSERT_EQ(Windows<TFProp>().size(), 1);
+    TFProp* form = Windows<TFProp>().first();
+    EXPECT_EQ(S(form->Pages()->tabText(0)), "TOwnerEntity");
+    EXPECT_TRUE(form->Pages()->isTabEnabled(0));
+    QTableWidget* base = form->Grid(0);
+    QTableWidget* own = form->Grid(1);
+    EXPECT_GE(RowOf(base, "Name"), 0);
+    ASSERT_EQ(own->rowCount(), 3);
+    EXPECT_EQ(S(own->item(0, 0)->text()), "Num");
+    EXPECT_EQ(S(own->item(0, 1)->text()), "5");
+    EXPECT_EQ(S(own->item(2, 1)->text()), "C");
+
+    // A value typed into a row sets the property.
+    own->item(1, 1)->setText(QStringLiteral("nový text"));
+    QTest::qWait(0);
+    EXPECT_EQ(S(kids[1]->Text), "nový text");
+    EXPECT_EQ(S(form->Grid(1)->item(1, 1)->text()), "nový text");
+    // The first row of a page changes nothing.
+    form->Grid(1)->item(0, 1)->setText(QStringLiteral("9"));
+    QTest::qWait(0);
+    EXPECT_EQ(kids[1]->Num, 5);
+
+    // An object property opens another editor on its object.
+    QTableWidget* grid = form->Grid(1);
+    const QPoint at = grid->visualItemRect(grid->item(2, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    ProcessPendingMessages();
+    ASSERT_EQ(Windows<TFProp>().size(), 2);
+    EXPECT_EQ(kids[1]->Ref(), kids[2]);
+
+    // A tool without input does nothing; closing frees the tool.
+    TObjectPropertyEditor none;
+    none.DoIt();
+    EXPECT_EQ(none.Rows(1).size(), 0);
+    const int tools = main->Tools()->Count();
+    form->close();
+    QTest::qWait(0);
+    EXPECT_EQ(main->Tools()->Count(), tools - 1);
+}
+
+}  // namespace
