@@ -141,7 +141,7 @@ for p in mapa1 mapa kolo majitel; do
   black=$(png share "$work/$p.png" 000000 "$mx" "$my" "$mw" "$mh") || fail "cannot read $p.png"
   awk -v b="$black" 'BEGIN {exit !(b < 0.01)}' || fail "the map of $p.png is $black black"
   white=$(png share "$work/$p.png" ffffff "$mx" "$my" "$mw" "$mh")
-  awk -v w="$white" 'BEGIN {exit !(w > 0.02)}' || fail "the map of $p.png has no white page around the data ($white)"
+  awk -v w="$white" 'BEGIN {exit !(w > 0.005)}' || fail "the map of $p.png has no white page around the data ($white)"
 done
 # The stand groups' marks in dark grey at the scale of 1 : 5000.
 for p in mapa1 mapa; do

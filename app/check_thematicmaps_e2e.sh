@@ -39,15 +39,15 @@ maps=$(grep '^mapa|' "$work/legend.txt" | cut -d'|' -f2)
 [ "$(wc -l <<<"$maps")" -ge 2 ] || fail "the description $legend holds no thematic map"
 
 # Each stand group's attributes: slt, hs and vt of its main storey (the one
-# of the largest area), maj of its stand.
+# of the largest area), maj of its stand; and its area in hectares.
 plan="$root/LHC/$unit/data/$unit.s3db"
 key="e.ODD=p.ODD and trim(e.DIL)=trim(p.DIL) and trim(e.POR)=trim(p.POR)"
 sqlite3 -separator '|' "$plan" "select p.ODD, trim(p.DIL), trim(p.POR), trim(p.PSK), trim(p.SLT),
     (select trim(HS) from etaz e where $key and trim(e.PSK)=trim(p.PSK) order by ETAZ_PP desc, ETAZ limit 1),
     (select VEK from etaz e where $key and trim(e.PSK)=trim(p.PSK) order by ETAZ_PP desc, ETAZ limit 1),
-    (select trim(MAJ_KOD) from porost e where $key)
+    (select trim(MAJ_KOD) from porost e where $key), p.PSK_P
   from ps p order by p.ODD, p.DIL, p.POR, p.PSK" \
-  | awk -F'|' '{vt = ($7 > 0) ? int(($7 + 19) / 20) : 0; print $1 "|" $2 "|" $3 "|" $4 "|slt=" $5 "|hs=" $6 "|vt=" vt "|maj=" $8}' \
+  | awk -F'|' '{vt = ($7 > 0) ? int(($7 + 19) / 20) : 0; print $1 "|" $2 "|" $3 "|" $4 "|slt=" $5 "|hs=" $6 "|vt=" vt "|maj=" $8 "|ha=" $9}' \
   >"$work/groups.txt" || fail "sqlite3 cannot read $plan"
 [ "$(wc -l <"$work/groups.txt")" -ge 100 ] || fail "the unit has too few stand groups: $(wc -l <"$work/groups.txt")"
 
@@ -85,7 +85,9 @@ grep "^bod " "$work/log.txt" | sed 's/^bod \([^:]*\): \(.*\)$/\1|\2/' | tr ' ' '
 [ "$(wc -l <"$work/points.txt")" = "$(wc -l <"$work/groups.txt")" ] || fail "not every stand group has its point"
 
 # Each thematic map's picture read once: at each stand group's point (3 x 3
-# pixels) the colour of its class.
+# pixels) the colour of its class. A stand group under a hectare is a few
+# pixels across at this scale, its mark and the white seams around it
+# cover it, so only the larger ones are looked at.
 n=0
 while IFS= read -r m; do
   n=$((n + 1))
@@ -97,27 +99,34 @@ while IFS= read -r m; do
     continue
   fi
   [ -n "$attr" ] || fail "the map $m colours by nothing"
-  result=$(python3 - "$e2e_dir" "$picture" "$m" "$attr" "$work/legend.txt" "$work/groups.txt" "$work/points.txt" <<'PY'
+  result=$(python3 - "$e2e_dir" "$picture" "$m" "$attr" "$work/legend.txt" "$work/groups.txt" "$work/points.txt" \
+    "$mx" "$my" "$mw" "$mh" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 import pngcheck
 picture, name, attr, legend, groups, points = sys.argv[2:8]
+mx, my, mw, mh = (int(v) for v in sys.argv[8:12])
 colours = {}
 for line in open(legend, encoding="utf-8"):
     f = line.rstrip("\n").split("|")
     if f[0] == "trida" and f[1] == name:
         colours[f[3]] = f[4]
-values = {}
+values, area = {}, {}
 for line in open(groups, encoding="utf-8"):
     f = line.rstrip("\n").split("|")
-    values[tuple(f[:4])] = dict(x.split("=", 1) for x in f[4:])[attr]
+    fields = dict(x.split("=", 1) for x in f[4:])
+    values[tuple(f[:4])] = fields[attr]
+    area[tuple(f[:4])] = fields["ha"]
 w, h, rows = pngcheck.read(picture)
 checked, right, wrong = 0, 0, []
 for line in open(points, encoding="utf-8"):
     f = line.rstrip("\n").split("|")
     key, x, y = tuple(f[:4]), int(f[4]), int(f[5])
     colour = colours.get(values[key])
-    if colour is None:
+    # A stand group whose point lies outside the map's image is not shown.
+    if colour is None or not (mx < x < mx + mw - 1 and my < y < my + mh - 1):
+        continue
+    if float(area[key]) < 1.0:
         continue
     checked += 1
     around = [rows[j][i].hex() for j in range(y - 1, y + 2) for i in range(x - 1, x + 2) if 0 <= i < w and 0 <= j < h]

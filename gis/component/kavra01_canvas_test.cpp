@@ -311,6 +311,9 @@ protected:
 TEST_F(Kavra01CanvasTest, TheViewDrawnOntoACanvasIsThePictureOfTheScreen)
 {
     TKavra01* k = ShowingTheUnit();
+    // The map fills its rectangle; a step out leaves the page around it.
+    k->ZoomOut();
+    Settle();
     const QImage* bitmap = ScreenBitmap();
     TDevice* screen = Screen();
     ASSERT_TRUE(bitmap && screen);
@@ -758,6 +761,10 @@ TEST_F(Kavra01CanvasTest, TheMapImageIsExportedToBmpAndJpeg)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("identify")).isEmpty()) GTEST_SKIP() << "no identify";
     TKavra01* k = ShowingTheUnit();
+    // The map fills its rectangle; a step out leaves the page around it,
+    // so that the white is more than the seams between the stand groups.
+    k->ZoomOut();
+    Settle();
     const QImage* bitmap = ScreenBitmap();
     ASSERT_TRUE(bitmap && !bitmap->isNull());
     const QImage shown = bitmap->copy();

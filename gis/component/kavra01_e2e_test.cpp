@@ -246,10 +246,12 @@ TEST(Kavra01EndToEnd, ShowsAStandGroupOfTheSampleProjectSelectsItAndExportsTheVi
                 std::max(all.MaxY, r.MaxY)};
         }
         const TDoubleRect view = link->Projection()->ModelView();
-        EXPECT_LE(view.MinX, all.MinX);
-        EXPECT_LE(view.MinY, all.MinY);
-        EXPECT_GE(view.MaxX, all.MaxX);
-        EXPECT_GE(view.MaxY, all.MaxY);
+        // Within a micrometre: the map fills its rectangle, so the view's
+        // edge along one axis is the map's own, up to rounding.
+        EXPECT_LE(view.MinX, all.MinX + 1e-6);
+        EXPECT_LE(view.MinY, all.MinY + 1e-6);
+        EXPECT_GE(view.MaxX, all.MaxX - 1e-6);
+        EXPECT_GE(view.MaxY, all.MaxY - 1e-6);
         EXPECT_GT(NonWhiteShare(*k.MapFrame()->ImageBitmap()), 0.3);
         k.ShowTheForest(false);
         EXPECT_EQ(k.Error, 0);

@@ -26,8 +26,12 @@ vertex (written as enclaves: the host holds each as a hole touching its
 outer ring there), so that the host's boundary touches itself.
 
 --unit: one stand-group polygon per stand group of the unit's plan database
-(table ps), with its compartment, sub-compartment, stand and stand-group
-codes, so that records can be joined to the map, and the attributes the
+(table ps) whose area is the group's area in the plan (PSK_P): the unit's
+rectangle split into compartments, sub-compartments, stands and stand
+groups in rows of near squares on whole metres, every boundary piece bent
+in a wave that keeps the areas on both its sides (--bend vertices a
+segment, 4 by default); with its compartment, sub-compartment, stand and
+stand-group codes, so that records can be joined to the map, and the attributes the
 project's thematic maps colour it by: its forest type group (slt), the
 management set (hs) and the age class (vt: 1 for 1 to 20 years, 2 for 21
 to 40 ..., 0 without an age) of its main storey (the one of the largest
@@ -50,7 +54,7 @@ import sys
 import numpy as np
 from scipy.spatial import Voronoi, cKDTree
 from shapely.geometry import LineString, MultiLineString, Point, Polygon
-from shapely.ops import linemerge, unary_union
+from shapely.ops import linemerge, polygonize, unary_union
 from shapely.prepared import prep
 
 # The middle of the map in the national grid (both axes negative) and the
@@ -210,28 +214,119 @@ def voronoi_cells(rng, outline, count, bend=0):
     return cells
 
 
-def hilbert_order(points):
-    """Indexes of the points along a Hilbert curve over their bounds, so
-    that neighbours in the order are neighbours on the map."""
-    n = 1 << 16
-    lo = points.min(axis=0)
-    span = max(float((points.max(axis=0) - lo).max()), 1e-9)
-    keys = []
-    for i, (px, py) in enumerate(points):
-        x = int((px - lo[0]) / span * (n - 1))
-        y = int((py - lo[1]) / span * (n - 1))
-        d, s = 0, n // 2
-        while s > 0:
-            rx = 1 if x & s else 0
-            ry = 1 if y & s else 0
-            d += s * s * ((3 * rx) ^ ry)
-            if ry == 0:
-                if rx == 1:
-                    x, y = n - 1 - x, n - 1 - y
-                x, y = y, x
-            s //= 2
-        keys.append((d, i))
-    return [i for _, i in sorted(keys)]
+def squarified(items, rect):
+    """Rectangles of whole metres for (key, area) items that fill rect
+    (x0, y0, x1, y1), each in proportion to its area, laid out in rows
+    that keep them near square (the squarified treemap); {key: rect}."""
+    items = sorted(items, key=lambda kv: -kv[1])
+    out = {}
+    x0, y0, x1, y1 = rect
+    while items:
+        w, h = x1 - x0, y1 - y0
+        short = min(w, h)
+        total = sum(a for _, a in items)
+        factor = w * h / total if total > 0 else 0.0
+
+        def worst(row):
+            s = sum(a for _, a in row) * factor
+            return max(max(short * short * a * factor / (s * s), s * s / (short * short * a * factor))
+                       for _, a in row)
+
+        row = [items[0]]
+        while len(row) < len(items) and worst(row + [items[len(row)]]) <= worst(row):
+            row.append(items[len(row)])
+        items = items[len(row):]
+        s = sum(a for _, a in row) * factor
+        if items:
+            thick = max(1, min(round(s / short), (w if w >= h else h) - 1))
+        else:
+            thick = w if w >= h else h
+        rs = sum(a for _, a in row)
+        done = 0.0
+        pos = y0 if w >= h else x0
+        end = y1 if w >= h else x1
+        for i, (key, a) in enumerate(row):
+            done += a
+            nxt = end if i == len(row) - 1 else round((y0 if w >= h else x0) + short * done / rs)
+            out[key] = (x0, pos, x0 + thick, nxt) if w >= h else (pos, y0, nxt, y0 + thick)
+            pos = nxt
+        if w >= h:
+            x0 += thick
+        else:
+            y0 += thick
+    return out
+
+
+def wave_line(coords, bend, rng):
+    """The line with bend vertices added along every segment, off it in a
+    wave that is odd about the segment's middle: what the wave takes from
+    the area on one side of the segment it gives back on the same side, so
+    that the areas on both sides stay as they were."""
+    out = [coords[0]]
+    for a, b in zip(coords, coords[1:]):
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        length = math.hypot(dx, dy)
+        if bend > 0 and length >= 8.0:
+            amp = min(0.04 * length, 6.0)
+            half = [float(v) for v in rng.uniform(0.3, 1.0, bend // 2) * rng.choice([-1.0, 1.0])]
+            offs = half + ([0.0] if bend % 2 else []) + [-v for v in reversed(half)]
+            for k, o in enumerate(offs, start=1):
+                t = k / (bend + 1)
+                off = amp * o / length
+                out.append((snap(a[0] + t * dx - off * dy), snap(a[1] + t * dy + off * dx)))
+        out.append(b)
+    return out
+
+
+def unit_cells(rng, codes, areas, bend):
+    """One cell per stand group of the unit whose area is the group's area
+    in the plan: the unit's rectangle split into compartments, their
+    sub-compartments, stands and stand groups in rows of near squares (a
+    squarified treemap on whole metres), every boundary piece then bent in
+    an area-keeping wave. In the order of codes."""
+    total = sum(areas)
+    width = max(1, round(math.sqrt(total * 1.3)))
+    height = max(1, round(total / width))
+    x0, y0 = round(CENTRE_X - width / 2), round(CENTRE_Y - height / 2)
+    rects = {}
+
+    def split(level, keys, rect):
+        # keys: indexes of the cells under this node; level 0..3 the code
+        # part that tells the children apart.
+        if level == 4:
+            rects[keys[0]] = rect
+            return
+        groups = {}
+        for i in keys:
+            groups.setdefault(codes[i][:level + 1], []).append(i)
+        parts = squarified([(k, sum(areas[i] for i in v)) for k, v in groups.items()], rect)
+        for k, v in groups.items():
+            split(level + 1, v, parts[k])
+
+    split(0, list(range(len(codes))), (x0, y0, x0 + width, y0 + height))
+    boxes = [Polygon([(a, b), (c, b), (c, d), (a, d)]) for a, b, c, d in (rects[i] for i in range(len(codes)))]
+    merged = linemerge(unary_union([p.exterior for p in boxes]))
+    lines = list(merged.geoms) if isinstance(merged, MultiLineString) else [merged]
+    lines.sort(key=lambda l: (l.coords[0], l.coords[-1]))
+    bent = [LineString(wave_line([(snap(x), snap(y)) for x, y in l.coords], bend, rng)) for l in lines]
+    faces = list(polygonize(bent))
+    # The faces by the squares of a coarse grid their bounds touch.
+    grid = {}
+    step = 200.0
+    for j, f in enumerate(faces):
+        fx0, fy0, fx1, fy1 = f.bounds
+        for gx in range(int(fx0 // step), int(fx1 // step) + 1):
+            for gy in range(int(fy0 // step), int(fy1 // step) + 1):
+                grid.setdefault((gx, gy), []).append(j)
+    cells = []
+    for i, (a, b, c, d) in enumerate(rects[i] for i in range(len(codes))):
+        centre = Point((a + c) / 2, (b + d) / 2)
+        near = grid.get((int(centre.x // step), int(centre.y // step)), [])
+        hits = [faces[j] for j in near if faces[j].contains(centre)]
+        if len(hits) != 1:
+            sys.exit("genforestmap: stand group %d has %d faces" % (i, len(hits)))
+        cells.append((np.array([centre.x, centre.y]), hits[0]))
+    return cells
 
 
 def group_codes(rng, seeds):
@@ -268,13 +363,15 @@ def group_codes(rng, seeds):
 
 
 def unit_codes(path):
-    """The stand groups of a unit's plan database: (odd, dil, por, psk)."""
+    """The stand groups of a unit's plan database: (odd, dil, por, psk),
+    and their areas in square metres."""
     con = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
     try:
-        rows = con.execute("SELECT ODD, DIL, POR, PSK FROM ps ORDER BY ODD, DIL, POR, PSK, ID").fetchall()
+        rows = con.execute("SELECT ODD, DIL, POR, PSK, PSK_P FROM ps ORDER BY ODD, DIL, POR, PSK, ID").fetchall()
     finally:
         con.close()
-    return [(int(o), (d or "").strip(), (p or "").strip(), (s or "").strip()) for o, d, p, s in rows]
+    codes = [(int(o), (d or "").strip(), (p or "").strip(), (s or "").strip()) for o, d, p, s, _ in rows]
+    return codes, [max(float(a or 0), 0.01) * 10000.0 for *_, a in rows]
 
 
 def age_class(age):
@@ -434,27 +531,26 @@ def main():
     ap.add_argument("--polygons")
     args = ap.parse_args()
 
-    codes = unit_codes(args.unit) if args.unit else None
+    codes, areas = unit_codes(args.unit) if args.unit else (None, None)
     attributes = unit_attributes(args.unit) if args.unit else None
     count = len(codes) if codes is not None else args.cells
     if count < 4 or count > 2000000:
         ap.error("the map needs 4 to 2,000,000 cells")
     rng = np.random.default_rng(args.seed)
-    outline = boundary_polygon(rng, count * CELL_AREA)
-    cells = None
-    for _ in range(50):
-        cells = voronoi_cells(rng, outline, count, args.bend)
-        if cells is not None:
-            break
-    if cells is None:
-        sys.exit("genforestmap: no tessellation of one area without holes in 50 draws")
-    if codes is None:
-        codes = group_codes(rng, np.array([s for s, _ in cells]))
+    if codes is not None:
+        # The unit's stand groups with their areas in the plan, the groups
+        # of a stand, the stands of a sub-compartment side by side.
+        cells = unit_cells(rng, codes, areas, args.bend if args.bend > 0 else 4)
     else:
-        # The unit's stand groups in their order along the curve: the
-        # groups of a stand, the stands of a sub-compartment lie together.
-        order = hilbert_order(np.array([s for s, _ in cells]))
-        cells = [cells[i] for i in order]
+        outline = boundary_polygon(rng, count * CELL_AREA)
+        cells = None
+        for _ in range(50):
+            cells = voronoi_cells(rng, outline, count, args.bend)
+            if cells is not None:
+                break
+        if cells is None:
+            sys.exit("genforestmap: no tessellation of one area without holes in 50 draws")
+        codes = group_codes(rng, np.array([s for s, _ in cells]))
     default_extra = max(3, len(cells) // 200)
     enclaves = add_enclaves(rng, cells, codes, default_extra if args.enclaves < 0 else args.enclaves)
     if args.pockets > 0:

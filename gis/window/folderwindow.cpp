@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -103,17 +104,33 @@ private:
         m_status->showMessage(Selection());
     }
 
-    // The typed name is made under the selected folder and selected.
+    // The typed name is made under the selected folder and selected. The
+    // folder is made through the model, which enters it at once; one made
+    // behind the model's back shows only when its watcher notices, and
+    // until then it could not be selected.
     void MakeFolder()
     {
         const QString name = m_name->text().trimmed();
         const QString parent = Selection();
         const QString full = QDir(parent).filePath(name);
-        if (name.isEmpty() || parent.isEmpty() || !QDir().mkpath(full))
+        QModelIndex made;
+        if (!name.isEmpty() && !parent.isEmpty()) {
+            if (QFileInfo(full).isDir()) {
+                made = m_model->index(full);
+            } else {
+                m_model->setReadOnly(false);
+                made = m_model->mkdir(m_tree->currentIndex(), name);
+                m_model->setReadOnly(true);
+            }
+        }
+        if (!made.isValid() || !QFileInfo(full).isDir()) {
             dx::ui::ui().message(
                 QStringLiteral("Složku nelze vytvořit: ") + full, dx::ui::MessageKind::Error);
-        else
-            Select(full);
+        } else {
+            m_tree->setCurrentIndex(made);
+            m_tree->scrollTo(made);
+            m_status->showMessage(Selection());
+        }
         m_name->hide();
         m_use->hide();
     }

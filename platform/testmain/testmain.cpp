@@ -9,6 +9,7 @@
 // program therefore moves into its build folder: the nearest folder above
 // the program that holds CMakeCache.txt.
 #include <QApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -99,5 +100,10 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     SelectPart();
     ::testing::UnitTest::GetInstance()->listeners().Append(new EmptyQueueBeforeEachTest);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // The pool's idle threads are ended and joined before the leak check
+    // at exit stops the program's threads to scan them: a thread ending on
+    // its own while it is stopped has crashed that check.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

@@ -2,7 +2,8 @@
 // lines and the stand groups they are drawn for): every stand group gets
 // the area its lines enclose, the stands their shapes from the lines that
 // border them, and after balancing the fixed areas of each stand's stand
-// groups add up to the stand's area in the plan, as sqlite3 reads it.
+// groups add up to the stand's area in the plan, as sqlite3 reads it; no
+// stand's drawn area lies outside the balancing's tolerance of the plan's.
 #include "gis/cadastre/forest/forestfixture_test.h"
 
 #include "gis/cadastre/forest/balancing.h"
@@ -149,6 +150,10 @@ TEST_F(SampleMap, TheSampleStandsAreBuiltFromTheirLinesAndBalancedToThePlan)
     balance.SetInput(&model);
     balance.DoIt();
     balance.SetInput(nullptr);
+    // The map is drawn to the plan: every stand's drawn area lies within
+    // the balancing's tolerance of its area in the plan.
+    ASSERT_NE(balance.OE(), nullptr);
+    EXPECT_EQ(balance.OE()->Count(), 0);
     for (int i = 0; i < stands.Count(); ++i) {
         auto* stand = static_cast<Tgis_Porost*>(stands.Get(i));
         const QString key

@@ -5,7 +5,9 @@
 //
 // The data ("DATA") holds the forest-unit model "LHC" with the unit of that
 // number and year and a stand group with its shape for each polygon (by its
-// columns odd, dil, por and psk), the parcel model "PARCELY" and under
+// columns odd, dil, por and psk), the parcel model "PARCELY" of the unit's
+// owners (made from the unit's records in ROOT/LHC/UNIT/data when they are
+// there, with the owner and manager lists beside it) and under
 // "LAYERS" the layers "Porosty" (the stand groups of POLYGONS.csv) and
 // "Linie" (the boundaries of LINES.csv), the empty layers of the user's
 // own lines "LIN_USR" and map notes "NOT_USR", which the map's editors
@@ -30,7 +32,10 @@
 #include "core/stream/loader.h"
 #include "core/tools/world.h"
 #include "core/values/dynprops.h"
+#include "forest/storage/settings.h"
+#include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
+#include "gis/cadastre/parcels/unitparcels.h"
 #include "gis/geometry/collections.h"
 #include "gis/geometry/geoelement.h"
 #include "gis/geometry/rectentity.h"
@@ -48,12 +53,15 @@
 #include "gis/units/forestunits.h"
 #include "gis/units/parcels.h"
 #include "platform/errors/exception.h"
+#include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <iterator>
@@ -271,6 +279,26 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
     auto* parcels = new Tgis_ParcelModel();
     parcels->SetName(QStringLiteral("PARCELY"));
     data->AddElement(parcels);
+    // The parcel model of the unit's owners, from the unit's records in the
+    // root when the unit is there (LHC/UNIT/data).
+    const QString unitData
+        = root + QStringLiteral("LHC/") + QString::number(unitNumber) + QStringLiteral("/data");
+    if (QFileInfo(unitData).isDir()) {
+        // Whatever opening the unit writes for itself goes to a folder of
+        // its own, not into the root.
+        QTemporaryDir writable;
+        dx::paths::setWritableRoot(writable.path());
+        SetRootDirectory(root);
+        SetBezDotazuNaAdresar(false);
+        TLesniCelek source;
+        source.NajdiTypDatLHP(false, unitData, true, false, true, false);
+        source.nactiPrvniOddeleni();
+        const TUnitParcelModel made = BuildParcelModelOfOwners(source, *data);
+        if (!made.Model || made.Parts == 0)
+            throw Exception(
+                QStringLiteral("Z dat celku ") + unitData + QStringLiteral(" nevznikl model parcel."));
+        dx::paths::setWritableRoot(QString());
+    }
     auto* layers = new TOwnerEntity();
     layers->SetName(QStringLiteral("LAYERS"));
     data->AddElement(layers);
