@@ -36,6 +36,7 @@
 #include "gis/exchange/modelscript/window/layerimportform.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
+#include "gis/mapspacetools/window/mapspacesform.h"
 #include "gis/tools/orvik/window/orvikforms.h"
 #include "gis/window/graphicwindow.h"
 #include "gui/inspect/inspectforms.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv)
     if (windowed) InstallForestDialogWindows();
     if (windowed) InstallScriptEditorWindow();
     if (windowed) InstallInspectionWindows();
+    if (windowed) InstallMapSpacesWindow();
 
     auto* mainTool = new TMainTool();
     mainTool->MayQuit = false;

@@ -25,6 +25,7 @@
 #include "gis/comparison/compare.h"
 #include "gis/conditionfilter/conditionfilter.h"
 #include "gis/controls/registration.h"
+#include "gis/controlsex/viewcontrols.h"
 #include "gis/engine/registration.h"
 #include "gis/exchange/modelscript/modelscripts.h"
 #include "gis/exchange/orvik/registration.h"
@@ -69,6 +70,7 @@
 #include "gis/scriptrun/scriptrun.h"
 #include "gis/scripttools/scripttools.h"
 #include "gis/tableprocs/tableprocs.h"
+#include "gis/taskforms/taskform.h"
 #include "gis/tools/edit/registration.h"
 #include "gis/tools/orvik/registration.h"
 #include "gis/tools/raster/registration.h"
@@ -148,6 +150,7 @@ const TKavraModule kModules[] = {
     {"gis.tools.view", RegisterViewToolClasses},
     {"gis.tools.select", RegisterSelectToolClasses},
     {"gis.controls", RegisterControlClasses},
+    {"gis.controlsex", RegisterViewControlClasses},
     {"gis.cadastre.forest.dialog", RegisterForestPlanDialogClasses},
     {"gis.projectdialogs", RegisterProjectDialogClasses},
     {"gis.tools.edit", RegisterEditToolClasses},
@@ -158,6 +161,7 @@ const TKavraModule kModules[] = {
     {"gis.mapspacetools", RegisterMapSpaceToolClasses},
     {"gis.conditionfilter", RegisterConditionFilterClasses},
     {"gis.inspect", RegisterInspectionClasses},
+    {"gis.taskforms", RegisterTaskFormClasses},
     {"gis.scriptrun", RegisterScriptRunClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},

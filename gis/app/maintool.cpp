@@ -55,12 +55,58 @@ constexpr int tm_ExploreOwners = 40;
 constexpr int tm_EditElement = 63;
 constexpr int tm_OIL = 88;
 constexpr int tm_ExploreMapSheets = 153;
+constexpr int tm_ImportBlk = 102;
 constexpr int tm_NewProject = 98;
 constexpr int tm_SaveProject = 100;
 constexpr int tm_Import = 114;
 constexpr int tm_Export = 115;
 constexpr int tm_SetUpProject = 107;
 constexpr int tm_ProjectManager = 117;
+
+// The block import: the layer import dialog at the data directory, the
+// model script made of its lines and the model built by that script, added
+// to the object model as "DATA". The three tools come from the modules
+// that register them; without them, or when anything fails, nothing
+// happens.
+void ImportBlocks(TMainTool& main, TWorld* world, const QString& dataDirectory)
+{
+    if (!world) return;
+    const QString classes[] = {QStringLiteral("TLayerImportDialog"), QStringLiteral("TModelScriptCreator"),
+        QStringLiteral("TModelByScriptCreator")};
+    std::unique_ptr<TTool> tools[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!GetKavraClass(classes[i])) return;
+        tools[i].reset(dynamic_cast<TTool*>(CreateRegisteredElement(classes[i])));
+        if (!tools[i]) return;
+    }
+    try {
+        TTool* dialog = tools[0].get();
+        TTool* creator = tools[1].get();
+        TTool* builder = tools[2].get();
+        dialog->SetPropertyStringByName(QStringLiteral("InitialDir"), dataDirectory);
+        creator->SetPropertyStringByName(QStringLiteral("DataDirectory"), dataDirectory);
+        dialog->DoIt();
+        TElement* lines = dialog->Output();
+        if (!lines) return;
+        // The lines are the caller's once the dialog has made them.
+        dialog->SetOutput(nullptr);
+        std::unique_ptr<TElement> ownLines(lines->NoOwners() ? lines : nullptr);
+        creator->SetInput(lines);
+        creator->DoIt();
+        creator->SetInput(nullptr);
+        TElement* script = creator->Output();
+        if (!script) return;
+        builder->SetInput(script);
+        builder->DoIt();
+        TElement* model = builder->Output();
+        if (!model) return;
+        builder->SetOutput(nullptr);
+        model->SetName(QStringLiteral("DATA"));
+        world->ObjectModel()->AddElement(model);
+        main.PostMsg(tm_ModelChanged, &main, model, false);
+    } catch (const std::exception&) {
+    }
+}
 
 TMainToolProjects*& InstalledProjects()
 {
@@ -802,6 +848,9 @@ void TMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
             TElement* element = message->Data();
             MainToolWindows()->OpenScriptWindow(element ? element : static_cast<TElement*>(World()));
         }
+        break;
+    case tm_ImportBlk:
+        ImportBlocks(*this, World(), Options() ? Options()->DataDirectory : QDir::currentPath());
         break;
     case tm_ExploreMapSheets: {
         TElement* sheets = nullptr;

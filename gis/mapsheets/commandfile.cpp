@@ -69,6 +69,12 @@ void TMSCInterpret::DoIt()
     if (Name().isEmpty() || !file.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return;
+    InterpretBytes(entity, bytes);
+}
+
+void TMSCInterpret::InterpretBytes(TEntity* entity, const QByteArray& bytes)
+{
+    if (!entity) return;
     // Command files are text of the Windows code page unless they are
     // UTF-8.
     QString text;

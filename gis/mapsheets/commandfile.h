@@ -22,6 +22,9 @@ public:
     void DoIt() override;
 
     TEntity* Entity() const { return dynamic_cast<TEntity*>(Input()); }
+    // Interprets the bytes of a command file on the entity, line after line
+    // (UTF-8, else the Windows code page; any line ending).
+    void InterpretBytes(TEntity* entity, const QByteArray& bytes);
     // Interprets one line (numbered from 1) on the entity.
     void InterpretLine(TEntity* entity, const QString& line, int number);
     // The texts of the entity marked "?:" offered for editing.

@@ -1,6 +1,7 @@
 #include "gis/mapspaces/guide.h"
 
 #include "core/model/registry.h"
+#include "core/model/valueio.h"
 #include "gis/mapspaces/mapszm.h"
 
 #include <QCoreApplication>
@@ -73,8 +74,8 @@ void TGuidePage_10::FreeUnselected() { FreeUnselectedIn(this); }
 void TGuide::DescribeClass(TClassBuilder<TGuide>& b)
 {
     using C = TGuide;
-    b.readOnly("Vectors", &C::Vectors).never();
-    b.readOnly("UserMapSpaces", &C::UserMapSpaces).never();
+    b.readOnly("Vectors", &C::Vectors).storedIf(&C::HasVectors);
+    b.readOnly("UserMapSpaces", &C::UserMapSpaces).storedIf(&C::HasUserMapSpaces);
     b.readOnly("ZM", &C::ZM).never();
     b.readOnly("ZMSpace", &C::ZMSpace).never();
 }
@@ -117,22 +118,9 @@ void TGuide::Arrange()
         u->SetName(kUserSpacesName);
         AddElement(u);
     }
-    // A vectors element read back as another class gives its children to a
-    // new one of the same name.
+    ReplaceForeignVectors();
     TEntity* vectors = FindChild<TEntity>(kVectorsName);
-    if (vectors && !dynamic_cast<TVectors*>(vectors)) {
-        auto* v = new TVectors();
-        v->SetName(kVectorsName);
-        while (vectors->Count() > 0) {
-            TElement* child = vectors->Get(0);
-            v->AddElement(child);
-            vectors->RemoveElement(child);
-        }
-        const int at = IndexOf(vectors);
-        FreeElement(vectors);
-        InsertElement(at, v);
-        vectors = v;
-    } else if (!vectors) {
+    if (!vectors) {
         vectors = new TVectors();
         vectors->SetName(kVectorsName);
         AddElement(vectors);
@@ -149,6 +137,44 @@ void TGuide::Arrange()
     };
     before(zm, vectors);
     before(space, zm);
+}
+
+void TGuide::ReplaceForeignVectors()
+{
+    TEntity* vectors = FindChild<TEntity>(kVectorsName);
+    if (!vectors || dynamic_cast<TVectors*>(vectors)) return;
+    auto* v = new TVectors();
+    v->SetName(kVectorsName);
+    while (vectors->Count() > 0) {
+        TElement* child = vectors->Get(0);
+        v->AddElement(child);
+        vectors->RemoveElement(child);
+    }
+    const int at = IndexOf(vectors);
+    FreeElement(vectors);
+    InsertElement(at, v);
+}
+
+void TGuide::Save(TValueWriter& writer)
+{
+    TSMO::Save(writer);
+    SaveElement(HasVectors() ? FindChild<TEntity>(kVectorsName) : nullptr, writer);
+    SaveElement(HasUserMapSpaces() ? FindChild<TUserMapSpaces>(kUserSpacesName) : nullptr, writer);
+}
+
+void TGuide::Load(TValueReader& reader, TEntity* index)
+{
+    TSMO::Load(reader, index);
+    // Both parts are children of the guide as well: a number the reader's
+    // index does not hold yet is found among them once the file is done.
+    for (int k = 0; k < 2; ++k) {
+        const qint32 n = reader.ReadInteger();
+        if (n < 0 || !index || n >= index->Count()) continue;
+        TElement* part = index->Get(n);
+        if (part && IndexOf(part) < 0) AddElement(part);
+    }
+    // A vectors part of another class is replaced when the guide's parts
+    // are first asked for: the reader still holds what it read.
 }
 
 TVectors* TGuide::Vectors()

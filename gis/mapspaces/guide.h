@@ -5,6 +5,8 @@
 #include "gis/mapspaces/smo.h"
 
 class TMapsZM;
+class TValueReader;
+class TValueWriter;
 
 class TVectors : public TOwnerEntity {
     KAVRA_CLASS(TVectors, TOwnerEntity)
@@ -82,8 +84,18 @@ public:
     // 1:10000 and 1:5000 those not selected.
     void FreeEmptySpacesAll(bool all);
 
+    // The sheet tree's record, then the vectors and the user map spaces
+    // (-1 for a part the guide does not have yet).
+    void Save(TValueWriter& writer) override;
+    // The same order. A vectors part read back as another class gives its
+    // children to a new TVectors of the same name, the old one freed, once
+    // the guide's parts are asked for.
+    void Load(TValueReader& reader, TEntity* index) override;
+
 private:
     void Arrange();
+    // The vectors part when it is of another class: replaced by a TVectors.
+    void ReplaceForeignVectors();
     template <class T> T* FindChild(const QString& name);
 };
 

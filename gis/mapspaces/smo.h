@@ -144,6 +144,9 @@ public:
 
     TWCS* DEZ() const;
     void SetDEZ(TWCS* wcs);
+    // The root is its own envelope: the caller gets the tree itself, not a
+    // copy of its sheets, and must not free it.
+    TElement* CreateEnvelope() override { return this; }
 
     virtual TSMO_50* Create_SMO_50() { return new TSMO_50(); }
     // Reads the sheet list and adds a 1:50000 sheet per data line; a file

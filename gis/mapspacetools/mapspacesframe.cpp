@@ -72,7 +72,21 @@ void TMapSpacesFrame::DescribeClass(TClassBuilder<TMapSpacesFrame>& b)
     b.writeOnly("FindSMOName", &C::FindSMOName).never();
 }
 
-TMapSpacesFrame::~TMapSpacesFrame() { m_open = false; }
+namespace {
+TMapSpacesWindowMaker& WindowMaker()
+{
+    static TMapSpacesWindowMaker maker;
+    return maker;
+}
+}  // namespace
+
+void SetMapSpacesWindowMaker(TMapSpacesWindowMaker maker) { WindowMaker() = std::move(maker); }
+
+TMapSpacesFrame::~TMapSpacesFrame()
+{
+    m_window.reset();
+    m_open = false;
+}
 
 TSMO* TMapSpacesFrame::SMO()
 {
@@ -128,7 +142,14 @@ void TMapSpacesFrame::SetActive(bool open)
 {
     if (open == m_open) return;
     m_open = open;
-    if (!open) return;
+    if (!open) {
+        if (m_window) {
+            FormLeft = m_window->Left();
+            FormTop = m_window->Top();
+        }
+        m_window.reset();
+        return;
+    }
     m_abbrevs.clear();
     if (TSMO* smo = SMO())
         for (int c = 0; c < smo->ColumnCount(); ++c)
@@ -139,6 +160,7 @@ void TMapSpacesFrame::SetActive(bool open)
     m_abbrevs.sort();
     m_smoNames = QStringList(5, QString());
     m_skNames[0] = m_skNames[1] = QStringLiteral("Mimo klad");
+    if (WindowMaker()) m_window = WindowMaker()(*this);
 }
 
 void TMapSpacesFrame::CadastralName(int which, double x, double y)
@@ -167,6 +189,7 @@ void TMapSpacesFrame::ShowNamesAt(double x, double y)
     }
     CadastralName(0, x, y);
     CadastralName(1, x, y);
+    if (m_window) m_window->Refresh();
 }
 
 TInterpretMap_SK* TMapSpacesFrame::SKInterpret()

@@ -12,10 +12,33 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 class TDevice;
 class TMaps_SK;
 class TInterpretMap_SK;
 class TSMO;
+
+class TMapSpacesFrame;
+
+// The window of the frame, which the windowed program makes: it shows the
+// frame's state and writes the user's choices back as the frame's
+// properties; closing it posts message 55 with the frame as sender.
+class TMapSpacesWindow {
+public:
+    virtual ~TMapSpacesWindow() = default;
+    // The frame's state changed (the names at the pointer).
+    virtual void Refresh() = 0;
+    // Where the window is, kept while it is closed.
+    virtual int Left() const = 0;
+    virtual int Top() const = 0;
+};
+// Makes the shown window of an opened frame, placed at its FormLeft and
+// FormTop; none: no window (the frame keeps its state all the same).
+using TMapSpacesWindowMaker = std::function<std::unique_ptr<TMapSpacesWindow>(TMapSpacesFrame& frame)>;
+// Installs the maker (none: uninstalls).
+void SetMapSpacesWindowMaker(TMapSpacesWindowMaker maker);
 
 class TMapSpacesFrame : public TKavraFrame {
     KAVRA_CLASS(TMapSpacesFrame, TKavraFrame)
@@ -68,6 +91,9 @@ public:
     QString Combo_SMO_Col, Combo_SMO_Row;
     QString Combo_S_Section, Combo_G_Section;
 
+    // The window while the frame is open and a window maker is installed.
+    TMapSpacesWindow* Window() const { return m_window.get(); }
+
     // The names of the sheets at a model point, as the pointer shows them.
     void ShowNamesAt(double x, double y);
     // The cadastral sheets shown (each system with its sections when
@@ -95,6 +121,7 @@ private:
     QStringList m_smoNames;
     QString m_skNames[2];
     QStringList m_abbrevs;
+    std::unique_ptr<TMapSpacesWindow> m_window;
 };
 
 void RegisterMapSpaceToolClasses();

@@ -326,6 +326,14 @@ void TSelectFileDialog::DoIt()
     // plain mask is taken as it stands.
     QString mask = Filter;
     if (const QStringList parts = Filter.split(QLatin1Char('|')); parts.size() >= 2) mask = parts[1];
+    if (MultiSelect) {
+        const std::optional<QStringList> chosen = dx::ui::ui().chooseFiles(Caption, InitialDir, mask);
+        if (!chosen || chosen->isEmpty()) return;
+        FileName = chosen->first();
+        for (const QString& file : *chosen) files->AddString(file);
+        Result = true;
+        return;
+    }
     const std::optional<QString> chosen = dx::ui::ui().chooseFile(Caption, InitialDir, mask);
     if (!chosen) return;
     FileName = *chosen;

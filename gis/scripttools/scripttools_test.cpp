@@ -153,6 +153,26 @@ TEST_F(ScriptTools, FilesAndFoldersChosenOrNot)
     EXPECT_EQ(files.FileName, Path("chosen.txt"));
     ASSERT_EQ(files.Files()->Count(), 1);
 
+    // With MultiSelect every chosen file is listed, the first one is the
+    // file name; the list is emptied before each choice.
+    files.MultiSelect = true;
+    ui.queueFiles(QStringList {Path("a.txt"), Path("b.txt"), Path("c.txt")});
+    files.DoIt();
+    EXPECT_TRUE(files.Result);
+    EXPECT_EQ(files.FileName, Path("a.txt"));
+    ASSERT_EQ(files.Files()->Count(), 3);
+    EXPECT_EQ(files.Files()->GetString(0), Path("a.txt"));
+    EXPECT_EQ(files.Files()->GetString(2), Path("c.txt"));
+    const auto multi = ui.interactions(dx::ui::Interaction::Kind::ChooseFiles);
+    ASSERT_EQ(multi.size(), 1u);
+    EXPECT_EQ(multi[0].text, QStringLiteral("*.txt"));
+    ui.queueFiles(std::nullopt);
+    files.DoIt();
+    EXPECT_FALSE(files.Result);
+    EXPECT_EQ(files.FileName, Path("a.txt"));
+    EXPECT_EQ(files.Files()->Count(), 0);
+    files.MultiSelect = false;
+
     // The folder window opens centred (0, 0), then where it was left.
     std::vector<std::pair<int, int>> opened;
     SetFolderWindow([&](TFolderWindowRequest& r) {

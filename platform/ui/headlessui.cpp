@@ -71,6 +71,16 @@ void HeadlessUi::queueInput(std::optional<QString> input)
     m_script.push_back(std::move(entry));
 }
 
+void HeadlessUi::queueFiles(std::optional<QStringList> files)
+{
+    std::lock_guard lock(m_mutex);
+    Scripted entry;
+    entry.sort = Scripted::Sort::Files;
+    entry.hasInput = files.has_value();
+    entry.files = files.value_or(QStringList());
+    m_script.push_back(std::move(entry));
+}
+
 int HeadlessUi::pendingAnswers() const
 {
     std::lock_guard lock(m_mutex);
@@ -327,6 +337,38 @@ std::optional<QString> HeadlessUi::chooseFile(
     const QString& caption, const QString& startFolder, const QString& mask)
 {
     return answerInput(Interaction::Kind::ChooseFile, caption, mask, startFolder, "file", caption);
+}
+
+std::optional<QStringList> HeadlessUi::chooseFiles(
+    const QString& caption, const QString& startFolder, const QString& mask)
+{
+    std::lock_guard lock(m_mutex);
+    std::optional<QStringList> files;
+    if (m_defaultInput) files = QStringList {*m_defaultInput};
+    if (!m_script.empty()) {
+        const Scripted& next = m_script.front();
+        if (next.sort == Scripted::Sort::Files || next.sort == Scripted::Sort::Input) {
+            if (!next.hasInput)
+                files = std::nullopt;
+            else
+                files = next.sort == Scripted::Sort::Files ? next.files : QStringList {next.input};
+        } else {
+            ++m_mismatches;
+        }
+        m_script.pop_front();
+    }
+    // A choice of no file is no choice.
+    if (files && files->isEmpty()) files = std::nullopt;
+    Interaction entry;
+    entry.kind = Interaction::Kind::ChooseFiles;
+    entry.text = mask;
+    entry.caption = caption;
+    entry.defaultValue = startFolder;
+    entry.files = files;
+    record(std::move(entry));
+    echo(QStringLiteral("[files] ") + caption + QStringLiteral(" -> ")
+        + (files ? files->join(QStringLiteral("; ")) : QStringLiteral("(cancelled)")));
+    return files;
 }
 
 void HeadlessUi::beep()

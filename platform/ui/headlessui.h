@@ -35,7 +35,8 @@ struct Interaction {
         ProgressAllowCancel,
         ProgressCancelled,  // flag: the answer given
         AskYesNoCancel,
-        ShowHelp,           // text: the topic
+        ShowHelp,     // text: the topic
+        ChooseFiles,  // text: the file mask; files: the answer
     };
 
     Kind kind = Kind::Message;
@@ -58,8 +59,10 @@ struct Interaction {
     // The answer given to a question (AskYesNo/AskAnoNe/AskTwoButton: Yes or
     // No; AskYesNoCancel: Yes, No or Cancel).
     Answer answer = Answer::No;
-    // The answer given to inputText.
+    // The answer given to inputText, chooseFolder and chooseFile.
     std::optional<QString> input;
+    // The answer given to chooseFiles.
+    std::optional<QStringList> files;
 };
 
 class HeadlessUi : public UserInteraction {
@@ -77,6 +80,9 @@ public:
     // An answer for inputText, chooseFolder and chooseFile; no value means
     // the user cancelled.
     void queueInput(std::optional<QString> input);
+    // An answer for chooseFiles; no value means the user cancelled. A
+    // queued input answers it too, as a choice of that one file.
+    void queueFiles(std::optional<QStringList> files);
     // Answers still waiting in the script.
     int pendingAnswers() const;
     // Questions that found an answer of the wrong sort at the head of the
@@ -122,6 +128,8 @@ public:
     std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
     std::optional<QString> chooseFile(
         const QString& caption, const QString& startFolder, const QString& mask) override;
+    std::optional<QStringList> chooseFiles(
+        const QString& caption, const QString& startFolder, const QString& mask) override;
     void beep() override;
     void setWaitCursor(bool on) override;
     void pleaseWait(const QString& text) override;
@@ -147,12 +155,13 @@ private:
     // One queued answer: to a yes/no question, a four-button question or
     // a text input.
     struct Scripted {
-        enum class Sort { YesNo, FourButton, Input };
+        enum class Sort { YesNo, FourButton, Input, Files };
         Sort sort = Sort::YesNo;
         bool yes = false;
         Answer answer = Answer::No;
         bool hasInput = false;  // false: the input was cancelled
         QString input;
+        QStringList files;
     };
 
     bool takeYesNo();

@@ -313,6 +313,53 @@ TEST(HeadlessUi, FileChoiceTakesInputAnswersAndRecordsFolderAndMask)
     EXPECT_EQ(h.scriptMismatches(), 0);
 }
 
+// Several files: a queued list answers with every file in its order, a
+// queued single input as one file, a cancel or an empty list as no choice;
+// a base service without its own asks for one file.
+TEST(HeadlessUi, ChoiceOfSeveralFiles)
+{
+    HeadlessUi h;
+    const QString caption = QStringLiteral("Vyber soubory");
+    h.queueFiles(
+        QStringList {QStringLiteral("/d/a.txt"), QStringLiteral("/d/b.txt"), QStringLiteral("/d/c.txt")});
+    h.queueInput(QStringLiteral("/d/one.txt"));
+    h.queueFiles(std::nullopt);
+    h.queueFiles(QStringList {});
+    h.queueYesNo(true);
+    EXPECT_EQ(h.chooseFiles(caption, QStringLiteral("/d"), QStringLiteral("*.txt")),
+        std::optional<QStringList>(QStringList {
+            QStringLiteral("/d/a.txt"), QStringLiteral("/d/b.txt"), QStringLiteral("/d/c.txt")}));
+    EXPECT_EQ(h.chooseFiles(caption, QStringLiteral("/d"), QStringLiteral("*.txt")),
+        std::optional<QStringList>(QStringList {QStringLiteral("/d/one.txt")}));
+    EXPECT_EQ(h.chooseFiles(caption, QStringLiteral("/d"), QStringLiteral("*.txt")), std::nullopt);
+    EXPECT_EQ(h.chooseFiles(caption, QStringLiteral("/d"), QStringLiteral("*.txt")), std::nullopt);
+    EXPECT_EQ(h.scriptMismatches(), 0);
+    // A yes/no answer is of the wrong sort: dropped, and nothing chosen.
+    EXPECT_EQ(h.chooseFiles(caption, QStringLiteral("/d"), QStringLiteral("*.txt")), std::nullopt);
+    EXPECT_EQ(h.scriptMismatches(), 1);
+    const auto asked = h.interactions(Interaction::Kind::ChooseFiles);
+    ASSERT_EQ(asked.size(), 5u);
+    EXPECT_EQ(asked[0].caption, caption);
+    EXPECT_EQ(asked[0].defaultValue, QStringLiteral("/d"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("*.txt"));
+    ASSERT_TRUE(asked[0].files);
+    EXPECT_EQ(asked[0].files->size(), 3);
+
+    // A service that knows only the choice of one file.
+    struct OneFileUi : HeadlessUi {
+        std::optional<QStringList> chooseFiles(const QString& c, const QString& s, const QString& m) override
+        {
+            return UserInteraction::chooseFiles(c, s, m);
+        }
+    } one;
+    one.queueFiles(QStringList {QStringLiteral("/d/a.txt"), QStringLiteral("/d/b.txt")});
+    one.queueInput(QStringLiteral("/d/x.txt"));
+    // The list is of the wrong sort for the one-file question.
+    EXPECT_EQ(one.chooseFiles(caption, QString(), QString()), std::nullopt);
+    EXPECT_EQ(one.chooseFiles(caption, QString(), QString()),
+        std::optional<QStringList>(QStringList {QStringLiteral("/d/x.txt")}));
+}
+
 // The script stops a task after a number of progress steps; without a
 // script, or with no progress shown, nothing is stopped.
 TEST(HeadlessUi, CancelAfterPositions)

@@ -14,9 +14,9 @@ HeadlessUi& defaultService()
     return service;
 }
 
-std::atomic<UserInteraction*> g_service{nullptr};
+std::atomic<UserInteraction*> g_service {nullptr};
 
-} // namespace
+}  // namespace
 
 Answer UserInteraction::askYesNoCancel(const QString& text, const QString& caption)
 {
@@ -31,6 +31,14 @@ Answer UserInteraction::askYesNoCancel(const QString& text, const QString& capti
         break;
     }
     return Answer::Cancel;
+}
+
+std::optional<QStringList> UserInteraction::chooseFiles(
+    const QString& caption, const QString& startFolder, const QString& mask)
+{
+    const std::optional<QString> file = chooseFile(caption, startFolder, mask);
+    if (!file) return std::nullopt;
+    return QStringList {*file};
 }
 
 UserInteraction& ui()
@@ -60,9 +68,6 @@ QString FormHelpTopic(const QString& formClassName, const QObject* form, const Q
     return formClassName;
 }
 
-} // namespace dx::ui
+}  // namespace dx::ui
 
-bool ShowAnoNeDialog(const QString& text)
-{
-    return dx::ui::ui().askAnoNe(text);
-}
+bool ShowAnoNeDialog(const QString& text) { return dx::ui::ui().askAnoNe(text); }

@@ -55,6 +55,11 @@ public:
     virtual std::optional<QString> chooseFile(
         const QString& caption, const QString& startFolder, const QString& mask)
         = 0;
+    // Several files chosen at once (at least one), in the order the user
+    // gave them; no value when the user left without choosing. By default
+    // the choice of one file.
+    virtual std::optional<QStringList> chooseFiles(
+        const QString& caption, const QString& startFolder, const QString& mask);
     virtual void beep() = 0;
     // Wait cursor on/off (nests: each true needs one false).
     virtual void setWaitCursor(bool on) = 0;

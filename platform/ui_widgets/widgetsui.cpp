@@ -158,6 +158,15 @@ std::optional<QString> WidgetsUi::chooseFile(
     return file;
 }
 
+std::optional<QStringList> WidgetsUi::chooseFiles(
+    const QString& caption, const QString& startFolder, const QString& mask)
+{
+    const QStringList files
+        = QFileDialog::getOpenFileNames(dialogParent(), captionOr(caption), startFolder, mask);
+    if (files.isEmpty()) return std::nullopt;
+    return files;
+}
+
 void WidgetsUi::beep() { QApplication::beep(); }
 
 void WidgetsUi::setWaitCursor(bool on)

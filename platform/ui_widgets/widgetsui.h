@@ -38,6 +38,8 @@ public:
     std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
     std::optional<QString> chooseFile(
         const QString& caption, const QString& startFolder, const QString& mask) override;
+    std::optional<QStringList> chooseFiles(
+        const QString& caption, const QString& startFolder, const QString& mask) override;
     void beep() override;
     void setWaitCursor(bool on) override;
     void pleaseWait(const QString& text) override;
