@@ -26,14 +26,14 @@
 // written to a temporary file and renamed over the old one at the end, so
 // an interrupted run never leaves a half-written database behind, and two
 // runs with the same sources write the same bytes.
+#include "forest/storage/sample/enterprisesink.h"
+#include "forest/storage/sample/exchangesink.h"
 #include "forest/storage/sample/lhp160sink.h"
 #include "forest/storage/sample/paradox97sink.h"
 #include "forest/storage/sample/paradoxsink.h"
-#include "forest/storage/sample/enterprisesink.h"
-#include "forest/storage/sample/exchangesink.h"
-#include "forest/storage/sample/xmlsink.h"
 #include "forest/storage/sample/samplegen.h"
 #include "forest/storage/sample/serverplansink.h"
+#include "forest/storage/sample/xmlsink.h"
 
 #include <sqlite3.h>
 
@@ -53,8 +53,7 @@ namespace {
 std::string ReadFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw TSampleError("cannot read " + path.string());
+    if (!in) throw TSampleError("cannot read " + path.string());
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -80,12 +79,9 @@ public:
     }
     ~TSqliteFile()
     {
-        for (auto& [key, statement] : m_inserts)
-            sqlite3_finalize(statement);
-        if (m_db)
-            sqlite3_close(m_db);
-        if (!m_finished)
-            fs::remove(m_temporary);
+        for (auto& [key, statement] : m_inserts) sqlite3_finalize(statement);
+        if (m_db) sqlite3_close(m_db);
+        if (!m_finished) fs::remove(m_temporary);
     }
     TSqliteFile(const TSqliteFile&) = delete;
     TSqliteFile& operator=(const TSqliteFile&) = delete;
@@ -93,8 +89,7 @@ public:
     void Insert(const std::string& table, const TSampleRow& row)
     {
         std::string key = table;
-        for (const auto& cell : row.cells)
-            key += '\x1f' + cell.first;
+        for (const auto& cell : row.cells) key += '\x1f' + cell.first;
         sqlite3_stmt*& statement = m_inserts[key];
         if (!statement) {
             std::string columns, marks;
@@ -110,19 +105,24 @@ public:
         for (const auto& [column, value] : row.cells) {
             int rc = SQLITE_OK;
             switch (value.kind) {
-            case TSampleValue::Kind::Null: rc = sqlite3_bind_null(statement, index); break;
-            case TSampleValue::Kind::Int: rc = sqlite3_bind_int64(statement, index, value.i); break;
-            case TSampleValue::Kind::Real: rc = sqlite3_bind_double(statement, index, value.r); break;
+            case TSampleValue::Kind::Null:
+                rc = sqlite3_bind_null(statement, index);
+                break;
+            case TSampleValue::Kind::Int:
+                rc = sqlite3_bind_int64(statement, index, value.i);
+                break;
+            case TSampleValue::Kind::Real:
+                rc = sqlite3_bind_double(statement, index, value.r);
+                break;
             case TSampleValue::Kind::Text:
-                rc = sqlite3_bind_text(statement, index, value.s.data(), int(value.s.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(
+                    statement, index, value.s.data(), int(value.s.size()), SQLITE_TRANSIENT);
                 break;
             }
-            if (rc != SQLITE_OK)
-                Fail("cannot bind " + table + "." + column);
+            if (rc != SQLITE_OK) Fail("cannot bind " + table + "." + column);
             ++index;
         }
-        if (sqlite3_step(statement) != SQLITE_DONE)
-            Fail("cannot insert into " + table);
+        if (sqlite3_step(statement) != SQLITE_DONE) Fail("cannot insert into " + table);
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
     }
@@ -131,11 +131,9 @@ public:
     void Finish()
     {
         Exec("COMMIT");
-        for (auto& [key, statement] : m_inserts)
-            sqlite3_finalize(statement);
+        for (auto& [key, statement] : m_inserts) sqlite3_finalize(statement);
         m_inserts.clear();
-        if (sqlite3_close(m_db) != SQLITE_OK)
-            Fail("cannot close");
+        if (sqlite3_close(m_db) != SQLITE_OK) Fail("cannot close");
         m_db = nullptr;
         fs::rename(m_temporary, m_target);
         m_finished = true;
@@ -153,7 +151,8 @@ private:
     }
     [[noreturn]] void Fail(const std::string& what)
     {
-        throw TSampleError(m_target.string() + ": " + what + ": " + (m_db ? sqlite3_errmsg(m_db) : "no database"));
+        throw TSampleError(
+            m_target.string() + ": " + what + ": " + (m_db ? sqlite3_errmsg(m_db) : "no database"));
     }
 
     fs::path m_target, m_temporary;
@@ -167,14 +166,14 @@ public:
     TSqliteSink(const fs::path& root, const fs::path& schema, const std::string& unitCode)
     {
         const fs::path unit = root / "LHC" / unitCode;
-        m_files[TSampleDatabase::CodeLists] =
-            std::make_unique<TSqliteFile>(root / "CiselLITE" / "ciselniky.s3db", schema / "ciselniky.sql");
-        m_files[TSampleDatabase::Plan] =
-            std::make_unique<TSqliteFile>(unit / "data" / (unitCode + ".s3db"), schema / "plan.sql");
-        m_files[TSampleDatabase::Phs] =
-            std::make_unique<TSqliteFile>(unit / "PHS" / "PHS.s3db", schema / "phs.sql");
-        m_files[TSampleDatabase::StandCategories] =
-            std::make_unique<TSqliteFile>(unit / "PHS" / "KategPor.s3db", schema / "kategpor.sql");
+        m_files[TSampleDatabase::CodeLists]
+            = std::make_unique<TSqliteFile>(root / "CiselLITE" / "ciselniky.s3db", schema / "ciselniky.sql");
+        m_files[TSampleDatabase::Plan]
+            = std::make_unique<TSqliteFile>(unit / "data" / (unitCode + ".s3db"), schema / "plan.sql");
+        m_files[TSampleDatabase::Phs]
+            = std::make_unique<TSqliteFile>(unit / "PHS" / "PHS.s3db", schema / "phs.sql");
+        m_files[TSampleDatabase::StandCategories]
+            = std::make_unique<TSqliteFile>(unit / "PHS" / "KategPor.s3db", schema / "kategpor.sql");
     }
     void Row(TSampleDatabase database, const std::string& table, const TSampleRow& row) override
     {
@@ -182,8 +181,7 @@ public:
     }
     void Finish()
     {
-        for (auto& [database, file] : m_files)
-            file->Finish();
+        for (auto& [database, file] : m_files) file->Finish();
     }
 
 private:
@@ -195,13 +193,11 @@ class TTeeSink : public TSampleSink {
 public:
     void Add(TSampleSink* sink)
     {
-        if (sink)
-            m_sinks.push_back(sink);
+        if (sink) m_sinks.push_back(sink);
     }
     void Row(TSampleDatabase database, const std::string& table, const TSampleRow& row) override
     {
-        for (TSampleSink* s : m_sinks)
-            s->Row(database, table, row);
+        for (TSampleSink* s : m_sinks) s->Row(database, table, row);
     }
 
 private:
@@ -226,29 +222,34 @@ void WritePhsIni(const fs::path& path)
                "PocitatHSdleZatwinPostaru=ANO\r\n"
                "DoplnovatKtgZvlOchrZeSamostTabulek=ANO\r\n"
                "CiselnikZvlStBezOchrPrir=ANO\r\n";
-        if (!out)
-            throw TSampleError("cannot write " + temporary.string());
+        if (!out) throw TSampleError("cannot write " + temporary.string());
     }
     fs::rename(temporary, path);
 }
 
 int Usage()
 {
-    std::fputs("usage: mksample --schema DIR --sources DIR --out ROOT [--large] [--template98 TABLES] [--template97 TABLES]\n", stderr);
+    std::fputs("usage: mksample --schema DIR --sources DIR --out ROOT [--large] [--template98 TABLES] "
+               "[--template97 TABLES]\n"
+               "       mksample --schema DIR --sources DIR --out ROOT --xml-map POLYGONS.csv\n",
+        stderr);
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     fs::path schema, sources, out;
     std::string template98;
     std::string template97;
+    fs::path xmlMap;
     bool large = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--template98" && i + 1 < argc)
+        if (a == "--xml-map" && i + 1 < argc)
+            xmlMap = argv[++i];
+        else if (a == "--template98" && i + 1 < argc)
             template98 = argv[++i];
         else if (a == "--template97" && i + 1 < argc)
             template97 = argv[++i];
@@ -259,23 +260,32 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
-    if (schema.empty() || sources.empty() || out.empty())
-        return Usage();
+    if (schema.empty() || sources.empty() || out.empty()) return Usage();
     try {
         const TSource unit = ReadSource((sources / "unit.txt").string());
         const TSource codeLists = ReadSource((sources / "ciselniky.txt").string());
         const TSource phs = ReadSource((sources / "phs.txt").string());
         const std::string unitCode = unit.Parameter("LHC_KOD");
+        if (!xmlMap.empty()) {
+            // The forest-plan XML again, now with the map of the unit's
+            // stand groups (which is drawn from the plan database written
+            // before).
+            TXmlSink xml(out, unitCode);
+            xml.ReadMap(xmlMap);
+            GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), xml);
+            xml.Finish();
+            std::printf("mksample: forest-plan XML of unit %s with its map in %s\n", unitCode.c_str(),
+                out.string().c_str());
+            return 0;
+        }
         TSqliteSink sink(out, schema, unitCode);
         std::unique_ptr<TParadoxSink> paradox;
-        if (!template98.empty())
-            paradox = std::make_unique<TParadoxSink>(out, unitCode, template98);
+        if (!template98.empty()) paradox = std::make_unique<TParadoxSink>(out, unitCode, template98);
         // The storages the program writes get their designations in the
         // form its writers store them; the read-only formats as written.
         TStoredDesignationSink storedLite(&sink);
         std::unique_ptr<TStoredDesignationSink> stored98;
-        if (paradox)
-            stored98 = std::make_unique<TStoredDesignationSink>(paradox.get());
+        if (paradox) stored98 = std::make_unique<TStoredDesignationSink>(paradox.get());
         TTeeSink all;
         all.Add(&storedLite);
         all.Add(stored98.get());
@@ -299,8 +309,8 @@ int main(int argc, char** argv)
         all.Add(&serverPlan);
         TEnterpriseSink enterprise(out, unitCode);
         all.Add(&enterprise);
-        const TSampleCounts counts =
-            GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), all);
+        const TSampleCounts counts
+            = GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), all);
         sink.Finish();
         if (paradox) {
             paradox->Finish();
@@ -309,11 +319,13 @@ int main(int argc, char** argv)
         }
         lhp160.Finish();
         if (lhp160.LeftOut() > 0)
-            std::printf("mksample: %zu compartments above 999 left out of the LHP 160 copy\n", lhp160.LeftOut());
+            std::printf(
+                "mksample: %zu compartments above 999 left out of the LHP 160 copy\n", lhp160.LeftOut());
         if (paradox97) {
             paradox97->Finish();
             if (paradox97->CutTexts() > 0)
-                std::printf("mksample: %d texts cut to the width of their older set's field\n", paradox97->CutTexts());
+                std::printf("mksample: %d texts cut to the width of their older set's field\n",
+                    paradox97->CutTexts());
         }
         exchange.Finish();
         xml.Finish();

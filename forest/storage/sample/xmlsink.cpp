@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -63,6 +64,29 @@ std::string Escape(const std::string& s)
             out += c;
         }
     return out;
+}
+
+std::string Trimmed(const std::string& s)
+{
+    const size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return {};
+    const size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+std::string Cell(const TSampleRow& row, const char* column)
+{
+    for (const auto& [c, v] : row.cells)
+        if (c == column) return Text(v);
+    return {};
+}
+
+// A coordinate as the format writes it: the sign dropped, centimetres.
+std::string Coordinate(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", -v);
+    return buf;
 }
 
 std::int64_t Id(const TSampleRow& row, const char* column)
@@ -130,6 +154,61 @@ TXmlSink::TXmlSink(const fs::path& root, const std::string& unitCode)
 {
 }
 
+void TXmlSink::ReadMap(const fs::path& polygons)
+{
+    std::ifstream in(polygons, std::ios::binary);
+    if (!in) throw TSampleError("cannot read " + polygons.string());
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (header) {
+            header = false;
+            continue;
+        }
+        std::vector<std::string> fields;
+        size_t at = 0;
+        for (int i = 0; i < 5; ++i) {
+            const size_t semi = line.find(';', at);
+            if (semi == std::string::npos) throw TSampleError("not a polygon line: " + line);
+            fields.push_back(line.substr(at, semi - at));
+            at = semi + 1;
+        }
+        const size_t wktAt = line.rfind(';');
+        const std::string wkt = line.substr(wktAt + 1);
+        if (wkt.rfind("POLYGON", 0) != 0) throw TSampleError("not a polygon line: " + line);
+        std::vector<TRing> rings;
+        TRing ring;
+        int depth = 0;
+        const char* p = wkt.c_str() + 7;
+        while (*p) {
+            if (*p == '(') {
+                ++depth;
+                ++p;
+            } else if (*p == ')') {
+                if (depth == 2) {
+                    rings.push_back(ring);
+                    ring.clear();
+                }
+                --depth;
+                ++p;
+            } else if (depth == 2 && (*p == '-' || (*p >= '0' && *p <= '9'))) {
+                char* end = nullptr;
+                const double x = std::strtod(p, &end);
+                const double y = std::strtod(end, &end);
+                if (end == p) throw TSampleError("not a polygon line: " + line);
+                ring.emplace_back(x, y);
+                p = end;
+            } else {
+                ++p;
+            }
+        }
+        if (rings.empty() || depth != 0) throw TSampleError("not a polygon line: " + line);
+        m_map[{std::stoll(fields[1]), Trimmed(fields[2]), Trimmed(fields[3]), Trimmed(fields[4])}] = rings;
+    }
+}
+
 void TXmlSink::Row(TSampleDatabase database, const std::string& table, const TSampleRow& row)
 {
     if (database != TSampleDatabase::Plan) return;
@@ -167,6 +246,21 @@ void TXmlSink::Finish()
             const TRecord& child = it->second[f.next++];
             out += std::string("<") + LevelOf(child.table)->element
                 + Attributes(LevelOf(child.table), child.row) + ">\r\n";
+            if (child.table == "ps" && !m_map.empty()) {
+                const auto shape = m_map.find({std::stoll("0" + Trimmed(Cell(child.row, "ODD"))),
+                    Trimmed(Cell(child.row, "DIL")), Trimmed(Cell(child.row, "POR")),
+                    Trimmed(StoredStandGroupMark(Cell(child.row, "PSK")))});
+                if (shape != m_map.end()) {
+                    out += "<P>\r\n";
+                    for (const TRing& ring : shape->second) {
+                        out += "<L>\r\n";
+                        for (const auto& [x, y] : ring)
+                            out += "<B S=\"" + Coordinate(y) + "$" + Coordinate(x) + "\"/>\r\n";
+                        out += "</L>\r\n";
+                    }
+                    out += "</P>\r\n";
+                }
+            }
             stack.push_back({&child, 0});
         }
     }

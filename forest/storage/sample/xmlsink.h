@@ -14,11 +14,18 @@
 // KATEGORIE, an afforestation's species also its DR_ZAL. UTF-8, escaped.
 // The format has no element for special statuses and damage: they are not
 // written.
+//
+// With the sample map (ReadMap: the stand-group polygons that genforestmap.py
+// writes from the unit's plan database, "id;odd;dil;por;psk;...;wkt"), each
+// stand group also carries its shape: a P per polygon, in it an L per ring
+// (the outline first, then the holes) and a B per vertex whose S holds the
+// model's coordinates as S-JTSK writes them, positive, Y first ("Y$X").
 #include "forest/storage/sample/samplegen.h"
 
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace dx::sample {
@@ -29,6 +36,9 @@ public:
     void Row(TSampleDatabase database, const std::string& table, const TSampleRow& row) override;
     // Writes the file; throws TSampleError when it cannot be written.
     void Finish();
+    // Reads the stand-group polygons of the map; throws TSampleError when
+    // the file cannot be read or a line is not a polygon.
+    void ReadMap(const std::filesystem::path& polygons);
 
 private:
     struct TRecord {
@@ -41,6 +51,9 @@ private:
     // order: each table numbers its rows on its own.
     std::map<std::pair<std::string, std::int64_t>, std::vector<TRecord>> m_children;
     std::vector<TRecord> m_compartments;
+    // (compartment, sub-compartment, stand, stand group) -> rings.
+    using TRing = std::vector<std::pair<double, double>>;
+    std::map<std::tuple<std::int64_t, std::string, std::string, std::string>, std::vector<TRing>> m_map;
 };
 
 }  // namespace dx::sample

@@ -7,12 +7,17 @@
 #include "gis/exchange/orvik/dbfexport.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/exchange/registers.h"
+#include "gis/exchange/tables/namepairs.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/collections.h"
 #include "gis/geometry/multigeometry.h"
+#include "gis/index/qtree.h"
 #include "gis/topology/nodes.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 #include <exception>
@@ -509,4 +514,82 @@ void TExportPointsToOrvik::ExportPoints()
     }
     writer.Commit();
     EndProgress();
+}
+
+// ---- areas taking the attributes of the areas of a quadtree
+
+KAVRA_IMPLEMENT(TExportAreasToOrvikPropsFromAreaQTree, "C_ExpOrvik")
+
+void TExportAreasToOrvikPropsFromAreaQTree::DescribeClass(
+    TClassBuilder<TExportAreasToOrvikPropsFromAreaQTree>& b)
+{
+    using E = TExportAreasToOrvikPropsFromAreaQTree;
+    b.prop(
+         "AreaQTree", [](E* e) -> TElement* { return e->AreaQTree(); },
+         [](E* e, TElement* v) { e->SetAreaQTree(dynamic_cast<TRectEntityQTree*>(v)); })
+        .never();
+}
+
+TExportAreasToOrvikPropsFromAreaQTree::~TExportAreasToOrvikPropsFromAreaQTree()
+{
+    TSuperList::FreeItem(m_transfer);
+}
+
+TRectEntityQTree* TExportAreasToOrvikPropsFromAreaQTree::AreaQTree() const
+{
+    return dynamic_cast<TRectEntityQTree*>(ElementFromHandle(m_qtree));
+}
+
+void TExportAreasToOrvikPropsFromAreaQTree::SetAreaQTree(TRectEntityQTree* qtree)
+{
+    m_qtree = ElementHandle(qtree);
+}
+
+TMovedItemContainer* TExportAreasToOrvikPropsFromAreaQTree::GetTransferScript(qint32 kind)
+{
+    const QString file = dx::paths::resolve(
+        QDir(ControlDir).filePath(QStringLiteral("P%1.TDS").arg(kind, 4, 10, QLatin1Char('0'))));
+    if (file.isEmpty() || !QFileInfo::exists(file)) return m_transfer;
+    if (m_transfer && m_transfer->FileName() == file) return m_transfer;
+    if (!m_transfer) m_transfer = new TMovedItemContainer();
+    m_transfer->ReadItems(file);
+    return m_transfer;
+}
+
+void TExportAreasToOrvikPropsFromAreaQTree::AddAreaProps(qint32 kind, TOrvikAreaElement* area)
+{
+    TMovedItemContainer* list = GetTransferScript(kind);
+    if (!list) return;
+    for (int i = 0; i < list->Count(); ++i) {
+        const QString source = list->GetSourceItem(i);
+        if (source.isEmpty() || source.startsWith(QLatin1Char('*')) || !area->HasPropertyByName(source))
+            continue;
+        DynamicProps()->SetPropertyStringByName(
+            list->GetTargetItem(i), area->GetPropertyStringByName(source));
+    }
+}
+
+void TExportAreasToOrvikPropsFromAreaQTree::ExportObject(TElement* object)
+{
+    auto* orvik = dynamic_cast<TOrvikElement*>(object);
+    TRectEntityQTree* qtree = AreaQTree();
+    if (!qtree || !orvik) return;
+    TDynamicProperties* props = DynamicProps();
+    props->FreeAll();
+    const double x = orvik->X(), y = orvik->Y();
+    TQTreeWalker walker;
+    for (TElement* e = walker.GetFirstElementForRectangle(qtree, x, y, x, y, 0); e;
+         e = walker.GetNextElement()) {
+        auto* area = dynamic_cast<TOrvikAreaElement*>(e);
+        if (!area) break;
+        TAreaElement* shape = area->AreaGeometry();
+        if (shape && shape->XYIsInside(x, y)) AddAreaProps(orvik->Druh, area);
+    }
+    TExportOrvikElements::ExportObject(object);
+    if (!ExportDBF)
+        for (int i = 0; i < props->Count(); ++i) {
+            TElement* p = props->Get(i);
+            if (p && !p->GetName().isEmpty())
+                object->SetPropertyStringByName(p->GetName(), props->GetPropertyStringByName(p->GetName()));
+        }
 }

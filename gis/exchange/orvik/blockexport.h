@@ -136,6 +136,33 @@ private:
     QHash<TOrvikLineElement*, TPrepareExportLinesToOrvik::TLinks> m_links;
 };
 
+class TMovedItemContainer;
+class TRectEntityQTree;
+
+// The area export whose areas take the attributes of the Orvik areas of a
+// quadtree that hold their reference points: the pairs of the transfer
+// list "P" + kind (four digits) + ".TDS" of ControlDir name which property
+// of such an area goes into which field of the object's record (sources
+// beginning with "*" and properties the area lacks skipped). Without
+// ExportDBF those values become the object's own properties.
+class TExportAreasToOrvikPropsFromAreaQTree : public TExportAreasToOrvik {
+    KAVRA_CLASS(TExportAreasToOrvikPropsFromAreaQTree, TExportAreasToOrvik)
+public:
+    static void DescribeClass(TClassBuilder<TExportAreasToOrvikPropsFromAreaQTree>& b);
+    ~TExportAreasToOrvikPropsFromAreaQTree() override;
+    TRectEntityQTree* AreaQTree() const;
+    void SetAreaQTree(TRectEntityQTree* qtree);
+    void ExportObject(TElement* object) override;
+    // The transfer list of the kind: read from its file when that exists
+    // and was not the last one read; else the list held (none at first).
+    TMovedItemContainer* GetTransferScript(qint32 kind);
+    void AddAreaProps(qint32 kind, TOrvikAreaElement* area);
+
+private:
+    quint32 m_qtree = 0;
+    TMovedItemContainer* m_transfer = nullptr;
+};
+
 class TExportPointsToOrvik : public TExportOrvikElements {
     KAVRA_CLASS(TExportPointsToOrvik, TExportOrvikElements)
 public:

@@ -5,8 +5,10 @@
 // input.
 #include "gis/exchange/orvik/blockexport.h"
 
+#include "core/model/registry.h"
 #include "core/registration.h"
 #include "core/tools/world.h"
+#include "core/values/dynprops.h"
 #include "gis/exchange/orvik/blockformat.h"
 #include "gis/exchange/orvik/blockimport.h"
 #include "gis/exchange/orvik/registration.h"
@@ -16,9 +18,13 @@
 #include "gis/geometry/collections.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/multigeometry.h"
+#include "gis/index/qtree.h"
+#include "gis/topology/cleaning.h"
 #include "gis/topology/nodes.h"
 #include "script/line/registration.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -262,6 +268,59 @@ TEST(ExpBlockName, FullNameEndsInTheBlockExtension)
     n.BlockDir = QStringLiteral("C:\\DATA");
     n.BlockName = QStringLiteral("LHC1");
     EXPECT_EQ(n.FullBlockName(), QStringLiteral("C:\\DATA\\LHC1.BLK"));
+}
+
+}  // namespace blockexport_test
+
+namespace blockexport_test {
+
+// An area exported beside the areas of a quadtree takes, through the
+// transfer list of its kind, the values of the one whose shape holds its
+// reference point; without attribute tables they become its own.
+TEST_F(BlockExport, AnAreaTakesTheAttributesOfTheQuadtreeAreaUnderIt)
+{
+    TOrvikLineElement* ring1 = Line({M(0, 0), M(30, 0), M(30, 30), M(0, 30), M(0, 0)});
+    TOrvikLineElement* ring2 = Line({M(30, 0), M(60, 0), M(60, 30), M(30, 30), M(30, 0)});
+    TOrvikAreaElement* under1 = Area(Chain({{ring1, true}}), M(5, 5));
+    TOrvikAreaElement* under2 = Area(Chain({{ring2, true}}), M(45, 5));
+    under1->Barva = 4;
+    under2->Barva = 6;
+    for (TOrvikAreaElement* a : {under1, under2}) a->Update();
+    areas.ResetAndUpdate();
+    TAddEntityToQTree index;
+    index.SetStatusBit(TTool::stNoProgress, true);
+    index.SetInput(&areas);
+    index.DoIt();
+    std::unique_ptr<TElement> qtree(index.Output());
+    ASSERT_TRUE(qtree);
+
+    const QString control = dir.filePath(QStringLiteral("ctl"));
+    ASSERT_TRUE(QDir().mkpath(control));
+    QFile tds(control + QStringLiteral("/p0012.tds"));
+    ASSERT_TRUE(tds.open(QIODevice::WriteOnly));
+    tds.write("Barva ZDROJ_BARVA\r\n*Barva NIC\r\nNeni NIC2\r\n");
+    tds.close();
+
+    auto* shape = new TAreaElement();
+    shape->SetCoords({M(40, 10), M(50, 10), M(50, 20), M(40, 10)});
+    shape->RecalculateRect();
+    shape->SetAbsRefX(M(45, 15).X);
+    shape->SetAbsRefY(M(45, 15).Y);
+    TOrvikAreaElement object;
+    object.SetGeometry(shape);
+    object.Druh = 12;
+    object.SetProperties(new TDynamicProperties());
+
+    TExportAreasToOrvikPropsFromAreaQTree tool;
+    tool.ControlDir = control;
+    tool.SetAreaQTree(dynamic_cast<TRectEntityQTree*>(qtree.get()));
+    tool.ExportObject(&object);
+    EXPECT_EQ(object.GetPropertyStringByName(QStringLiteral("ZDROJ_BARVA")), QStringLiteral("6"));
+    EXPECT_FALSE(object.Properties()->HasPropertyByName(QStringLiteral("NIC")));
+    EXPECT_FALSE(object.Properties()->HasPropertyByName(QStringLiteral("NIC2")));
+    // Registered for scripts.
+    EXPECT_EQ(FindKavraClass(QStringLiteral("TExportAreasToOrvikPropsFromAreaQTree")),
+        &TExportAreasToOrvikPropsFromAreaQTree::StaticClass());
 }
 
 }  // namespace blockexport_test

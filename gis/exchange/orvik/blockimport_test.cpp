@@ -8,6 +8,7 @@
 
 #include "core/model/messages.h"
 #include "core/model/properties.h"
+#include "core/model/registry.h"
 #include "core/registration.h"
 #include "core/tools/world.h"
 #include "core/values/values.h"
@@ -295,7 +296,10 @@ TEST_F(BlockImport, AWholeBlockAndItsRectangle)
     EXPECT_EQ(whole->GetName(), QStringLiteral("BLOK: ") + block);
     ASSERT_EQ(whole->Count(), 4);
     const QStringList types = {"ARE", "LIN", "PNT", "TXT"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(whole->Get(i)->GetName(), block + QLatin1Char(' ') + types[i]);
+    for (int i = 0; i < 4; ++i) {
+        TElement* layer = whole->Get(i);
+        EXPECT_EQ(layer->GetName(), block + QLatin1Char(' ') + types[i]);
+    }
     EXPECT_EQ(dynamic_cast<TEntity*>(whole->Get(2))->Count(), 2);
     EXPECT_DOUBLE_EQ(whole->MinX(), M(0, 0).X);
     EXPECT_DOUBLE_EQ(whole->MaxY(), M(50, 50).Y);
@@ -319,6 +323,9 @@ TEST_F(BlockImport, TheExtentOfABlockFromItsRecordsAlone)
     TPathRectInfoElement info;
     TGetOrvikPathExts tool;
     tool.SetInput(&info);
+    // Scripts make it by its name.
+    RegisterExchangeOrvikClasses();
+    EXPECT_EQ(FindKavraClass(QStringLiteral("TGetOrvikPathExts")), &TGetOrvikPathExts::StaticClass());
     const auto run = [&](const QString& path) {
         info.Path = path;
         info.R = info.A = info.L = info.P = info.T = true;

@@ -7,6 +7,7 @@
 #include "gis/exchange/orvik/dbfexport.h"
 #include "gis/exchange/orvik/importsources.h"
 #include "gis/exchange/orvik/kindfilter.h"
+#include "gis/exchange/orvik/lhcexport.h"
 #include "gis/exchange/tables/registration.h"
 
 void RegisterExchangeOrvikClasses()
@@ -19,11 +20,14 @@ void RegisterExchangeOrvikClasses()
     RegisterKavraClass<TFiltrDruhuObjektu>();
     RegisterKavraClass<TOrvikBlockReader>();
     RegisterKavraClass<TOrvikBlokReader>();
+    RegisterKavraClass<TGetOrvikPathExts>();
     RegisterImportSourceClasses();
     RegisterKavraClass<TExpBlockName>();
     RegisterKavraClass<TPrepareExportLinesToOrvik>();
     RegisterKavraClass<TExportLinesToOrvik>();
     RegisterKavraClass<TPrepareExportAreasToOrvik>();
     RegisterKavraClass<TExportAreasToOrvik>();
+    RegisterKavraClass<TExportAreasToOrvikPropsFromAreaQTree>();
     RegisterKavraClass<TExportPointsToOrvik>();
+    RegisterLHCExportClasses();
 }

@@ -9,6 +9,7 @@
 #include "gis/geometry/collections.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/multigeometry.h"
+#include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/paths/savefile.h"
@@ -88,6 +89,129 @@ QString TShapeDBFTable::GetFieldAsString(const QString& name) const
     } catch (const std::exception&) {
         return {};
     }
+}
+
+QString TShapeDBFTable::FieldAsStringAndInteger(const QString& name, bool& isInteger, qint32& value) const
+{
+    const QString text = Table().FieldByName(name.toUpper()).AsString();
+    bool ok = false;
+    const qint32 v = text.trimmed().toInt(&ok);
+    isInteger = ok;
+    value = ok ? v : 0;
+    return text;
+}
+
+QString TShapeDBFTable::IntegerFieldAsFormatedString(const QString& name, const QString& format) const
+{
+    const QString text = Table().FieldByName(name.toUpper()).AsString().trimmed();
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok && !text.isEmpty())
+        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return FormatInteger(format, ok ? v : 0);
+}
+
+bool TShapeDBFTable::GoToRecNo(qint32 n)
+{
+    if (n == m_actualRecNo) return true;
+    dx::tables::TTable& t = Table();
+    if (!t.Active()) t.Open();
+    const int count = t.RecordCount();
+    if (count <= 0 || n < 1 || n > count) return false;
+    if (m_actualRecNo == -1) {
+        t.First();
+        m_actualRecNo = 1;
+    }
+    const int wanted = n - m_actualRecNo;
+    const int moved = t.MoveBy(wanted);
+    if (moved != wanted) {
+        m_actualRecNo = -1;
+        throw Exception(QStringLiteral("Řádek %1 tabulky %2 nelze nalézt").arg(n).arg(TableName()));
+    }
+    t.Refresh();
+    m_actualRecNo = n;
+    return true;
+}
+
+bool TShapeDBFTable::SetForName(const QString& tableName)
+{
+    if (!TableName().isEmpty() && TableName() == tableName) {
+        if (!Table().Active()) Table().Open();
+        return true;
+    }
+    Table().Close();
+    m_actualRecNo = -1;
+    SetTableName(tableName);
+    SetReadOnly(true);
+    const QString path = dx::paths::resolve(tableName);
+    if (!path.isEmpty() && QFileInfo::exists(path) && !dx::paths::isLink(path)) {
+        Table().Open();
+        return true;
+    }
+    Table().SetFieldDefs({});
+    return false;
+}
+
+bool TShapeDBFTable::SetForNameRecNo(const QString& tableName, qint32 n)
+{
+    if (!SetForName(tableName)) return false;
+    return GoToRecNo(n);
+}
+
+QString FormatInteger(const QString& format, qint64 value)
+{
+    QString out;
+    bool converted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c != QLatin1Char('%')) {
+            out += c;
+            continue;
+        }
+        if (++i >= format.size()) throw Exception(QStringLiteral("Format '%1' invalid").arg(format));
+        if (format.at(i) == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            continue;
+        }
+        bool left = false;
+        if (format.at(i) == QLatin1Char('-')) {
+            left = true;
+            ++i;
+        }
+        int width = 0, digits = -1;
+        while (i < format.size() && format.at(i).isDigit()) width = width * 10 + format.at(i++).digitValue();
+        if (i < format.size() && format.at(i) == QLatin1Char('.')) {
+            digits = 0;
+            ++i;
+            while (i < format.size() && format.at(i).isDigit())
+                digits = digits * 10 + format.at(i++).digitValue();
+        }
+        if (i >= format.size() || converted)
+            throw Exception(QStringLiteral("Format '%1' invalid").arg(format));
+        const QChar kind = format.at(i);
+        QString number;
+        if (kind == QLatin1Char('d') || kind == QLatin1Char('D'))
+            number = QString::number(value < 0 ? -value : value);
+        else if (kind == QLatin1Char('u') || kind == QLatin1Char('U'))
+            number = QString::number(quint32(value));
+        else if (kind == QLatin1Char('x'))
+            number = QString::number(quint32(value), 16);
+        else if (kind == QLatin1Char('X'))
+            number = QString::number(quint32(value), 16).toUpper();
+        else
+            throw Exception(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
+        if (digits > 0 && number.size() < digits)
+            number = QString(digits - number.size(), QLatin1Char('0')) + number;
+        if ((kind == QLatin1Char('d') || kind == QLatin1Char('D')) && value < 0)
+            number.prepend(QLatin1Char('-'));
+        if (number.size() < width) {
+            const QString pad(width - number.size(), QLatin1Char(' '));
+            number = left ? number + pad : pad + number;
+        }
+        out += number;
+        converted = true;
+    }
+    return out;
 }
 
 // ---- The export tool ---------------------------------------------------------------------

@@ -57,7 +57,7 @@ private:
     quint32 m_export = 0;
 };
 
-// The attribute table of a shapefile.
+// The attribute table of a shapefile, walked by row number (1-based).
 class TShapeDBFTable : public TDatasetElement {
     KAVRA_CLASS(TShapeDBFTable, TDatasetElement)
 public:
@@ -66,7 +66,35 @@ public:
     // Only an existing field; errors are swallowed.
     void SetFieldAsString(const QString& name, const QString& value);
     QString GetFieldAsString(const QString& name) const;
+    // The field's text, and whether its trimmed text is an integer, with
+    // that integer. A missing field raises the table's error.
+    QString FieldAsStringAndInteger(const QString& name, bool& isInteger, qint32& value) const;
+    // The field's integer value formatted as the format says: text with
+    // one conversion "%[-][width][.digits]d" (also u, x, X) and "%%". A
+    // missing field raises the table's error.
+    QString IntegerFieldAsFormatedString(const QString& name, const QString& format) const;
+
+    // Switches to another table file, opened read-only: true when it is
+    // open (at once when it is the one held); false, with no fields, when
+    // the file does not exist.
+    bool SetForName(const QString& tableName);
+    // The same, then row n; false when the file does not exist or holds no
+    // such row.
+    bool SetForNameRecNo(const QString& tableName, qint32 n);
+    // Goes to row n (1-based): false for a table without rows and for n
+    // below 1 or beyond the last row. A move the table cannot make fully
+    // raises its error and leaves the row unknown.
+    bool GoToRecNo(qint32 n);
+    // The row the table stands on; -1 while unknown.
+    qint32 ActualRecNo() const { return m_actualRecNo; }
+
+private:
+    qint32 m_actualRecNo = -1;
 };
+
+// The value formatted by a format of one integer conversion (see
+// IntegerFieldAsFormatedString); a format it does not understand raises.
+QString FormatInteger(const QString& format, qint64 value);
 
 class TExportSHPFile : public TTool {
     KAVRA_CLASS(TExportSHPFile, TTool)

@@ -260,3 +260,73 @@ TEST_F(ShapeExport, PointsAndTheMessagesOfARunThatCannotStart)
 }
 
 }  // namespace shapeexport_test
+
+namespace shapeexport_test {
+
+// The attribute table of a written shapefile walked by row number: each
+// row holds what ogrinfo reads in the feature of that number; moves
+// forwards and back, rows out of range, another file and a missing one;
+// integer fields formatted.
+TEST_F(ShapeExport, TheAttributeTableIsWalkedByRowNumber)
+{
+    TGeometryElementCollection layer;
+    for (int i = 0; i < 5; ++i)
+        layer.AddElement(
+            Object(Area({{i * 100.0, 0}, {i * 100.0 + 10, 0}, {i * 100.0 + 10, 10}}), qint16(30 + i)));
+    Tool(&layer, QStringLiteral("walk.shp")).DoIt();
+    const QString dbf = dir.filePath(QStringLiteral("walk.dbf"));
+    const QString info = OgrInfo(dir.filePath(QStringLiteral("walk.shp")));
+    ASSERT_TRUE(info.contains(QStringLiteral("Feature Count: 5"))) << info.toStdString();
+
+    TShapeDBFTable table;
+    EXPECT_EQ(table.ActualRecNo(), -1);
+    ASSERT_TRUE(table.SetForNameRecNo(dbf, 3));
+    EXPECT_EQ(table.ActualRecNo(), 3);
+    for (int n : {3, 5, 1, 4, 2}) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(table.GoToRecNo(n));
+        EXPECT_EQ(table.ActualRecNo(), n);
+        bool isInteger = false;
+        qint32 druh = 0;
+        table.FieldAsStringAndInteger(QStringLiteral("druh"), isInteger, druh);
+        EXPECT_TRUE(isInteger);
+        EXPECT_EQ(druh, 29 + n);
+        // The same row as ogrinfo reads it (features count from 0).
+        const qsizetype feature = info.indexOf(QStringLiteral("OGRFeature(walk):%1").arg(n - 1));
+        ASSERT_GE(feature, 0);
+        const QString block
+            = info.mid(feature, info.indexOf(QStringLiteral("OGRFeature"), feature + 1) - feature);
+        EXPECT_TRUE(block.contains(QRegularExpression(QStringLiteral("DRUH \\(\\w+\\) = %1\\b").arg(druh))))
+            << block.toStdString();
+        EXPECT_TRUE(block.contains(QRegularExpression(QStringLiteral("RECNO \\(\\w+\\) = %1\\b").arg(n))))
+            << block.toStdString();
+        EXPECT_EQ(table.IntegerFieldAsFormatedString(QStringLiteral("RECNO"), QStringLiteral("R%.3d|")),
+            QStringLiteral("R00%1|").arg(n));
+    }
+    EXPECT_FALSE(table.GoToRecNo(0));
+    EXPECT_FALSE(table.GoToRecNo(6));
+    EXPECT_EQ(table.ActualRecNo(), 2);
+    EXPECT_EQ(table.IntegerFieldAsFormatedString(QStringLiteral("DRUH"), QStringLiteral("Druh %5d.")),
+        QStringLiteral("Druh    31."));
+    EXPECT_EQ(table.IntegerFieldAsFormatedString(QStringLiteral("DRUH"), QStringLiteral("%.4d%%")),
+        QStringLiteral("0031%"));
+    EXPECT_EQ(table.IntegerFieldAsFormatedString(QStringLiteral("DRUH"), QStringLiteral("%-4x|")),
+        QStringLiteral("1f  |"));
+    EXPECT_ANY_THROW(table.IntegerFieldAsFormatedString(QStringLiteral("NENI"), QStringLiteral("%d")));
+    EXPECT_ANY_THROW(table.IntegerFieldAsFormatedString(QStringLiteral("DRUH"), QStringLiteral("%d %d")));
+    EXPECT_ANY_THROW(table.IntegerFieldAsFormatedString(QStringLiteral("DRUH"), QStringLiteral("%s")));
+    bool isInteger = true;
+    qint32 v = 1;
+    EXPECT_ANY_THROW(table.FieldAsStringAndInteger(QStringLiteral("NENI"), isInteger, v));
+
+    // The same name keeps the row; a missing file has no fields.
+    EXPECT_TRUE(table.SetForName(dbf));
+    EXPECT_EQ(table.ActualRecNo(), 2);
+    EXPECT_FALSE(table.SetForNameRecNo(dir.filePath(QStringLiteral("none.dbf")), 1));
+    EXPECT_EQ(table.ActualRecNo(), -1);
+    EXPECT_FALSE(table.FieldExists(QStringLiteral("DRUH")));
+    ASSERT_TRUE(table.SetForNameRecNo(dbf, 5));
+    EXPECT_EQ(table.GetFieldAsString(QStringLiteral("DRUH")).trimmed(), QStringLiteral("34"));
+}
+
+}  // namespace shapeexport_test

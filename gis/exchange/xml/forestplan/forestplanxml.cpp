@@ -5,16 +5,25 @@
 #include "core/values/values.h"
 #include "forest/operations/entrymodes.h"
 #include "forest/records/exchangeforms.h"
+#include "forest/records/owners.h"
 #include "forest/records/records.h"
 #include "forest/records/storeyareas.h"
+#include "forest/rules/codeitems.h"
+#include "forest/storage/paradox98/codelists98.h"
 #include "forest/storage/paradox98/source98.h"
 #include "forest/storage/paradox98/writer98.h"
+#include "forest/storage/phstables.h"
 #include "forest/storage/sqlite/litesave.h"
 #include "forest/storage/sqlite/sourcelite.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/exchange/xml/forestplan/inventoryxml.h"
 #include "gis/exchange/xml/xmlstream.h"
+#include "gis/units/forestmodel.h"
+#include "gis/units/parcels.h"
+#include "gis/units/registration.h"
 #include "platform/errors/exception.h"
+#include "platform/tables/sqlstatement.h"
+#include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QFile>
@@ -44,6 +53,35 @@ bool HasKey(TStringListElement* e, const char* name)
 }
 
 void NoStore(int) { }
+
+// An integer attribute value; 0 when it is not one.
+qint32 MapInt(const QString& text)
+{
+    bool ok = false;
+    const qint32 v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+// The owners of the unit's PHS database (MAJETKY) into an empty set: the
+// code lists written back at the end of an import replace that table by
+// the set, which must therefore hold them.
+void ReadOwners(TmajetkyMN& owners, dx::tables::TSqlConnection& phs)
+{
+    if (owners.Count() > 0) return;
+    dx::tables::TSqlStatement q;
+    if (!q.Prepare(phs, QStringLiteral("select MAJ_KOD, MAJ_DRUH, MAJ_NAZ from MAJETKY order by rowid")))
+        throw Exception(U("Majitele nelze číst: ") + q.ErrorText());
+    for (;;) {
+        const dx::tables::TSqlStep step = q.Step();
+        if (step == dx::tables::TSqlStep::Done) break;
+        if (step == dx::tables::TSqlStep::Error) throw Exception(U("Majitele nelze číst: ") + q.ErrorText());
+        auto* owner = new Tmajetky();
+        owner->SetText(Tmajetky::kMAJ_KOD_C, q.ColumnText(0));
+        owner->SetText(Tmajetky::kMAJ_DRUH_C, q.ColumnText(1));
+        owner->SetText(Tmajetky::kMAJ_NAZ_C, q.ColumnText(2));
+        owners.AddElement(owner);
+    }
+}
 
 }  // namespace
 
@@ -87,6 +125,42 @@ void TLHC_XMLLoader::DescribeClass(TClassBuilder<TLHC_XMLLoader>& b)
         [](L* l, const QString& v) { l->TempDirectory = v; });
     b.prop(
         "PerPartes", [](L* l) { return l->PerPartes; }, [](L* l, bool v) { l->PerPartes = v; });
+    b.prop(
+         "LHCModel", [](L* l) -> TElement* { return l->LHCModel(); },
+         [](L* l, TElement* v) { l->SetLHCModel(dynamic_cast<Tgis_ForestModel*>(v)); })
+        .never();
+    b.prop(
+         "ParcelModel", [](L* l) -> TElement* { return l->ParcelModel(); },
+         [](L* l, TElement* v) { l->SetParcelModel(dynamic_cast<Tgis_ParcelModel*>(v)); })
+        .never();
+    b.prop(
+         "Layers", [](L* l) -> TElement* { return l->Layers(); },
+         [](L* l, TElement* v) { l->SetLayers(dynamic_cast<TEntity*>(v)); })
+        .never();
+    b.prop(
+         "TestLayer", [](L* l) -> TElement* { return l->TestLayer(); },
+         [](L* l, TElement* v) { l->SetTestLayer(dynamic_cast<TEntity*>(v)); })
+        .never();
+    b.readOnly("ARE_Druhy_L", [](L* l) -> TElement* { return l->KindTable(QLatin1Char('A')); }).never();
+    b.readOnly("LIN_Druhy_L", [](L* l) -> TElement* { return l->KindTable(QLatin1Char('L')); }).never();
+    b.readOnly("PNT_Druhy_L", [](L* l) -> TElement* { return l->KindTable(QLatin1Char('P')); }).never();
+    b.readOnly("TXT_Druhy_L", [](L* l) -> TElement* { return l->KindTable(QLatin1Char('T')); }).never();
+    b.prop(
+        "NewFormat", [](L* l) { return l->NewFormat; }, [](L* l, bool v) { l->NewFormat = v; });
+    b.prop(
+        "Format2013", [](L* l) { return l->Format2013; }, [](L* l, bool v) { l->Format2013 = v; });
+    b.prop(
+        "IgnoreL_", [](L* l) { return l->IgnoreL_; }, [](L* l, bool v) { l->IgnoreL_ = v; });
+    b.prop(
+        "PAR", [](L* l) { return l->PAR; }, [](L* l, bool v) { l->PAR = v; });
+    b.prop(
+        "G_DIL", [](L* l) { return l->G_DIL; }, [](L* l, bool v) { l->G_DIL = v; });
+    b.prop(
+        "Test", [](L* l) { return l->Test; }, [](L* l, bool v) { l->Test = v; });
+    b.prop(
+        "TestElement", [](L* l) { return l->TestElement; },
+        [](L* l, const QString& v) { l->TestElement = v; });
+    b.readOnly("LHC_KOD", [](L* l) { return l->LHC_KOD; });
 }
 
 TLesniCelek* TLHC_XMLLoader::LesniCelek() const
@@ -128,7 +202,25 @@ void TLHC_XMLLoader::PripravLesniCelekZAdresare(const QString& folder)
         return;
     }
     if (unit->TypDatLHP() == DBlite) unit->VcetneBarev = VcetneBarvy1;
-    source->ReadPhsCodeLists(*unit->CiselKavra());
+    try {
+        if (auto* lite = dynamic_cast<TLiteUnitSource*>(source)) {
+            // The unit's own code lists of its PHS database, which the
+            // import writes back when it ends.
+            dx::tables::TSqlConnection phs(lite->Module().cestaLitePHS());
+            phs.SetReadOnly(true);
+            phs.Open();
+            ReadPHSCiselnikyDB98VCL(*unit->CiselKavra(), phs);
+            ReadOwners(*unit->CiselKavra()->majetkyMN(), phs);
+        } else {
+            source->ReadPhsCodeLists(*unit->CiselKavra());
+        }
+    } catch (const std::exception& e) {
+        // Without them the import would empty them at its end.
+        dx::ui::ui().message(ExceptionText(e), dx::ui::MessageKind::Error);
+        TSuperList::FreeItem(unit);
+        SetLesniCelek(nullptr);
+        return;
+    }
     unit->LHC()->OddeleniMN()->SmazVsechnyPrvkyVMnozine();
     SetLesniCelek(unit);
     m_ownUnit = true;
@@ -152,6 +244,15 @@ void TLHC_XMLLoader::UkonciLesniCelek()
                 if (old) source->Delete(*old);
             }
             source->WriteHeader(*unit->LHC());
+            // The code lists, all tables or none of them.
+            if (auto* lite = dynamic_cast<TLiteUnitSource*>(source)) {
+                dx::tables::TSqlConnection phs(lite->Module().cestaLitePHS());
+                phs.Open();
+                WritePHSCiselnikyDB98VCL(*unit->CiselKavra(), phs);
+            } else if (auto* s98 = dynamic_cast<TParadox98UnitSource*>(source)) {
+                LookUpKatastrNames(*unit->CiselKavra(), s98->Module());
+                WritePHSCiselnikyDB98(*unit->CiselKavra(), s98->Module());
+            }
         } else if (unit->LHC()->OddeleniMN()->Count() > 0) {
             dx::ui::ui().message(U("Import nebyl dokončen: poslední oddělení nebylo uloženo a oddělení, "
                                    "která soubor neobsahuje, zůstala v datech."),
@@ -228,6 +329,7 @@ void TLHC_XMLLoader::DoIt()
         m_in = nullptr;
         m_readWhole = true;
         m_heldWhole = true;
+        UpdateLayers();
     } catch (const std::exception& e) {
         m_in = nullptr;
         m_heldWhole = false;
@@ -244,20 +346,43 @@ void TLHC_XMLLoader::ProcessElement(TStringListElement* e)
         Load_XML(e);
         return;
     }
-    if (m_skip && m_skip->FindElementName(name)) return;
+    if (Test) {
+        if (name == TestElement)
+            Load_Test(e);
+        else if (name == QLatin1String("P"))
+            Load_P(e);
+        else if (name == QLatin1String("L"))
+            Load_L(e);
+        else if (name == QLatin1String("B"))
+            Load_B(e);
+        return;
+    }
+    if (m_skip && m_skip->FindElementName(name)) {
+        GeometryStatus = gsNil;
+        return;
+    }
     using H = void (TLHC_XMLLoader::*)(TStringListElement*);
-    static const std::pair<const char*, H> kHandlers[] = {{"LHC", &TLHC_XMLLoader::Load_LHC},
+    static const std::pair<const char*, H> kHandlers[] = {{"CES", &TLHC_XMLLoader::Load_CES},
+        {"L_KN_KAT", &TLHC_XMLLoader::Load_L_KN_KAT}, {"LHC", &TLHC_XMLLoader::Load_LHC},
         {"ODD", &TLHC_XMLLoader::Load_ODD}, {"DIL", &TLHC_XMLLoader::Load_DIL},
         {"POR", &TLHC_XMLLoader::Load_POR}, {"KAT", &TLHC_XMLLoader::Load_KAT},
         {"PSK", &TLHC_XMLLoader::Load_PSK}, {"ETZ", &TLHC_XMLLoader::Load_ETZ},
         {"ZAL", &TLHC_XMLLoader::Load_ZAL}, {"DRV", &TLHC_XMLLoader::Load_DRV},
         {"BZL", &TLHC_XMLLoader::Load_BZL}, {"JP", &TLHC_XMLLoader::Load_JP},
-        {"OST", &TLHC_XMLLoader::Load_OST}, {"OP", &TLHC_XMLLoader::Load_OP}};
+        {"OST", &TLHC_XMLLoader::Load_OST}, {"OP", &TLHC_XMLLoader::Load_OP},
+        {"KLO", &TLHC_XMLLoader::Load_KLO}, {"KBO", &TLHC_XMLLoader::Load_KBO},
+        {"KPO", &TLHC_XMLLoader::Load_KPO}, {"KTO", &TLHC_XMLLoader::Load_KTO},
+        {"P", &TLHC_XMLLoader::Load_P}, {"L", &TLHC_XMLLoader::Load_L}, {"B", &TLHC_XMLLoader::Load_B},
+        {"QVT", &TLHC_XMLLoader::Load_QVT}};
+    if (name == QLatin1String("P_KN_LHP")) return Load_PAR(e, 1);
+    if (name == QLatin1String("P_KN_0")) return Load_PAR(e, 0);
+    if (name == QLatin1String("P_KN_MIMOLHP")) return Load_PAR(e, -1);
     for (const auto& [element, handler] : kHandlers)
         if (name == QLatin1String(element)) {
             (this->*handler)(e);
             return;
         }
+    if (name.startsWith(QLatin1String("B_KN_"), Qt::CaseInsensitive)) Load_PAR_B(e);
 }
 
 void TLHC_XMLLoader::Load_XML(TStringListElement* e)
@@ -267,14 +392,27 @@ void TLHC_XMLLoader::Load_XML(TStringListElement* e)
 
 void TLHC_XMLLoader::Load_LHC(TStringListElement* e)
 {
-    TLesniCelek* unit = LesniCelek();
-    if (!unit) return;
-    TLHC* lhc = unit->LHC();
-    lhc->NactiProperty(e, mojeAnsi);
-    lhc->SetRId(1);
-    TUnitSource* source = unit->Source();
-    if (!source) Fail(U("Data lesního celku nelze otevřít."));
-    source->WriteHeader(*lhc);
+    if (TLesniCelek* unit = LesniCelek()) {
+        TLHC* lhc = unit->LHC();
+        lhc->NactiProperty(e, mojeAnsi);
+        lhc->SetRId(1);
+        TUnitSource* source = unit->Source();
+        if (!source) Fail(U("Data lesního celku nelze otevřít."));
+        source->WriteHeader(*lhc);
+    }
+    if (Tgis_ForestModel* model = LHCModel()) {
+        Tgis_LHC* mapUnit = model->CreateLHCCislo(MapInt(Key(e, "LHC_KOD")));
+        model->CreateLSCislo(1);
+        if (mapUnit) {
+            // The plan's year: the last part of its start date.
+            const QStringList parts = Key(e, "LHP_OD").split(QLatin1Char('.'));
+            mapUnit->ROK = MapInt(parts.isEmpty() ? QString() : parts.last());
+            mapUnit->LHC_TAX = Key(e, "LHP_TAX");
+            mapUnit->Nazev = Key(e, "LHC_NAZ");
+        }
+    }
+    GeometryStatus = gsNil;
+    LHC_KOD = Key(e, "LHC_KOD");
 }
 
 void TLHC_XMLLoader::StoreCompartment(TOddeleni& c)
@@ -311,6 +449,8 @@ void TLHC_XMLLoader::Load_ODD(TStringListElement* e)
         odd->NactiProperty(e, mojeAnsi);
         m_heldWhole = true;  // whole once the next compartment begins
     }
+    if (Tgis_ForestModel* model = LHCModel()) model->CreateOddeleniCislo(MapInt(Key(e, "ODD")));
+    GeometryStatus = gsNil;
     ProcessPendingMessages();
 }
 
@@ -332,12 +472,32 @@ void TLHC_XMLLoader::Load_DIL(TStringListElement* e)
 {
     if (TLesniCelek* unit = LesniCelek())
         AddRecord<TDilec>(e, "DIL", unit->LHC()->OddeleniVzdy()->DilecMN(), "chyba při načítání dilce: ");
+    const QString key = Key(e, "DIL");
+    const QChar c = key.isEmpty() ? QChar() : key.at(0);
+    if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))) {
+        if (Tgis_ForestModel* model = LHCModel()) {
+            model->CreateDilecName(key);
+            if (G_DIL) m_actualArea = ElementHandle(model->ActualDilec());
+        }
+    } else {
+        // Sub-compartments come from the stands' names from now on.
+        DilecBYPorost = true;
+    }
+    GeometryStatus = gsNil;
 }
 
 void TLHC_XMLLoader::Load_POR(TStringListElement* e)
 {
     if (TLesniCelek* unit = LesniCelek())
         AddRecord<TPorost>(e, "POR", unit->LHC()->DilecVzdy()->PorostMN(), "chyba při načítání porostu: ");
+    if (Tgis_ForestModel* model = LHCModel()) {
+        QString name = Key(e, "POR");
+        if (name.isEmpty()) name = QStringLiteral("a");
+        if (DilecBYPorost) model->CreateDilecName(name.toUpper());
+        if (Tgis_Porost* stand = model->CreatePorostName(name)) stand->HOS = Key(e, "HOS");
+    }
+    GeometryStatus = gsNil;
 }
 
 void TLHC_XMLLoader::Load_KAT(TStringListElement* e)
@@ -352,6 +512,7 @@ void TLHC_XMLLoader::Load_PSK(TStringListElement* e)
     if (TLesniCelek* unit = LesniCelek())
         AddRecord<TPorostniSkupina>(
             e, "PSK", unit->LHC()->PorostVzdy()->PorostniSkupinaMN(), "chyba při načítání  por.skupiny: ");
+    MapStandGroup(Key(e, "PSK"));
 }
 
 void TLHC_XMLLoader::Load_ETZ(TStringListElement* e)
@@ -359,6 +520,15 @@ void TLHC_XMLLoader::Load_ETZ(TStringListElement* e)
     if (TLesniCelek* unit = LesniCelek())
         AddRecord<TEtaz>(
             e, "ETAZ", unit->LHC()->PorostniSkupinaVzdy()->EtazMN(), "chyba při načítání Etaze: ");
+    if (TGeometryElement* area = Actual_Area()) {
+        auto* storeys = dynamic_cast<TStringListElement*>(area->FindElementName(QStringLiteral("ETZ")));
+        if (!storeys) {
+            storeys = new TStringListElement();
+            storeys->SetName(QStringLiteral("ETZ"));
+            area->AddElement(storeys);
+        }
+        storeys->AddNameString(Key(e, "VEK"), Key(e, "ZAKM"));
+    }
 }
 
 void TLHC_XMLLoader::Load_DRV(TStringListElement* e)
@@ -398,6 +568,7 @@ void TLHC_XMLLoader::Load_BZL(TStringListElement* e)
 {
     if (TLesniCelek* unit = LesniCelek())
         AddRecord<TBezlesi>(e, "BZL", unit->LHC()->PorostVzdy()->BezlesiMN(), "chyba při načítání bezlesí: ");
+    MapStandGroup(Key(e, "BZL"));
 }
 
 void TLHC_XMLLoader::Load_JP(TStringListElement* e)
@@ -405,6 +576,7 @@ void TLHC_XMLLoader::Load_JP(TStringListElement* e)
     if (TLesniCelek* unit = LesniCelek())
         AddRecord<TJinyPozemek>(
             e, "JP", unit->LHC()->PorostVzdy()->JinyPozemekMN(), "chyba při načítání jiného pozemku: ");
+    MapStandGroup(Key(e, "JP"));
 }
 
 void TLHC_XMLLoader::Load_OST(TStringListElement* e)
@@ -412,6 +584,7 @@ void TLHC_XMLLoader::Load_OST(TStringListElement* e)
     if (TLesniCelek* unit = LesniCelek())
         AddRecord<TOstatni>(e, HasKey(e, "OST") ? "OST" : "OP", unit->LHC()->PorostVzdy()->OstatniMN(),
             "chyba při načítání ostatního pozemku: ");
+    MapStandGroup(Key(e, HasKey(e, "OST") ? "OST" : "OP"));
 }
 
 void TLHC_XMLLoader::Load_OP(TStringListElement* e)
@@ -427,6 +600,7 @@ void RegisterExchangeForestPlanClasses()
     static bool done = false;
     if (done) return;
     done = true;
+    RegisterUnitClasses();
     RegisterKavraClass<TLHC_XMLLoader>();
     RegisterKavraClass<TPIL_XMLLoader>();
     RegisterKavraClass<TPILNorvak_XMLLoader>();

@@ -16,6 +16,14 @@
 // file does not bring are deleted only once the whole file has been read
 // and its last compartment stored. A file that cannot be read to its end
 // stores nothing more and deletes nothing; the user is told why.
+//
+// With map targets (LHCModel, ParcelModel, Layers) the same elements also
+// build map objects: the units of the forest-unit map model, the parcel
+// parts of the parcel model and the exchange blocks' points, lines, areas
+// and texts in named layers, whose shapes come from the P, L and B elements
+// that follow them. After the last element a finishing pass updates the
+// layers, colours the stand groups and derives their boundary lines. The
+// map side shows no message: a step whose target is missing is skipped.
 #include "core/stream/loader.h"
 
 #include <QSet>
@@ -25,6 +33,20 @@ class TLesniCelek;
 class TStringListElement;
 class TSortedEntity;
 class TOddeleni;
+class TEntity;
+class TGeometryElement;
+class TPolyLineElement;
+class TAreaElement;
+class TOrvikLineElement;
+class TOrvikPointElement;
+class TOrvikTextElement;
+class Tgis_ForestModel;
+class Tgis_ParcelModel;
+
+// Which map object the geometry elements P, L and B work on.
+enum TGeometryStatus : quint8 { gsNil, gsArea, gsLine, gsPoint, gsText };
+// Whether the next ring is a polygon's outline or one of its holes.
+enum TAreaStatus : quint8 { asNil, asMain, asHole };
 
 namespace dx::xml {
 class TXmlStream;
@@ -73,6 +95,67 @@ public:
     void Load_OST(TStringListElement* e);
     void Load_OP(TStringListElement* e);
 
+    // Handlers with only a map side.
+    void Load_KBO(TStringListElement* e);
+    void Load_KLO(TStringListElement* e);
+    void Load_KPO(TStringListElement* e);
+    void Load_KTO(TStringListElement* e);
+    void Load_CES(TStringListElement* e);
+    void Load_L_KN_KAT(TStringListElement* e);
+    // kind: 1 (P_KN_LHP), 0 (P_KN_0), -1 (P_KN_MIMOLHP).
+    void Load_PAR(TStringListElement* e, int kind);
+    void Load_PAR_B(TStringListElement* e);
+    void Load_P(TStringListElement* e);
+    void Load_L(TStringListElement* e);
+    void Load_B(TStringListElement* e);
+    void Load_QVT(TStringListElement* e);
+    void Load_Test(TStringListElement* e);
+    void LoadLast_PSK();
+
+    // The finishing pass after the last element, and its steps.
+    void UpdateLayers();
+    void UpdatePSKByWorkLevel();
+    void FindDetLines();
+
+    // The map targets (none owned).
+    Tgis_ForestModel* LHCModel() const;
+    void SetLHCModel(Tgis_ForestModel* model);
+    Tgis_ParcelModel* ParcelModel() const;
+    void SetParcelModel(Tgis_ParcelModel* model);
+    TEntity* Layers() const;
+    void SetLayers(TEntity* layers);
+    TEntity* TestLayer() const;
+    void SetTestLayer(TEntity* layer);
+    // The kind-to-layer tables (owned): text elements named by an object
+    // kind whose values name the layer of that kind.
+    TEntity* KindTable(QChar letter);
+
+    // The map layer of that name in Layers, made of that class when missing.
+    TEntity* Layer(const QString& name, TElementClass cls);
+    // Adds the object to that layer; frees it when there is no such layer.
+    bool AddToLayer(const QString& name, TElementClass cls, TElement* object);
+
+    bool NewFormat = false;
+    bool Format2013 = false;
+    bool IgnoreL_ = false;
+    bool PAR = false;
+    bool G_DIL = false;
+    bool Test = false;
+    QString TestElement;
+    bool DilecBYPorost = false;
+    QString LHC_KOD;
+    TGeometryStatus GeometryStatus = gsNil;
+    TAreaStatus AreaStatus = asNil;
+
+    // The current map objects (weak: an object freed elsewhere reads none).
+    TGeometryElement* Actual_Area() const;
+    TAreaElement* Actual_GArea() const;
+    TAreaElement* Actual_Hole() const;
+    TPolyLineElement* Actual_GLine() const;
+    TOrvikLineElement* Actual_Line() const;
+    TOrvikPointElement* Actual_Point() const;
+    TOrvikTextElement* Actual_Text() const;
+
     bool utf8 = false;
     QString Skip;
     bool Qvt = false;
@@ -102,6 +185,24 @@ private:
     // A run read its file to the end; the compartments it brought.
     bool m_readWhole = false;
     QSet<QString> m_imported;
+
+    // The map side.
+    TEntity* KindTableOwned(int index);
+    QString ObjectLayer(TStringListElement* e, QChar letter, const QString& kind, const QString& fallback);
+    void MapStandGroup(const QString& name);
+    void BoundaryLines(const QString& target, const QString& source, bool parcels);
+    quint32 m_lhcModel = 0;
+    quint32 m_parcelModel = 0;
+    quint32 m_layers = 0;
+    quint32 m_testLayer = 0;
+    quint32 m_kindTables[4] = {};
+    quint32 m_actualArea = 0;
+    quint32 m_actualGArea = 0;
+    quint32 m_actualHole = 0;
+    quint32 m_actualGLine = 0;
+    quint32 m_actualLine = 0;
+    quint32 m_actualPoint = 0;
+    quint32 m_actualText = 0;
 };
 
 void RegisterExchangeForestPlanClasses();

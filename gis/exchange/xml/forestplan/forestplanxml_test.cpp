@@ -9,11 +9,14 @@
 // decoded, the encoding declared).
 #include "gis/exchange/xml/forestplan/forestplanxml.h"
 
+#include "forest/records/owners.h"
+#include "forest/rules/codeitems.h"
 #include "forest/storage/paradox98/maintenance98.h"
 #include "forest/storage/paradox98/source98.h"
 #include "forest/storage/plan/compartmentdump_test.h"
 #include "forest/storage/plan/levels.h"
 #include "forest/storage/plan/saver.h"
+#include "forest/storage/sqlite/sourcelite.h"
 #include "forest/unit/unitfixture_test.h"
 
 #include <QCoreApplication>
@@ -195,6 +198,66 @@ TEST_F(ForestPlanImport, TheSampleImportedIntoAnEmpty1998SetIsTheSample)
     EXPECT_EQ(Messages(), 0)
         << m_ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('\n')).toStdString();
     ExpectSame(Dumps(reference), Dumps(target));
+}
+
+// The unit's code lists (management sets, organisational levels, forest
+// managers, owners) are read from its PHS database when the import is
+// prepared and written back when it ends, all of them in one transaction:
+// one row refused leaves every table as it was (seen by the sqlite3 program).
+TEST_F(ForestPlanImport, TheCodeListsAreWrittenBackAtTheEndAllOrNothing)
+{
+    const QString target = CopyLite(QStringLiteral("C"));
+    QString phs;
+    QStringList before;
+    const auto tables = [&] {
+        QStringList out;
+        for (const char* q :
+            {"select CISLO_HS from TAB_HS order by 1", "select KOD, POPIS from orgur1 order by 1",
+                "select KOD, POPIS from orgur2 order by 1", "select Kod, POPIS from OLH order by 1",
+                "select MAJ_KOD, MAJ_DRUH, MAJ_NAZ from MAJETKY order by 1"})
+            out << Sqlite3(phs, QLatin1String(q)).join(QLatin1Char('|'));
+        return out;
+    };
+    const auto importWithOwner = [&](const char* code) {
+        TLHC_XMLLoader l;
+        l.PripravLesniCelekZAdresare(target);
+        ASSERT_NE(l.LesniCelek(), nullptr);
+        auto* lite = dynamic_cast<TLiteUnitSource*>(l.LesniCelek()->Source());
+        ASSERT_NE(lite, nullptr);
+        phs = lite->Module().cestaLitePHS();
+        if (before.isEmpty()) before = tables();
+        // An owner the file brought.
+        auto* owner = new Tmajetky();
+        owner->SetText(Tmajetky::kMAJ_KOD_C, QLatin1String(code));
+        owner->SetText(Tmajetky::kMAJ_DRUH_C, QStringLiteral("1"));
+        owner->SetText(Tmajetky::kMAJ_NAZ_C, QStringLiteral("Obec Ločenice"));
+        l.LesniCelek()->CiselKavra()->majetkyMN()->AddElement(owner);
+        l.FileName = SampleXml();
+        l.DoIt();
+        l.UkonciLesniCelek();
+    };
+    importWithOwner("999");
+    ASSERT_FALSE(phs.isEmpty());
+    const QStringList after = tables();
+    EXPECT_EQ(Messages(), 0)
+        << m_ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('\n')).toStdString();
+    // What was there stays; the new owner is added.
+    ASSERT_EQ(before.size(), 5);
+    EXPECT_FALSE(before[0].isEmpty());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], before[i]) << i;
+    EXPECT_NE(after[4], before[4]);
+    EXPECT_TRUE(after[4].contains(QStringLiteral("999|1|Obec Ločenice"))) << after[4].toStdString();
+    EXPECT_EQ(after[4].count(QLatin1Char('|')), before[4].count(QLatin1Char('|')) + 3);
+
+    // The owners' table refuses one row: nothing at all is written.
+    Sqlite3(phs,
+        QStringLiteral("create trigger refuse before insert on MAJETKY when new.MAJ_KOD = '998' "
+                       "begin select raise(abort, 'refused'); end;"));
+    importWithOwner("998");
+    EXPECT_EQ(tables(), after);
+    const QStringList messages = m_ui.texts(dx::ui::Interaction::Kind::Message);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("beze změny"))) << messages.last().toStdString();
 }
 
 TEST_F(ForestPlanImport, ImportingReplacesItsCompartmentsAndDeletesTheRestAtTheEnd)

@@ -2,19 +2,23 @@
 // imported into a copy of the sample unit's SQLite plan (made afresh for
 // each input). The import ends in stored compartments or a message, never
 // in a crash, a hang or a read past the input; the plan stays readable and
-// holds each compartment number once.
+// holds each compartment number once. The map side runs too, into a forest
+// model, a parcel model and layers of their own, freed after each input.
 #include "gis/exchange/xml/forestplan/forestplanxml.h"
 
 #include "cmake/fuzz/fuzzinput.h"
 #include "forest/records/records.h"
 #include "forest/storage/settings.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/units/forestmodel.h"
+#include "gis/units/parcels.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
 
 #include <QDirIterator>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -60,12 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString input = g_folder + QStringLiteral("/input.xml");
     dx::fuzz::WriteInput(input, data, size);
     {
+        // The layers share the models' units: they go first.
+        auto model = std::make_unique<Tgis_ForestModel>();
+        auto parcels = std::make_unique<Tgis_ParcelModel>();
+        auto layers = std::make_unique<TOwnerEntity>();
         TLHC_XMLLoader l;
+        l.SetLHCModel(model.get());
+        l.SetParcelModel(parcels.get());
+        l.SetLayers(layers.get());
         l.SetStatusBit(TTool::stNoProgress, true);
         l.PripravLesniCelekZAdresare(unit + QStringLiteral("/data"));
         if (!l.LesniCelek()) dx::fuzz::Fail(QStringLiteral("preparing the unit"), unit);
         l.FileName = input;
         l.DoIt();
+        layers.reset();
     }
     // The plan reads, each compartment once.
     TLesniCelek u;
