@@ -1,4 +1,5 @@
 #include "gis/geometry/multigeometry.h"
+#include "gis/geometry/shapelines.h"
 
 #include "core/model/valueio.h"
 
@@ -342,4 +343,39 @@ TGeometry* TMultiAreaElement::GetSimpleGeometryByXY(double x, double y, double t
         if (TAreaElement* part = GetAreaElement(i))
             if (TGeometry* hit = part->GetSimpleGeometryByXY(x, y, tolerance)) return hit;
     return nullptr;
+}
+
+namespace {
+void CollectShapePolyLinesFrom(
+    TGeometry* g, std::vector<TPolyLineElement*>& out, QSet<TPolyLineElement*>& seen, int level, int maxLevel)
+{
+    if (maxLevel > 0 && level > maxLevel) return;
+    if (auto* multi = dynamic_cast<TMultiAreaElement*>(g)) {
+        for (int i = 0; i < multi->Count(); ++i)
+            CollectShapePolyLinesFrom(
+                dynamic_cast<TGeometry*>(multi->Get(i)), out, seen, level + 1, maxLevel);
+        return;
+    }
+    auto* area = dynamic_cast<TAreaElement*>(g);
+    if (!area) return;
+    if (dynamic_cast<TPolyLineAreaElement*>(area))
+        for (int i = 0;; ++i) {
+            TPolyLineElement* poly = TPolyLineChain::Part(area, i);
+            if (!poly) break;
+            if (!seen.contains(poly)) {
+                seen.insert(poly);
+                out.push_back(poly);
+            }
+        }
+    if (THolesEntity* holes = area->Holes())
+        for (int i = 0; i < holes->Count(); ++i)
+            CollectShapePolyLinesFrom(
+                dynamic_cast<TGeometry*>(holes->Get(i)), out, seen, level + 1, maxLevel);
+}
+}  // namespace
+
+void CollectShapePolyLines(
+    TGeometry* shape, std::vector<TPolyLineElement*>& out, QSet<TPolyLineElement*>& seen, int maxLevel)
+{
+    CollectShapePolyLinesFrom(shape, out, seen, 1, maxLevel);
 }

@@ -1,5 +1,7 @@
 #include "gis/taskforms/taskform.h"
 
+#include "gis/tools/actionprops.h"
+
 #include "core/model/registry.h"
 #include "core/tools/models.h"
 #include "core/values/values.h"
@@ -18,83 +20,12 @@ KAVRA_IMPLEMENT(TTaskForm, kUnit)
 
 void TTaskForm::DescribeClass(TClassBuilder<TTaskForm>& b)
 {
-    auto bar = [&b](const char* name, auto get, auto set) {
-        b.prop(
-            QString::fromLatin1(name),
-            [get](TTaskForm* f) {
-                TToolBarControl* t = f->ToolBar();
-                return t ? get(t) : decltype(get(t)) {};
-            },
-            [set](TTaskForm* f, decltype(get(static_cast<TToolBarControl*>(nullptr))) v) {
-                if (TToolBarControl* t = f->ToolBar()) set(t, v);
-            });
-    };
-    bar(
-        "Flat", [](TToolBarControl* t) { return t->Flat(); },
-        [](TToolBarControl* t, bool v) { t->SetFlat(v); });
-    bar(
-        "ButtonHeight", [](TToolBarControl* t) { return t->ButtonHeight(); },
-        [](TToolBarControl* t, int v) { t->SetButtonHeight(v); });
-    bar(
-        "ButtonWidth", [](TToolBarControl* t) { return t->ButtonWidth(); },
-        [](TToolBarControl* t, int v) { t->SetButtonWidth(v); });
-    bar(
-        "ShowCaptions", [](TToolBarControl* t) { return t->ShowCaptions(); },
-        [](TToolBarControl* t, bool v) { t->SetShowCaptions(v); });
-    b.prop(
-        "ImageHeight", [](TTaskForm* f) { return f->ImageHeight; },
-        [](TTaskForm* f, qint32 v) { f->ImageHeight = v; });
-    b.prop(
-        "ImageWidth", [](TTaskForm* f) { return f->ImageWidth; },
-        [](TTaskForm* f, qint32 v) { f->ImageWidth = v; });
+    DescribeToolBarSettings(b, false);
     b.writeOnly("NewImage", &TTaskForm::NewImage).never();
     b.writeOnly("NewScriptAction", [](TTaskForm* f, const QString&) { f->NewScriptAction(); }).never();
     b.writeOnly("NewToolAction", [](TTaskForm* f, const QString&) { f->NewToolAction(); }).never();
     b.writeOnly("FindActionName", &TTaskForm::FindActionName).never();
-    b.prop(
-         "ActualVisible", [](TTaskForm* f) { return f->m_actual && f->m_actual->Visible; },
-         [](TTaskForm* f, bool v) {
-             if (f->m_actual) f->m_actual->Visible = v;
-         })
-        .never();
-    b.prop(
-         "ActualImageIndex", [](TTaskForm* f) { return f->m_actual ? f->m_actual->ImageIndex : -1; },
-         [](TTaskForm* f, qint32 v) {
-             if (f->m_actual) f->m_actual->ImageIndex = v;
-         })
-        .never();
-    b.prop(
-         "ActualHint", [](TTaskForm* f) { return f->m_actual ? f->m_actual->Hint : QString(); },
-         [](TTaskForm* f, const QString& v) {
-             if (f->m_actual) f->m_actual->Hint = v;
-         })
-        .never();
-    b.prop(
-         "ActualCaption", [](TTaskForm* f) { return f->m_actual ? f->m_actual->Caption : QString(); },
-         [](TTaskForm* f, const QString& v) {
-             if (f->m_actual) f->m_actual->Caption = v;
-         })
-        .never();
-    b.prop(
-         "ActualScript",
-         [](TTaskForm* f) {
-             auto* a = dynamic_cast<TScriptAction*>(f->m_actual);
-             return a ? a->Script : QString();
-         },
-         [](TTaskForm* f, const QString& v) {
-             if (auto* a = dynamic_cast<TScriptAction*>(f->m_actual)) a->Script = v;
-         })
-        .never();
-    b.prop(
-         "ActualTool",
-         [](TTaskForm* f) {
-             auto* a = dynamic_cast<TToolAction*>(f->m_actual);
-             return a ? a->Tool() : nullptr;
-         },
-         [](TTaskForm* f, TTool* v) {
-             if (auto* a = dynamic_cast<TToolAction*>(f->m_actual)) a->SetTool(v);
-         })
-        .never();
+    DescribeActualAction(b, false);
 }
 
 // No task of a new form is active.

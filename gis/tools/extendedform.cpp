@@ -1,5 +1,7 @@
 #include "gis/tools/extendedform.h"
 
+#include "gis/tools/actionprops.h"
+
 #include "core/tools/models.h"
 #include "core/values/values.h"
 #include "gis/tools/frameselect.h"
@@ -28,41 +30,16 @@ KAVRA_IMPLEMENT(TExtendedToolGroup, kUnit)
 
 void TExtendedToolGroup::DescribeClass(TClassBuilder<TExtendedToolGroup>& b)
 {
-    auto bar = [&b](const char* name, auto get, auto set) {
-        b.prop(
-            QString::fromLatin1(name),
-            [get](TExtendedToolGroup* g) {
-                TToolBarControl* t = g->ToolBar();
-                return t ? get(t) : decltype(get(t)) {};
-            },
-            [set](TExtendedToolGroup* g, decltype(get(static_cast<TToolBarControl*>(nullptr))) v) {
-                if (TToolBarControl* t = g->ToolBar()) set(t, v);
-            });
-    };
-    bar(
-        "Flat", [](TToolBarControl* t) { return t->Flat(); },
-        [](TToolBarControl* t, bool v) { t->SetFlat(v); });
-    bar(
-        "ButtonHeight", [](TToolBarControl* t) { return t->ButtonHeight(); },
-        [](TToolBarControl* t, int v) { t->SetButtonHeight(v); });
-    bar(
-        "ButtonWidth", [](TToolBarControl* t) { return t->ButtonWidth(); },
-        [](TToolBarControl* t, int v) { t->SetButtonWidth(v); });
-    bar(
-        "Wrapable", [](TToolBarControl* t) { return t->Wrapable(); },
-        [](TToolBarControl* t, bool v) { t->SetWrapable(v); });
-    bar(
-        "ShowCaptions", [](TToolBarControl* t) { return t->ShowCaptions(); },
-        [](TToolBarControl* t, bool v) { t->SetShowCaptions(v); });
+    DescribeToolBarSettings(b, true);
     b.prop(
-        "ImageHeight", [](TExtendedToolGroup* g) { return g->ImageHeight; },
-        [](TExtendedToolGroup* g, qint32 v) { g->ImageHeight = v; });
-    b.prop(
-        "ImageWidth", [](TExtendedToolGroup* g) { return g->ImageWidth; },
-        [](TExtendedToolGroup* g, qint32 v) { g->ImageWidth = v; });
-    bar(
-        "AutoDock", [](TToolBarControl* t) { return t->AutoDrag(); },
-        [](TToolBarControl* t, bool v) { t->SetAutoDrag(v); });
+        "AutoDock",
+        [](TExtendedToolGroup* g) {
+            TToolBarControl* t = g->ToolBar();
+            return t ? t->AutoDrag() : false;
+        },
+        [](TExtendedToolGroup* g, bool v) {
+            if (TToolBarControl* t = g->ToolBar()) t->SetAutoDrag(v);
+        });
     b.writeOnly("NewImage", &TExtendedToolGroup::NewImage).never();
     b.writeOnly("NewScriptAction", [](TExtendedToolGroup* g, const QString&) {
          g->NewScriptAction();
@@ -70,60 +47,7 @@ void TExtendedToolGroup::DescribeClass(TClassBuilder<TExtendedToolGroup>& b)
     b.writeOnly("NewToolAction", [](TExtendedToolGroup* g, const QString&) { g->NewToolAction(); }).never();
     b.writeOnly("NewSeparator", &TExtendedToolGroup::NewSeparator).never();
     b.writeOnly("FindActionName", &TExtendedToolGroup::FindActionName).never();
-    b.prop(
-         "ActualVisible", [](TExtendedToolGroup* g) { return g->m_actual && g->m_actual->Visible; },
-         [](TExtendedToolGroup* g, bool v) {
-             if (g->m_actual) g->m_actual->Visible = v;
-         })
-        .never();
-    b.prop(
-         "ActualImageIndex", [](TExtendedToolGroup* g) { return g->m_actual ? g->m_actual->ImageIndex : -1; },
-         [](TExtendedToolGroup* g, qint32 v) {
-             if (g->m_actual) g->m_actual->ImageIndex = v;
-         })
-        .never();
-    b.prop(
-         "ActualHint", [](TExtendedToolGroup* g) { return g->m_actual ? g->m_actual->Hint : QString(); },
-         [](TExtendedToolGroup* g, const QString& v) {
-             if (g->m_actual) g->m_actual->Hint = v;
-         })
-        .never();
-    b.prop(
-         "ActualCaption",
-         [](TExtendedToolGroup* g) { return g->m_actual ? g->m_actual->Caption : QString(); },
-         [](TExtendedToolGroup* g, const QString& v) {
-             if (g->m_actual) g->m_actual->Caption = v;
-         })
-        .never();
-    b.prop(
-         "ActualShortCut",
-         [](TExtendedToolGroup* g) {
-             return g->m_actual ? ShortCutToText(g->m_actual->ShortCut) : QString();
-         },
-         [](TExtendedToolGroup* g, const QString& v) {
-             if (g->m_actual) g->m_actual->ShortCut = TextToShortCut(v);
-         })
-        .never();
-    b.prop(
-         "ActualScript",
-         [](TExtendedToolGroup* g) {
-             auto* a = dynamic_cast<TScriptAction*>(g->m_actual);
-             return a ? a->Script : QString();
-         },
-         [](TExtendedToolGroup* g, const QString& v) {
-             if (auto* a = dynamic_cast<TScriptAction*>(g->m_actual)) a->Script = v;
-         })
-        .never();
-    b.prop(
-         "ActualTool",
-         [](TExtendedToolGroup* g) {
-             auto* a = dynamic_cast<TToolAction*>(g->m_actual);
-             return a ? a->Tool() : nullptr;
-         },
-         [](TExtendedToolGroup* g, TTool* v) {
-             if (auto* a = dynamic_cast<TToolAction*>(g->m_actual)) a->SetTool(v);
-         })
-        .never();
+    DescribeActualAction(b, true);
     b.prop("Empty", &TExtendedToolGroup::Empty, [](TExtendedToolGroup* g, bool) { g->MakeEmpty(); }).never();
 }
 

@@ -7,6 +7,7 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/collections.h"
 #include "gis/geometry/multigeometry.h"
+#include "gis/geometry/shapelines.h"
 #include "gis/index/walkers.h"
 #include "gis/topology/areabuild.h"
 #include "gis/topology/topobuild.h"
@@ -43,33 +44,6 @@ void RunOver(TTool* tool, TElement* index)
     std::unique_ptr<TTool> owned(tool);
     tool->SetInput(index);
     tool->DoIt();
-}
-
-// Every polyline of an area shape (outline chains and holes, down to the
-// depth given; 0 for any depth), each once.
-void CollectPolyLines(
-    TGeometry* g, std::vector<TPolyLineElement*>& out, QSet<TPolyLineElement*>& seen, int level, int maxLevel)
-{
-    if (maxLevel > 0 && level > maxLevel) return;
-    if (auto* multi = dynamic_cast<TMultiAreaElement*>(g)) {
-        for (int i = 0; i < multi->Count(); ++i)
-            CollectPolyLines(dynamic_cast<TGeometry*>(multi->Get(i)), out, seen, level + 1, maxLevel);
-        return;
-    }
-    auto* area = dynamic_cast<TAreaElement*>(g);
-    if (!area) return;
-    if (dynamic_cast<TPolyLineAreaElement*>(area))
-        for (int i = 0;; ++i) {
-            TPolyLineElement* poly = TPolyLineChain::Part(area, i);
-            if (!poly) break;
-            if (!seen.contains(poly)) {
-                seen.insert(poly);
-                out.push_back(poly);
-            }
-        }
-    if (THolesEntity* holes = area->Holes())
-        for (int i = 0; i < holes->Count(); ++i)
-            CollectPolyLines(dynamic_cast<TGeometry*>(holes->Get(i)), out, seen, level + 1, maxLevel);
 }
 
 // The perpendicular distance of p from the infinite line through a and b
@@ -442,7 +416,7 @@ void TExportLHCLinesAndAreas::FindLinesOfAreas()
     QSet<TPolyLineElement*> seen;
     for (int i = 0; i < areas->Count(); ++i)
         if (auto* g = dynamic_cast<TGeometryElement*>(areas->Get(i)))
-            CollectPolyLines(g->GetGeometry(), polys, seen, 1, MaxLineLevel);
+            CollectShapePolyLines(g->GetGeometry(), polys, seen, MaxLineLevel);
     auto* lines = new TPolyLineCollection();
     for (TPolyLineElement* poly : polys) {
         auto* line = new TOrvikLineElement();

@@ -8,6 +8,7 @@
 #include "gis/geometry/collections.h"
 #include "gis/geometry/labelplacer.h"
 #include "gis/geometry/multigeometry.h"
+#include "gis/geometry/shapelines.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/parcels.h"
 
@@ -50,30 +51,6 @@ void Widen(TDoubleRect& r, const TDoubleRect& by)
     if (!TRectangle::IsValid(by)) return;
     Include(r, by.Min());
     Include(r, by.Max());
-}
-
-// Every polyline of an area shape (outline chains and holes), each once.
-void CollectPolyLines(TGeometry* g, std::vector<TPolyLineElement*>& out, QSet<TPolyLineElement*>& seen)
-{
-    if (auto* multi = dynamic_cast<TMultiAreaElement*>(g)) {
-        for (int i = 0; i < multi->Count(); ++i)
-            CollectPolyLines(dynamic_cast<TGeometry*>(multi->Get(i)), out, seen);
-        return;
-    }
-    auto* area = dynamic_cast<TAreaElement*>(g);
-    if (!area) return;
-    if (dynamic_cast<TPolyLineAreaElement*>(area))
-        for (int i = 0;; ++i) {
-            TPolyLineElement* poly = TPolyLineChain::Part(area, i);
-            if (!poly) break;
-            if (!seen.contains(poly)) {
-                seen.insert(poly);
-                out.push_back(poly);
-            }
-        }
-    if (THolesEntity* holes = area->Holes())
-        for (int i = 0; i < holes->Count(); ++i)
-            CollectPolyLines(dynamic_cast<TGeometry*>(holes->Get(i)), out, seen);
 }
 
 // The first area part of a shape (a multi-area's first part).
@@ -724,7 +701,7 @@ void TLHC_XMLLoader::BoundaryLines(const QString& target, const QString& source,
     QSet<TPolyLineElement*> seen;
     for (int i = 0; i < from->Count(); ++i)
         if (auto* element = dynamic_cast<TGeometryElement*>(from->Get(i)))
-            CollectPolyLines(element->GetGeometry(), polys, seen);
+            CollectShapePolyLines(element->GetGeometry(), polys, seen);
     for (TPolyLineElement* poly : polys) {
         auto* line = new TOrvikLineElement();
         line->SetGeometry(poly);
