@@ -17,8 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -55,43 +53,37 @@ int main(int argc, char** argv)
     const std::string files = (folder + QStringLiteral("/*V")).toStdString();
     const std::string awk = "LC_ALL=C awk '" + std::string(kAwk) + "' " + files + " >/dev/null";
 
-    std::vector<double> ratios, ours, peers;
-    for (int r = 0; r < rounds; ++r) {
-        int compartments = 0, species = 0;
-        const double ms = bench::TimeCpuMs([&] {
-            auto source = OpenLhp160UnitSource(folder, {});
-            source->First();
-            while (!source->AtEnd())
-                if (auto c = source->ReadAndAdvance(VcetneBarvy1)) {
-                    ++compartments;
-                    for (int d = 0; d < c->DilecMN()->Count(); ++d)
-                        for (int p = 0; p < c->DilecMN()->At(d)->PorostMN()->Count(); ++p) {
-                            TPorost* stand = c->DilecMN()->At(d)->PorostMN()->At(p);
-                            for (int g = 0; g < stand->PorostniSkupinaMN()->Count(); ++g)
-                                species += stand->PorostniSkupinaMN()
-                                               ->At(g)
-                                               ->EtazMN()
-                                               ->At(0)
-                                               ->DrevinaMN()
-                                               ->Count();
-                        }
-                }
-        });
-        const double before = bench::ChildCpuMs();
-        if (std::system(awk.c_str()) != 0) {
-            std::fprintf(stderr, "awk failed\n");
-            return 1;
-        }
-        const double peer = bench::ChildCpuMs() - before;
-        ours.push_back(ms);
-        peers.push_back(peer);
-        ratios.push_back(ms / peer);
-        std::printf("round %d: %d compartments, %d species; source %.0f ms, awk %.0f ms\n", r + 1,
-            compartments, species, ms, peer);
+    int compartments = 0, species = 0;
+    bool awkFailed = false;
+    auto readUnit = [&] {
+        compartments = species = 0;
+        auto source = OpenLhp160UnitSource(folder, {});
+        source->First();
+        while (!source->AtEnd())
+            if (auto c = source->ReadAndAdvance(VcetneBarvy1)) {
+                ++compartments;
+                for (int d = 0; d < c->DilecMN()->Count(); ++d)
+                    for (int p = 0; p < c->DilecMN()->At(d)->PorostMN()->Count(); ++p) {
+                        TPorost* stand = c->DilecMN()->At(d)->PorostMN()->At(p);
+                        for (int g = 0; g < stand->PorostniSkupinaMN()->Count(); ++g)
+                            species
+                                += stand->PorostniSkupinaMN()->At(g)->EtazMN()->At(0)->DrevinaMN()->Count();
+                    }
+            }
+    };
+    auto runAwk = [&] {
+        if (std::system(awk.c_str()) != 0) awkFailed = true;
+    };
+    // awk's CPU is that of the child it runs.
+    const bench::Rounds r = bench::Alternate(rounds, readUnit, runAwk, bench::TimeChildCpuMs);
+    if (awkFailed) {
+        std::fprintf(stderr, "awk failed\n");
+        return 1;
     }
-    bench::PrintSpread("LHP 160 source / awk (CPU)", bench::SpreadOf(ratios));
-    bench::PrintSpread("source ms", bench::SpreadOf(ours));
-    bench::PrintSpread("awk ms", bench::SpreadOf(peers));
+    for (size_t i = 0; i < r.ratios.size(); ++i)
+        std::printf("round %zu: %d compartments, %d species; source %.0f ms, awk %.0f ms\n", i + 1,
+            compartments, species, r.ours[i], r.peer[i]);
+    bench::PrintRoundsAgainst("LHP 160 source / awk (CPU)", r, "source", "awk");
     std::system(("LC_ALL=C awk '" + std::string(kAwk) + "' " + files).c_str());
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "gis/window/graphicframe.h"
 
+#include "gis/forms/scriptforms.h"
+
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,6 +68,36 @@ TKavraGraphic_Frame::~TKavraGraphic_Frame()
     if (OnImageResizing) OnImageResizing();
     OnImageResizing = nullptr;
     m_tool = 0;
+}
+
+TWindowPart* TKavraGraphic_Frame::Parent() const
+{
+    // A client area stands for the window part that holds it.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* part = dynamic_cast<TWindowPart*>(w)) return part;
+    return nullptr;
+}
+
+void TKavraGraphic_Frame::SetParent(TWindowPart* parent)
+{
+    QWidget* host = ClientWidgetOf(parent);
+    if (!host || host == parentWidget()) return;
+    const QRect bounds = geometry();
+    setParent(host);
+    setGeometry(bounds);
+    setVisible(m_visible);
+}
+
+void TKavraGraphic_Frame::SetOwner(TWindowPart* owner)
+{
+    m_owner.reset(owner);
+    // The owner frees it: in Qt, its parent does.
+    if (QWidget* host = ClientWidgetOf(owner); host && host != parentWidget()) {
+        const QRect bounds = geometry();
+        setParent(host);
+        setGeometry(bounds);
+        setVisible(m_visible);
+    }
 }
 
 void TKavraGraphic_Frame::RefreshImage() { m_image->repaint(); }

@@ -23,18 +23,27 @@ public:
     void SetWidth(int v) override { resize(v, height()); }
     int Height() const override { return height(); }
     void SetHeight(int v) override { resize(width(), v); }
-    bool Visible() const override { return isVisible(); }
-    void SetVisible(bool v) override { setVisible(v); }
+    // Placed in a window, the frame shows with it unless made invisible.
+    bool Visible() const override { return parentWidget() ? !isHidden() : isVisible(); }
+    void SetVisible(bool v) override
+    {
+        m_visible = v;
+        setVisible(v);
+    }
     bool Enabled() const override { return isEnabled(); }
     void SetEnabled(bool v) override { setEnabled(v); }
-    TAlign Align() const override { return TAlign::alClient; }
-    void SetAlign(TAlign) override { }
+    // Placed by its bounds unless aligned.
+    TAlign Align() const override { return m_align; }
+    void SetAlign(TAlign v) override { m_align = v; }
     quint8 Anchors() const override { return akLeft | akTop; }
     void SetAnchors(quint8) override { }
-    TWindowPart* Parent() const override { return nullptr; }
-    void SetParent(TWindowPart*) override { }
-    TWindowPart* Owner() const override { return nullptr; }
-    void SetOwner(TWindowPart*) override { }
+    // A dialog places a small map in itself: the frame goes into the
+    // window part's client area (a dialog's area above its buttons, a
+    // panel), which frees it with itself.
+    TWindowPart* Parent() const override;
+    void SetParent(TWindowPart* parent) override;
+    TWindowPart* Owner() const override { return m_owner.get(); }
+    void SetOwner(TWindowPart* owner) override;
     bool GetPlatformProperty(const QString&, QString&) const override { return false; }
     bool SetPlatformProperty(const QString&, const QString&) override { return false; }
 
@@ -78,4 +87,7 @@ private:
     qint32 m_cursor = 0, m_dragCursor = 0;
     int m_reportedW = -1, m_reportedH = -1;
     bool m_sizeMove = false;
+    bool m_visible = true;
+    TAlign m_align = TAlign::alNone;
+    TPartRef<TWindowPart> m_owner;
 };

@@ -1034,6 +1034,11 @@ std::unique_ptr<RasterWriter> RasterWriter::Create(
         options.Add("PHOTOMETRIC", "RGB");
         options.Add("INTERLEAVE", "PIXEL");
     }
+    if (layout.tiled) {
+        options.Add("TILED", "YES");
+        options.Add("BLOCKXSIZE", "256");
+        options.Add("BLOCKYSIZE", "256");
+    }
     ErrorCapture capture;
     impl->ds
         = Gdal().GDALCreate(Gdal().GDALGetDriverByName("GTiff"), QFile::encodeName(impl->work).constData(),
@@ -1059,6 +1064,47 @@ bool RasterWriter::WriteRows(
 bool RasterWriter::ReadRows(int first, int count, unsigned char* data, qsizetype stride, QString* error)
 {
     return d->Rows(GF_Read, first, count, data, stride, error);
+}
+
+bool RasterWriter::WriteRgb32(
+    int x, int first, int width, int count, const unsigned char* data, qsizetype stride, QString* error)
+{
+    if (!d->ds) {
+        SetError(error, QStringLiteral("Rastr %1 už není otevřený.").arg(d->path));
+        return false;
+    }
+    const NewRaster& layout = d->layout;
+    if (layout.bilevel || x < 0 || first < 0 || width < 0 || count < 0 || x > layout.width - width
+        || first > layout.height - count) {
+        SetError(error,
+            QStringLiteral("Okno %1 x %2 pixelů od (%3, %4) neleží v barevném rastru %5 (%6 x %7).")
+                .arg(width)
+                .arg(count)
+                .arg(x)
+                .arg(first)
+                .arg(d->path)
+                .arg(layout.width)
+                .arg(layout.height));
+        return false;
+    }
+    if (width == 0 || count == 0) return true;
+    // A word 0xAARRGGBB holds its bytes in the machine's order: the bands
+    // red, green and blue are at those byte offsets of each pixel, which
+    // GDAL takes as one band after another from the lowest.
+    const int red = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 2 : 1;
+    const int blue = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 0 : 3;
+    int bands[3];
+    bands[red - std::min(red, blue)] = 1;
+    bands[1] = 2;
+    bands[blue - std::min(red, blue)] = 3;
+    ErrorCapture capture;
+    if (Gdal().GDALDatasetRasterIOEx(d->ds, GF_Write, x, first, width, count,
+            const_cast<unsigned char*>(data) + std::min(red, blue), width, count, GDT_Byte, 3, bands, 4,
+            stride, 1, nullptr)
+            != CE_None
+        || GdalFailed())
+        return d->Fail(error, capture, "zapsat");
+    return true;
 }
 
 bool RasterWriter::Finish(bool worldFile, QString* error)

@@ -27,6 +27,10 @@ struct NewRaster {
     // bilevel one only; the others are refused.
     Compression compression = Compression::None;
     GeoReference geo;
+    // Square blocks of 256 pixels instead of strips of rows: a writer that
+    // fills the image window by window (the map's tiles) then rewrites only
+    // the blocks on the windows' edges, never whole rows.
+    bool tiled = false;
 };
 
 // The bytes of one row of the image.
@@ -62,6 +66,13 @@ public:
     bool WriteRows(
         int first, int count, const unsigned char* data, qsizetype stride, QString* error = nullptr);
     bool ReadRows(int first, int count, unsigned char* data, qsizetype stride, QString* error = nullptr);
+    // A window of a colour image, width pixels from column x of rows
+    // first .. first + count - 1, straight from pixels held as 32-bit words
+    // 0xAARRGGBB (a QImage's RGB32), stride bytes from one row to the next;
+    // the alpha is left out. False with the reason when the window lies
+    // outside the image, the image is bilevel or the file fails.
+    bool WriteRgb32(int x, int first, int width, int count, const unsigned char* data, qsizetype stride,
+        QString* error = nullptr);
 
     // Writes what is left, closes the file and renames it to its name, with
     // its world file beside it when asked; false with the reason, and

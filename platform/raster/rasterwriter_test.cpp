@@ -17,6 +17,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace dx::raster;
 using namespace dx::raster::test;
 
@@ -108,6 +111,56 @@ TEST_F(RasterWriterTest, ColourRowsMakeAGeoTiffWithItsWorldFile)
         (QStringList {QStringLiteral("0.5000000000"), QStringLiteral("0.0000000000"),
             QStringLiteral("0.0000000000"), QStringLiteral("-0.2500000000"),
             QStringLiteral("-739999.7500000000"), QStringLiteral("-1040000.1250000000")}));
+}
+
+// A colour image in square blocks filled window by window, column after
+// column as the map's tiles come, straight from 32-bit words 0xAARRGGBB
+// whose rows are padded: GDAL's own programs read every pixel back, the
+// alpha left out; a window outside the image, or a bilevel image, is
+// refused with the reason.
+TEST_F(RasterWriterTest, ColourWindowsFromWordsFillABlockedImage)
+{
+    const QString path = Path(QStringLiteral("tiles.tif"));
+    constexpr int kWidth = 600, kHeight = 300, kTileW = 250, kTileH = 125;
+    NewRaster layout {kWidth, kHeight, false, Compression::None, kPlace};
+    layout.tiled = true;
+    QString error;
+    auto writer = RasterWriter::Create(path, layout, &error);
+    ASSERT_TRUE(writer) << error.toStdString();
+    const qsizetype stride = (kTileW + 3) * 4;
+    std::vector<quint32> words(size_t(stride / 4) * kTileH);
+    for (int tx = 0; tx < kWidth; tx += kTileW)
+        for (int ty = 0; ty < kHeight; ty += kTileH) {
+            const int w = std::min(kTileW, kWidth - tx), h = std::min(kTileH, kHeight - ty);
+            std::fill(words.begin(), words.end(), 0xDEADBEEFu);
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i) {
+                    const Rgb c = PatternAt(tx + i, ty + j);
+                    words[size_t(j) * size_t(stride / 4) + size_t(i)]
+                        = 0x12000000u | (quint32(c.r) << 16) | (quint32(c.g) << 8) | quint32(c.b);
+                }
+            ASSERT_TRUE(writer->WriteRgb32(
+                tx, ty, w, h, reinterpret_cast<const unsigned char*>(words.data()), stride, &error))
+                << error.toStdString();
+        }
+    EXPECT_FALSE(writer->WriteRgb32(
+        kWidth - 10, 0, 20, 1, reinterpret_cast<const unsigned char*>(words.data()), stride, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("neleží"))) << error.toStdString();
+    ASSERT_TRUE(writer->Finish(false, &error)) << error.toStdString();
+    const QJsonObject info = GdalInfo(path);
+    ASSERT_FALSE(info.isEmpty());
+    EXPECT_EQ(info.value(QStringLiteral("bands")).toArray().at(0).toObject().value(QStringLiteral("block")),
+        (QJsonArray {256, 256}));
+    const Pixels px = PixelsOf(path, Path(QStringLiteral("check.ppm")));
+    EXPECT_EQ(px.channels, 3);
+    EXPECT_EQ(px.bytes, PatternBytes(kWidth, kHeight));
+
+    auto bilevel
+        = RasterWriter::Create(Path(QStringLiteral("bw.tif")), {16, 16, true, Compression::None, kPlace});
+    ASSERT_TRUE(bilevel);
+    EXPECT_FALSE(bilevel->WriteRgb32(
+        0, 0, 1, 1, reinterpret_cast<const unsigned char*>(words.data()), stride, &error));
+    bilevel->Discard();
 }
 
 TEST_F(RasterWriterTest, BilevelRowsAreBitsWithSetMeaningWhite)

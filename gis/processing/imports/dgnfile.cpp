@@ -167,9 +167,11 @@ private:
         p.y = double(e.int32(off + 4)) / double(d_.prep);
         if (threeD_) p.z = double(e.int32(off + 8)) / double(d_.prep);
         if (Beyond(p)) throw BadElement {QStringLiteral("a coordinate lies beyond 1e8")};
-        p.x += d_.origin.x;
-        p.y += d_.origin.y;
-        p.z += d_.origin.z;
+        // Working units are the stored units less the global origin, as
+        // the format defines them (an origin of zero changes nothing).
+        p.x -= d_.origin.x;
+        p.y -= d_.origin.y;
+        if (threeD_) p.z -= d_.origin.z;
         if (Beyond(p)) throw BadElement {QStringLiteral("a coordinate lies beyond 1e8")};
         return p;
     }
@@ -188,8 +190,8 @@ private:
         g.level = head & 0x3F;
         g.complex = (head & 0x80) != 0;
         g.offset = pos;
-        g.low = {range(e, 4) + d_.origin.x, range(e, 8) + d_.origin.y, range(e, 12)};
-        g.high = {range(e, 16) + d_.origin.x, range(e, 20) + d_.origin.y, range(e, 24)};
+        g.low = {range(e, 4) - d_.origin.x, range(e, 8) - d_.origin.y, range(e, 12)};
+        g.high = {range(e, 16) - d_.origin.x, range(e, 20) - d_.origin.y, range(e, 24)};
         g.druh = (e.word(32) & 15) + 1;
         g.barva = kColours[e.word(34) >> 8];
         return g;
@@ -298,7 +300,10 @@ private:
         double a = std::fabs(e.vax(44)) / prep;
         double b = std::fabs(e.vax(52)) / prep;
         double phi = threeD_ ? 0 : Angle(e.int32(60));
-        const TDgnPoint c {e.vax(threeD_ ? 76 : 64) / prep, e.vax(threeD_ ? 84 : 72) / prep, 0};
+        // The centre is stored in units of resolution like any vertex, so it
+        // is moved by the global origin as the vertices are.
+        const TDgnPoint c {
+            e.vax(threeD_ ? 76 : 64) / prep - d_.origin.x, e.vax(threeD_ ? 84 : 72) / prep - d_.origin.y, 0};
         if (Beyond(c) || !(a <= kDgnCoordLimit) || !(b <= kDgnCoordLimit))
             throw BadElement {QStringLiteral("the arc's centre or axes lie beyond 1e8")};
         const double s = Angle(e.int32(36));

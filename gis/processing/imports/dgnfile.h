@@ -33,7 +33,7 @@ struct TDgnElement {
     int druh = 1;                   // element class + 1
     int barva = 0;                  // mapped colour code
     std::vector<TDgnPoint> points;  // vertices; a cell's or text's origin alone
-    TDgnPoint low, high;            // range box (unbiased, in master units plus the origin)
+    TDgnPoint low, high;            // range box (unbiased, in master units less the origin)
     QString text;                   // text characters, cell name
     int font = 0;
     int just = 0;
@@ -58,7 +58,7 @@ struct TDgnDrawing {
     bool headerRead = false;
     bool endMarker = false;  // the file ended with its 0xFFFF word
     int64_t prep = 1;        // units of resolution per master unit
-    TDgnPoint origin;        // global origin in master units
+    TDgnPoint origin;        // global origin in master units, taken from every coordinate
     std::vector<TDgnElement> elements;
     std::vector<TDgnProblem> problems;
 };

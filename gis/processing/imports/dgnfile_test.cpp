@@ -17,8 +17,9 @@ namespace {
 // Writes the CSV text (columns id, WKT, lab) and turns it into a 2D design
 // file with ogr2ogr, a millimetre a unit of resolution, unless extra gives
 // the creation options of the units and dimension; the features with a
-// label become texts.
-QByteArray DesignFileFromCsv(const QTemporaryDir& dir, const QByteArray& csv, const QStringList& extra = {})
+// label become texts. The global origin is "x,y,z".
+QByteArray DesignFileFromCsv(const QTemporaryDir& dir, const QByteArray& csv, const QStringList& extra = {},
+    const QString& origin = QStringLiteral("0,0,0"))
 {
     const QString ogr2ogr = QStandardPaths::findExecutable(QStringLiteral("ogr2ogr"));
     if (ogr2ogr.isEmpty()) return {};
@@ -33,7 +34,7 @@ QByteArray DesignFileFromCsv(const QTemporaryDir& dir, const QByteArray& csv, co
         QStringLiteral("-sql"),
         QStringLiteral("SELECT geometry, CASE WHEN lab <> '' THEN 'LABEL(t:\"' || lab || '\",s:2g,a:30)' END "
                        "AS OGR_STYLE FROM src"),
-        QStringLiteral("-dsco"), QStringLiteral("ORIGIN=0,0,0")};
+        QStringLiteral("-dsco"), QStringLiteral("ORIGIN=") + origin};
     const QStringList units = extra.isEmpty() ? QStringList {QStringLiteral("UOR_PER_SUB_UNIT=100"),
                                   QStringLiteral("SUB_UNITS_PER_MASTER_UNIT=10"), QStringLiteral("3D=OFF")}
                                               : extra;
@@ -388,15 +389,19 @@ TEST(DgnFile, VaxDoublesAndRadix50Names)
 namespace {
 
 // A small 2D design file built element by element: prep units of
-// resolution a master unit, no global origin.
+// resolution a master unit, the global origin (in units of resolution)
+// none unless given.
 class DgnBuilder {
 public:
-    explicit DgnBuilder(int32_t subPerMaster, int32_t uorPerSub, bool threeD = false)
+    explicit DgnBuilder(
+        int32_t subPerMaster, int32_t uorPerSub, bool threeD = false, double originX = 0, double originY = 0)
     {
         QByteArray h(1264, '\0');
         PutInt32(h, 1112, subPerMaster);
         PutInt32(h, 1116, uorPerSub);
         h[1214] = char(threeD ? 0x40 : 0);
+        PutVax(h, 1240, originX);
+        PutVax(h, 1248, originY);
         add(9, 8, false, h.mid(28));
     }
     // An element of the type over body (the bytes from offset 28 on).
@@ -539,4 +544,85 @@ TEST(DgnFile, ThreeDimensionalFiles)
     EXPECT_NEAR(flat.elements[0].points[0].x, -745000, 1e-3);
     EXPECT_NEAR(flat.elements[0].points[1].x, 310.5, 1e-3);
     EXPECT_EQ(flat.elements[0].points[0].z, 0);
+}
+
+namespace {
+
+// The vertices of the first line string ogrinfo prints for the file.
+std::vector<TDgnPoint> OgrinfoFirstLine(const QString& path)
+{
+    const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
+    if (ogrinfo.isEmpty()) return {};
+    QProcess p;
+    p.start(ogrinfo, {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const qsizetype at = out.indexOf(QStringLiteral("LINESTRING ("));
+    if (at < 0) return {};
+    const qsizetype open = out.indexOf(QLatin1Char('('), at), close = out.indexOf(QLatin1Char(')'), at);
+    std::vector<TDgnPoint> v;
+    for (const QString& pair : out.mid(open + 1, close - open - 1).split(QLatin1Char(','))) {
+        const QStringList xy = pair.trimmed().split(QLatin1Char(' '));
+        if (xy.size() >= 2) v.push_back({xy[0].toDouble(), xy[1].toDouble(), 0});
+    }
+    return v;
+}
+
+}  // namespace
+
+// A drawing written with a global origin reads back as its source, as
+// ogrinfo reads the same file: the origin is taken from the stored
+// coordinates of vertices, texts and arc centres alike.
+TEST(DgnFile, TheGlobalOriginIsTakenFromTheStoredCoordinates)
+{
+    NEED_OGR2OGR();
+    QTemporaryDir dir;
+    const QByteArray data = DesignFileFromCsv(dir, kLayer, {}, QStringLiteral("100000,200000,0"));
+    ASSERT_FALSE(data.isEmpty());
+    const TDgnDrawing d = ReadDgn(data);
+    ASSERT_TRUE(d.problems.empty()) << d.problems.front().reason.toStdString();
+    // The file does carry an origin, or the test would show nothing.
+    EXPECT_NE(d.origin.x, 0);
+    EXPECT_NE(d.origin.y, 0);
+    std::vector<const TDgnElement*> lines, texts;
+    for (const TDgnElement& e : d.elements) {
+        if (e.kind == TDgnKind::Line) lines.push_back(&e);
+        if (e.kind == TDgnKind::Text) texts.push_back(&e);
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(texts.size(), 2u);
+    const std::vector<TDgnPoint> first
+        = Pts({{-745000.5, -1040000.25}, {-744990, -1040010}, {-744980.75, -1040005}});
+    ExpectPoints(lines[0]->points, first, 1e-3);
+    ExpectPoints(lines[1]->points, Pts({{-744000, -1041000}, {-743900, -1041100}}), 1e-3);
+    ExpectPoints(texts[1]->points, Pts({{-745010.5, -1040020}}), 1e-3);
+    // The range box lies around the line.
+    EXPECT_NEAR(std::min(lines[1]->low.x, lines[1]->high.x), -744000, 1);
+    EXPECT_NEAR(std::max(lines[1]->low.y, lines[1]->high.y), -1041000, 1);
+    if (!QStandardPaths::findExecutable(QStringLiteral("ogrinfo")).isEmpty())
+        ExpectPoints(OgrinfoFirstLine(dir.path() + QStringLiteral("/out.dgn")), lines[0]->points, 1e-3);
+
+    // An arc's centre moves with the origin as the vertices do: stored at
+    // (1100, 1200) with the origin at (1000, 1000), it lies at (100, 200).
+    DgnBuilder b(10, 100, false, 1000000, 1000000);
+    QByteArray arc = Body(80);
+    PutInt32(arc, 40 - 28, int32_t(360u * 360000u));
+    DgnBuilder::PutVax(arc, 44 - 28, 5000);
+    DgnBuilder::PutVax(arc, 52 - 28, 5000);
+    DgnBuilder::PutVax(arc, 64 - 28, 1100000);
+    DgnBuilder::PutVax(arc, 72 - 28, 1200000);
+    b.add(16, 1, false, arc);
+    QByteArray line = Body(52);
+    PutInt32(line, 36 - 28, 1105000);
+    PutInt32(line, 40 - 28, 1200000);
+    PutInt32(line, 44 - 28, 1000000);
+    PutInt32(line, 48 - 28, 1000000);
+    b.add(3, 1, false, line);
+    const TDgnDrawing h = ReadDgn(b.bytes());
+    ASSERT_TRUE(h.problems.empty()) << h.problems.front().reason.toStdString();
+    ASSERT_EQ(h.elements.size(), 2u);
+    EXPECT_NEAR(h.elements[0].points.front().x, 105, 1e-9);
+    EXPECT_NEAR(h.elements[0].points.front().y, 200, 1e-9);
+    // The line starts where the circle does.
+    ExpectPoints(h.elements[1].points, Pts({{105, 200}, {0, 0}}), 1e-9);
 }

@@ -93,6 +93,8 @@ public:
     // factory's.
     virtual std::unique_ptr<TColorPickerPanel> CreateColorPanel(TDialogForm& form) = 0;
     virtual std::unique_ptr<TOrvikLinePanel> CreateOrvikLinePanel(TDialogForm& form) = 0;
+    // The same controls below the point dialog's own.
+    virtual std::unique_ptr<TOrvikLinePanel> CreateOrvikPointPanel(TDialogForm& form) = 0;
 };
 TOrvikDialogFactory* OrvikDialogFactory();
 // Answers the factory installed before.

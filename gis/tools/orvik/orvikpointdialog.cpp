@@ -45,7 +45,7 @@ std::unique_ptr<TToolForm> TOrvikPointDialog::CreateForm()
     std::unique_ptr<TToolForm> form = TSimplePointDialog::CreateForm();
     if (auto* dialog = dynamic_cast<TDialogForm*>(form.get()))
         if (TOrvikDialogFactory* factory = OrvikDialogFactory())
-            if (std::unique_ptr<TOrvikLinePanel> panel = factory->CreateOrvikLinePanel(*dialog)) {
+            if (std::unique_ptr<TOrvikLinePanel> panel = factory->CreateOrvikPointPanel(*dialog)) {
                 // What the plain panel held before the window came.
                 if (m_panel) {
                     for (int i = 0; i < m_panel->KindCount(); ++i)

@@ -165,6 +165,9 @@ void TTopRaster_Device::Reset()
     layout.width = RAS_Width;
     layout.height = RAS_Height;
     layout.bilevel = RAS_TYP == 0;
+    // The renderer hands its tiles over column by column: a colour image
+    // kept in blocks takes each tile's window without touching whole rows.
+    layout.tiled = !layout.bilevel;
     SetupPage(this);
     GeoReference(layout.geo.originX, layout.geo.originY, layout.geo.pixelWidth, layout.geo.pixelHeight);
     // The target's compression is checked now: nothing is drawn for an
@@ -208,9 +211,16 @@ void TTopRaster_Device::DrawDevice(qint32 x, qint32 y, const QImage& tile)
     if (x < 0 || y < 0 || width <= 0 || rows <= 0) return;
     const QImage image = AsRgb32(tile);
     const bool bilevel = RAS_TYP == 0;
+    QString error;
+    if (!bilevel) {
+        // Colour goes from the tile into its window of the file as it is:
+        // no copy of the rows, and nothing of the file read back.
+        if (!m_work->WriteRgb32(x, y, width, rows, image.constBits(), image.bytesPerLine(), &error))
+            Fail(error);
+        return;
+    }
     const qsizetype rowBytes = dx::raster::RowBytes(m_work->Layout());
     m_rows.resize(size_t(rowBytes * rows));
-    QString error;
     // A tile that covers only part of its rows keeps what the work file
     // holds beside it.
     if ((x > 0 || width < RAS_Width) && !m_work->ReadRows(y, rows, m_rows.data(), rowBytes, &error)) {
@@ -224,13 +234,6 @@ void TTopRaster_Device::DrawDevice(qint32 x, qint32 y, const QImage& tile)
         for (int i = 0; i < width; ++i) {
             const QRgb c = in[i];
             const qint64 px = qint64(x) + i;
-            if (!bilevel) {
-                unsigned char* p = out + px * 3;
-                p[0] = (unsigned char)qRed(c);
-                p[1] = (unsigned char)qGreen(c);
-                p[2] = (unsigned char)qBlue(c);
-                continue;
-            }
             unsigned char& byte = out[px >> 3];
             const unsigned char bit = (unsigned char)(0x80 >> (px & 7));
             if ((px & 7) == 0) byte = 0xFF;

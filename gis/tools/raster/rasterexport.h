@@ -8,9 +8,10 @@
 // caller gives, lent to their own device, and hand it back to its device
 // whatever happens.
 //
-// The raster device takes the tiles the renderer draws in tile mode, a
-// strip at a time, and writes them row by row into a work file beside the
-// target; closing it copies the rows into the target file with the
+// The raster device takes the tiles the renderer draws in tile mode and
+// writes them into a work file beside the target: a colour tile straight
+// into its window of an image kept in square blocks, a bilevel one row by
+// row; closing it copies the rows into the target file with the
 // compression asked for and its world file. Without compression the work
 // file is the target's temporary file itself, renamed when whole. The image is never held whole.
 // A row that cannot be read or written stops the export with its reason,

@@ -8,6 +8,7 @@
 #include "gis/geometry/wcsworld.h"
 #include "gis/processing/imports/dgnfile.h"
 #include "gis/processing/imports/model/parcelimport.h"
+#include "gis/render/textdocument.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
 
@@ -180,7 +181,6 @@ void TDGNImport::DoIt()
     for (const dx::dgn::TDgnProblem& p : drawing.problems)
         dx::ui::ui().message(p.message, dx::ui::MessageKind::Error);
     TEntity* styles = TextStyles();
-    TElementClass paragraphStyle = GetKavraClass(QStringLiteral("TParagraphStyle"));
     TtmpText* lastText = nullptr;
     for (const dx::dgn::TDgnElement& e : drawing.elements) {
         SetProgress(int(std::min<int64_t>(e.offset, INT_MAX)));
@@ -239,13 +239,18 @@ void TDGNImport::DoIt()
             }
             t->FontCode = e.font;
             t->FontName = QStringLiteral("Arial");
+            t->FontStyle = 0;
             t->TextColor = 0;
             t->TextSize = 0;
-            if (TElement* style = styles ? styles->FindElementName(QString::number(e.font)) : nullptr;
-                style && paragraphStyle && style->InheritsFrom(paragraphStyle)) {
-                t->FontName = style->GetPropertyStringByName(QStringLiteral("FontName"));
-                t->TextColor = style->GetPropertyLongIntByName(QStringLiteral("TextColor"));
-                t->TextSize = style->GetPropertyLongIntByName(QStringLiteral("TextSize"));
+            // The paragraph style named by the font number gives its font,
+            // its font style (bold, italic, underline, strike-out), colour
+            // and size.
+            if (auto* style = dynamic_cast<textdoc::TParagraphStyle*>(
+                    styles ? styles->FindElementName(QString::number(e.font)) : nullptr)) {
+                t->FontName = style->FontName;
+                t->FontStyle = quint8(style->FontStyle & 15);
+                t->TextColor = style->TextColor;
+                t->TextSize = style->TextSize;
             }
             if (TMPTextColor != 0) t->TextColor = TMPTextColor;
             t->SetByDoubleRect(TDoubleRect {std::min(e.low.x, e.high.x), std::min(e.low.y, e.high.y),

@@ -12,8 +12,10 @@
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcs.h"
 #include "gis/geometry/wcsworld.h"
+#include "gis/processing/imports/dgnfile.h"
 #include "gis/processing/imports/model/designfile_test.h"
 #include "gis/processing/imports/model/parcelimport.h"
+#include "gis/render/textdocument.h"
 #include "gis/units/registration.h"
 #include "platform/ui/headlessui.h"
 
@@ -135,6 +137,78 @@ TEST_F(DesignFileImport, LinesAndTextsOnTheirLevels)
     EXPECT_EQ(t->FontName, QStringLiteral("Arial"));
     EXPECT_NEAR(t->AbsRefX(), -745150, 1e-3);
     EXPECT_TRUE(ui.texts(dx::ui::Interaction::Kind::Message).isEmpty());
+}
+
+// A temporary text takes the paragraph style named by its font number:
+// font name, font style, colour and size; a colour of the tool's own wins
+// over the style's, and a text of another font keeps the plain style.
+TEST_F(DesignFileImport, TemporaryTextsTakeTheirFontsParagraphStyle)
+{
+    QString file, why;
+    ASSERT_TRUE(DesignFile(dir.path(), "WKT,lev,lab\n\"POINT (-745150 -1044950)\",20,125/3\n", file, why))
+        << why.toStdString();
+    // The font number the other program gave the text.
+    QByteArray bytes;
+    ASSERT_TRUE(dx::dgn::OpenDgn(file, &bytes, &why));
+    const dx::dgn::TDgnDrawing drawing = dx::dgn::ReadDgn(bytes);
+    ASSERT_EQ(drawing.elements.size(), 1u);
+    const int font = drawing.elements[0].font;
+
+    TEntity styles;
+    auto* style = new textdoc::TParagraphStyle();
+    style->SetName(QString::number(font));
+    style->FontName = QStringLiteral("Times New Roman");
+    style->FontStyle = 3;  // bold and italic
+    style->TextColor = 255;
+    style->TextSize = 12;
+    styles.AddElement(style);
+    auto* other = new textdoc::TParagraphStyle();
+    other->SetName(QString::number(font + 1));
+    other->FontStyle = 8;
+    styles.AddElement(other);
+
+    struct Case {
+        qint32 tmpColor;
+        qint32 wantColor;
+    } cases[] = {{0, 255}, {7, 7}};
+    for (const Case& c : cases) {
+        TDGNImport tool;
+        tool.FileName = file;
+        tool.AsTMPText = true;
+        tool.TMPTextColor = c.tmpColor;
+        tool.SetTextStyles(&styles);
+        tool.DoIt();
+        std::unique_ptr<TRectEntity> levels(tool.Levels());
+        tool.SetOutput(nullptr);
+        auto* level = dynamic_cast<TEntity*>(levels->FindElementName(QStringLiteral("Level 20")));
+        ASSERT_TRUE(level);
+        auto* t = dynamic_cast<TtmpText*>(level->Get(0));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->FontCode, font);
+        EXPECT_EQ(t->FontName, QStringLiteral("Times New Roman"));
+        EXPECT_EQ(t->FontStyle, 3) << c.tmpColor;
+        // Scripts read it as they read the style's.
+        EXPECT_EQ(t->GetPropertyStringByName(QStringLiteral("FontStyle")),
+            style->GetPropertyStringByName(QStringLiteral("FontStyle")));
+        EXPECT_EQ(t->TextColor, c.wantColor);
+        EXPECT_DOUBLE_EQ(t->TextSize, 12);
+    }
+    // Without a style of the font: Arial and no font style.
+    style->SetName(QStringLiteral("none"));
+    TDGNImport plain;
+    plain.FileName = file;
+    plain.AsTMPText = true;
+    plain.SetTextStyles(&styles);
+    plain.DoIt();
+    std::unique_ptr<TRectEntity> levels(plain.Levels());
+    plain.SetOutput(nullptr);
+    auto* level = dynamic_cast<TEntity*>(levels->FindElementName(QStringLiteral("Level 20")));
+    ASSERT_TRUE(level);
+    auto* t = dynamic_cast<TtmpText*>(level->Get(0));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->FontName, QStringLiteral("Arial"));
+    EXPECT_EQ(t->FontStyle, 0);
+    EXPECT_EQ(t->TextColor, 0);
 }
 
 TEST_F(DesignFileImport, NoFileNameNoFile)

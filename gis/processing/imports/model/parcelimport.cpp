@@ -11,6 +11,7 @@
 #include "gis/processing/imports/model/dgnimport.h"
 #include "gis/processing/imports/model/transforms.h"
 #include "gis/processing/imports/vgifile.h"
+#include "gis/render/textdocument.h"
 #include "gis/topology/areabuild.h"
 #include "gis/units/parcels.h"
 #include "platform/encoding/codepage.h"
@@ -55,7 +56,9 @@ void TtmpText::DescribeClass(TClassBuilder<TtmpText>& b)
     b.prop(
         "FontName", [](E* e) { return e->FontName; }, [](E* e, const QString& v) { e->FontName = v; });
     b.prop(
-        "FontStyle", [](E* e) { return e->FontStyle; }, [](E* e, quint8 v) { e->FontStyle = v; });
+         "FontStyle", [](E* e) { return qint32(e->FontStyle); },
+         [](E* e, qint32 v) { e->FontStyle = quint8(v & 15); })
+        .asSet(textdoc::FontStyleInfo());
     b.prop(
         "TextColor", [](E* e) { return e->TextColor; }, [](E* e, qint32 v) { e->TextColor = v; });
     b.prop(

@@ -113,15 +113,29 @@ private:
     std::vector<TColorPanel*> m_panels;
 };
 
-// The line dialog's Orvik group and free attributes, below its own
-// controls.
+// Where the Orvik controls go in a dialog's window: below the base
+// dialog's own controls, and the window's height without and with the
+// free attributes' grid.
+struct TOrvikLayout {
+    const char* formName;
+    int top;
+    int height;
+    int heightWithGrid;
+};
+// Below the line dialog's snap switches and nine buttons.
+constexpr TOrvikLayout kLineLayout {"TOrvikLineDialog_Form", 226, 326, 450};
+// Below the point dialog's value and its two buttons.
+constexpr TOrvikLayout kPointLayout {"TOrvikPointDialog_Form", 76, 220, 344};
+
+// The Orvik group and free attributes of the line and point dialogs, below
+// their own controls.
 class TQtOrvikLinePanel : public TOrvikLinePanel {
 public:
-    TQtOrvikLinePanel(TDialogForm& form, QDialog* dialog)
+    TQtOrvikLinePanel(TDialogForm& form, QDialog* dialog, const TOrvikLayout& layout) : m_layout(layout)
     {
-        dialog->setObjectName(QStringLiteral("TOrvikLineDialog_Form"));
+        dialog->setObjectName(QString::fromLatin1(layout.formName));
         QWidget* client = ClientWidgetOf(&form);
-        constexpr int top = 226;
+        const int top = layout.top;
         auto* group = MakeControl<QGroupBox>(client, "gb_Orvik", 8, top, 314, 92);
         m_kinds = MakeControl<QComboBox>(group, "cb_Druh", 8, 18, 298, 24);
         m_kinds->setToolTip(QStringLiteral("Druh linie"));
@@ -224,9 +238,10 @@ private:
     void Resize()
     {
         m_form->SetWidth(330);
-        m_form->SetHeight(m_gridPanel->isHidden() ? 326 : 450);
+        m_form->SetHeight(m_gridPanel->isHidden() ? m_layout.height : m_layout.heightWithGrid);
     }
 
+    TOrvikLayout m_layout;
     TDialogForm* m_form = nullptr;
     QComboBox* m_kinds = nullptr;
     TColorPanel* m_color = nullptr;
@@ -248,7 +263,13 @@ public:
     {
         auto* dialog = dynamic_cast<QDialog*>(&form);
         if (!dialog || !ClientWidgetOf(&form)) return nullptr;
-        return std::make_unique<TQtOrvikLinePanel>(form, dialog);
+        return std::make_unique<TQtOrvikLinePanel>(form, dialog, kLineLayout);
+    }
+    std::unique_ptr<TOrvikLinePanel> CreateOrvikPointPanel(TDialogForm& form) override
+    {
+        auto* dialog = dynamic_cast<QDialog*>(&form);
+        if (!dialog || !ClientWidgetOf(&form)) return nullptr;
+        return std::make_unique<TQtOrvikLinePanel>(form, dialog, kPointLayout);
     }
 };
 

@@ -14,12 +14,14 @@
 #include "gis/geometry/geometry.h"
 #include "gis/tools/orvik/orvikdialogs.h"
 #include "gis/tools/orvik/orvikkinds.h"
+#include "gis/tools/orvik/orvikpointdialog.h"
 #include "gis/tools/orvik/registration.h"
 #include "gis/window/editdialogs.h"
 #include "platform/ui/headlessui.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -67,6 +69,15 @@ void WhenModal(QWidget* under, std::function<void(QWidget*)> step)
     timer->start(20);
 }
 
+// The window as a picture in DX_SHOTS_DIR, when it is set.
+void Picture(QWidget* window, const char* name)
+{
+    const QString dir = qEnvironmentVariable("DX_SHOTS_DIR");
+    if (dir.isEmpty() || !window) return;
+    QDir().mkpath(dir);
+    window->grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name));
+}
+
 class OrvikFormsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,6 +93,8 @@ protected:
         auto* catalogue = new TOrvikDruhy();
         catalogue->L()->AddElement(Kind("hranice", 12, 3, 5));
         catalogue->L()->AddElement(Kind("cesta", 15, 6, 2));
+        catalogue->B()->AddElement(Kind("hraniční kámen", 30, 13, 104));
+        catalogue->B()->AddElement(Kind("strom", 40, 2, 50));
         world->ObjectModel()->AddElement(catalogue);
         orvik = std::make_unique<TOrvikLineElement>();
         auto* line = new TPolyLineElement();
@@ -255,6 +268,158 @@ TEST_F(OrvikFormsTest, StornoLeavesTheLineAndThePickerShowsThePalette)
     // Closed without a pick: the colour stays.
     EXPECT_EQ(picker.Result, 2);
     EXPECT_EQ(picker.color, 13);
+}
+
+// The Orvik point dialog's window, used as a person uses it: the point's
+// kind shown selected, another kind chosen by the keyboard goes to the point
+// at once with its colour and symbol, the colour panel opens the picker, a
+// symbol and a free attribute are typed, and OK gives the point the values.
+// The window is kept as a picture for a person to look at.
+TEST_F(OrvikFormsTest, APersonEditsAnOrvikPointInItsWindow)
+{
+    auto* owner = new TOwnerEntity();
+    world->WorkPlace()->AddElement(owner);
+    auto* dialog = new TOrvikPointDialog();
+    owner->AddElement(dialog);
+    dialog->SetDruhyList(QStringLiteral("ALL"));
+    dialog->SetDynamicProps(QStringLiteral("Rok,Stav"));
+    dialog->SetDruhyListAngle(QStringLiteral("40"));
+    TOrvikPointElement point;
+    point.SetGeometry(new TPointElement());
+    point.Druh = 30;
+    point.Barva = 13;
+    point.Znacka = 104;
+    dialog->SetInput(&point);
+
+    QString failure, formName, shownKind, shownColor, kindColor, pickedColor;
+    int druhAtOnce = 0, znackaAtOnce = 0;
+    bool belowBase = false, gridShown = false;
+    WhenModal(nullptr, [&](QWidget* window) {
+        auto* kinds = Find<QComboBox>(window, "cb_Druh");
+        auto* color = Find<QLabel>(window, "p_Barva");
+        auto* znacka = Find<QSpinBox>(window, "se_Znacka");
+        auto* value = Find<QSpinBox>(window, "ed_Value");
+        auto* angle = Find<QPushButton>(window, "b_Angle");
+        auto* grid = Find<QTableWidget>(window, "sg_Props");
+        auto* ok = Find<QPushButton>(window, "b_OK");
+        if (!kinds || !color || !znacka || !value || !angle || !grid || !ok) {
+            failure = QStringLiteral("a control is missing");
+            dialog->SetModalResult(2);
+            return;
+        }
+        formName = window->objectName();
+        // The Orvik group lies below the point dialog's own controls and
+        // inside the window.
+        const QRect group = Find<QWidget>(window, "gb_Orvik")->geometry();
+        belowBase = group.top() >= angle->geometry().bottom() && group.bottom() < window->height();
+        gridShown = grid->isVisibleTo(window);
+        shownKind = kinds->currentText();
+        shownColor = color->text();
+        // The next kind, by the keyboard: the point takes it at once.
+        kinds->setFocus();
+        QTest::keyClick(kinds, Qt::Key_Down);
+        kindColor = color->text();
+        druhAtOnce = point.Druh;
+        znackaAtOnce = point.Znacka;
+        // The colour panel opens the picker; its panel "7" is clicked.
+        WhenModal(window, [&](QWidget* picker) {
+            auto* seven = Find<QLabel>(picker, "Panel8");
+            if (!seven) {
+                failure = QStringLiteral("no Panel8 in the picker");
+                if (picker) QTest::keyClick(picker, Qt::Key_Escape);
+                return;
+            }
+            QTest::mouseClick(seven, Qt::LeftButton);
+        });
+        QTest::mouseClick(color, Qt::LeftButton);
+        pickedColor = color->text();
+        znacka->setFocus();
+        QTest::keyClick(znacka, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(znacka, QStringLiteral("77"));
+        grid->item(0, 1)->setText(QStringLiteral("2026"));
+        grid->item(1, 1)->setText(QStringLiteral("suchý"));
+        Picture(window, "orvik_point_dialog.png");
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    dialog->DoIt();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(formName, QStringLiteral("TOrvikPointDialog_Form"));
+    EXPECT_TRUE(belowBase);
+    EXPECT_TRUE(gridShown);
+    EXPECT_EQ(shownKind, QString::fromUtf8("hraniční kámen[30]"));
+    EXPECT_EQ(shownColor, QStringLiteral("13"));
+    EXPECT_EQ(kindColor, QStringLiteral("2"));
+    EXPECT_EQ(druhAtOnce, 40);
+    EXPECT_EQ(znackaAtOnce, 50);
+    EXPECT_EQ(pickedColor, QStringLiteral("7"));
+    EXPECT_EQ(dialog->Result, pdrOK);
+    EXPECT_EQ(dialog->Output(), &point);
+    EXPECT_EQ(point.Druh, 40);
+    EXPECT_EQ(point.Barva, 7);
+    EXPECT_EQ(point.Znacka, 77);
+    // The kind's symbol takes an angle.
+    EXPECT_TRUE(dialog->AngleCHange);
+    ASSERT_FALSE(point.NoProperties());
+    EXPECT_EQ(point.Properties()->GetPropertyStringByName(QStringLiteral("Rok")), QStringLiteral("2026"));
+    EXPECT_EQ(
+        point.Properties()->GetPropertyStringByName(QStringLiteral("Stav")), QString::fromUtf8("suchý"));
+    dialog->SetInput(nullptr);
+    dialog->SetOutput(nullptr);
+}
+
+// Storno in the point's window: the symbol and colour typed are not given
+// to the point, nor are the free attributes; a bare point shown in the
+// window becomes a new Orvik point of the first kind.
+TEST_F(OrvikFormsTest, StornoInThePointsWindowKeepsWhatWasTyped)
+{
+    TOrvikPointDialog dialog;
+    dialog.SetDruhyList(QStringLiteral("ALL"));
+    dialog.SetDynamicProps(QStringLiteral("Rok"));
+    TOrvikPointElement point;
+    point.SetGeometry(new TPointElement());
+    point.Druh = 40;
+    point.Barva = 2;
+    point.Znacka = 50;
+    dialog.SetInput(&point);
+    WhenModal(nullptr, [&](QWidget* window) {
+        if (auto* znacka = Find<QSpinBox>(window, "se_Znacka")) znacka->setValue(999);
+        if (auto* grid = Find<QTableWidget>(window, "sg_Props"))
+            grid->item(0, 1)->setText(QStringLiteral("1999"));
+        if (auto* storno = Find<QPushButton>(window, "b_Storno"))
+            QTest::mouseClick(storno, Qt::LeftButton);
+        else
+            dialog.SetModalResult(2);
+    });
+    dialog.DoIt();
+    EXPECT_EQ(dialog.Result, pdrStorno);
+    EXPECT_EQ(point.Druh, 40);
+    EXPECT_EQ(point.Barva, 2);
+    EXPECT_EQ(point.Znacka, 50);
+    EXPECT_TRUE(point.NoProperties());
+    dialog.SetInput(nullptr);
+    dialog.SetOutput(nullptr);
+
+    auto* bare = new TPointElement();
+    TOrvikPointDialog fresh;
+    fresh.SetDruhyList(QStringLiteral("ALL"));
+    fresh.SetInput(bare);
+    WhenModal(nullptr, [&](QWidget* window) {
+        if (auto* ok = Find<QPushButton>(window, "b_OK"))
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            fresh.SetModalResult(2);
+    });
+    fresh.DoIt();
+    auto* made = dynamic_cast<TOrvikPointElement*>(fresh.Output());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Druh, 30);
+    EXPECT_EQ(made->Barva, 13);
+    EXPECT_EQ(made->Znacka, 104);
+    // The new point holds the bare point as its geometry and frees it.
+    std::unique_ptr<TOrvikPointElement> owned(made);
+    EXPECT_EQ(made->GetGeometry(), bare);
+    fresh.SetOutput(nullptr);
+    fresh.SetInput(nullptr);
 }
 
 }  // namespace
