@@ -27,8 +27,6 @@ public:
     std::unique_ptr<TToolForm> CreateForm() override;
     // The window's tool bar, or none.
     TToolBarControl* ToolBar();
-    // The action last made or found by name; none at first.
-    TKavraAction* ActualAction() const { return m_actual; }
 
     // With a model: the technology's model, then each image file of the
     // model (failures ignored); no action is the actual one.

@@ -30,8 +30,6 @@ public:
     virtual void SetexForm(TExtendedToolForm* form);
     TExtendedToolForm* exForm() const { return m_exForm.get(); }
     TToolBarControl* ToolBar() const;
-    // The action last made or found by name; none at first.
-    TKavraAction* ActualAction() const { return m_actual; }
 
     // Every message goes on to the owners.
     void HandleMessage(TKavraMessage*& message, bool& handled) override;
