@@ -247,7 +247,9 @@ def squarified(items, rect):
         end = y1 if w >= h else x1
         for i, (key, a) in enumerate(row):
             done += a
-            nxt = end if i == len(row) - 1 else round((y0 if w >= h else x0) + short * done / rs)
+            # Every cell at least a metre across, however small its share.
+            nxt = end if i == len(row) - 1 else min(
+                max(pos + 1, round((y0 if w >= h else x0) + short * done / rs)), end - (len(row) - 1 - i))
             out[key] = (x0, pos, x0 + thick, nxt) if w >= h else (pos, y0, nxt, y0 + thick)
             pos = nxt
         if w >= h:
@@ -257,7 +259,7 @@ def squarified(items, rect):
     return out
 
 
-def wave_line(coords, bend, rng):
+def wave_line(coords, bend, rng, limit=6.0):
     """The line with bend vertices added along every segment, off it in a
     wave that is odd about the segment's middle: what the wave takes from
     the area on one side of the segment it gives back on the same side, so
@@ -267,7 +269,7 @@ def wave_line(coords, bend, rng):
         dx, dy = b[0] - a[0], b[1] - a[1]
         length = math.hypot(dx, dy)
         if bend > 0 and length >= 8.0:
-            amp = min(0.04 * length, 6.0)
+            amp = min(0.04 * length, 6.0, limit)
             half = [float(v) for v in rng.uniform(0.3, 1.0, bend // 2) * rng.choice([-1.0, 1.0])]
             offs = half + ([0.0] if bend % 2 else []) + [-v for v in reversed(half)]
             for k, o in enumerate(offs, start=1):
@@ -308,11 +310,28 @@ def unit_cells(rng, codes, areas, bend):
     merged = linemerge(unary_union([p.exterior for p in boxes]))
     lines = list(merged.geoms) if isinstance(merged, MultiLineString) else [merged]
     lines.sort(key=lambda l: (l.coords[0], l.coords[-1]))
-    bent = [LineString(wave_line([(snap(x), snap(y)) for x, y in l.coords], bend, rng)) for l in lines]
+    # A line between narrow cells bends by at most 0.4 of the narrowest
+    # cell it borders, so that the waves of its two sides never cross.
+    box_grid = {}
+    step = 200.0
+    for i, (a, b, c, d) in enumerate(rects[k] for k in range(len(codes))):
+        for gx in range(int(a // step), int(c // step) + 1):
+            for gy in range(int(b // step), int(d // step) + 1):
+                box_grid.setdefault((gx, gy), []).append(i)
+
+    def room(line):
+        lx0, ly0, lx1, ly1 = line.bounds
+        near = set()
+        for gx in range(int(lx0 // step), int(lx1 // step) + 1):
+            for gy in range(int(ly0 // step), int(ly1 // step) + 1):
+                near.update(box_grid.get((gx, gy), []))
+        sides = [min(rects[i][2] - rects[i][0], rects[i][3] - rects[i][1]) for i in near if boxes[i].intersects(line)]
+        return 0.4 * min(sides) if sides else 6.0
+
+    bent = [LineString(wave_line([(snap(x), snap(y)) for x, y in l.coords], bend, rng, room(l))) for l in lines]
     faces = list(polygonize(bent))
     # The faces by the squares of a coarse grid their bounds touch.
     grid = {}
-    step = 200.0
     for j, f in enumerate(faces):
         fx0, fy0, fx1, fy1 = f.bounds
         for gx in range(int(fx0 // step), int(fx1 // step) + 1):
@@ -324,7 +343,16 @@ def unit_cells(rng, codes, areas, bend):
         near = grid.get((int(centre.x // step), int(centre.y // step)), [])
         hits = [faces[j] for j in near if faces[j].contains(centre)]
         if len(hits) != 1:
-            sys.exit("genforestmap: stand group %d has %d faces" % (i, len(hits)))
+            # A narrow cell whose bent border has crossed its centre: its
+            # face is the one that covers most of its rectangle.
+            seen = set()
+            for gx in range(int(a // step), int(c // step) + 1):
+                for gy in range(int(b // step), int(d // step) + 1):
+                    seen.update(grid.get((gx, gy), []))
+            best = max(seen, key=lambda j: faces[j].intersection(boxes[i]).area, default=None)
+            if best is None or faces[best].intersection(boxes[i]).area < 0.5 * boxes[i].area:
+                sys.exit("genforestmap: stand group %d has %d faces" % (i, len(hits)))
+            hits = [faces[best]]
         cells.append((np.array([centre.x, centre.y]), hits[0]))
     return cells
 
