@@ -73,8 +73,15 @@ public:
         });
         connect(m_use, &QPushButton::clicked, this, [this] { MakeFolder(); });
         connect(m_name, &QLineEdit::returnPressed, this, [this] { MakeFolder(); });
+        // The chosen folder is the one the user moved to in the tree or the
+        // window selected; the model's own moves of the current row (when
+        // its watcher enters a folder again) do not choose.
         connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex&) { m_status->showMessage(Selection()); });
+            [this](const QModelIndex& current) {
+                if (current.isValid() && (m_selecting || m_tree->hasFocus()))
+                    m_path = QDir::toNativeSeparators(m_model->filePath(current));
+                m_status->showMessage(Selection());
+            });
 
         const QString start = request.directory.isEmpty() ? QDir::homePath() : request.directory;
         Select(start);
@@ -87,18 +94,14 @@ public:
         }
     }
 
-    QString Selection() const
-    {
-        const QModelIndex i = m_tree->currentIndex();
-        return i.isValid() ? QDir::toNativeSeparators(m_model->filePath(i)) : QString();
-    }
+    QString Selection() const { return m_path; }
 
 private:
     void Select(const QString& path)
     {
         const QModelIndex i = m_model->index(path);
         if (!i.isValid()) return;
-        m_tree->setCurrentIndex(i);
+        Choose(i);
         m_tree->scrollTo(i);
         m_tree->expand(i);
         m_status->showMessage(Selection());
@@ -127,7 +130,7 @@ private:
             dx::ui::ui().message(
                 QStringLiteral("Složku nelze vytvořit: ") + full, dx::ui::MessageKind::Error);
         } else {
-            m_tree->setCurrentIndex(made);
+            Choose(made);
             m_tree->scrollTo(made);
             m_status->showMessage(Selection());
         }
@@ -135,6 +138,17 @@ private:
         m_use->hide();
     }
 
+    // Makes the folder the current and chosen one.
+    void Choose(const QModelIndex& i)
+    {
+        m_selecting = true;
+        m_tree->setCurrentIndex(i);
+        m_selecting = false;
+        m_path = QDir::toNativeSeparators(m_model->filePath(i));
+    }
+
+    QString m_path;
+    bool m_selecting = false;
     QFileSystemModel* m_model = nullptr;
     QTreeView* m_tree = nullptr;
     QLineEdit* m_name = nullptr;
