@@ -16,6 +16,7 @@
 // its own, walking the compartment table from its first row to its end.
 //
 // The unit is copied first: opening it adds the module's link indexes.
+#include "bench/benchfiles.h"
 #include "bench/benchstats.h"
 
 #include "forest/records/records.h"
@@ -32,7 +33,6 @@
 #include "platform/ui/headlessui.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -41,17 +41,6 @@
 #include <vector>
 
 namespace {
-
-void CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
 
 }  // namespace
 
@@ -75,9 +64,9 @@ int main(int argc, char** argv)
         return 2;
     }
     QTemporaryDir tmp;
-    CopyTree(
+    bench::CopyDir(
         root + QStringLiteral("/LHC/") + units.first(), tmp.filePath(QStringLiteral("LHC/") + units.first()));
-    CopyTree(root + QStringLiteral("/CiselLITE"), tmp.filePath(QStringLiteral("CiselLITE")));
+    bench::CopyDir(root + QStringLiteral("/CiselLITE"), tmp.filePath(QStringLiteral("CiselLITE")));
     SetRootDirectory(tmp.path() + QLatin1Char('/'));
     dx::paths::setWritableRoot(tmp.filePath(QStringLiteral("writable")));
     const QString folder = tmp.filePath(QStringLiteral("LHC/") + units.first() + QStringLiteral("/data"));
@@ -140,8 +129,8 @@ int main(int argc, char** argv)
         std::printf("no 1998 copy of the unit under %s/LHC98\n", argv[1]);
         return 0;
     }
-    CopyTree(p98, tmp.filePath(QStringLiteral("LHC98/") + units.first()));
-    CopyTree(root + QStringLiteral("/LHC98/CISELNIK"), tmp.filePath(QStringLiteral("LHC98/CISELNIK")));
+    bench::CopyDir(p98, tmp.filePath(QStringLiteral("LHC98/") + units.first()));
+    bench::CopyDir(root + QStringLiteral("/LHC98/CISELNIK"), tmp.filePath(QStringLiteral("LHC98/CISELNIK")));
     const QString folder98 = tmp.filePath(QStringLiteral("LHC98/") + units.first() + QStringLiteral("/data"));
     TLesniCelek unit98;
     unit98.NajdiTypDatLHP(false, folder98, true, false, true, false);

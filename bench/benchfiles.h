@@ -8,15 +8,19 @@
 
 namespace bench {
 
-// Copies the folder with everything below it into to (made when missing).
+// Copies the folder with everything below it into to (made when missing),
+// replacing the files a copy made before left there.
 inline void CopyDir(const QString& from, const QString& to)
 {
     QDir().mkpath(to);
     for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            CopyDir(f.filePath(), to + QLatin1Char('/') + f.fileName());
-        else
-            QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
+        const QString target = to + QLatin1Char('/') + f.fileName();
+        if (f.isDir()) {
+            CopyDir(f.filePath(), target);
+        } else {
+            QFile::remove(target);
+            QFile::copy(f.filePath(), target);
+        }
     }
 }
 

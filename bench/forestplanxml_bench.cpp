@@ -17,6 +17,7 @@
 // round times both, in turn; the figure is the median of the rounds'
 // ratios. Then the peak resident set of the import at the full size and at
 // a fifth of it, each in a child process of its own.
+#include "bench/benchfiles.h"
 #include "bench/benchproc.h"
 #include "bench/benchsqlite3.h"
 #include "bench/benchstats.h"
@@ -29,7 +30,6 @@
 #include "platform/ui/headlessui.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -45,18 +45,6 @@ namespace {
 
 const char* const kTables[] = {"Oddeleni", "dilec", "porost", "prekryv", "ZvlSt", "bezlesi", "jine_poz",
     "ost_poz", "ps", "etaz", "drevina", "zalesneni", "poskoz"};
-
-void CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::remove(target);
-        QFile::copy(file, target);
-    }
-}
 
 QString Run(const QString& tool, const QStringList& args, const QByteArray& input = {})
 {
@@ -109,7 +97,7 @@ struct TTarget {
 // A copy of the sample's SQLite unit without compartments.
 TTarget EmptyPlan(const QString& root, const QString& unit, const QString& into, const QString& sqlite3)
 {
-    CopyTree(root + QStringLiteral("/LHC/") + unit, into);
+    bench::CopyDir(root + QStringLiteral("/LHC/") + unit, into);
     TTarget t {
         into + QStringLiteral("/data"), into + QStringLiteral("/data/") + unit + QStringLiteral(".s3db")};
     QString wipe;
@@ -160,7 +148,7 @@ int main(int argc, char** argv)
     dx::paths::setWritableRoot(tmp.filePath(QStringLiteral("writable")));
     SetRootDirectory(tmp.filePath(QStringLiteral("root")) + QLatin1Char('/'));
     SetBezDotazuNaAdresar(false);
-    CopyTree(root + QStringLiteral("/CiselLITE"), tmp.filePath(QStringLiteral("root/CiselLITE")));
+    bench::CopyDir(root + QStringLiteral("/CiselLITE"), tmp.filePath(QStringLiteral("root/CiselLITE")));
 
     const QString sample
         = root + QStringLiteral("/LHCXML/") + unit + QLatin1Char('/') + unit + QStringLiteral(".xml");
