@@ -247,6 +247,21 @@ if(DX_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The replays' entry point (cmake/fuzz/replay.cpp), compiled once for every
+# replay, and the precompiled header they reuse. A target's own file only
+# hands its input to the libraries, where the work is done, so in the
+# sanitizer build it is compiled without optimisation, as the tests' files
+# are: half the compile time, and the readers it calls keep theirs.
+if(NOT DX_FUZZ AND NOT TARGET dx_fuzzmain)
+  add_library(dx_fuzzmain STATIC ${PROJECT_SOURCE_DIR}/cmake/fuzz/replay.cpp)
+  target_include_directories(dx_fuzzmain PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(dx_fuzzmain PUBLIC Qt6::Core)
+  target_precompile_headers(dx_fuzzmain PRIVATE <cmake/dx_pch.h>)
+  if(DX_SANITIZE)
+    target_compile_options(dx_fuzzmain PUBLIC -O0)
+  endif()
+endif()
+
 function(dx_fuzz_target)
   cmake_parse_arguments(A "IN_MEMORY" "NAME;FIXTURE" "SOURCES;LINKS;INPUTS;CORPUS;DEFINITIONS;PATHS" ${ARGN})
   set(_paths ${A_PATHS})
@@ -280,8 +295,9 @@ function(dx_fuzz_target)
     list(APPEND A_INPUTS ${_unpacked})
     list(APPEND _fixtures ${A_NAME}_corpus)
   endif()
-  add_executable(${_exe} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz/replay.cpp)
-  target_link_libraries(${_exe} PRIVATE ${A_LINKS})
+  add_executable(${_exe} ${A_SOURCES})
+  target_link_libraries(${_exe} PRIVATE ${A_LINKS} dx_fuzzmain)
+  target_precompile_headers(${_exe} REUSE_FROM dx_fuzzmain)
   target_compile_definitions(${_exe} PRIVATE ${A_DEFINITIONS})
   add_test(NAME ${_exe} COMMAND ${_exe} ${A_INPUTS} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${_exe} PROPERTIES LABELS fuzz ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -6,7 +6,8 @@ Two rules, both checked on every run:
 
 1. A file of a folder library may include (with "...") only headers of its
    own folder and of the project libraries it links, directly or through
-   them; a test file (*_test.cpp, *_test.h) also those its TEST_LINKS bring.
+   them; a test file (*_test.cpp, *_test.h) also those its TEST_LINKS bring
+   and those of the test programs' entry point (platform/testmain).
    The table of libraries is the one the configure step writes (name,
    folder, links, test links; one library a line, tab-separated, lists
    separated by ';').
@@ -73,6 +74,9 @@ THIRD_PARTY_ALLOWED = {
         "folder library",
 }
 SOURCE_SUFFIXES = (".cpp", ".h", ".c", ".hpp", ".cc")
+# The test programs' entry point and checkers, which every test program
+# links: its headers are open to every test file.
+TEST_MAIN = "platform/testmain"
 
 # The seams (rule 4): a folder, the subsystem whose headers its files reach
 # only through a seam, and the seam's folder.
@@ -115,7 +119,7 @@ def check_layers(table, root):
     for name, (folder, links, tests) in sorted(libs.items()):
         own = {folder}
         allowed = own | {libs[n][0] for n in closure(links)}
-        allowed_tests = allowed | {libs[n][0] for n in closure(tests)}
+        allowed_tests = allowed | {libs[n][0] for n in closure(tests)} | {os.path.join(root, TEST_MAIN)}
         for entry in sorted(os.listdir(folder)):
             if not entry.endswith((".cpp", ".h")):
                 continue

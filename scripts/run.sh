@@ -18,6 +18,9 @@ cd "$(dirname "$0")/.."
 . scripts/phases.sh
 bash scripts/install-deps.sh
 dx_phase "installing what is missing"
+# The build's generators run on Debian's python3 and the packages
+# install-deps.sh installed, not on another python3 first on the path.
+export PATH="/usr/bin:$PATH"
 # Optimised like the default build, without debug information: the debug
 # information was a third of the first command's compile time. To debug,
 # configure build/ with -DCMAKE_BUILD_TYPE=RelWithDebInfo or Debug.

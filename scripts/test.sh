@@ -15,6 +15,11 @@ cd "$(dirname "$0")/.."
 . scripts/phases.sh
 bash scripts/install-deps.sh
 dx_phase "installing what is missing"
+# The checkers the tests call are Debian's: python3 with the packages
+# install-deps.sh installed (openpyxl, shapely, numpy), which another
+# python3 first on the path (a version manager's shim, a virtual
+# environment) may lack, and whose shim costs a second at every call.
+export PATH="/usr/bin:$PATH"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDX_SANITIZE=ON -DDX_SHARED_LIBS=ON
 dx_phase "configuring"
 cache_before=$(dx_cache_counts)

@@ -14,6 +14,7 @@
 #include "platform/tables/tables.h"
 #include "platform/workbook/excel.h"
 #include "platform/workbook/reports.h"
+#include "platform/testmain/python.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -346,14 +347,10 @@ for r in range(5, ws.max_row + 1):
     if any(vals):
         print(str(r) + '|' + '|'.join(vals))
 )";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    p.waitForFinished(60000);
-    QStringList lines
-        = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (p.exitCode() != 0)
-        lines.prepend(QStringLiteral("<python failed: ") + QString::fromUtf8(p.readAllStandardError())
-            + QLatin1Char('>'));
+    const dx::testing::TPythonRun p = dx::testing::RunPython(QString::fromUtf8(script), {path}, {}, 60000);
+    QStringList lines = QString::fromUtf8(p.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!p.ok())
+        lines.prepend(QStringLiteral("<python failed: ") + QString::fromUtf8(p.err) + QLatin1Char('>'));
     return lines;
 }
 

@@ -17,6 +17,7 @@
 #include "forest/unit/unitfixture_test.h"
 #include "platform/workbook/excel.h"
 #include "platform/workbook/reports.h"
+#include "platform/testmain/python.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,12 +73,10 @@ for row in ws.iter_rows():
             print('%s_=%s' % (c.coordinate, c.border.bottom.style))
 print('max_row=%d' % ws.max_row)
 )";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kSkript), path});
-    const bool finished = p.waitForFinished(120000);
-    EXPECT_TRUE(finished && p.exitCode() == 0) << QString::fromUtf8(p.readAllStandardError()).toStdString();
+    const dx::testing::TPythonRun p = dx::testing::RunPython(QString::fromUtf8(kSkript), {path});
+    EXPECT_TRUE(p.ok()) << p.err.toStdString();
     TBunky out;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : QString::fromUtf8(p.out).split('\n', Qt::SkipEmptyParts)) {
         const int eq = line.indexOf('=');
         out.insert(line.left(eq), line.mid(eq + 1));
     }

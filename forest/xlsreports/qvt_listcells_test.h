@@ -11,6 +11,7 @@
 #include "platform/ui/headlessui.h"
 #include "platform/workbook/excel.h"
 #include "platform/workbook/reports.h"
+#include "platform/testmain/python.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -82,12 +83,10 @@ for n in wb.defined_names.definedName:
 sys.stdout.write("\n".join(out))
 )PY";
     TPrecteno p;
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kSkript), file});
-    py.waitForFinished(60000);
-    p.chyba = QString::fromUtf8(py.readAllStandardError());
-    if (py.exitStatus() != QProcess::NormalExit || py.exitCode() != 0) return p;
-    for (const QString& line : QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    const dx::testing::TPythonRun py = dx::testing::RunPython(QString::fromUtf8(kSkript), {file}, {}, 60000);
+    p.chyba = QString::fromUtf8(py.err);
+    if (!py.ok()) return p;
+    for (const QString& line : QString::fromUtf8(py.out).split(QLatin1Char('\n'))) {
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.value(0) == QLatin1String("V") && f.size() >= 5) {
             const std::pair<int, int> k {f[1].toInt(), f[2].toInt()};

@@ -12,6 +12,7 @@
 #include "forest/xlsreports/qvtrun.h"
 #include "platform/workbook/excel.h"
 #include "platform/workbook/reports.h"
+#include "platform/testmain/python.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,12 +55,10 @@ for row in ws.iter_rows():
 // The cells of "List1" of the workbook, read by openpyxl.
 TCells ReadCells(const QString& path)
 {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
-    p.waitForFinished(60000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const dx::testing::TPythonRun p = dx::testing::RunPython(QString::fromUtf8(kReader), {path});
+    EXPECT_TRUE(p.ok()) << p.err.toStdString();
     TCells cells;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString& line : QString::fromUtf8(p.out).split(QLatin1Char('\n'))) {
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.size() < 6) continue;
         TCell c;

@@ -11,6 +11,7 @@
 #include "forest/unit/unitfixture_test.h"
 #include "forest/xlsreports/registration.h"
 #include "platform/workbook/excel.h"
+#include "platform/testmain/python.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,14 +64,12 @@ print(json.dumps(out))
 
 QJsonDocument Python(const char* script, const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-        QStringList {QStringLiteral("-c"), QString::fromUtf8(script)} + args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        ADD_FAILURE() << p.readAllStandardError().toStdString();
+    const dx::testing::TPythonRun p = dx::testing::RunPython(QString::fromUtf8(script), args, {}, 600000);
+    if (!p.ok()) {
+        ADD_FAILURE() << p.err.toStdString();
         return {};
     }
-    return QJsonDocument::fromJson(p.readAllStandardOutput());
+    return QJsonDocument::fromJson(p.out);
 }
 
 class ReportHeadings : public SampleUnitTest {

@@ -10,6 +10,7 @@
 #include "forest/unit/unitfixture_test.h"
 #include "platform/workbook/excel.h"
 #include "platform/workbook/reports.h"
+#include "platform/testmain/python.h"
 
 #include <QMap>
 #include <QProcess>
@@ -25,14 +26,10 @@ namespace qvttest {
 // sys.argv[1:]; its standard output. A failure of the script fails the test.
 inline QString RunOpenpyxl(const QString& script, const QStringList& arguments)
 {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-        QStringList {QStringLiteral("-c"), QStringLiteral("import sys, openpyxl\n") + script} + arguments);
-    const bool finished = p.waitForFinished(120000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-        << "python3 with openpyxl failed: " << p.readAllStandardError().toStdString();
-    return out;
+    const dx::testing::TPythonRun p
+        = dx::testing::RunPython(QStringLiteral("import sys, openpyxl\n") + script, arguments);
+    EXPECT_TRUE(p.ok()) << "python3 with openpyxl failed: " << p.err.toStdString();
+    return QString::fromUtf8(p.out);
 }
 
 // A saved sheet as openpyxl reads it: the values by coordinate ("C7"; whole

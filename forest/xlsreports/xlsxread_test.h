@@ -5,6 +5,7 @@
 // turns a report into a PDF whose texts pdftotext finds.
 #include "forest/unit/unitfixture_test.h"
 #include "platform/workbook/excel.h"
+#include "platform/testmain/python.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,14 +54,12 @@ for row in ws.iter_rows():
 print(json.dumps(out))
 )PY";
     TXlsxList list;
-    QProcess p;
-    p.start(
-        QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReader), path, sheet});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        list.error = QString::fromUtf8(p.readAllStandardError());
+    const dx::testing::TPythonRun p = dx::testing::RunPython(QString::fromUtf8(kReader), {path, sheet});
+    if (!p.ok()) {
+        list.error = QString::fromUtf8(p.err);
         return list;
     }
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonObject o = QJsonDocument::fromJson(p.out).object();
     for (const QJsonValue& v : o.value(QStringLiteral("cells")).toArray()) {
         const QJsonArray a = v.toArray();
         list.cells.insert({a[0].toInt(), a[1].toInt()}, a[2].toString());

@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include "platform/testmain/python.h"
 
 using namespace dx::document;
 
@@ -28,13 +29,9 @@ QString LetterTemplate() { return QStringLiteral(DX_DOCUMENT_TEMPLATES "/dopis_v
 // its standard output. A failure of the script fails the test.
 QString RunPython(const QString& script, const QStringList& arguments)
 {
-    QProcess p;
-    p.start(QStringLiteral(DX_PYTHON), QStringList {QStringLiteral("-c"), script} + arguments);
-    const bool finished = p.waitForFinished(60000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-        << "python3 failed: " << p.readAllStandardError().toStdString();
-    return out;
+    const dx::testing::TPythonRun p = dx::testing::RunPython(script, arguments, {}, 60000);
+    EXPECT_TRUE(p.ok()) << "python3 failed: " << p.err.toStdString();
+    return QString::fromUtf8(p.out);
 }
 
 // "name=result" of every text form field and merge field of the document's

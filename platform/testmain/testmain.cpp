@@ -8,6 +8,8 @@
 // compiler cache. Before any static object of the program is made, the
 // program therefore moves into its build folder: the nearest folder above
 // the program that holds CMakeCache.txt.
+#include "platform/testmain/python.h"
+
 #include <QApplication>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -101,6 +103,7 @@ int main(int argc, char** argv)
     SelectPart();
     ::testing::UnitTest::GetInstance()->listeners().Append(new EmptyQueueBeforeEachTest);
     const int status = RUN_ALL_TESTS();
+    dx::testing::StopPython();
     // The pool's idle threads are ended and joined before the leak check
     // at exit stops the program's threads to scan them: a thread ending on
     // its own while it is stopped has crashed that check.

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include "platform/testmain/python.h"
 
 namespace dx::workbook::testing {
 
@@ -15,16 +16,10 @@ inline QString TemplatePath() { return QStringLiteral(DX_WORKBOOK_TEMPLATES "/vz
 // sys.argv[1:]; its standard output. A failure of the script fails the test.
 inline QString RunOpenpyxl(const QString& script, const QStringList& arguments)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(QStringLiteral(DX_PYTHON),
-        QStringList {QStringLiteral("-c"), QStringLiteral("import sys, openpyxl\n") + script} + arguments);
-    const bool finished = p.waitForFinished(120000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-        << "python3 with openpyxl failed: " << err.toStdString();
-    return out;
+    const dx::testing::TPythonRun p
+        = dx::testing::RunPython(QStringLiteral("import sys, openpyxl\n") + script, arguments);
+    EXPECT_TRUE(p.ok()) << "python3 with openpyxl failed: " << p.err.toStdString();
+    return QString::fromUtf8(p.out);
 }
 
 // "coordinate=value" of every non-empty cell of a sheet, one a line, as
