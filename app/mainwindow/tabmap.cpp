@@ -1,8 +1,6 @@
 // The map tab (tabmap.h).
 #include "app/mainwindow/tabmap.h"
 
-#include "app/mainwindow/mapareaeditors.h"
-
 #include "core/text/textutils.h"
 #include "core/tools/world.h"
 #include "core/values/values.h"
