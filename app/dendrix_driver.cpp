@@ -444,6 +444,19 @@ void Vypis(TFVyrWie& w, QTextStream& log)
     }
 }
 
+// What a control shows: an edit's or a list's text, a box's state, a
+// label's or a button's caption; none for another kind of control.
+std::optional<QString> Hodnota(QWidget* prvek)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(prvek)) return e->text();
+    if (auto* b = qobject_cast<QComboBox*>(prvek)) return b->currentText();
+    if (auto* c = qobject_cast<QCheckBox*>(prvek))
+        return c->isChecked() ? QStringLiteral("ano") : QStringLiteral("ne");
+    if (auto* l = qobject_cast<QLabel*>(prvek)) return l->text();
+    if (auto* t = qobject_cast<QAbstractButton*>(prvek)) return t->text();
+    return std::nullopt;
+}
+
 // Clicks an item of a combo box as a person would: the box opens its list,
 // the item is clicked in it.
 bool Volba(QComboBox* box, const QString& text, QTextStream& log)
@@ -558,6 +571,16 @@ bool DialogStep(QWidget* dialog, const QString& line, QTextStream& log)
         Settle();
         return dialog->grab().save(words.mid(1).join(QLatin1Char(' ')), "PNG");
     }
+    if (cmd == QLatin1String("hodnota") && words.size() == 2) {
+        QWidget* prvek = Control<QWidget>(dialog, name, log);
+        const std::optional<QString> text = Hodnota(prvek);
+        if (!text) {
+            if (prvek) log << "prvek " << name << " nemá hodnotu" << Qt::endl;
+            return false;
+        }
+        log << "hodnota v okně " << name << ": " << *text << Qt::endl;
+        return true;
+    }
     if (cmd == QLatin1String("radek") && words.size() >= 4)
         return Radek(Control<TStringGridMuj>(dialog, name, log), name, words[2].toInt(),
             words.mid(3).join(QLatin1Char(' ')), log);
@@ -668,7 +691,11 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         return Volba(qobject_cast<QComboBox*>(Member(w, words[1])), rest(2), log);
     if ((cmd == QLatin1String("mapa") || cmd == QLatin1String("bod")) && words.size() == 5) {
         const std::optional<QPoint> p = BodSkupiny(w, words.mid(1), log);
-        if (!p) return false;
+        if (!p) {
+            // Only told: a stand group out of view has no point to click.
+            if (cmd == QLatin1String("bod")) log << "bod " << words.mid(1).join(u' ') << ": není" << Qt::endl;
+            return cmd == QLatin1String("bod") && Mapa(w);
+        }
         QWidget* obraz = Mapa(w)->MapFrame()->ImageWidget();
         const QPoint vOkne = obraz->mapTo(&w, *p);
         log << "bod " << words.mid(1).join(u' ') << ": " << vOkne.x() << " " << vOkne.y() << Qt::endl;
@@ -738,8 +765,17 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         for (int i = 0; i < vrstva->Count(); ++i) {
             TElement* prvek = vrstva->Get(i);
             auto* linie = dynamic_cast<TPolyElement*>(prvek);
-            if (auto* objekt = dynamic_cast<TGeometryElement*>(prvek))
-                linie = dynamic_cast<TPolyElement*>(objekt->GetGeometry());
+            TElement* tvar = prvek;
+            if (auto* objekt = dynamic_cast<TGeometryElement*>(prvek)) {
+                tvar = objekt->GetGeometry();
+                linie = dynamic_cast<TPolyElement*>(tvar);
+            }
+            // An area made of lines: its outer ring as a plain area's.
+            std::unique_ptr<TAreaElement> prosta;
+            if (auto* zLinii = dynamic_cast<TPolyLineAreaElement*>(tvar)) {
+                prosta.reset(zLinii->CreateAreaElement());
+                linie = prosta.get();
+            }
             if (!linie) continue;
             QStringList body;
             for (const TDoubleCoord& c : linie->CoordsView())
@@ -790,23 +826,12 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         return true;
     }
     if (cmd == QLatin1String("hodnota") && words.size() == 2) {
-        QWidget* prvek = Member(w, words[1]);
-        QString text;
-        if (auto* e = qobject_cast<QLineEdit*>(prvek))
-            text = e->text();
-        else if (auto* b = qobject_cast<QComboBox*>(prvek))
-            text = b->currentText();
-        else if (auto* c = qobject_cast<QCheckBox*>(prvek))
-            text = c->isChecked() ? QStringLiteral("ano") : QStringLiteral("ne");
-        else if (auto* l = qobject_cast<QLabel*>(prvek))
-            text = l->text();
-        else if (auto* t = qobject_cast<QAbstractButton*>(prvek))
-            text = t->text();
-        else {
+        const std::optional<QString> text = Hodnota(Member(w, words[1]));
+        if (!text) {
             log << "prvek " << words[1] << " nemá hodnotu" << Qt::endl;
             return false;
         }
-        log << "hodnota " << words[1] << ": " << text << Qt::endl;
+        log << "hodnota " << words[1] << ": " << *text << Qt::endl;
         return true;
     }
     if (cmd == QLatin1String("soubory") && words.size() == 3) {

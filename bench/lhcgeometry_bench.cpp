@@ -18,18 +18,22 @@
 //     given to their shapes, then TVyrovnani_ZAK_DET over the whole model;
 //     the peer: sqlite3 summing the stand groups' areas per stand in one
 //     GROUP BY over the same database, its start included.
+// Beside them, the unit's parcel model of its owners is made as the sample
+// project's is (BuildParcelModelOfOwners over the unit opened from the
+// plan's folder), timed on its own.
 // Alternating rounds give one ratio each; the figure is the median.
 //
 //   bench_lhcgeometry <plan.s3db of the large unit> <work folder> [rounds] [python3]
+#include "app/modules/modules.h"
 #include "bench/benchproc.h"
 #include "bench/benchstats.h"
 #include "core/model/messages.h"
-#include "core/registration.h"
-#include "core/stream/registration.h"
 #include "core/tools/world.h"
+#include "forest/storage/settings.h"
+#include "forest/unit/lesnicelek.h"
 #include "gis/cadastre/forest/balancing.h"
 #include "gis/cadastre/forest/lhcgeometry.h"
-#include "gis/cadastre/forest/registration.h"
+#include "gis/cadastre/parcels/unitparcels.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/collections.h"
@@ -37,16 +41,21 @@
 #include "gis/mapcsv/wktcsv.h"
 #include "gis/topology/areabuild.h"
 #include "gis/units/forestmodel.h"
-#include "gis/units/registration.h"
+#include "gis/units/parcels.h"
+#include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -286,6 +295,41 @@ int Balance(Round& r, const std::string& plan, int* missing)
     return balance.OE() ? balance.OE()->Count() : -1;
 }
 
+// The parcel model of the unit's owners, made as mkproject makes the
+// sample project's: the unit opened from the plan's folder (the data root
+// three folders up), its stand groups read through its cadastres by
+// owners.
+struct Parcels {
+    TUnitParcelModel made;
+    int areas = 0;
+};
+
+bool BuildParcels(const std::string& plan, Parcels& out)
+{
+    const QFileInfo file(QString::fromStdString(plan));
+    const QString unitData = file.absolutePath();
+    QDir root(unitData);
+    if (!root.cdUp() || !root.cdUp() || !root.cdUp()) return false;
+    // Whatever opening the unit writes for itself goes to a folder of its
+    // own, not into the root.
+    QTemporaryDir writable;
+    dx::paths::setWritableRoot(writable.path());
+    SetRootDirectory(root.absolutePath() + QLatin1Char('/'));
+    SetBezDotazuNaAdresar(false);
+    TOwnerEntity data;
+    {
+        TLesniCelek source;
+        source.NajdiTypDatLHP(false, unitData, true, false, true, false);
+        source.nactiPrvniOddeleni();
+        out.made = BuildParcelModelOfOwners(source, data);
+    }
+    out.areas = out.made.Model ? out.made.Model->Count() : 0;
+    data.FreeAll();
+    DrainEngineMessages();
+    dx::paths::setWritableRoot(QString());
+    return out.made.Model && out.made.Parts > 0;
+}
+
 double RunPeer(const std::string& command)
 {
     const double start = bench::ChildCpuMs();
@@ -327,10 +371,7 @@ int main(int argc, char** argv)
         }
     }
 
-    RegisterCoreClasses();
-    RegisterStreamClasses();
-    RegisterUnitClasses();
-    RegisterCadastreForestClasses();
+    RegisterProgramModules();
     auto world = std::make_unique<TWorld>();
     world->Install();
     dx::ui::HeadlessUi ui;
@@ -338,6 +379,7 @@ int main(int argc, char** argv)
     dx::ui::ScopedUi scoped(ui);
 
     bench::Rounds geometry, balancing;
+    std::vector<double> parcelMs;
     long peakKb = 0;
     for (int i = 0; i < rounds; ++i) {
         auto r = std::make_unique<Round>();
@@ -383,11 +425,25 @@ int main(int argc, char** argv)
         std::printf("round %d, balancing: ours %.0f ms (%d stands set aside, %d without a plan area), "
                     "sqlite3 %.0f ms (%ld stands)\n",
             i + 1, oursMs, aside, missing, peerMs, peerRows);
+
+        Parcels parcels;
+        bool made = false;
+        parcelMs.push_back(bench::TimeCpuMs([&] { made = BuildParcels(plan, parcels); }));
+        if (!made) {
+            std::fprintf(stderr, "the parcel model of the owners was not made\n");
+            return 1;
+        }
+        std::printf("round %d, parcel model of the owners: %.0f ms (%d cadastral areas, %d parts, %d stand "
+                    "groups left out)\n",
+            i + 1, parcelMs.back(), parcels.areas, parcels.made.Parts, parcels.made.LeftOut);
     }
     bench::PrintRoundsAgainst(
         "forest-unit geometry of the large unit, ours / shapely (CPU)", geometry, "ours", "shapely");
     bench::PrintRoundsAgainst(
         "balancing of the large unit, ours / sqlite3 GROUP BY (CPU)", balancing, "ours", "sqlite3");
     std::printf("  peak resident set of the geometry: %ld MB above the start\n", peakKb / 1024);
+    std::sort(parcelMs.begin(), parcelMs.end());
+    std::printf("  parcel model of the owners: %.0f ms CPU (median of %zu rounds)\n",
+        parcelMs[parcelMs.size() / 2], parcelMs.size());
     return 0;
 }

@@ -231,6 +231,8 @@ TKartaMapa::TKartaMapa(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabGraph"
     notes->Name = QStringLiteral("NoteEditorAction");
     notes->Caption = QStringLiteral("Poznámky");
     notes->Hint = QStringLiteral("Poznámky v mapě");
+    // The area editors that file into the unit's models.
+    AddAreaEditorActions(m_akce->list);
     m_kavra->SetKavraActionList(&m_akce->list);
     m_cbVyrez = Najdi<QComboBox>("cbVyrez");
     m_cbScale = Najdi<QComboBox>("cbScale");
@@ -482,6 +484,28 @@ void TKartaMapa::PripojUdalosti()
         connect(a, &QAction::triggered, this, [this, tif] { ExportVyrezu(tif); });
     }
     ToolButton("b_Rastry")->setMenu(exporty);
+    // The area button's drop-down picks the editor of harvest areas, parcel
+    // parts or stand groups, which then takes the map's clicks.
+    auto* plochy = new QMenu(this);
+    plochy->setObjectName(QStringLiteral("AreaPopupMenu"));
+    plochy->setToolTipsVisible(true);
+    for (const TAreaEditorItem& item : AreaEditorItems()) {
+        TKavraAction* action = m_akce->list.FindAction(QLatin1String(item.name));
+        QAction* a = plochy->addAction(QString::fromUtf8(item.caption));
+        a->setObjectName(QLatin1String(item.name));
+        a->setEnabled(action && action->Enabled);
+        if (!a->isEnabled()) a->setToolTip(QString::fromUtf8(kNastroj));
+        connect(a, &QAction::triggered, this, [this, action] {
+            QToolButton* b = ToolButton("b_AreaEdit");
+            for (const TTlacitkoListy& o : kLista)
+                if (o.akce && ToolButton(o.jmeno) != b) ToolButton(o.jmeno)->setChecked(false);
+            b->setChecked(true);
+            if (action) action->Execute();
+            Popisek("l_Comment")->setText(action ? action->Caption : QString());
+        });
+    }
+    ToolButton("b_AreaEdit")->setMenu(plochy);
+    ToolButton("b_AreaEdit")->setPopupMode(QToolButton::MenuButtonPopup);
     ToolButton("b_Rastry")->setPopupMode(QToolButton::MenuButtonPopup);
     m_cbMaps->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_cbMaps, &QWidget::customContextMenuRequested, this,

@@ -145,49 +145,50 @@ void TVyrovnani_ZAK_DET::ProcessPorost(Tgis_Porost* stand)
     // without a shape of its own.
     if (OutOfTolerance(official, stand->GetPlocha())) OE()->AddAndUpdateRect(stand);
 
-    const std::vector<TAreaElement*> parts = StandGroupParts(stand);
+    std::vector<TDrawnPart> parts;
     double drawnSum = 0;
-    for (TAreaElement* part : parts) {
+    for (TAreaElement* part : StandGroupParts(stand)) {
         const double drawn = part->Area();
         part->SetFixedArea(FillVymeraByPlocha ? Round(drawn / 10000.0) : 0.0);
         part->SetFixedAreaIndex(IndexAt(stand, part->AbsRefX(), part->AbsRefY()));
         drawnSum += drawn;
+        parts.push_back({part, drawn});
     }
     if (official == 0) return;
     Distribute(parts, official, drawnSum);
 }
 
-void TVyrovnani_ZAK_DET::Distribute(const std::vector<TAreaElement*>& parts, double official, double drawnSum)
+void TVyrovnani_ZAK_DET::Distribute(const std::vector<TDrawnPart>& parts, double official, double drawnSum)
 {
     // Nothing drawn to share the official area by.
     if (parts.empty() || drawnSum <= 0) return;
-    std::vector<TAreaElement*> largest;
+    std::vector<const TDrawnPart*> largest;
     double fixedSum = 0;
-    for (TAreaElement* part : parts) {
-        const double drawn = part->Area();
-        const double fixed = Round(drawn * official / drawnSum);
-        part->SetFixedArea(fixed);
+    for (const TDrawnPart& part : parts) {
+        const double fixed = Round(part.drawn * official / drawnSum);
+        part.area->SetFixedArea(fixed);
         fixedSum += fixed;
         // Before the first listed part that is smaller; six at most.
         auto at = largest.begin();
-        while (at != largest.end() && (*at)->Area() >= drawn) ++at;
-        largest.insert(at, part);
+        while (at != largest.end() && (*at)->drawn >= part.drawn) ++at;
+        largest.insert(at, &part);
         if (largest.size() > 6) largest.pop_back();
     }
     const double difference = Round(official - fixedSum);
     if (difference == 0) return;
     double listedSum = 0;
-    for (TAreaElement* part : largest) listedSum += part->Area();
+    for (const TDrawnPart* part : largest) listedSum += part->drawn;
     double remainder = difference;
     if (listedSum > 0) {
-        for (TAreaElement* part : largest) {
-            const double share = Round(part->Area() * difference / listedSum);
-            part->SetFixedArea(Round(part->GetFixedArea() + share));
+        for (const TDrawnPart* part : largest) {
+            const double share = Round(part->drawn * difference / listedSum);
+            part->area->SetFixedArea(Round(part->area->GetFixedArea() + share));
             remainder -= share;
         }
     }
     remainder = Round(remainder);
-    if (remainder != 0) largest.front()->SetFixedArea(Round(largest.front()->GetFixedArea() + remainder));
+    TAreaElement* first = largest.front()->area;
+    if (remainder != 0) first->SetFixedArea(Round(first->GetFixedArea() + remainder));
 }
 
 void TVyrovnani_ZAK_DET::ProcessPorostByGeometry(Tgis_Porost* stand)
@@ -203,14 +204,15 @@ void TVyrovnani_ZAK_DET::ProcessPorostByGeometry(Tgis_Porost* stand)
     for (TAreaElement* zone : PartsOf(stand->GetGeometry())) {
         const double official = zone->GetFixedArea();
         if (OutOfTolerance(official, zone->Area() / 10000.0)) OE()->AddAndUpdateRect(zone);
-        std::vector<TAreaElement*> parts;
+        std::vector<TDrawnPart> parts;
         double drawnSum = 0;
         for (TAreaElement* part : groupParts) {
             if (!zone->XYIsInside(part->AbsRefX(), part->AbsRefY())) continue;
             part->SetFixedArea(0);
             part->SetFixedAreaIndex(zone->GetFixedAreaIndex());
-            drawnSum += part->Area();
-            parts.push_back(part);
+            const double drawn = part->Area();
+            drawnSum += drawn;
+            parts.push_back({part, drawn});
         }
         if (official == 0) continue;
         Distribute(parts, official, drawnSum);

@@ -39,8 +39,14 @@ public:
 
 private:
     double Round(double value);
+    // An area part with its drawn area, measured once: a part made of lines
+    // assembles its ring for every measure.
+    struct TDrawnPart {
+        TAreaElement* area;
+        double drawn;
+    };
     // The fixed areas of the parts by their drawn areas, adding up to the
     // official area (steps after the first pass).
-    void Distribute(const std::vector<TAreaElement*>& parts, double official, double drawnSum);
+    void Distribute(const std::vector<TDrawnPart>& parts, double official, double drawnSum);
     quint32 m_oe = 0;
 };

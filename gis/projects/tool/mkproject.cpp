@@ -324,7 +324,23 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
     auto* rasters = new TRasterCollection();
     rasters->SetName(QStringLiteral("RAS_LET"));
     layers->AddElement(rasters);
-    EnterClassLayers(data, EnterStandGroups(forest, unitNumber, polygons, attributes), maps);
+    // The layers the map tab's area editors file into, empty: harvest
+    // areas and parcel parts.
+    auto* harvest = new TAreaCollection();
+    harvest->SetName(QStringLiteral("ARE_TEZ"));
+    layers->AddElement(harvest);
+    auto* parcelParts = new TGeometryElementCollection();
+    parcelParts->SetName(QStringLiteral("ARE_PAR"));
+    layers->AddElement(parcelParts);
+    const std::vector<Tgis_PorostniSkupina*> groups
+        = EnterStandGroups(forest, unitNumber, polygons, attributes);
+    // Every stand group in one layer of "DATA", which those editors take
+    // their stand groups from.
+    auto* standGroups = new TInterpretLayer();
+    standGroups->SetName(QStringLiteral("ARE_DET"));
+    for (Tgis_PorostniSkupina* group : groups) standGroups->AddAndUpdateRect(group);
+    data->AddElement(standGroups);
+    EnterClassLayers(data, groups, maps);
 
     const QString registryFile = root + QStringLiteral("STORE/PROJECTS.kvr");
     std::unique_ptr<TElement> loaded;

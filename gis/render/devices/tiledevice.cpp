@@ -149,6 +149,18 @@ TTileDevice::~TTileDevice() = default;
 
 TDevice* TTileDevice::Device() const { return dynamic_cast<TDevice*>(ElementFromHandle(m_target)); }
 
+qint64 TTileDevice::TileBudget()
+{
+    if (MemoryBudget <= 0) return TileMemoryBudget(this);
+    TMemoryElement memory;
+    bool critical = false;
+    const qint64 budget = TileMemoryBudget(MemoryBudget, memory.Status(), critical);
+    if (critical)
+        PostTextMsg(tm_AddToProtocol,
+            QStringLiteral("TILE... Zoufale kritický stav paměti ... uvolněte místo na swapovacím disku!"));
+    return budget;
+}
+
 QImage* TTileDevice::NewTileBitmap(qint32 width, qint32 height)
 {
     if (width <= 0 || height <= 0) return nullptr;
@@ -196,7 +208,7 @@ void TTileDevice::SetDevice(TDevice* device)
     if (width <= 0 || height <= 0) return;
     m_tilesCount = 1;
     qint32 h = height;
-    const qint64 budget = TileMemoryBudget(this);
+    const qint64 budget = TileBudget();
     if (budget > 0)
         while (qint64(width) * h * 3 > budget && h > 1) {
             h = Half(h);
@@ -358,7 +370,7 @@ void TTransparentTileDevice::SetDevice(TDevice* device)
         columns *= 2;
     }
     while (kMaxBitmapBytes / (qint64(m_tileX) * 3) < m_tileY) halveLarger();
-    const qint64 budget = TileMemoryBudget(this);
+    const qint64 budget = TileBudget();
     if (budget > 0)
         while (qint64(m_tileY) * m_tileX * 3 > budget / 2 && (m_tileX > 1 || m_tileY > 1)) halveLarger();
     QImage* bitmap = nullptr;

@@ -93,7 +93,14 @@ public:
     virtual void ReFreshDevice();
     virtual void NextTile();
 
+    // The bytes this device's tile bitmaps may take (0: MEMORY_TILE of the
+    // system register or the default), bounded as TileMemoryBudget bounds
+    // the configured amount; read when the tiles are laid out.
+    qint64 MemoryBudget = 0;
+
 protected:
+    // The budget the tiles are laid out by.
+    qint64 TileBudget();
     // A tile bitmap of that size, or none when the system refuses it.
     static QImage* NewTileBitmap(qint32 width, qint32 height);
     // Makes the bitmap the tile, with a page of its size at the target's

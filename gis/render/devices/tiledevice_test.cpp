@@ -264,6 +264,33 @@ TEST(TransparentTileDevice, GridsWithinScanLinesAndCopiesEachTileWithItsSize)
     }
 }
 
+// A device given a budget of its own lays its tiles out by it, bounded as
+// the configured amount is; 0 goes back to the configuration.
+TEST(TransparentTileDevice, OwnBudgetBoundsBothBitmaps)
+{
+    RegisterDeviceClasses();
+    FixedMemory memory(4000000000u);
+    for (const auto& [budget, bound] : std::vector<std::pair<qint64, qint64>> {
+             {kMinimumTileBudget, kMinimumTileBudget},
+             {1000, kMinimumTileBudget},
+             {6000000, 6000000},
+             {0, kDefaultTileBudget},
+         }) {
+        TCopyTarget target(20000, 20000);
+        TTransparentTileDevice tiles;
+        tiles.MemoryBudget = budget;
+        tiles.SetDevice(&target);
+        ASSERT_NE(tiles.Bitmap(), nullptr) << budget;
+        const qint64 bitmaps = 2 * qint64(tiles.Bitmap()->width()) * tiles.Bitmap()->height() * 3;
+        EXPECT_LE(bitmaps, bound) << budget;
+        EXPECT_GT(bitmaps, bound / 4) << budget << ": the tiles are no smaller than they need be";
+        qint64 covered = 0;
+        for (const TileRecord& t : tiles.Tiles()) covered += qint64(t.TileX) * t.TileY;
+        EXPECT_EQ(covered, qint64(20000) * 20000) << budget;
+        tiles.SetDevice(nullptr);
+    }
+}
+
 TEST(TransparentTileDevice, TilesCoverAPageExactly)
 {
     RegisterDeviceClasses();

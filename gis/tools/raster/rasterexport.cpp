@@ -3,6 +3,7 @@
 #include "core/model/registry.h"
 #include "gis/geometry/page.h"
 #include "gis/geometry/rectentity.h"
+#include "gis/render/devices/tiledevice.h"
 #include "gis/render/universal.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/savefile.h"
@@ -397,6 +398,8 @@ void TRasTest::DoIt()
     StartProgress(QStringLiteral("Export rastru ") + FileName, 0, 1);
     ProcessPendingMessages();
     const TDoubleRect rect = ExportRect(screen);
+    TTileDevice* tiles = renderer->TileDevice();
+    const qint64 tileBudget = tiles->MemoryBudget;
     auto device = std::make_unique<TTopRaster_Device>();
     device->RAS_FileName = FileName;
     device->RAS_X1 = -rect.MaxY;
@@ -423,11 +426,17 @@ void TRasTest::DoIt()
         device->Reset();
         renderer->SetDevice(device.get());
         renderer->SetTile(true);
+        // The export's tiles are the smallest the tile device lays out, so
+        // that the two tile bitmaps take less than the raster strips'
+        // budget: the window can be far larger than what the screen is
+        // tiled for.
+        tiles->MemoryBudget = kMinimumTileBudget;
         renderer->DoIt();
         device->Close();
     } catch (const std::exception& e) {
         Report(QString::fromUtf8(e.what()));
     }
+    tiles->MemoryBudget = tileBudget;
     renderer->SetTile(false);
     renderer->SetDevice(screen);
     device.reset();

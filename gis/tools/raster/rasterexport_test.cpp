@@ -9,6 +9,7 @@
 
 #include "gis/tools/raster/rastertools_test.h"
 
+#include "gis/render/devices/tiledevice.h"
 #include "gis/render/interpretscript.h"
 #include "gis/render/raster/rasterinterprets.h"
 #include "gis/render/universal.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace dx::raster::test;
@@ -110,6 +112,52 @@ TEST_F(ExportTest, ARectangleBecomesAGeoTiffWithItsWorldFileAndTheMapsPixels)
     EXPECT_EQ(OutFiles(), (QStringList {QStringLiteral("export.tfw"), QStringLiteral("export.tif")}));
     EXPECT_EQ(
         PixelsOf(file, Path(QStringLiteral("e.ppm"))).bytes, SourceCut(1050, 2100, 1250, 2250, 200, 150));
+}
+
+// The renderer's tile device, remembering the largest tile bitmap it had.
+class TMeasuredTiles : public TTransparentTileDevice {
+public:
+    void SetDevice(TDevice* device) override
+    {
+        TTransparentTileDevice::SetDevice(device);
+        Note();
+    }
+    void NextTile() override
+    {
+        TTransparentTileDevice::NextTile();
+        Note();
+    }
+    void Note()
+    {
+        if (const QImage* b = Bitmap()) largest = std::max(largest, qint64(b->width()) * b->height() * 3);
+    }
+    qint64 largest = 0;
+};
+
+// A window far larger than the screen's tiles: the export draws it in the
+// smallest tiles, its two bitmaps within that budget, and the pixels are
+// still gdal_translate's; the renderer's tiles keep their own budget.
+TEST_F(ExportTest, ALargeWindowIsDrawnInTilesOfTheSmallestBudget)
+{
+    auto* tiles = new TMeasuredTiles();
+    renderer->SetTileDevice(tiles);
+    auto e = RasterExport(QStringLiteral("large.tif"));
+    e->ByModel = true;
+    e->ExactSize = true;
+    e->SetInput(Window({1000, 2050, 1300, 2300}));
+    e->PixelSizeH = 0.25;
+    e->PixelSizeV = 0.25;
+    e->DoIt();
+    EXPECT_TRUE(ui.texts(dx::ui::Interaction::Kind::Message).isEmpty())
+        << ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(renderer->TileDevice(), tiles);
+    EXPECT_EQ(tiles->MemoryBudget, 0) << "the screen's tiles keep the configured budget";
+    EXPECT_GT(tiles->largest, 0);
+    EXPECT_LE(2 * tiles->largest, kMinimumTileBudget);
+    const QString file = out + QStringLiteral("/large.tif");
+    EXPECT_EQ(GdalInfo(file).value(QStringLiteral("size")).toArray(), (QJsonArray {1200, 1000}));
+    EXPECT_EQ(
+        PixelsOf(file, Path(QStringLiteral("l.ppm"))).bytes, SourceCut(1000, 2050, 1300, 2300, 1200, 1000));
 }
 
 TEST_F(ExportTest, AnOddNumberOfPixelsIsPlacedWhereItsPixelsShowTheMap)
