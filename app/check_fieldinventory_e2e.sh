@@ -23,7 +23,7 @@ set -u
 dendrix=$1 mkcatalogue=$2 data=$3 work=$4 unit=$5
 source "$(dirname "$0")/e2e_common.sh"
 command -v sqlite3 >/dev/null || { echo "SKIP: sqlite3 is not installed"; exit 77; }
-python3 -c "import openpyxl" 2>/dev/null || { echo "SKIP: python3-openpyxl is not installed"; exit 77; }
+/usr/bin/python3 -c "import openpyxl" 2>/dev/null || { echo "SKIP: python3-openpyxl is not installed"; exit 77; }
 e2e_copy_root
 
 # The inventory: management groups (HOS, area, stock now), their species
@@ -101,7 +101,7 @@ n=$(png colours "$work/fieldinventory.png") || fail "cannot read fieldinventory.
 # cells FILE: every non-empty cell of the sheet "List1" as "row col value",
 # numbers written as texts read as numbers with two decimals.
 cells() {
-  python3 - "$1" <<'PY'
+  /usr/bin/python3 - "$1" <<'PY'
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1])["List1"]
 for row in ws.iter_rows():
@@ -118,59 +118,66 @@ for row in ws.iter_rows():
 PY
 }
 # expect FILE: the cells of the workbook that stdin names ("row col value")
-# are in it, each with that value.
+# are in it, each with that value (run in this shell, so that a failure
+# ends the test).
 expect() {
   local file=$1 have
   [ -f "$file" ] || fail "no workbook $file"
   have=$(cells "$file") || fail "openpyxl cannot read $file"
+  local n=0
   while read -r r c v; do
     [ -z "$r" ] && continue
+    n=$((n + 1))
     grep -qxF "$r $c $v" <<<"$have" || fail "$(basename "$file"): cell ($r, $c) is not $v: $(grep "^$r $c " <<<"$have")"
   done
+  [ $n -gt 0 ] || fail "sqlite3 gave no cells to compare with $(basename "$file")"
 }
-num() { awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^-?[0-9.]+$/) $i = sprintf("%.2f", $i); print }'; }
+# num: the value of each "row col value" line with two decimals when it is
+# a number.
+num() { awk '{ v = $3; for (i = 4; i <= NF; i++) v = v " " $i; if (v ~ /^-?[0-9.]+$/) v = sprintf("%.2f", v); print $1, $2, v }'; }
 
 check_reports() {
   local hos
   for hos in $(q "select hos from hos order by ord"); do
     # Diameter classes and species of the group.
-    { echo "5 6 $(echo "$hos" | num)"
-      q "select 13 + ord, 2, tlt from tlt where hos = '$hos'
+    expect "$out/3ePilTloustTrid$hos.xlsx" < <(
+      q "select 5, 6, '$hos'
+         union all select 13 + ord, 2, tlt from tlt where hos = '$hos'
          union all select 13 + ord, 3, txt from tlt where hos = '$hos'
          union all select 13 + ord, 4, km from tlt where hos = '$hos'
-         union all select 13 + ord, 5, zas from tlt where hos = '$hos'" | tr '|' ' ' | num
-    } | expect "$out/3ePilTloustTrid$hos.xlsx"
-    { echo "5 5 $(echo "$hos" | num)"
-      q "select 13 + ord, 2, naz from drh where hos = '$hos'
+         union all select 13 + ord, 5, zas from tlt where hos = '$hos'" | tr '|' ' ' | num)
+    expect "$out/3dPilDreviny$hos.xlsx" < <(
+      q "select 5, 5, '$hos'
+         union all select 13 + ord, 2, naz from drh where hos = '$hos'
          union all select 13 + ord, 3, km from drh where hos = '$hos'
          union all select 13 + ord, 4, zas from drh where hos = '$hos'
          union all select 13 + ord, 5, zast from drh where hos = '$hos'
          union all select 50, 4, total(zas * jehl) from drh where hos = '$hos'
          union all select 51, 4, total(zas * (1 - jehl)) from drh where hos = '$hos'
-         union all select 52, 4, total(zas) from drh where hos = '$hos'" | tr '|' ' ' | num
-    } | expect "$out/3dPilDreviny$hos.xlsx"
+         union all select 52, 4, total(zas) from drh where hos = '$hos'" | tr '|' ' ' | num)
   done
   # The groups: code, category, area, conifer, broadleaved and total stock.
   local cat="case when cast(h.hos as integer) in (3, 5) then '32f' when cast(h.hos as integer) = 11 then '21a' else '32d' end"
   local sums="(select total(zas * jehl) from drh d where d.hos = h.hos) as jehl,
               (select total(zas * (1 - jehl)) from drh d where d.hos = h.hos) as list"
-  q "select 11 + ord, 2, hos from hos h
-     union all select 11 + ord, 3, $cat from hos h
-     union all select 11 + ord, 4, hos_v from hos h
-     union all select 11 + ord, 5, jehl from (select ord, $sums from hos h)
-     union all select 11 + ord, 6, list from (select ord, $sums from hos h)
-     union all select 11 + ord, 7, jehl + list from (select ord, $sums from hos h)" | tr '|' ' ' | num \
-    | expect "$out/4bHospSkup.xlsx"
+  expect "$out/4bHospSkup.xlsx" < <(
+    q "select 11 + ord, 2, hos from hos h
+       union all select 11 + ord, 3, $cat from hos h
+       union all select 11 + ord, 4, hos_v from hos h
+       union all select 11 + ord, 5, jehl from (select ord, $sums from hos h)
+       union all select 11 + ord, 6, list from (select ord, $sums from hos h)
+       union all select 11 + ord, 7, jehl + list from (select ord, $sums from hos h)" | tr '|' ' ' | num)
   # The categories: commercial (below 20), protection (20 to 29), special
   # purpose (30 and above), by the number of the group's category code.
   local n="case when cast(h.hos as integer) = 11 then 21 else 32 end"
-  q "with g as (select h.*, $n as n, $sums from hos h),
-          k(r, lo, hi) as (values (13, 0, 19), (14, 20, 29), (15, 30, 99))
-     select r, 3, (select total(hos_v) from g where n between lo and hi) from k
-     union all select r, 4, (select total(jehl) from g where n between lo and hi) from k
-     union all select r, 5, (select total(list) from g where n between lo and hi) from k
-     union all select r, 6, (select total(inv_zas_souc_cel) from g where n between lo and hi) from k" \
-    | tr '|' ' ' | num | expect "$out/5KtgTvar.xlsx"
+  expect "$out/5KtgTvar.xlsx" < <(
+    q "with g as (select h.*, $n as n, $sums from hos h),
+            k(r, lo, hi) as (values (13, 0, 19), (14, 20, 29), (15, 30, 99))
+       select r, 3, (select total(hos_v) from g where n between lo and hi) from k
+       union all select r, 4, (select total(jehl) from g where n between lo and hi) from k
+       union all select r, 5, (select total(list) from g where n between lo and hi) from k
+       union all select r, 6, (select total(inv_zas_souc_cel) from g where n between lo and hi) from k" \
+      | tr '|' ' ' | num)
 }
 check_reports
 files=$(sed -n 's/^soubory \*\.xlsx: //p' "$work/log.txt")
