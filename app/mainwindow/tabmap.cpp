@@ -128,12 +128,17 @@ const TTlacitkoListy kLista[] = {
 // The first button of the tool bar's second row.
 const char* const kDruhaRadaOd = "ToolButton14";
 
-// The commands of the tab that stay greyed, with the reason they say: the
-// engine tools or the installation's parts they would run are not there.
-const char* const kUzivatelskaData = "Uživatelské linie a plochy zatím nelze kreslit ani upravovat, "
-                                     "a tak ani jejich další funkce nejsou k dispozici.";
-const char* const kKatastry = "Katastrální mapy zatím nelze nahrát ani nastavit.";
-const char* const kVrstvy = "Přesuny a kopírování vrstev mapy zatím nejsou k dispozici.";
+// The commands of the tab that stay greyed, with the reason they say: each
+// runs an engine script of the installation ("VIRERA\...") that the
+// installation does not have, or needs what such a script would load.
+const char* const kUzivatelskaData = "Další funkce uživatelských linií a ploch spouštějí skripty instalace "
+                                     "(VIRERA\\USR_Dialog.oil, FreeUserLines.oil, FreeUserData.oil, "
+                                     "USR_DefProps.oil), které instalace nemá.";
+const char* const kKatastry
+    = "Katastrální mapy nahrávají a nastavují skripty instalace (VIRERA\\Katastr_Load "
+      "AllForView.oil, Katastr_Dialog.oil), které instalace nemá.";
+const char* const kVrstvy = "Přesuny a kopírování vrstev mapy spouští skript instalace VIRERA\\MapSetup.oil, "
+                            "který instalace nemá.";
 const char* const kNastroj = "Tento nástroj zatím není k dispozici.";
 const std::pair<const char*, const char*> kNedostupne[] = {
     {"b_EditUtils", kUzivatelskaData},
@@ -144,7 +149,7 @@ const std::pair<const char*, const char*> kNedostupne[] = {
     {"Dalkomplikovanfunkcemapyjakopesunyakoprovnvrstev1", kVrstvy},
     {"b_KUveVyrezu", kKatastry},
     {"b_ParcelySetup", kKatastry},
-    // Without cadastral maps the map holds no parcel to pick.
+    // Without cadastral maps loaded the map holds no parcel to pick.
     {"b_SelectPar", kKatastry},
 };
 

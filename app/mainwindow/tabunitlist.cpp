@@ -11,6 +11,7 @@
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 #include "forest/unit/unitsource.h"
+#include "gis/component/fieldinventory.h"
 #include "gui/grids/combos.h"
 #include "gui/grids/recordgrid.h"
 #include "platform/errors/exception.h"
@@ -48,6 +49,9 @@ const TRadekRozlozeni kSeznamCelku[] = {
     {Tlacitko, "b_RemoveGraphic", "GroupButLHC", "Odpoj grafiku LHC", {8, 326, 210, 27}, kSkryty},
     {Popis, "Label15", "GroupButLHC", "LHC seřazeno dle", {8, 361, 0, 0}},
     {Vyber, "CbTridLHC", "GroupButLHC", "", {8, 379, 210, 22}, 0, nullptr, "náhodně|dle názvu|dle čísla"},
+    {Tlacitko, "Button22", "GroupButLHC", "PIL Dolvin", {8, 414, 210, 27}, kSkryty},
+    {Tlacitko, "Button23", "GroupButLHC", "PIL Norvak", {8, 445, 210, 27}, kSkryty},
+    {Tlacitko, "Button24", "GroupButLHC", "PIL Dolvin pok", {8, 476, 210, 27}, kSkryty},
 };
 
 const QString kNajdiSpolecnePomy
@@ -144,6 +148,9 @@ TKartaSeznamCelku::TKartaSeznamCelku(TKontextKarty& k, QWidget* parent)
         {"ButZobrAdr", &TKartaSeznamCelku::ButZobrAdrClick},
         {"ButZmenSpolPom", &TKartaSeznamCelku::ButZmenSpolPomClick},
         {"ButHorTel", &TKartaSeznamCelku::ButHorTelClick},
+        {"Button22", &TKartaSeznamCelku::Button22Click},
+        {"Button23", &TKartaSeznamCelku::Button23Click},
+        {"Button24", &TKartaSeznamCelku::Button24Click},
     };
     for (const auto& [name, handler] : buttons)
         if (QPushButton* button = Tlacitko(name)) connect(button, &QPushButton::clicked, this, handler);
@@ -199,13 +206,37 @@ void TKartaSeznamCelku::ButUpravLHCClick() { ZviditelniTlacitka(); }
 void TKartaSeznamCelku::ZviditelniTlacitka()
 {
     for (const char* name : {"b_RemoveGraphic", "ButPripLHC", "ButOdpLHC", "ButObnov", "ButZmenMapu",
-             "ButZmenVrs", "ButZmenSpolPom", "ButZobrAdr", "ButOraQVT"})
+             "ButZmenVrs", "ButZmenSpolPom", "ButZobrAdr", "ButOraQVT", "Button22", "Button23", "Button24"})
         if (QPushButton* b = Tlacitko(name)) b->setVisible(b->isHidden());
     QPushButton* zobrAdr = Tlacitko("ButZobrAdr");
     if (QPushButton* uprav = Tlacitko("ButUpravLHC"))
         uprav->setText(zobrAdr && !zobrAdr->isHidden() ? QStringLiteral("Neumožnit úpravy")
                                                        : QStringLiteral("Možnost úprav"));
 }
+
+void TKartaSeznamCelku::SpustPil(dx::component::TFieldInventoryCommand command)
+{
+    // The exchange file is asked for; the reports go into "vypocty" of the
+    // data root the program works on.
+    const QString root = GetRootDirectory().isEmpty() ? GetExeDir() : GetRootDirectory();
+    const std::optional<QString> file
+        = dx::ui::ui().chooseFile(QStringLiteral("Vyber XML soubor PIL"), root, QStringLiteral("*.xml"));
+    if (!file || file->trimmed().isEmpty()) return;
+    Kontext().creaShowSpPracuj();
+    QCoreApplication::processEvents();
+    try {
+        dx::component::RunFieldInventory(command, *file, root);
+    } catch (const std::exception& e) {
+        Kontext().FSpPracujUkonci();
+        dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
+        return;
+    }
+    Kontext().FSpPracujUkonci();
+}
+
+void TKartaSeznamCelku::Button22Click() { SpustPil(dx::component::TFieldInventoryCommand::Dolvin); }
+void TKartaSeznamCelku::Button23Click() { SpustPil(dx::component::TFieldInventoryCommand::Norvak); }
+void TKartaSeznamCelku::Button24Click() { SpustPil(dx::component::TFieldInventoryCommand::DolvinTrial); }
 
 void TKartaSeznamCelku::UkazUpravy()
 {

@@ -3,10 +3,12 @@
 // program knows, and its commands: adding a unit from its data folder,
 // removing one from the list, reading the list again, the state
 // enterprise's units, the order of the list, the folders shown, the shared
-// auxiliary folder and the hot line. The tab works over the narrow context
-// (tabcontext.h): the list, the connected unit, and the few requests to the
-// window (give up the connected unit, take a new one, refresh, wait).
+// auxiliary folder, the hot line and the field-inventory commands. The tab
+// works over the narrow context (tabcontext.h): the list, the connected
+// unit, and the few requests to the window (give up the connected unit,
+// take a new one, refresh, wait).
 #include "app/mainwindow/tabs.h"
+#include "gis/component/fieldinventory.h"
 
 class QComboBox;
 class QPushButton;
@@ -30,6 +32,12 @@ public:
     void ButZobrAdrClick();
     void ButZmenSpolPomClick();
     void ButHorTelClick();
+    // The field-inventory commands: an exchange file chosen by the user is
+    // read ("PIL Dolvin" then writes its four reports, "PIL Dolvin pok"
+    // only reads, "PIL Norvak" reads the national-park edition's records).
+    void Button22Click();
+    void Button23Click();
+    void Button24Click();
 
     // Leaving the tab connects the unit of the selected item (a list
     // without units keeps the user here, with the editing commands shown);
@@ -71,5 +79,6 @@ public:
     TStringGridMuj* Grid() const;
 
 private:
+    void SpustPil(dx::component::TFieldInventoryCommand command);
     TpolozkaSeznamuCelkuMN* Seznam() const { return Kontext().SeznamCelku(); }
 };

@@ -1,5 +1,7 @@
 #include "gis/controlsex/viewcontrols.h"
 
+#include "gis/controlsex/pageforms.h"
+
 #include "core/model/entity.h"
 #include "core/model/registry.h"
 #include "platform/ui/userinteraction.h"
@@ -23,6 +25,24 @@ template <class T, class F> void BoolField(TClassBuilder<T>& b, const char* name
         [field](T* t, bool v) { t->*field = v; });
 }
 
+TTreeViewPartMaker& TreeMaker()
+{
+    static TTreeViewPartMaker maker;
+    return maker;
+}
+
+TListViewPartMaker& ListMaker()
+{
+    static TListViewPartMaker maker;
+    return maker;
+}
+
+// The view's control, when it has one, shows the view again.
+void ShowChanges(TControlTool& tool)
+{
+    if (auto* part = dynamic_cast<TViewControlPart*>(tool.Control())) part->Rebuild();
+}
+
 template <class T, class F> void IntField(TClassBuilder<T>& b, const char* name, qint32 F::*field)
 {
     b.prop(
@@ -30,6 +50,12 @@ template <class T, class F> void IntField(TClassBuilder<T>& b, const char* name,
         [field](T* t, qint32 v) { t->*field = v; });
 }
 }  // namespace
+
+void SetViewControlMakers(TTreeViewPartMaker tree, TListViewPartMaker list)
+{
+    TreeMaker() = std::move(tree);
+    ListMaker() = std::move(list);
+}
 
 // ---------------------------------------------------------------- TKavra_TreeView
 
@@ -51,6 +77,8 @@ void TKavra_TreeView::DescribeClass(TClassBuilder<TKavra_TreeView>& b)
 }
 
 TKavra_TreeView::~TKavra_TreeView() { ClearNodes(); }
+
+TWindowPart* TKavra_TreeView::CreateControl() { return TreeMaker() ? TreeMaker()(*this) : nullptr; }
 
 void TKavra_TreeView::ClearNodes()
 {
@@ -101,11 +129,13 @@ void TKavra_TreeView::SetInput(TElement* e)
     TKavraControlTool::SetInput(e);
     if (!e) {
         ClearNodes();
+        ShowChanges(*this);
         return;
     }
     TNode* root = AddChild(nullptr, e);
     AddPlaceholder(root);
     Select(root);
+    ShowChanges(*this);
 }
 
 void TKavra_TreeView::Expand(TNode* node)
@@ -118,10 +148,12 @@ void TKavra_TreeView::Expand(TNode* node)
     if (ShowOwners) {
         if (dynamic_cast<TEnvelopeEntity*>(e)) return;
         for (int i = 1; i < e->GetOwnersCount(); ++i) AddPlaceholder(AddChild(node, e->GetOwnerEntity(i)));
+        ShowChanges(*this);
         return;
     }
     if (auto* entity = dynamic_cast<TEntity*>(e))
         for (int i = 1; i < entity->Count(); ++i) AddPlaceholder(AddChild(node, entity->Get(i)));
+    ShowChanges(*this);
 }
 
 void TKavra_TreeView::Collapse(TNode* node)
@@ -137,6 +169,7 @@ void TKavra_TreeView::Collapse(TNode* node)
     node->expanded = false;
     node->children.clear();
     AddPlaceholder(node);
+    ShowChanges(*this);
 }
 
 void TKavra_TreeView::Select(TNode* node)
@@ -215,6 +248,7 @@ void TKavra_TreeView::SetCheck(bool v)
     } catch (const std::exception&) {
         dx::ui::ui().message(QStringLiteral("TreeView hyba!"));
     }
+    ShowChanges(*this);
     TElement* now = m_selected ? m_selected->Element() : nullptr;
     if (now != SelectedElement()) {
         m_selectedElement = ElementHandle(now);
@@ -302,6 +336,8 @@ void TKavra_ListView::DescribeClass(TClassBuilder<TKavra_ListView>& b)
     b.readOnly("ActualColumn", [](C* t) { return static_cast<TElement*>(t->ActualColumn()); }).never();
 }
 
+TWindowPart* TKavra_ListView::CreateControl() { return ListMaker() ? ListMaker()(*this) : nullptr; }
+
 TKavra_ListColumns* TKavra_ListView::Columns()
 {
     if (auto* held = dynamic_cast<TKavra_ListColumns*>(ElementFromHandle(m_columnsEntity))) return held;
@@ -332,6 +368,7 @@ void TKavra_ListView::SetInput(TElement* e)
     auto* entity = dynamic_cast<TEntity*>(e);
     if (!entity) {
         m_ignoreChanges = false;
+        ShowChanges(*this);
         return;
     }
     TKavra_ListColumns* columns = Columns();
@@ -366,6 +403,7 @@ void TKavra_ListView::SetInput(TElement* e)
         m_items.push_back(item);
     }
     m_ignoreChanges = false;
+    ShowChanges(*this);
 }
 
 void TKavra_ListView::SelectItem(int index)
@@ -408,12 +446,12 @@ void TKavra_ListView::ColumnClick(int column)
 void TKavra_ListView::SetSelectedElement(TElement* e)
 {
     m_selected = -1;
-    if (!e) return;
-    for (size_t i = 0; i < m_items.size(); ++i)
+    for (size_t i = 0; e && i < m_items.size(); ++i)
         if (ElementFromHandle(m_items[i].element) == e) {
             m_selected = int(i);
-            return;
+            break;
         }
+    ShowChanges(*this);
 }
 
 TElement* TKavra_ListView::ChangedElement() const { return ElementFromHandle(m_changed); }
@@ -421,12 +459,14 @@ TElement* TKavra_ListView::ChangedElement() const { return ElementFromHandle(m_c
 void TKavra_ListView::SetCheckAll(bool v)
 {
     for (int i = 0; i < int(m_items.size()); ++i) SetItemChecked(i, v);
+    ShowChanges(*this);
 }
 
 void TKavra_ListView::SetOnColumnClickScript(const QString& v)
 {
     m_onColumnClickScript = v;
     m_columnsClickable = !v.isEmpty();
+    ShowChanges(*this);
 }
 
 TKavra_ListColumn* TKavra_ListView::ActualColumn() const
@@ -440,4 +480,5 @@ void RegisterViewControlClasses()
     RegisterKavraClass<TKavra_ListView>();
     RegisterKavraClass<TKavra_ListColumn>();
     RegisterKavraClass<TKavra_ListColumns>();
+    RegisterPageFormClasses();
 }

@@ -8,18 +8,39 @@
 // check boxes bound to a Boolean property. Both keep what they show as
 // plain data (the nodes, the rows and columns), which a window draws and
 // changes through the calls below; their scripts are posted as message 112.
+// The widgets are the window layer's: it installs the makers of their
+// window parts (SetViewControlMakers), and without them the views have no
+// control and keep their data alone.
 #include "gis/controls/controlelements.h"
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+class TKavra_TreeView;
+class TKavra_ListView;
+
+// The control of a tree or list view, told when what the view holds has
+// changed; it tells the view what the user does through the view's calls.
+class TViewControlPart : public TWindowPart {
+public:
+    // Shows the view's nodes or rows again (at once or when the events of
+    // the moment are done).
+    virtual void Rebuild() = 0;
+};
+using TTreeViewPartMaker = std::function<TViewControlPart*(TKavra_TreeView&)>;
+using TListViewPartMaker = std::function<TViewControlPart*(TKavra_ListView&)>;
+// Installs the makers (empty: none); the windowed program calls it.
+void SetViewControlMakers(TTreeViewPartMaker tree, TListViewPartMaker list);
 
 class TKavra_TreeView : public TKavraControlTool {
     KAVRA_CLASS(TKavra_TreeView, TKavraControlTool)
 public:
     static void DescribeClass(TClassBuilder<TKavra_TreeView>& b);
     ~TKavra_TreeView() override;
+    TWindowPart* CreateControl() override;
 
     struct TNode {
         quint32 element = 0;  // by reference number: a freed one reads as none
@@ -99,6 +120,7 @@ class TKavra_ListView : public TKavraControlTool {
     KAVRA_CLASS(TKavra_ListView, TKavraControlTool)
 public:
     static void DescribeClass(TClassBuilder<TKavra_ListView>& b);
+    TWindowPart* CreateControl() override;
 
     struct TItem {
         quint32 element = 0;

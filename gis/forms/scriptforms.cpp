@@ -5,6 +5,7 @@
 #include "gis/forms/textforms.h"
 
 #include "core/tools/tool.h"
+#include "gis/controlsex/viewcontrols.h"
 #include "gis/tools/interaction.h"
 
 #include <QButtonGroup>
@@ -34,6 +35,8 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -1011,6 +1014,176 @@ public:
     void SetProgress(int v) override { setValue(std::clamp(v, minimum(), maximum())); }
 };
 
+// ---------------------------------------------------------------- tree and list views
+
+// What the tree and list views share: what the view holds is shown again
+// once the events of the moment are done (a view changed from inside a
+// handler of its own widget never loses the item that handler holds), and
+// nothing the widget reports while it is refilled reaches the view.
+template <class Part> class TQtViewWidget : public TQtPart<QTreeWidget, TViewControlPart> {
+public:
+    void Rebuild() override
+    {
+        if (m_pending) return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            m_filling = true;
+            Fill();
+            m_filling = false;
+        });
+    }
+    // Fills the widget from the view at once (the pending refill, if any,
+    // finds nothing new).
+    void FillNow()
+    {
+        m_filling = true;
+        Fill();
+        m_filling = false;
+    }
+
+protected:
+    virtual void Fill() = 0;
+    bool m_filling = false;
+
+private:
+    bool m_pending = false;
+};
+
+// The tree view: one item a node, its element's node kept with it; an item
+// whose node can open shows its button; opening, closing and choosing an
+// item go to the view.
+class TQtTreeView : public TQtViewWidget<TKavra_TreeView> {
+public:
+    explicit TQtTreeView(TKavra_TreeView& view) : m_view(view)
+    {
+        setHeaderHidden(true);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        // The selection stays visible when the tree loses the focus.
+        QPalette p = palette();
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+            p.color(QPalette::Active, QPalette::HighlightedText));
+        setPalette(p);
+        connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+            if (!m_filling) m_view.Expand(NodeOf(item));
+        });
+        connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+            if (!m_filling) m_view.Collapse(NodeOf(item));
+        });
+        connect(
+            this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                if (!m_filling) m_view.Select(NodeOf(item));
+            });
+    }
+
+protected:
+    void Fill() override
+    {
+        clear();
+        QTreeWidgetItem* current = nullptr;
+        for (const auto& root : m_view.Roots()) {
+            auto* item = new QTreeWidgetItem(this);
+            Add(item, root.get(), current);
+        }
+        // Opened after all are made: opening makes no node here.
+        std::function<void(QTreeWidgetItem*)> open = [&](QTreeWidgetItem* item) {
+            if (NodeOf(item) && NodeOf(item)->expanded) item->setExpanded(true);
+            for (int i = 0; i < item->childCount(); ++i) open(item->child(i));
+        };
+        for (int i = 0; i < topLevelItemCount(); ++i) open(topLevelItem(i));
+        setCurrentItem(current);
+    }
+
+private:
+    static TKavra_TreeView::TNode* NodeOf(QTreeWidgetItem* item)
+    {
+        return item ? static_cast<TKavra_TreeView::TNode*>(item->data(0, Qt::UserRole).value<void*>())
+                    : nullptr;
+    }
+    void Add(QTreeWidgetItem* item, TKavra_TreeView::TNode* node, QTreeWidgetItem*& current)
+    {
+        item->setText(0, node->text);
+        item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(node)));
+        if (node == m_view.SelectedNode()) current = item;
+        if (!node->expanded) {
+            // A closed node's placeholder is not shown; its button is.
+            item->setChildIndicatorPolicy(TKavra_TreeView::HasButton(node)
+                    ? QTreeWidgetItem::ShowIndicator
+                    : QTreeWidgetItem::DontShowIndicator);
+            return;
+        }
+        for (const auto& child : node->children) Add(new QTreeWidgetItem(item), child.get(), current);
+    }
+
+    TKavra_TreeView& m_view;
+};
+
+// The list view: the view's columns and rows, check boxes when it has
+// them; choosing, clicking and ticking an item and clicking a column's
+// header go to the view.
+class TQtListView : public TQtViewWidget<TKavra_ListView> {
+public:
+    explicit TQtListView(TKavra_ListView& view) : m_view(view)
+    {
+        setRootIsDecorated(false);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        QPalette p = palette();
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+            p.color(QPalette::Active, QPalette::HighlightedText));
+        setPalette(p);
+        connect(
+            this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                if (!m_filling) m_view.SelectItem(item ? indexOfTopLevelItem(item) : -1);
+            });
+        connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
+            if (!m_filling) m_view.Click();
+        });
+        connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+            if (m_filling || column != 0 || !m_view.CheckBoxes) return;
+            m_view.SetItemChecked(indexOfTopLevelItem(item), item->checkState(0) == Qt::Checked);
+        });
+        connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+            if (!m_filling && m_view.ColumnsClickable()) m_view.ColumnClick(column);
+        });
+    }
+
+protected:
+    void Fill() override
+    {
+        clear();
+        const auto& columns = m_view.ListColumns();
+        setColumnCount(std::max<int>(1, int(columns.size())));
+        QStringList captions;
+        for (const auto& c : columns) captions << c.caption;
+        setHeaderLabels(captions);
+        header()->setSectionsClickable(m_view.ColumnsClickable());
+        for (const auto& it : m_view.Items()) {
+            auto* item = new QTreeWidgetItem(this);
+            item->setText(0, it.caption);
+            for (int c = 0; c < it.subItems.size(); ++c) item->setText(c + 1, it.subItems[c]);
+            Qt::ItemFlags flags = item->flags();
+            if (m_view.CheckBoxes) {
+                flags |= Qt::ItemIsUserCheckable;
+                item->setCheckState(0, it.checked ? Qt::Checked : Qt::Unchecked);
+            }
+            if (!m_view.ReadOnly) flags |= Qt::ItemIsEditable;
+            item->setFlags(flags);
+        }
+        for (int c = 0; c < int(columns.size()); ++c) {
+            if (columns[size_t(c)].width > 0)
+                setColumnWidth(c, columns[size_t(c)].width);
+            else
+                resizeColumnToContents(c);
+        }
+        setCurrentItem(topLevelItem(m_view.SelectedIndex()));
+    }
+
+private:
+    TKavra_ListView& m_view;
+};
+
 class TQtScriptFormFactory : public TScriptFormFactory {
 public:
     std::unique_ptr<TDialogForm> CreateDialogForm() override { return std::make_unique<TQtDialogForm>(); }
@@ -1070,6 +1243,8 @@ void InstallScriptForms()
 {
     static TQtScriptFormFactory factory;
     SetScriptFormFactory(&factory);
+    SetViewControlMakers([](TKavra_TreeView& v) -> TViewControlPart* { return new TQtTreeView(v); },
+        [](TKavra_ListView& v) -> TViewControlPart* { return new TQtListView(v); });
     InstallProjectForms();
     InstallTextForms();
     InstallConditionFilterWindow();

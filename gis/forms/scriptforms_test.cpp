@@ -8,12 +8,14 @@
 #include "gis/controls/controlelements.h"
 #include "gis/controls/kavradialog.h"
 #include "gis/controls/registration.h"
+#include "gis/controlsex/viewcontrols.h"
 #include "gis/tools/tooltest_test.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -23,6 +25,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -34,11 +37,13 @@ protected:
     {
         ToolsTest::SetUp();
         RegisterControlClasses();
+        RegisterViewControlClasses();
         InstallScriptForms();
     }
     void TearDown() override
     {
         SetScriptFormFactory(nullptr);
+        SetViewControlMakers(nullptr, nullptr);
         ToolsTest::TearDown();
     }
     template <class T> T* Make(const char* name)
@@ -244,6 +249,103 @@ TEST_F(FormsTest, ListsShowTheirElementsAndReportTheUsersChoice)
     DrainEngineMessages();
     EXPECT_TRUE(main->scripts.contains("vyber.oil"));
     EXPECT_TRUE(main->scripts.contains("zaskrtnuti.oil"));
+    world->WorkPlace()->FreeElement(dialog);
+}
+
+// The tree and list views in a dialog, used by a person: the tree's root
+// opened and closed by the keys, a child chosen; the list's rows and
+// columns as the view holds them, a row ticked, a column's header clicked,
+// a row chosen; each reaches the view and posts its script, and filling by
+// the script posts nothing.
+TEST_F(FormsTest, TreeAndListViewsShowTheirElementsAndTellWhatTheUserDid)
+{
+    auto* entity = new TStringListElement();
+    entity->SetName("dreviny");
+    entity->AddNameString("SM", "smrk");
+    entity->AddNameString("BK", "buk");
+    entity->AddNameString("JD", "jedle");
+    world->WorkPlace()->AddElement(entity);
+    auto* dialog = Make<TKavraDialog>("Pohledy");
+    auto* tree = new TKavra_TreeView();
+    auto* list = new TKavra_ListView();
+    dialog->AddTool(tree);
+    dialog->AddTool(list);
+    for (auto* view : std::initializer_list<TKavraControlTool*> {tree, list}) {
+        view->SetPropertyStringByName("Width", "200");
+        view->SetPropertyStringByName("Height", "120");
+    }
+    list->SetPropertyStringByName("Top", "130");
+    tree->OnSelectScript = "strom.oil";
+    tree->SetInput(entity);
+    list->Columns()->NextColumnName("Hodnota");
+    list->Columns()->LastColumn()->PropertyName = "Value";
+    list->CheckBoxes = true;
+    list->CheckByProperty = false;
+    list->AutoSort = true;
+    list->OnChangeScript = "zmena.oil";
+    list->OnSelectScript = "radek.oil";
+    list->SetOnColumnClickScript("sloupec.oil");
+    list->SetInput(entity);
+    QTest::qWait(0);
+
+    auto* treeWidget = dynamic_cast<QTreeWidget*>(tree->Control());
+    auto* listWidget = dynamic_cast<QTreeWidget*>(list->Control());
+    ASSERT_NE(treeWidget, nullptr);
+    ASSERT_NE(listWidget, nullptr);
+    ASSERT_EQ(treeWidget->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = treeWidget->topLevelItem(0);
+    EXPECT_EQ(root->text(0), "dreviny");
+    EXPECT_EQ(root->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(root->childCount(), 0);
+    EXPECT_EQ(treeWidget->currentItem(), root);
+    ASSERT_EQ(listWidget->topLevelItemCount(), 3);
+    EXPECT_EQ(listWidget->headerItem()->text(0), "Name");
+    EXPECT_EQ(listWidget->headerItem()->text(1), "Hodnota");
+    EXPECT_EQ(listWidget->topLevelItem(1)->text(0), "BK");
+    EXPECT_EQ(listWidget->topLevelItem(1)->text(1), "buk");
+    EXPECT_EQ(listWidget->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    DrainEngineMessages();
+    main->scripts.clear();
+
+    Run(dialog, [&](QDialog& d) {
+        // The tree: Right opens the root, Down chooses its second child.
+        treeWidget->setFocus();
+        QTest::keyClick(treeWidget, Qt::Key_Right);
+        QTest::qWait(0);
+        ASSERT_EQ(treeWidget->topLevelItem(0)->childCount(), 3);
+        EXPECT_EQ(treeWidget->topLevelItem(0)->child(2)->text(0), "JD");
+        QTest::keyClick(treeWidget, Qt::Key_Down);
+        QTest::keyClick(treeWidget, Qt::Key_Down);
+        // The list: the first row ticked, the value column's header
+        // clicked, the last row chosen.
+        QTreeWidgetItem* first = listWidget->topLevelItem(0);
+        first->setCheckState(0, Qt::Checked);
+        const QRect section(listWidget->header()->sectionViewportPosition(1), 0,
+            listWidget->header()->sectionSize(1), listWidget->header()->height());
+        QTest::mouseClick(listWidget->header()->viewport(), Qt::LeftButton, {}, section.center());
+        listWidget->setFocus();
+        listWidget->setCurrentItem(listWidget->topLevelItem(2));
+        d.accept();
+    });
+    EXPECT_EQ(tree->SelectedElement(), entity->Get(1));
+    EXPECT_EQ(tree->SelectedPath(), "dreviny.BK");
+    EXPECT_EQ(list->ChangedElement(), entity->Get(0));
+    EXPECT_TRUE(list->ChangedIsChecked());
+    EXPECT_EQ(list->ActualColumn(), list->Columns()->Column(0));
+    EXPECT_EQ(list->SortByIndex, 0);
+    EXPECT_EQ(list->SelectedElement(), entity->Get(2));
+    DrainEngineMessages();
+    for (const char* script : {"strom.oil", "zmena.oil", "sloupec.oil", "radek.oil"})
+        EXPECT_TRUE(main->scripts.contains(script)) << script;
+
+    // Closing the root by the keys drops its level; the view shows it so.
+    treeWidget->setCurrentItem(treeWidget->topLevelItem(0));
+    QTest::keyClick(treeWidget, Qt::Key_Left);
+    QTest::qWait(0);
+    ASSERT_EQ(tree->Roots().size(), 1u);
+    EXPECT_FALSE(tree->Roots().front()->expanded);
+    EXPECT_EQ(treeWidget->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(treeWidget->topLevelItem(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
     world->WorkPlace()->FreeElement(dialog);
 }
 

@@ -190,6 +190,12 @@ void TGeometryElementCollection::DescribeClass(TClassBuilder<TGeometryElementCol
         "UseSymbol", [](C* c) { return c->UseSymbol; }, [](C* c, bool v) { c->UseSymbol = v; });
     b.prop(
         "Temporary", [](C* c) { return c->Temporary; }, [](C* c, bool v) { c->Temporary = v; });
+    b.prop(
+         "BlockName", [](C* c) { return c->BlockName; }, [](C* c, const QString& v) { c->BlockName = v; })
+        .storedIf(&C::HasBlockName);
+    b.prop(
+         "TYPE", [](C* c) { return c->TYPE; }, [](C* c, const QString& v) { c->TYPE = v; })
+        .storedIf(&C::HasTYPE);
 }
 
 TElement* TGeometryElementCollection::FindElementByUUID(const QString& uuid)

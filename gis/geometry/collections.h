@@ -90,6 +90,13 @@ public:
     qint32 Symbol = 0;
     bool UseSymbol = false;
     bool Temporary = false;
+    // The Orvik block a layer was read from (its directory) and the kind of
+    // its objects there ("PNT", "LIN", "ARE", "TXT", "LINSYM"); saved only
+    // when set.
+    QString BlockName;
+    QString TYPE;
+    bool HasBlockName() const { return !BlockName.isEmpty(); }
+    bool HasTYPE() const { return !TYPE.isEmpty(); }
 
 private:
     TDeletedRecords m_deleted;

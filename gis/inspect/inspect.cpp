@@ -3,6 +3,8 @@
 #include "core/model/entity.h"
 #include "core/model/properties.h"
 #include "core/model/registry.h"
+#include "core/tools/technology.h"
+#include "core/tools/world.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,22 @@ KAVRA_IMPLEMENT(TExplorer, "Explorer")
 KAVRA_IMPLEMENT(TObjectPropertyEditor, "Explorer")
 
 namespace {
+
+// The message on which a map tool draws its view again (all of it when
+// the message carries no element).
+constexpr int kReViewMessage = 34;
+
+// Every tool of the main tool is asked to draw again; the map views do,
+// the others let the message pass.
+void ReViewAll(TElement& sender)
+{
+    TWorld* world = World();
+    TTechnology* main = world ? world->MainTool() : nullptr;
+    if (!main) return;
+    for (int i = 0; i < main->ToolCount(); ++i)
+        if (TTool* tool = main->Tool(i); tool && tool != &sender)
+            sender.PostMsg(kReViewMessage, tool, nullptr, false);
+}
 
 TExplorerViewMaker& ExplorerMaker()
 {
@@ -284,6 +302,9 @@ void TObjectPropertyEditor::EditRow(int page, int row, const QString& text)
     }
     try {
         SetPublishedPropText(input, name, text);
+        // What the element looks like may have changed with the value (a
+        // colour, a symbol, a layer's visibility): the views draw again.
+        ReViewAll(*this);
     } catch (const std::exception& e) {
         dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
     }

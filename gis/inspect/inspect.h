@@ -134,7 +134,8 @@ public:
     void FillGrids();
     // The user's edit of a row (double click or Enter): the first row of
     // a page changes nothing; an object property that holds an element
-    // opens an editor on it; any other is set from the text. The pages are
+    // opens an editor on it; any other is set from the text, and every tool
+    // of the main tool is told to draw its view again (34). The pages are
     // filled again.
     void EditRow(int page, int row, const QString& text);
     // The buttons "Model", "Zobraz" and "Vlastníci".

@@ -154,8 +154,24 @@ public:
     virtual void RebuildMenuBar() = 0;
 };
 
-// The kinds of window a form tool makes.
-enum class TFormKind { Plain, ControlGroup, Extended, Dialog, Graphic };
+// The kinds of window a form tool makes. A Page window is a plain window
+// that is also a TPageControlHost.
+enum class TFormKind { Plain, ControlGroup, Extended, Dialog, Graphic, Page };
+
+// A window or frame holding one page control that fills it; each page is a
+// tab sheet, a windowed part in which the controls of its page are shown.
+class TPageControlHost {
+public:
+    virtual ~TPageControlHost() = default;
+    virtual int PageCount() const = 0;
+    virtual int ActivePageIndex() const = 0;
+    virtual void SetActivePageIndex(int index) = 0;
+    // A new last page of that component name and caption, owned by the
+    // host (freed with it).
+    virtual TWindowPart* AddPage(const QString& componentName, const QString& caption) = 0;
+    // The caption of a page of the host; nothing for another part.
+    virtual void SetPageCaption(TWindowPart* page, const QString& caption) = 0;
+};
 
 class TToolWindowFactory {
 public:
@@ -165,6 +181,9 @@ public:
     virtual std::unique_ptr<TToolForm> CreateForm(TFormKind kind) = 0;
     // A new frame without owner.
     virtual std::unique_ptr<TWindowPart> CreateFrame() = 0;
+    // A new frame without owner that is also a TPageControlHost; none when
+    // the factory has none.
+    virtual std::unique_ptr<TWindowPart> CreatePageFrame() { return nullptr; }
 };
 
 // The installed factory, or none.

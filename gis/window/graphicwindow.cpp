@@ -756,6 +756,10 @@ public:
     {
         return m_previous ? m_previous->CreateFrame() : nullptr;
     }
+    std::unique_ptr<TWindowPart> CreatePageFrame() override
+    {
+        return m_previous ? m_previous->CreatePageFrame() : nullptr;
+    }
 
 private:
     TToolWindowFactory* m_previous;

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -836,6 +837,67 @@ void TKavraQtFrame::resizeEvent(QResizeEvent* event)
     LayOutChildren(this, event->oldSize());
 }
 
+// ---- the page controls
+
+TKavraQtTabSheet::TKavraQtTabSheet(TWindowPart* host) { m_host.reset(host); }
+
+TQtPageControl::TQtPageControl(QWidget* parent, TWindowPart* host)
+    : m_tabs(new QTabWidget(parent)), m_host(host)
+{
+    m_tabs->setObjectName(QStringLiteral("PageControl"));
+}
+
+void TQtPageControl::Fill(const QRect& rect) { m_tabs->setGeometry(rect); }
+
+int TQtPageControl::PageCount() const { return m_tabs->count(); }
+
+int TQtPageControl::ActivePageIndex() const { return m_tabs->currentIndex(); }
+
+void TQtPageControl::SetActivePageIndex(int index)
+{
+    if (index >= 0 && index < m_tabs->count()) m_tabs->setCurrentIndex(index);
+}
+
+TWindowPart* TQtPageControl::AddPage(const QString& componentName, const QString& caption)
+{
+    auto* sheet = new TKavraQtTabSheet(m_host);
+    sheet->setObjectName(componentName);
+    m_tabs->addTab(sheet, caption);
+    return sheet;
+}
+
+void TQtPageControl::SetPageCaption(TWindowPart* page, const QString& caption)
+{
+    const int index = m_tabs->indexOf(dynamic_cast<QWidget*>(page));
+    if (index >= 0) m_tabs->setTabText(index, caption);
+}
+
+TKAVRAPage_Form::TKAVRAPage_Form() : TQtPageControl(this, this)
+{
+    setWindowTitle(QStringLiteral("KAVRAPage_Form"));
+    setObjectName(QStringLiteral("KAVRAPage_Form"));
+    Fill(rect());
+}
+
+void TKAVRAPage_Form::resizeEvent(QResizeEvent* event)
+{
+    TKAVRAForm::resizeEvent(event);
+    Fill(rect());
+}
+
+TKavraPage_Frame::TKavraPage_Frame() : TQtPageControl(this, this)
+{
+    setObjectName(QStringLiteral("KavraPage_Frame"));
+    resize(320, 240);
+    Fill(rect());
+}
+
+void TKavraPage_Frame::resizeEvent(QResizeEvent* event)
+{
+    TKavraQtFrame::resizeEvent(event);
+    Fill(rect());
+}
+
 // ---- the installer
 
 namespace {
@@ -852,11 +914,14 @@ public:
             return std::make_unique<TControlGroupForm>();
         case TFormKind::Extended:
             return std::make_unique<TExtendedKAVRA_Form>();
+        case TFormKind::Page:
+            return std::make_unique<TKAVRAPage_Form>();
         default:
             return m_previous ? m_previous->CreateForm(kind) : nullptr;
         }
     }
     std::unique_ptr<TWindowPart> CreateFrame() override { return std::make_unique<TKavraQtFrame>(); }
+    std::unique_ptr<TWindowPart> CreatePageFrame() override { return std::make_unique<TKavraPage_Frame>(); }
 
 private:
     TToolWindowFactory* m_previous;

@@ -405,6 +405,57 @@ private:
     TPartRef<TWindowPart> m_owner;
 };
 
+// A page of a page control: a frame in its tab, owned by the window or
+// frame of the page control (freed with it), which neither an owner nor a
+// parent given later moves.
+class TKavraQtTabSheet : public TKavraQtFrame {
+public:
+    explicit TKavraQtTabSheet(TWindowPart* host);
+    TWindowPart* Owner() const override { return m_host.get(); }
+    void SetOwner(TWindowPart*) override { }
+    void SetParent(TWindowPart*) override { }
+
+private:
+    TPartRef<TWindowPart> m_host;
+};
+
+class QTabWidget;
+
+// The page control of a page window or frame ("PageControl"), filling it.
+class TQtPageControl : public TPageControlHost {
+public:
+    TQtPageControl(QWidget* parent, TWindowPart* host);
+    QTabWidget* Tabs() const { return m_tabs; }
+    void Fill(const QRect& rect);
+    int PageCount() const override;
+    int ActivePageIndex() const override;
+    void SetActivePageIndex(int index) override;
+    TWindowPart* AddPage(const QString& componentName, const QString& caption) override;
+    void SetPageCaption(TWindowPart* page, const QString& caption) override;
+
+private:
+    QTabWidget* m_tabs;
+    TWindowPart* m_host;
+};
+
+// "KAVRAPage_Form": a plain window holding one page control.
+class TKAVRAPage_Form : public TKAVRAForm, public TQtPageControl {
+public:
+    TKAVRAPage_Form();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// A frame (320 by 240) holding one page control.
+class TKavraPage_Frame : public TKavraQtFrame, public TQtPageControl {
+public:
+    TKavraPage_Frame();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
 // Makes the form, control group and extended form tools get these windows
 // and the frame tools these frames from now on; any other kind comes from
 // the factory installed before, if any. InstallGraphicWindows calls it.

@@ -12,6 +12,7 @@
 #include "gis/app/maintool.h"
 #include "gis/controls/controlelements.h"
 #include "gis/controls/registration.h"
+#include "gis/controlsex/pageforms.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/render/registration.h"
@@ -26,6 +27,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -277,6 +280,68 @@ TEST_F(ToolFormsTest, ControlsGoOnThePlainWindowAndFollowItsSize)
     EXPECT_EQ(widget->width(), 200);
 
     tool->SetVisible(false);
+}
+
+// A page form as a script builds one: three pages by name, tabs of those
+// captions named Tab0 to Tab2 in the window's page control, a button placed
+// on the second page shown in its tab, a page renamed, the active page set
+// and read; a page frame (320 by 240) gets its pages the same way.
+TEST_F(ToolFormsTest, PageFormsAndFramesHoldTheirPagesAsTabs)
+{
+    InstallScriptForms();
+    RegisterPageFormClasses();
+    auto* tool = Add(new TKavraPageForm());
+    for (const char* name : {"Porosty", "Majitelé", "Mapa"})
+        tool->SetPropertyStringByName(QStringLiteral("NewPageName"), QString::fromUtf8(name));
+    auto* window = dynamic_cast<TKAVRAPage_Form*>(tool->Form());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("KAVRAPage_Form"));
+    QTabWidget* tabs = window->Tabs();
+    EXPECT_EQ(tabs->objectName(), QStringLiteral("PageControl"));
+    ASSERT_EQ(tabs->count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(tabs->widget(i)->objectName(), QStringLiteral("Tab%1").arg(i));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Majitelé"));
+    ASSERT_EQ(tool->ToolCount(), 3);
+    auto* second = dynamic_cast<TKavraFormPage*>(tool->Tool(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Control()->Owner(), static_cast<TWindowPart*>(window));
+
+    auto* button = new TKavra_Button();
+    second->AddTool(button);
+    auto* widget = dynamic_cast<QWidget*>(button->Control());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->parentWidget(), tabs->widget(1));
+    second->SetName(QStringLiteral("Vlastníci"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Vlastníci"));
+
+    tool->SetPropertyStringByName(QStringLiteral("ActivePageIndex"), QStringLiteral("1"));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(tool->GetPropertyStringByName(QStringLiteral("ActivePageIndex")), QStringLiteral("1"));
+    tool->SetVisible(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(widget->isVisible());
+    // The page control fills the window as it is sized.
+    tool->SetWidth(500);
+    EXPECT_EQ(tabs->width(), window->width());
+    // The user clicks the last tab.
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    EXPECT_EQ(tool->ActivePageIndex(), 2);
+    EXPECT_FALSE(widget->isVisible());
+    tool->SetVisible(false);
+
+    auto* frameTool = Add(new TKavraPageFrame());
+    frameTool->NewPageName(QStringLiteral("A"));
+    frameTool->NewPageName(QStringLiteral("B"));
+    auto* frame = dynamic_cast<TKavraPage_Frame*>(frameTool->aFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->size(), QSize(320, 240));
+    ASSERT_EQ(frame->Tabs()->count(), 2);
+    EXPECT_EQ(frame->Tabs()->widget(1)->objectName(), QStringLiteral("Tab1"));
+    EXPECT_EQ(frame->Tabs()->tabText(0), QStringLiteral("A"));
+    // Freeing the tools frees their windows and pages.
+    world->WorkPlace()->FreeElement(tool);
+    world->WorkPlace()->FreeElement(frameTool);
 }
 
 TEST_F(ToolFormsTest, ASizeTheToolRefusesIsUndone)

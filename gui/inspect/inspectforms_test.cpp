@@ -51,6 +51,21 @@ private:
 };
 KAVRA_IMPLEMENT(TInspected, "InspectTest")
 
+// A map view as far as the property editor sees it: a tool of the main
+// tool that counts the messages asking it to draw again.
+class TRedrawCounter : public TTool {
+    KAVRA_CLASS(TRedrawCounter, TTool)
+public:
+    static void DescribeClass(TClassBuilder<TRedrawCounter>&) { }
+    void HandleMessage(TKavraMessage*& message, bool& handled) override
+    {
+        TTool::HandleMessage(message, handled);
+        if (!handled && message && message->Message == 34 && !message->Data()) ++redraws;
+    }
+    int redraws = 0;
+};
+KAVRA_IMPLEMENT(TRedrawCounter, "InspectTest")
+
 // A class nobody registers for scripts.
 class THidden : public TOwnerEntity {
     KAVRA_CLASS(THidden, TOwnerEntity)
@@ -204,15 +219,22 @@ TEST_F(Inspection, PropertyEditorListsSetsAndOpensObjectProperties)
     EXPECT_EQ(S(own->item(0, 1)->text()), "5");
     EXPECT_EQ(S(own->item(2, 1)->text()), "C");
 
-    // A value typed into a row sets the property.
+    // A value typed into a row sets the property, and the views are asked
+    // to draw again.
+    auto* view = new TRedrawCounter();
+    main->AddTool(view);
     own->item(1, 1)->setText(QStringLiteral("nový text"));
     QTest::qWait(0);
+    ProcessPendingMessages();
     EXPECT_EQ(S(kids[1]->Text), "nový text");
     EXPECT_EQ(S(form->Grid(1)->item(1, 1)->text()), "nový text");
-    // The first row of a page changes nothing.
+    EXPECT_EQ(view->redraws, 1);
+    // The first row of a page changes nothing and draws nothing.
     form->Grid(1)->item(0, 1)->setText(QStringLiteral("9"));
     QTest::qWait(0);
+    ProcessPendingMessages();
     EXPECT_EQ(kids[1]->Num, 5);
+    EXPECT_EQ(view->redraws, 1);
 
     // An object property opens another editor on its object.
     QTableWidget* grid = form->Grid(1);

@@ -55,6 +55,12 @@ void TOrvikBlokReader::CreateBlock(const QString& blockDir)
 void TOrvikBlokReader::NameCollection(TEntity* collection, const QString& type) const
 {
     collection->SetName(BlockName() + QLatin1Char(' ') + type);
+    // The layer tells the block and the kind it came from by its own
+    // properties, which model scripts and the layer lists read.
+    if (auto* layer = dynamic_cast<TGeometryElementCollection*>(collection)) {
+        layer->BlockName = BlockName();
+        layer->TYPE = type;
+    }
 }
 
 bool TOrvikBlokReader::IsInRectLimits(TElement* element) const

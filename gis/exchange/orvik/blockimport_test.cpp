@@ -299,7 +299,15 @@ TEST_F(BlockImport, AWholeBlockAndItsRectangle)
     for (int i = 0; i < 4; ++i) {
         TElement* layer = whole->Get(i);
         EXPECT_EQ(layer->GetName(), block + QLatin1Char(' ') + types[i]);
+        // Each layer names its block and kind by the properties that
+        // scripts read.
+        EXPECT_EQ(layer->GetPropertyStringByName(QStringLiteral("BlockName")), block);
+        EXPECT_EQ(layer->GetPropertyStringByName(QStringLiteral("TYPE")), types[i]);
     }
+    TPointCollection symbols;
+    EXPECT_EQ(symbols.GetPropertyStringByName(QStringLiteral("TYPE")), QString());
+    std::unique_ptr<TPointCollection> lineSymbols(reader.ReadLineSymbols());
+    EXPECT_EQ(lineSymbols->GetPropertyStringByName(QStringLiteral("TYPE")), QStringLiteral("LINSYM"));
     EXPECT_EQ(dynamic_cast<TEntity*>(whole->Get(2))->Count(), 2);
     EXPECT_DOUBLE_EQ(whole->MinX(), M(0, 0).X);
     EXPECT_DOUBLE_EQ(whole->MaxY(), M(50, 50).Y);

@@ -123,9 +123,15 @@ TEST_F(GridsWindow, OpensWithTheFrameAndShowsTheNamesAtThePointer)
     TMap_SK* sheet = gusterberg->GetMapByName(QStringLiteral("VS-I-45"));
     ASSERT_NE(sheet, nullptr);
     frame.ShowNamesAt(sheet->CenterX(), sheet->CenterY());
-    // The labels show what the frame names there.
-    EXPECT_EQ(window->SheetLabel(0)->text(), frame.GusterbergName());
+    // The labels show what the frame names there: the sheet itself at its
+    // centre, and outside every sheet "Mimo klad".
+    EXPECT_EQ(frame.GusterbergName(), QStringLiteral("VS-I-45"));
+    EXPECT_EQ(window->SheetLabel(0)->text(), QStringLiteral("VS-I-45"));
     EXPECT_EQ(window->SheetLabel(1)->text(), QStringLiteral("Error"));
+    frame.ShowNamesAt(sheet->CenterX() + 10000, sheet->CenterY());
+    EXPECT_EQ(window->SheetLabel(0)->text(), QStringLiteral("VS-I-46"));
+    frame.ShowNamesAt(sheet->CenterX(), sheet->CenterY() + 10000);
+    EXPECT_EQ(window->SheetLabel(0)->text(), QStringLiteral("Mimo klad"));
 
     if (const QByteArray shots = qgetenv("DX_SHOTS"); !shots.isEmpty()) {
         frame.ShowNamesAt(first->MaxX() - 3000, first->MaxY() - 5000);

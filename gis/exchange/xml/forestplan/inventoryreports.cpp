@@ -27,13 +27,23 @@ template <class Set> int CountOf(Set* set) { return set ? set->Count() : 0; }
 // One workbook: the template opened with its scratch copy saved, the
 // cells written, the old output replaced. False when the template did not
 // open (told by the template layer).
-static bool WriteWorkbook(const QString& folder, const QString& templateName, const QString& output,
-    const std::function<void()>& cells)
+static bool WriteWorkbook(const QString& folder, const QString& dataFolder, const QString& templateName,
+    const QString& output, const std::function<void()>& cells)
 {
-    if (!ReportOpen(ReportTemplatePath(folder, templateName), folder)) return false;
+    if (!ReportOpen(ReportTemplatePath(folder, templateName), dataFolder)) return false;
     cells();
-    ReportFinalSave(folder, output);
+    ReportFinalSave(dataFolder, output);
     return true;
+}
+
+QString TPIL_XMLLoader::TemplateFolder() const
+{
+    return ReportFolder.isEmpty() ? ReportProgramFolder() : ReportFolder;
+}
+
+QString TPIL_XMLLoader::WorkbookFolder() const
+{
+    return OutputFolder.isEmpty() ? TemplateFolder() : OutputFolder;
 }
 
 void TPIL_XMLLoader::DoplnPoctyKmenuDoDrevinPil()
@@ -85,13 +95,13 @@ void TPIL_XMLLoader::DoplnPoctyKmenuDoDrevinPil()
 
 void TPIL_XMLLoader::tiskTloustTridDoXLS()
 {
-    const QString folder = ReportFolder.isEmpty() ? ReportProgramFolder() : ReportFolder;
+    const QString folder = TemplateFolder(), data = WorkbookFolder();
     THospodarskaSkupinaMN* groups = HospodarskaSkupinaMN();
     for (int g = 0; g < CountOf(groups); ++g) {
         THospodarskaSkupina* group = groups->At(g);
         const QString hos = group->Text(THospodarskaSkupina::kFHOS);
-        if (!WriteWorkbook(
-                folder, QStringLiteral("3ePilTloustTrid"), QStringLiteral("3ePilTloustTrid") + hos, [&] {
+        if (!WriteWorkbook(folder, data, QStringLiteral("3ePilTloustTrid"),
+                QStringLiteral("3ePilTloustTrid") + hos, [&] {
                     ExcelWriteCellFormula(5, 6, hos);
                     TtloustkovaTridaPilMN* classes = group->tloustkovaTridaPilMN();
                     for (int i = 0; i < classes->Count(); ++i) {
@@ -109,37 +119,38 @@ void TPIL_XMLLoader::tiskTloustTridDoXLS()
 void TPIL_XMLLoader::tiskDrevinDoXLS()
 {
     DoplnPoctyKmenuDoDrevinPil();
-    const QString folder = ReportFolder.isEmpty() ? ReportProgramFolder() : ReportFolder;
+    const QString folder = TemplateFolder(), data = WorkbookFolder();
     THospodarskaSkupinaMN* groups = HospodarskaSkupinaMN();
     for (int g = 0; g < CountOf(groups); ++g) {
         THospodarskaSkupina* group = groups->At(g);
         const QString hos = group->Text(THospodarskaSkupina::kFHOS);
-        if (!WriteWorkbook(folder, QStringLiteral("3dPilDreviny"), QStringLiteral("3dPilDreviny") + hos, [&] {
-                ExcelWriteCellFormula(5, 5, hos);
-                qint64 conifer = 0, broadleaved = 0;
-                TDrevinaPilMN* species = group->DrevinaPilMN();
-                for (int i = 0; i < species->Count(); ++i) {
-                    TDrevinaPil* s = species->At(i);
-                    ExcelWriteCellFormula(13 + i, 2, s->Text(TDrevinaPil::kFDRH_NAZ));
-                    ExcelWriteCellFormula(13 + i, 3, Int(s->m_c.FDRH_KM_POC));
-                    ExcelWriteCellFormula(13 + i, 4, Int(s->m_c.FDRH_ZAS));
-                    ExcelWriteCellFormula(13 + i, 5, Int(s->m_c.FDRH_ZAST));
-                    (IsSoftwoodSpecies(s->Text(TDrevinaPil::kFDRH_ZKR).trimmed()) ? conifer : broadleaved)
-                        += s->m_c.FDRH_ZAS;
-                }
-                ExcelWriteCellFormula(50, 4, QString::number(conifer));
-                ExcelWriteCellFormula(51, 4, QString::number(broadleaved));
-                ExcelWriteCellFormula(52, 4, QString::number(conifer + broadleaved));
-            }))
+        if (!WriteWorkbook(
+                folder, data, QStringLiteral("3dPilDreviny"), QStringLiteral("3dPilDreviny") + hos, [&] {
+                    ExcelWriteCellFormula(5, 5, hos);
+                    qint64 conifer = 0, broadleaved = 0;
+                    TDrevinaPilMN* species = group->DrevinaPilMN();
+                    for (int i = 0; i < species->Count(); ++i) {
+                        TDrevinaPil* s = species->At(i);
+                        ExcelWriteCellFormula(13 + i, 2, s->Text(TDrevinaPil::kFDRH_NAZ));
+                        ExcelWriteCellFormula(13 + i, 3, Int(s->m_c.FDRH_KM_POC));
+                        ExcelWriteCellFormula(13 + i, 4, Int(s->m_c.FDRH_ZAS));
+                        ExcelWriteCellFormula(13 + i, 5, Int(s->m_c.FDRH_ZAST));
+                        (IsSoftwoodSpecies(s->Text(TDrevinaPil::kFDRH_ZKR).trimmed()) ? conifer : broadleaved)
+                            += s->m_c.FDRH_ZAS;
+                    }
+                    ExcelWriteCellFormula(50, 4, QString::number(conifer));
+                    ExcelWriteCellFormula(51, 4, QString::number(broadleaved));
+                    ExcelWriteCellFormula(52, 4, QString::number(conifer + broadleaved));
+                }))
             return;
     }
 }
 
 void TPIL_XMLLoader::tiskHospodarskychSkupinDoXLS()
 {
-    const QString folder = ReportFolder.isEmpty() ? ReportProgramFolder() : ReportFolder;
+    const QString folder = TemplateFolder(), data = WorkbookFolder();
     THospodarskaSkupinaMN* groups = HospodarskaSkupinaMN();
-    WriteWorkbook(folder, QStringLiteral("4bHospSkup"), QStringLiteral("4bHospSkup"), [&] {
+    WriteWorkbook(folder, data, QStringLiteral("4bHospSkup"), QStringLiteral("4bHospSkup"), [&] {
         for (int i = 0; i < CountOf(groups); ++i) {
             THospodarskaSkupina* group = groups->At(i);
             ExcelWriteCellFormula(11 + i, 2, group->Text(THospodarskaSkupina::kFHOS));
@@ -155,10 +166,10 @@ void TPIL_XMLLoader::tiskHospodarskychSkupinDoXLS()
 
 void TPIL_XMLLoader::tiskKategDoXLS()
 {
-    const QString folder = ReportFolder.isEmpty() ? ReportProgramFolder() : ReportFolder;
+    const QString folder = TemplateFolder(), data = WorkbookFolder();
     THospodarskaSkupinaMN empty;
     THospodarskaSkupinaMN* groups = HospodarskaSkupinaMN() ? HospodarskaSkupinaMN() : &empty;
-    WriteWorkbook(folder, QStringLiteral("5KtgTvar"), QStringLiteral("5KtgTvar"), [&] {
+    WriteWorkbook(folder, data, QStringLiteral("5KtgTvar"), QStringLiteral("5KtgTvar"), [&] {
         const double areas[]
             = {groups->LesyHospodPlocha(), groups->LesyOchrannePlocha(), groups->LesyZvlUrcPlocha()};
         qint32 (THospodarskaSkupinaMN::*stocks[])(qint32) = {&THospodarskaSkupinaMN::LesyHospodZasoba,
@@ -173,7 +184,7 @@ void TPIL_XMLLoader::tiskKategDoXLS()
 
 void TPIL_XMLLoader::tiskInvPlochDoXLS(bool SKurou)
 {
-    const QString folder = ReportFolder.isEmpty() ? ReportProgramFolder() : ReportFolder;
+    const QString folder = TemplateFolder(), data = WorkbookFolder();
     int forest = 0, other = 0;
     TStratumMN* strata = StratumMN();
     for (int i = 0; i < CountOf(strata); ++i) {
@@ -184,10 +195,9 @@ void TPIL_XMLLoader::tiskInvPlochDoXLS(bool SKurou)
             (plot->m_c.FPOZ_LES == 100 ? forest : other) += 1;
             const QString key = stratum->Text(TStratum::kFSTRATUM) + QLatin1Char('_')
                 + plot->Text(TInvPlochaPil::kFLOKALITA);
-            if (QFile::exists(
-                    folder + QStringLiteral("/vypocty/InvPlochy") + key + QStringLiteral("bk.xlsx")))
+            if (QFile::exists(data + QStringLiteral("/vypocty/InvPlochy") + key + QStringLiteral("bk.xlsx")))
                 continue;
-            const bool opened = WriteWorkbook(folder,
+            const bool opened = WriteWorkbook(folder, data,
                 SKurou ? QStringLiteral("InvPlochySk") : QStringLiteral("InvPlochyBk"),
                 QStringLiteral("InvPlochy") + key + (SKurou ? QStringLiteral("sk") : QStringLiteral("bk")),
                 [&] {

@@ -65,6 +65,12 @@ public:
     void DoplnPoctyKmenuDoDrevinPil();
     // The folder of "sablony" and "vypocty": the program's folder unless set.
     QString ReportFolder;
+    // The folder whose "vypocty" takes the workbooks when it is not
+    // ReportFolder's (a command of the program writes them into the data
+    // root it works on, not beside the program).
+    QString OutputFolder;
+    QString TemplateFolder() const;
+    QString WorkbookFolder() const;
 
     bool utf8 = false;
     QString Skip;

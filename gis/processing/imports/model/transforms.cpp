@@ -303,8 +303,11 @@ void TMap_SK::SetName(const QString& name) { dx::sheets::ParseSheetName(name, m_
 
 bool TMap_SK::IsHitByXY(double x, double y, double)
 {
+    // The sheet's corners run round it (north-west, north-east, south-east,
+    // south-west); the quadrangle test takes them as a grid of nodes
+    // (upper-left, upper-right, lower-left, lower-right).
     const TDoubleCoord quad[4] = {{m_sheet.c1.x, m_sheet.c1.y}, {m_sheet.c2.x, m_sheet.c2.y},
-        {m_sheet.c3.x, m_sheet.c3.y}, {m_sheet.c4.x, m_sheet.c4.y}};
+        {m_sheet.c4.x, m_sheet.c4.y}, {m_sheet.c3.x, m_sheet.c3.y}};
     return XYIsInsideQuadrangle(quad, x, y);
 }
 
