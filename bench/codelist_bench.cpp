@@ -120,12 +120,12 @@ int main(int argc, char** argv)
             quint64 hash = 0;
             int index = -1;
         };
-        std::vector<Slot> slots;
+        std::vector<Slot> cells;
         std::vector<QString> keys, values;
         static quint64 Hash(const QString& s)
         {
             quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(s.size());
-            const char16_t* p = s.utf16();
+            const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
             qsizetype n = s.size();
             for (; n >= 4; p += 4, n -= 4) {
                 quint64 w;
@@ -141,27 +141,27 @@ int main(int argc, char** argv)
         void Insert(const QString& key, const QString& value)
         {
             const quint64 h = Hash(key);
-            const size_t mask = slots.size() - 1;
+            const size_t mask = cells.size() - 1;
             for (size_t i = h & mask;; i = (i + 1) & mask) {
-                if (slots[i].index < 0) {
-                    slots[i] = {h, int(keys.size())};
+                if (cells[i].index < 0) {
+                    cells[i] = {h, int(keys.size())};
                     keys.push_back(key);
                     values.push_back(value);
                     return;
                 }
-                if (slots[i].hash == h && keys[size_t(slots[i].index)] == key) return;
+                if (cells[i].hash == h && keys[size_t(cells[i].index)] == key) return;
             }
         }
         const QString* Find(const QString& key) const
         {
             const quint64 h = Hash(key);
-            const size_t mask = slots.size() - 1;
-            for (size_t i = h & mask; slots[i].index >= 0; i = (i + 1) & mask)
-                if (slots[i].hash == h && keys[size_t(slots[i].index)] == key) return &values[size_t(slots[i].index)];
+            const size_t mask = cells.size() - 1;
+            for (size_t i = h & mask; cells[i].index >= 0; i = (i + 1) & mask)
+                if (cells[i].hash == h && keys[size_t(cells[i].index)] == key) return &values[size_t(cells[i].index)];
             return nullptr;
         }
     } flat;
-    flat.slots.resize(size_t(1) << 15);  // at most a third full
+    flat.cells.resize(size_t(1) << 15);  // at most a third full
     for (auto it = hash.cbegin(); it != hash.cend(); ++it) flat.Insert(it.key(), it.value());
     auto flatLookups = [&]() {
         QString result;

@@ -911,15 +911,13 @@ void TCommandLine::clearCompiled()
 void TCommandLine::prepareLine(int index, const QString& raw)
 {
     if (index < 0) return;
-    if (index > kMaxCachedLines) {
-        // A line this far into a script is kept from its second run on: a
-        // long script run straight through keeps nothing per line, a loop
-        // or a function there is compiled once like one above.
-        if (size_t(index) >= m_seenLines.size()) m_seenLines.resize(size_t(index) + 1);
-        if (!m_seenLines[size_t(index)]) {
-            m_seenLines[size_t(index)] = true;
-            return;
-        }
+    // A line is kept from its second run on: a script run straight through
+    // keeps nothing per line (a generated one has millions of lines, each
+    // run once), a loop or a function is compiled once wherever it stands.
+    if (size_t(index) >= m_seenLines.size()) m_seenLines.resize(size_t(index) + 1);
+    if (!m_seenLines[size_t(index)]) {
+        m_seenLines[size_t(index)] = true;
+        return;
     }
     if (size_t(index) >= m_lineCache.size()) m_lineCache.resize(size_t(index) + 1);
     std::unique_ptr<LineCache>& slot = m_lineCache[size_t(index)];

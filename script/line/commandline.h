@@ -451,8 +451,16 @@ private:
     // Held by pointer: a nested run that caches more lines does not move
     // the entry of a line being executed.
     std::vector<std::unique_ptr<LineCache>> m_lineCache;
-    // The lines beyond the first ones kept (kMaxCachedLines) that ran once.
+    // The lines that ran once (by index): a line is kept when it runs again.
     std::vector<bool> m_seenLines;
+    // A line's entry while it runs uncached, kept for the next such line
+    // (null while one is in use).
+    std::unique_ptr<LineCache> m_spareLine;
+    std::unique_ptr<LineCache> takeSpareLine();
+    void giveSpareLine(std::unique_ptr<LineCache>& line)
+    {
+        if (line && !m_spareLine) m_spareLine = std::move(line);
+    }
     // Variables found by name, valid while the scope they were found in is
     // the interpreter's.
     mutable QHash<QString, quint32> m_varCache;

@@ -177,9 +177,14 @@ void TCommandLine::ExecuteLine()
         return;
     }
     const QString line = FLine;
-    std::unique_ptr<LineCache> local;  // a line beyond the cached ones
+    std::unique_ptr<LineCache> local;  // a line not kept
+    struct GiveBack {
+        TCommandLine& cl;
+        std::unique_ptr<LineCache>& line;
+        ~GiveBack() { cl.giveSpareLine(line); }
+    } giveBack {*this, local};
     if (!lc || !lc->execReady || !sameText(lc->execText, line)) {
-        if (!lc) local = std::make_unique<LineCache>();
+        if (!lc) local = takeSpareLine();
         LineCache& c = lc ? *lc : *local;
         c.eq = findAssignment(line);
         c.left = trimSide(c.eq >= 0 ? line.left(c.eq) : line);
@@ -192,6 +197,14 @@ void TCommandLine::ExecuteLine()
         if (!lc) lc = local.get();
     }
     executeSides(line, *lc);
+}
+
+std::unique_ptr<TCommandLine::LineCache> TCommandLine::takeSpareLine()
+{
+    if (!m_spareLine) return std::make_unique<LineCache>();
+    std::unique_ptr<LineCache> line = std::move(m_spareLine);
+    *line = LineCache();
+    return line;
 }
 
 void TCommandLine::executeSides(const QString& line, LineCache& c)

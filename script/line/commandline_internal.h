@@ -18,9 +18,7 @@ constexpr int tm_CMDLNextLine = 23;
 // fail as an error of the calling line instead of exhausting the stack.
 constexpr int kMaxRunDepth = 400;
 
-// Bounds of what is kept per interpreter for lines already seen: lines up
-// to this index are kept from their first run, later ones from their second.
-constexpr int kMaxCachedLines = 100000;
+// What is kept per interpreter for a line already seen.
 constexpr size_t kMaxTreesPerLine = 16;
 
 // Blocks left open at the end of a script are reported one by one up to this
