@@ -10,3 +10,4 @@ extern const char* const kBenchPgServerScript;    // scripts/pgserver.sh
 extern const char* const kBenchServerplanSchema;  // the server plan database's schema
 extern const char* const kBenchPsql;              // psql
 extern const char* const kBenchBuildDir;          // the build folder
+extern const char* const kBenchSourceDir;         // the source folder

@@ -1,8 +1,10 @@
 // Code-list text lookups (LookupCodeListText) against a 10^4-row code list
-// in each storage mode - a Paradox table and an SQLite query - against two
-// peers in the same run: a plain QHash from the same keys to the same row
-// values (the least a lookup can cost), and SQLite answering the keys with
-// an indexed point query (prepared statement, bound parameter). Every round
+// in each storage mode - a Paradox table and an SQLite query - against
+// peers in the same run: an open-addressing table from the same keys to the
+// same row values under a hash of a few multiplications (the least a lookup
+// can cost), a plain QHash of the same (whose hash of a text is the
+// processor's AES rounds), and SQLite answering the keys with an indexed
+// point query (prepared statement, bound parameter). Every round
 // times each side by process CPU time; the ratios are per round.
 #include "bench/benchstats.h"
 #include "forest/codes/codelistlookup.h"
@@ -17,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -106,6 +109,69 @@ int main(int argc, char** argv)
         }
     };
 
+    // ---- Peer: an open-addressing table of the same keys and values whose
+    // hash is a few multiplications over the key's code units: the cost of
+    // a lookup itself. Qt's hash of a text runs the processor's AES rounds
+    // where it has them, which on some processors costs more than the rest
+    // of the lookup, so the QHash above measures that hash as much as the
+    // lookup.
+    struct FlatTable {
+        struct Slot {
+            quint64 hash = 0;
+            int index = -1;
+        };
+        std::vector<Slot> cells;
+        std::vector<QString> keys, values;
+        static quint64 Hash(const QString& s)
+        {
+            quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(s.size());
+            const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+            qsizetype n = s.size();
+            for (; n >= 4; p += 4, n -= 4) {
+                quint64 w;
+                std::memcpy(&w, p, sizeof w);
+                h = (h ^ w) * 0xff51afd7ed558ccdull;
+                h ^= h >> 32;
+            }
+            for (; n > 0; ++p, --n) h = (h ^ *p) * 0x100000001b3ull;
+            h ^= h >> 29;
+            h *= 0xbf58476d1ce4e5b9ull;
+            return h ^ (h >> 32);
+        }
+        void Insert(const QString& key, const QString& value)
+        {
+            const quint64 h = Hash(key);
+            const size_t mask = cells.size() - 1;
+            for (size_t i = h & mask;; i = (i + 1) & mask) {
+                if (cells[i].index < 0) {
+                    cells[i] = {h, int(keys.size())};
+                    keys.push_back(key);
+                    values.push_back(value);
+                    return;
+                }
+                if (cells[i].hash == h && keys[size_t(cells[i].index)] == key) return;
+            }
+        }
+        const QString* Find(const QString& key) const
+        {
+            const quint64 h = Hash(key);
+            const size_t mask = cells.size() - 1;
+            for (size_t i = h & mask; cells[i].index >= 0; i = (i + 1) & mask)
+                if (cells[i].hash == h && keys[size_t(cells[i].index)] == key) return &values[size_t(cells[i].index)];
+            return nullptr;
+        }
+    } flat;
+    flat.cells.resize(size_t(1) << 15);  // at most a third full
+    for (auto it = hash.cbegin(); it != hash.cend(); ++it) flat.Insert(it.key(), it.value());
+    auto flatLookups = [&]() {
+        QString result;
+        for (const QString& key : keys) {
+            const QString* found = flat.Find(key);
+            result = found ? *found : QString();
+            sink += result.size();
+        }
+    };
+
     // ---- Peer: SQLite's own indexed point query ----
     sqlite3* db = nullptr;
     sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -129,21 +195,26 @@ int main(int argc, char** argv)
     };
 
     // Each round runs every side once; each reference takes the form of its dataset.
-    std::vector<double> paradoxMs, liteMs, hashMs, peerMs;
-    std::vector<double> paradoxToHash, liteToHash, paradoxToPeer, liteToPeer;
+    std::vector<double> paradoxMs, liteMs, hashMs, flatMs, peerMs;
+    std::vector<double> paradoxToHash, liteToHash, paradoxToFlat, liteToFlat, paradoxToPeer, liteToPeer;
     for (int r = 0; r < rounds; ++r) {
             paradoxMs.push_back(bench::TimeCpuMs(lookups(&table)));
             liteMs.push_back(bench::TimeCpuMs(lookups(&query)));
         hashMs.push_back(bench::TimeCpuMs(hashLookups));
+        flatMs.push_back(bench::TimeCpuMs(flatLookups));
         peerMs.push_back(bench::TimeCpuMs(pointQueries));
         paradoxToHash.push_back(paradoxMs.back() / hashMs.back());
         liteToHash.push_back(liteMs.back() / hashMs.back());
+        paradoxToFlat.push_back(paradoxMs.back() / flatMs.back());
+        liteToFlat.push_back(liteMs.back() / flatMs.back());
         paradoxToPeer.push_back(paradoxMs.back() / peerMs.back());
         liteToPeer.push_back(liteMs.back() / peerMs.back());
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
 
+    bench::PrintSpread("ratio Paradox lookup / table of a cheap hash", bench::SpreadOf(paradoxToFlat));
+    bench::PrintSpread("ratio SQLite-query lookup / table of a cheap hash", bench::SpreadOf(liteToFlat));
     bench::PrintSpread("ratio Paradox lookup / QHash", bench::SpreadOf(paradoxToHash));
     bench::PrintSpread("ratio SQLite-query lookup / QHash", bench::SpreadOf(liteToHash));
     bench::PrintSpread("ratio Paradox lookup / SQLite point query", bench::SpreadOf(paradoxToPeer));
@@ -160,6 +231,7 @@ int main(int argc, char** argv)
     row("LookupCodeListText, SQLite query", bench::SpreadOf(liteMs).median);
     row("row-by-row search (extrapolated from 1%)", scanMs);
     row("QHash (peer)", hashMedian);
+    row("open-addressing table, cheap hash (peer)", bench::SpreadOf(flatMs).median);
     row("SQLite indexed point query (peer)", peerMedian);
     std::printf("(checksum %lld)\n", sink);
     return 0;

@@ -6,6 +6,10 @@
 //   bench_drawing desktop <areas> [rounds]       an A1 desktop holding a view of the map, printed by the
 //                                                print tool at 300 dpi into PDF / map2img's cairo PDF
 //   bench_drawing heap <areas>                   the heap a drawing adds over the loaded map
+//   bench_drawing script <stand groups> [rounds] [kavra]
+//                                                the sample map built by its kavra script and drawn
+//                                                into a 2000 x 2000 PNG / map2img on the same polygons
+//                                                (kavra: another build of it to run, an older one say)
 //
 // The polygons are a tessellation of jittered grid cells whose shared edges
 // are bent by a few vertices each (10 to 30 vertices an area, 18 on
@@ -21,17 +25,34 @@
 // default: 0.316 shows a tenth of the map, so that a map of 1e6 areas is seen
 // at the density of one of 1e5.
 //
+// "script" is the sample map of gis/render/layers (samplemap.py, its
+// generated forest map of that many stand groups, its model script of four
+// layers and its plain drawing script) run by kavra as a whole process,
+// against map2img drawing the same polygons from the shapefile ogr2ogr
+// makes of them, both as a user waits for them: the start, the reading of
+// the script or the map file and shapefile, the drawing and the PNG. Each
+// side's fixed cost is stated apart (kavra drawing an empty map, map2img
+// with no layer), and the memory: kavra's peak resident set above that of
+// the empty map, and the heap the model script makes in this process
+// (its peak, and the map it leaves once the script's lines are let go).
+//
 // Every round times both sides one after the other, alternating which goes
 // first: ours by the process's CPU time, the peer by the user and system time
 // wait4 reports of the child (bench/benchstats.h). The heap is counted by
 // this program's own malloc, which passes every call to the C library's.
+#include "app/modules/modules.h"
 #include "bench/benchpaths.h"
 #include "bench/benchstats.h"
+#include "core/stream/loader.h"
+#include "core/stream/saver.h"
+#include "core/tools/world.h"
+#include "gis/app/maintool.h"
 #include "gis/engine/enginedirs.h"
 #include "gis/engine/palette.h"
 #include "gis/engine/registration.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/collections.h"
+#include "gis/geometry/wcsworld.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/devices/printdevice.h"
 #include "gis/render/devices/registration.h"
@@ -49,6 +70,8 @@
 #include "gis/units/forestunits.h"
 #include "gis/views/views.h"
 #include "gui/canvas/printer.h"
+#include "platform/ui/headlessui.h"
+#include "script/line/commandline.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +95,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -450,6 +474,35 @@ double RunPeer(const std::vector<std::string>& args)
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+// Runs the program as RunPeer does; its CPU time in milliseconds (-1 when
+// it failed) and its peak resident set in kB.
+struct ChildRun {
+    double ms = -1;
+    long maxRssKb = 0;
+};
+
+ChildRun RunChild(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ChildRun run;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
+    run.ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    run.maxRssKb = usage.ru_maxrss;
+    return run;
+}
+
 void WriteMapfile(const std::string& path, const std::string& shapes, const TDoubleRect& view, int width,
     int height, const char* format)
 {
@@ -546,12 +599,162 @@ template <class Ours> void Round(Rounds& rounds, int r, Ours ours, const std::ve
     rounds.Add(o, p);
 }
 
+// ---------------------------------------------------------------- the sample map by its script
+
+// Writes, through samplemap.py's own functions, the sample map of `cells`
+// stand groups into work: model.oil (the model script alone), draw.oil (the
+// model script and the plain drawing into ours.png), base.oil (the drawing
+// of an empty map), the shapefile porosty.shp of the same polygons and
+// colours, porosty.map (map2img's drawing of it over the same extent) and
+// empty.map (the same map without its layer).
+const char* const kSampleMapPrep = R"PY(
+import math, os, subprocess, sys
+src, cells, work = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+sys.path.insert(0, os.path.join(src, "gis", "render", "layers"))
+import samplemap as s
+s.CELLS = cells
+# The map grows with the square root of its stand groups; the image stays.
+s.MPP = 1.45 * max(1.0, math.sqrt(cells / 300.0)) * 1.1
+m = s.Map(work)
+model = "\n".join(s.model_script(m)) + "\n"
+with open(os.path.join(s.HERE, "samplemap_plain.oil"), encoding="utf-8") as f:
+    draw = f.read()
+for key, value in (("@SIZE@", "%d,%d" % (s.SIZE, s.SIZE)), ("@CX@", s.num(m.centre[0])),
+                   ("@CY@", s.num(m.centre[1])), ("@MPP@", repr(s.MPP)),
+                   ("@PNG@", os.path.join(work, "ours.png"))):
+    draw = draw.replace(key, value)
+def write(name, text):
+    with open(os.path.join(work, name), "w", encoding="utf-8") as f:
+        f.write(text)
+write("model.oil", model)
+write("draw.oil", model + draw)
+write("base.oil", "M:TInterpretContainer\nM = CREATE(InterpretContainer, mapa)\n" + draw)
+csv = os.path.join(work, "porosty.csv")
+with open(csv, "w", encoding="utf-8") as f:
+    f.write("id;barva;wkt\n")
+    for i, g in enumerate(m.groups, 1):
+        f.write("%d;#%02x%02x%02x;%s\n" % ((i,) + s.rgb(g["colour"]) + (g["shape"].wkt,)))
+shapefile = os.path.join(work, "porosty.shp")
+subprocess.run(["ogr2ogr", "-f", "ESRI Shapefile", shapefile, csv, "-oo", "SEPARATOR=SEMICOLON",
+                "-oo", "GEOM_POSSIBLE_NAMES=wkt", "-oo", "KEEP_GEOM_COLUMNS=NO", "-nln", "porosty"],
+               check=True)
+cx, cy = m.centre
+half = s.SIZE / 2
+mapfile = s.MAPFILE.format(size=s.SIZE, shapefile=shapefile, minx=s.num(cx - half * s.MPP),
+                           miny=s.num(cy - (half - 1) * s.MPP), maxx=s.num(cx + (half - 1) * s.MPP),
+                           maxy=s.num(cy + half * s.MPP))
+write("porosty.map", mapfile)
+cut = mapfile.index("  LAYER")
+write("empty.map", mapfile[:cut] + "END\n")
+print("%d stand groups, %d script lines" % (len(m.groups), model.count("\n")))
+)PY";
+
+int ScriptMode(int argc, char** argv, int cells, int rounds, const std::string& kavra)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const std::string work = std::string(kBenchBuildDir) + "/bench/drawing/samplemap" + std::to_string(cells);
+    const std::string root = work + "/root";
+    QDir().mkpath(QString::fromStdString(root));
+    if (!QFile::exists(QString::fromStdString(work + "/empty.map"))) {
+        const std::string prep = work + "/prep.py";
+        std::ofstream(prep) << kSampleMapPrep;
+        const double ms = RunPeer(
+            {"/usr/bin/python3", "-W", "ignore", prep, kBenchSourceDir, std::to_string(cells), work});
+        if (ms < 0) {
+            std::fprintf(stderr, "preparing the sample map failed\n");
+            return 1;
+        }
+        std::printf("sample map of %d stand groups prepared in %.0f ms of the child's CPU\n", cells, ms);
+    }
+    const std::vector<std::string> ours {kavra, "--root", root, work + "/draw.oil"};
+    const std::vector<std::string> peer {
+        "map2img", "-m", work + "/porosty.map", "-o", work + "/mapserver.png"};
+    QFile::remove(QString::fromStdString(work + "/ours.png"));
+    const ChildRun first = RunChild(ours);
+    if (first.ms < 0 || !QFile::exists(QString::fromStdString(work + "/ours.png"))) {
+        std::fprintf(stderr, "kavra failed on %s/draw.oil\n", work.c_str());
+        return 1;
+    }
+    const QImage image(QString::fromStdString(work + "/ours.png"));
+    long drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) drawn += image.pixel(x, y) != 0xFFFFFFFFu;
+    std::printf("%d stand groups: kavra drew %ld pixels that are not white into %d x %d\n", cells, drawn,
+        image.width(), image.height());
+
+    Rounds all;
+    std::vector<double> oursRss;
+    for (int r = 0; r < rounds; ++r) {
+        ChildRun o, p;
+        if (r % 2 == 0) o = RunChild(ours);
+        p = RunChild(peer);
+        if (r % 2 == 1) o = RunChild(ours);
+        if (o.ms < 0 || p.ms < 0) {
+            std::fprintf(stderr, "a side failed\n");
+            return 1;
+        }
+        all.Add(o.ms, p.ms);
+        oursRss.push_back(double(o.maxRssKb));
+    }
+    std::printf("the sample map built by its script and drawn into PNG (kavra) / map2img, both whole\n");
+    all.Print("map2img");
+
+    // The fixed costs: kavra drawing an empty map, map2img without a layer.
+    std::vector<double> baseMs, emptyMs, baseRss;
+    for (int r = 0; r < rounds; ++r) {
+        const ChildRun b = RunChild({kavra, "--root", root, work + "/base.oil"});
+        const ChildRun e = RunChild({"map2img", "-m", work + "/empty.map", "-o", work + "/empty.png"});
+        if (b.ms < 0 || e.ms < 0) {
+            std::fprintf(stderr, "a fixed cost's run failed\n");
+            return 1;
+        }
+        baseMs.push_back(b.ms);
+        emptyMs.push_back(e.ms);
+        baseRss.push_back(double(b.maxRssKb));
+    }
+    bench::PrintSpread("kavra, an empty map drawn (its fixed cost), ms", bench::SpreadOf(baseMs));
+    bench::PrintSpread("map2img without a layer (its fixed cost), ms", bench::SpreadOf(emptyMs));
+    const double rss = bench::SpreadOf(oursRss).median, base = bench::SpreadOf(baseRss).median;
+    std::printf("kavra's peak RSS: %.1f MB, %.1f MB above the empty map's %.1f MB\n", rss / 1024,
+        (rss - base) / 1024, base / 1024);
+
+    // The model script in this process, its heap metered.
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped(ui);
+    RegisterProgramModules();
+    auto* mainTool = new TMainTool();
+    mainTool->MayQuit = false;
+    TWCSWorld* world = mainTool->CreateWorld();
+    auto* interpreter = new TCommandLine();
+    interpreter->SetByDDE(true);
+    world->WorkPlace()->AddElement(interpreter);
+    interpreter->SetFileName(QString::fromStdString(work + "/model.oil"));
+    const double ms = bench::CpuMs();
+    MeterOn();
+    interpreter->DoIt();
+    interpreter->SetLines({});
+    MeterOff();
+    const double runMs = bench::CpuMs() - ms;
+    for (const QString& line : interpreter->ResultLines())
+        if (line.startsWith(QLatin1String("ERROR "))) {
+            std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+            return 1;
+        }
+    const int64_t peak = g_peak, left = g_live;
+    std::printf("the model script in this process: %.0f ms of CPU, heap peak +%.1f MB, the map left +%.1f MB "
+                "(peak / map %.2f)\n",
+        runMs, peak / 1e6, left / 1e6, left > 0 ? double(peak) / double(left) : 0.0);
+    delete world;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "bench_drawing png|fill|pdf|desktop|heap <areas> [rounds] [view]\n");
+        std::fprintf(stderr, "bench_drawing png|fill|pdf|desktop|heap|script <areas> [rounds] [view]\n");
         return 2;
     }
     if (!DX_BENCH_HEAP_METER) std::printf("(a sanitizer build: the heap is not counted)\n");
@@ -559,6 +762,7 @@ int main(int argc, char** argv)
     const int count = std::atoi(argv[2]);
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
     const double viewPart = argc > 4 ? std::atof(argv[4]) : 1.0;
+    if (mode == "script") return ScriptMode(argc, argv, count, rounds, argc > 4 ? argv[4] : kBenchKavra);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     RegisterEngineClasses();
@@ -622,6 +826,43 @@ int main(int argc, char** argv)
             Round(
                 all, r, [&] { DrawBitmap(map.root.get(), view, size, fill, ours); }, peer);
         all.Print(fill ? "gdal_rasterize" : "map2img");
+        if (!fill) {
+            // As the user waits: the map read from its model file as well
+            // (the peer reads its shapefile in its figure), and the peer's
+            // fixed cost, map2img without a layer.
+            const QString kvr = QString::fromStdString(dir + "/areas" + std::to_string(count) + ".kvr");
+            SaveElementFile(map.root.get(), kvr);
+            Rounds loaded;
+            std::unique_ptr<TElement> read;  // freed outside the timed part
+            for (int r = 0; r < rounds; ++r) {
+                read.reset();
+                Round(
+                    loaded, r,
+                    [&] {
+                        read.reset(LoadElementFile(kvr));
+                        if (!read) {
+                            std::fprintf(stderr, "the map's model file did not load\n");
+                            std::exit(1);
+                        }
+                        DrawBitmap(read.get(), view, size, false, ours);
+                    },
+                    peer);
+            }
+            std::printf("the map read from its model file and drawn / map2img\n");
+            loaded.Print("map2img");
+            const std::string empty = dir + "/empty.map";
+            WriteMapfile(empty, shapes, view, size, size, "png24");
+            {
+                std::ifstream in(empty);
+                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                const size_t cut = text.find("  LAYER");
+                std::ofstream(empty) << text.substr(0, cut) << "END\n";
+            }
+            std::vector<double> fixed;
+            for (int r = 0; r < rounds; ++r)
+                fixed.push_back(RunPeer({"map2img", "-m", empty, "-o", dir + "/empty.png"}));
+            bench::PrintSpread("map2img without a layer (its fixed cost), ms", bench::SpreadOf(fixed));
+        }
         if (fill) {
             // The same without writing a file: ours drawing alone against the
             // peer into a raster in memory.

@@ -116,7 +116,9 @@ int main(int argc, char** argv)
         for (int pass = 0; pass < kPasses; ++pass)
             for (const Place& p : places) {
                 Tgis_ForestUnit* u = model.FindPlace(p.lhc, p.odd, p.dilec, p.porost, p.skupina);
-                if (!dynamic_cast<Tgis_PorostniSkupina*>(u))
+                // A stand group by its class description, as the engine tells
+                // classes apart (a failing dynamic_cast compares type names).
+                if (!u || !u->InheritsFrom(&Tgis_PorostniSkupina::StaticClass()))
                     ++missed;
                 else
                     projection.ChangeProjectionByRect(u->DoubleRect(), &page);

@@ -217,13 +217,26 @@ void TKavraClasses::AddKavraClass(TKavraClass* entry)
     entry->ID = m_nextNumber++;
 }
 
+namespace {
+
+// A class entry's property children, made when something first asks for
+// the entry's children: a start registers hundreds of classes of thousands
+// of properties, and hardly any run looks at them as elements.
+class TPropertyChildren : public TPackedChildren {
+public:
+    void Unpack(TEntity& owner) override { static_cast<TKavraClass&>(owner).ShowProperties(); }
+};
+
+}  // namespace
+
 void TKavraClasses::AddClass(TElementClass cls)
 {
     if (!cls) return;
     auto* entry = new TKavraClass();
     entry->SetElementClass(cls);
     entry->ID = m_nextNumber++;
-    if (ShowPropertiesFlag) entry->ShowProperties();
+    if (ShowPropertiesFlag && entry->PropCount() > 0)
+        entry->SetPackedChildren(std::make_unique<TPropertyChildren>());
     int index;
     if (Search(entry->GetName(), index)) ++index;
     InsertElement(index, entry);

@@ -105,8 +105,46 @@ bool TClassInfo::InheritsFrom(TElementClass other) const
     return false;
 }
 
+namespace {
+
+// Whether the two names are equal with the ASCII letters a to z taken as
+// A to Z (the equality of UpperAscii).
+bool SameUpperAscii(const QString& a, const QString& b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size()) return false;
+    const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t u = x[i], v = y[i];
+        if (u == v) continue;
+        if (u >= u'a' && u <= u'z') u = char16_t(u - 32);
+        if (v >= u'a' && v <= u'z') v = char16_t(v - 32);
+        if (u != v) return false;
+    }
+    return true;
+}
+
+// Classes of at most this many properties are looked up by a scan of their
+// names' keys; larger ones through the table of upper-cased names.
+constexpr size_t kScannedProps = 128;
+
+}  // namespace
+
 int TClassInfo::PropIndexOf(const QString& name) const
 {
+    // A class of a usual size is scanned by the keys of its names, made
+    // when it was described: names equal when upper-cased share their key,
+    // and the scan finds the first of them, as the table does. Nothing is
+    // hashed as a text: Qt's hash of a text is the processor's AES rounds,
+    // which on some processors cost more than the whole scan.
+    if (props.size() <= kScannedProps && m_nameKeys.size() == props.size()) {
+        const quint32 key = dx::detail::FoldedNameKey(name);
+        const size_t n = m_nameKeys.size();
+        for (size_t i = 0; i < n; ++i)
+            if (m_nameKeys[i] == key && SameUpperAscii(props[i].name, name)) return int(i);
+        return -1;
+    }
     // The name is upper-cased into a buffer kept per thread: scripts and
     // conditions look names up at every step, and a new string each time
     // cost more than the lookup. The buffer is never handed out, so it
@@ -161,7 +199,10 @@ quint32 FoldedNameKey(const QString& name)
     quint32 h = quint32(name.size()) * 0x9E3779B1u;
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        const char16_t f = QChar::isSurrogate(u) ? char16_t(0xD800) : QChar::toCaseFolded(u);
+        // ASCII folds to its small letters without asking the tables.
+        const char16_t f = u < 0x80 ? (u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u)
+            : QChar::isSurrogate(u)  ? char16_t(0xD800)
+                                     : QChar::toCaseFolded(u);
         h = (h ^ f) * 0x01000193u;
     }
     return h;

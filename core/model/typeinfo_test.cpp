@@ -308,6 +308,47 @@ TEST(ClassInfo, PropertyNamesIgnoreOnlyAsciiCase)
     EXPECT_EQ(UpperAscii(QString::fromUtf8("žluťoučký kůň")), QString::fromUtf8("žLUťOUčKý Kůň"));
 }
 
+// A class of a usual size and one of hundreds of properties (looked up in
+// other ways) answer names alike.
+class TTiNarrow : public TTiBase {
+    KAVRA_CLASS(TTiNarrow, TTiBase)
+public:
+    static void DescribeClass(TClassBuilder<TTiNarrow>& b)
+    {
+        b.readOnly(QString::fromUtf8("Žluť"), [](TTiNarrow*) { return 1; });
+    }
+};
+KAVRA_IMPLEMENT(TTiNarrow, "TypeInfoTest")
+
+class TTiWide : public TTiBase {
+    KAVRA_CLASS(TTiWide, TTiBase)
+public:
+    static void DescribeClass(TClassBuilder<TTiWide>& b)
+    {
+        for (int i = 0; i < 200; ++i) b.readOnly(QStringLiteral("Col%1").arg(i), [](TTiWide*) { return 0; });
+        b.readOnly(QString::fromUtf8("Žluť"), [](TTiWide*) { return 1; });
+    }
+};
+KAVRA_IMPLEMENT(TTiWide, "TypeInfoTest")
+
+TEST(ClassInfo, NamesAreFoundAlikeInClassesOfFewAndOfManyProperties)
+{
+    for (const TClassInfo* ci : {&TTiNarrow::StaticClass(), &TTiWide::StaticClass()}) {
+        const int last = ci->PropCount() - 1;
+        EXPECT_EQ(ci->PropIndexOf(QString::fromUtf8("Žluť")), last) << ci->name.toStdString();
+        EXPECT_EQ(ci->PropIndexOf(QString::fromUtf8("ŽLUť")), last);
+        EXPECT_EQ(ci->PropIndexOf(QString::fromUtf8("žluť")), -1);
+        EXPECT_EQ(ci->PropIndexOf(QString::fromUtf8("ŽLUŤ")), -1);
+        EXPECT_EQ(ci->PropIndexOf("sHADE"), TTiBase::StaticClass().PropIndexOf("Shade"));
+        EXPECT_EQ(ci->PropIndexOf("Shad"), -1);
+        EXPECT_EQ(ci->PropIndexOf(""), -1);
+    }
+    const TClassInfo& wide = TTiWide::StaticClass();
+    EXPECT_EQ(wide.PropIndexOf("col150"), wide.Prop("COL150")->index);
+    EXPECT_EQ(wide.props[size_t(wide.PropIndexOf("col150"))].name, QStringLiteral("Col150"));
+    EXPECT_EQ(wide.PropIndexOf("Col200"), -1);
+}
+
 TEST(ClassInfo, FactoriesAndSize)
 {
     const TClassInfo& ci = TTiDerived::StaticClass();

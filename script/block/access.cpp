@@ -188,7 +188,9 @@ TTypeElement* ReadPropertyValue(TElement* element, const TPropInfo& prop)
 {
     if (!prop.CanRead()) throw TRunTimeError(RunErr::UnusablePropertyType);
     const TTypeKind k = prop.kind;
-    if (k == tkInteger) return TIntegerElement::CreateValue(qint32(PropValueOrdinal(prop.get(element))));
+    if (k == tkInteger)
+        return TIntegerElement::CreateValue(
+            qint32(prop.getOrdinal ? prop.getOrdinal(prop, element) : PropValueOrdinal(prop.get(element))));
     if (IsCharKind(k)) return TCharElement::CreateValue(QChar(char16_t(PropValueOrdinal(prop.get(element)))));
     if (k == tkEnumeration) {
         const qint64 v = PropValueOrdinal(prop.get(element));
@@ -263,12 +265,33 @@ bool PropKindAccepts(TTypeKind kind, TType valueType)
 
 TTypeElement* TPropVariable::Constant() { return ChainValueOf(); }
 
+namespace {
+
+// Equal texts, at once when both share one buffer.
+bool sameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+}  // namespace
+
+const TPropInfo* TPropVariable::property(TElement* element)
+{
+    const TElementClass cls = &element->ClassType();
+    if (cls != m_propClass || !sameText(PropertyName, m_propName)) {
+        m_prop = cls->Prop(PropertyName);
+        m_propClass = cls;
+        m_propName = PropertyName;
+    }
+    return m_prop;
+}
+
 TTypeElement* TPropVariable::ChainValue(TTypeElement* first)
 {
     TOilValue v(first);
     if (!m_initial) throw TRunTimeError(RunErr::NotExpressible);
     TElement* element = PointedElement(v.get());
-    const TPropInfo* p = element->ClassType().Prop(PropertyName);
+    const TPropInfo* p = property(element);
     if (!p) throw TRunTimeError(RunErr::BadPropertyName);
     return ReadPropertyValue(element, *p);
 }

@@ -75,7 +75,15 @@ public:
     void GetTypeInfo() override;
 
 private:
+    // The property of the element's class by PropertyName: the one found
+    // last while the class and the name are those it was found for (a loop
+    // reads the same property of elements of one class again and again).
+    const TPropInfo* property(TElement* element);
+
     TOilOperator* m_initial = nullptr;
+    TElementClass m_propClass = nullptr;
+    QString m_propName;
+    const TPropInfo* m_prop = nullptr;
 };
 
 // A child of an entity by name; the element expression is FirstOperator.

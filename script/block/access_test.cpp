@@ -50,6 +50,22 @@ public:
 };
 KAVRA_IMPLEMENT(TAccessProbe, "AccessTest")
 
+// Another class publishing "Count", in another place and of another kind.
+class TTextCountProbe : public TOwnerElement {
+    KAVRA_CLASS(TTextCountProbe, TOwnerElement)
+public:
+    static void DescribeClass(TClassBuilder<TTextCountProbe>& b)
+    {
+        b.prop(
+            "Title", [](TTextCountProbe*) { return QStringLiteral("other"); },
+            [](TTextCountProbe*, const QString&) {});
+        b.prop(
+            "Count", [](TTextCountProbe*) { return QStringLiteral("seven"); },
+            [](TTextCountProbe*, const QString&) {});
+    }
+};
+KAVRA_IMPLEMENT(TTextCountProbe, "AccessTest")
+
 // A tool that keeps what it was given and answers its input as output.
 class TProbeTool : public TTool {
     KAVRA_CLASS(TProbeTool, TTool)
@@ -87,10 +103,10 @@ namespace {
 
 std::string S(const QString& s) { return s.toStdString(); }
 
-// The value of an expression as text, or the error it raised.
-QString Eval(TOilOperator* root)
+// The value of an expression as text, or the error it raised; the
+// expression stays the caller's.
+QString EvalKept(TOilOperator* root)
 {
-    std::unique_ptr<TOilOperator> owner(root);
     try {
         root->DoIt();
     } catch (const TRunTimeError& e) {
@@ -105,6 +121,13 @@ QString Eval(TOilOperator* root)
     const QString text = QString::number(v->GetTyp()) + QLatin1Char(':') + OilValueText(v);
     root->CleanData();
     return text;
+}
+
+// The same, the expression freed after.
+QString Eval(TOilOperator* root)
+{
+    std::unique_ptr<TOilOperator> owner(root);
+    return EvalKept(root);
 }
 
 TPropVariable* Prop(TOilOperator* of, const char* name)
@@ -185,6 +208,30 @@ TEST_F(BlockAccess, PropertiesAreReadByTheirKind)
     EXPECT_EQ(S(Eval(Prop(Ptr(nullptr), "Count"))), "run-time error 2");
     EXPECT_EQ(S(Eval(Prop(Int(3), "Count"))), "run-time error 2");
     EXPECT_EQ(S(Eval(Prop(nullptr, "Count"))), "run-time error 2");
+}
+
+// One node read again and again finds the property of the element it
+// reads now: of another class, of another name, or none.
+TEST_F(BlockAccess, APropertyReadAgainFollowsTheElementsClassAndName)
+{
+    TTextCountProbe other;
+    auto* from = Ptr(a);
+    std::unique_ptr<TPropVariable> node(Prop(from, "Count"));
+    auto readFrom = [&](TElement* e) {
+        from->SetConstant(TPointerElement::CreateValue(e));
+        return S(EvalKept(node.get()));
+    };
+    EXPECT_EQ(readFrom(a), "5:7");
+    EXPECT_EQ(readFrom(a), "5:7");
+    EXPECT_EQ(readFrom(&other), "4:seven");
+    EXPECT_EQ(readFrom(&plain), "run-time error 5");
+    EXPECT_EQ(readFrom(a), "5:7");
+    node->PropertyName = QStringLiteral("title");
+    EXPECT_EQ(readFrom(a), "4:t");
+    EXPECT_EQ(readFrom(&other), "4:other");
+    a->Count_ = 9;
+    node->PropertyName = QStringLiteral("Count");
+    EXPECT_EQ(readFrom(a), "5:9");
 }
 
 TEST_F(BlockAccess, PropertiesAreWrittenWhenTheValueFits)

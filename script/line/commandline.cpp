@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <span>
 
 namespace dx::cmdline {
 
@@ -909,7 +910,15 @@ void TCommandLine::clearCompiled()
 
 void TCommandLine::prepareLine(int index, const QString& raw)
 {
-    if (index < 0 || index > kMaxCachedLines) return;
+    if (index < 0) return;
+    // A line is kept from its second run on: a script run straight through
+    // keeps nothing per line (a generated one has millions of lines, each
+    // run once), a loop or a function is compiled once wherever it stands.
+    if (size_t(index) >= m_seenLines.size()) m_seenLines.resize(size_t(index) + 1);
+    if (!m_seenLines[size_t(index)]) {
+        m_seenLines[size_t(index)] = true;
+        return;
+    }
     if (size_t(index) >= m_lineCache.size()) m_lineCache.resize(size_t(index) + 1);
     std::unique_ptr<LineCache>& slot = m_lineCache[size_t(index)];
     if (!slot) slot = std::make_unique<LineCache>();
@@ -997,9 +1006,19 @@ void TCommandLine::clearAllCompiled()
 // stops when one of them answers false.
 template <class OnId, class OnName> bool TCommandLine::walkVars(OnId&& id, OnName&& name)
 {
-    std::vector<TCommandLine*> all(allInterpreters().cbegin(), allInterpreters().cend());
-    std::sort(all.begin(), all.end());
-    for (TCommandLine* c : all) {
+    // In the order of their addresses; one interpreter (the usual case)
+    // needs no sorting.
+    const QSet<TCommandLine*>& set = allInterpreters();
+    TCommandLine* one = nullptr;
+    std::vector<TCommandLine*> several;
+    if (set.size() == 1) {
+        one = *set.cbegin();
+    } else {
+        several.assign(set.cbegin(), set.cend());
+        std::sort(several.begin(), several.end());
+    }
+    for (TCommandLine* c :
+        one ? std::span<TCommandLine* const>(&one, 1) : std::span<TCommandLine* const>(several)) {
         if (!id(ElementHandle(c))) return false;
         for (const quint32 h : {c->m_vars, c->m_localVars}) {
             if (!id(h)) return false;
@@ -1016,11 +1035,10 @@ template <class OnId, class OnName> bool TCommandLine::walkVars(OnId&& id, OnNam
     return true;
 }
 
-TCommandLine::VarsPrint TCommandLine::varsPrint()
+void TCommandLine::takeVarsPrint(VarsPrint& p)
 {
-    VarsPrint p;
-    p.ids.reserve(64);
-    p.names.reserve(32);
+    p.ids.clear();
+    p.names.clear();
     walkVars(
         [&](quint64 id) {
             p.ids.push_back(id);
@@ -1030,16 +1048,16 @@ TCommandLine::VarsPrint TCommandLine::varsPrint()
             p.names.append(name);
             return true;
         });
-    return p;
 }
 
 void TCommandLine::clearCompiledUnless(const VarsPrint& before)
 {
     size_t i = 0;
     qsizetype k = 0;
-    const bool same
-        = walkVars([&](quint64 id) { return i < before.ids.size() && before.ids[i++] == id; },
-              [&](const QString& name) { return k < before.names.size() && before.names[k++] == name; })
+    const bool same = walkVars([&](quint64 id) { return i < before.ids.size() && before.ids[i++] == id; },
+                          [&](const QString& name) {
+                              return k < before.names.size() && sameText(before.names[k++], name);
+                          })
         && i == before.ids.size() && k == before.names.size();
     if (!same) clearAllCompiled();
 }

@@ -299,14 +299,14 @@ private:
     };
     // What a side of a line is, worked out from its text alone: an
     // expression in braces (its text), a single word (the word and which of
-    // the reserved words it is), or anything else (compiled step by step
-    // every time).
+    // the reserved words it is), a quoted constant (its text), or anything
+    // else (its steps).
     struct SidePlan {
-        enum Kind : quint8 { spUnknown, spBraces, spWord, spGeneral };
+        enum Kind : quint8 { spUnknown, spBraces, spWord, spGeneral, spQuote };
         enum Word : quint8 { swOther, swVar, swWorld, swActiveElement };
         Kind kind = spUnknown;
         Word word = swOther;
-        QString text;  // the expression or the word
+        QString text;  // the expression, the word or the constant
         // The variable the word named when last looked up, valid while the
         // variable cache it came from is (see m_varStamp).
         quint64 varStamp = 0;
@@ -347,6 +347,11 @@ private:
         quint32 forVarHandle = 0;
     };
     static SidePlan::Word classifyWord(const QString& token);
+    // The steps of a path side, made once per text and script: lines of the
+    // same side text (every "B.X" of a long script) share them. Scanning a
+    // side depends on its text alone, so a plan never goes stale; what its
+    // steps remember of variables is checked on every use.
+    std::shared_ptr<const PathPlan> pathPlan(const QString& side);
     // active: the active element when the caller knows it is the same as
     // ActiveElement() would answer now (nothing ran since it asked).
     void compileSide(
@@ -389,8 +394,9 @@ private:
         QStringList names;
         bool operator==(const VarsPrint&) const = default;
     };
-    static VarsPrint varsPrint();
     template <class OnId, class OnName> static bool walkVars(OnId&& id, OnName&& name);
+    // The print now, into p (whose buffers are used again).
+    static void takeVarsPrint(VarsPrint& p);
     // Drops everything compiled when the variables are no longer as the
     // print says (something that ran meanwhile made, freed or renamed
     // variables, or replaced their lists).
@@ -445,9 +451,22 @@ private:
     // Held by pointer: a nested run that caches more lines does not move
     // the entry of a line being executed.
     std::vector<std::unique_ptr<LineCache>> m_lineCache;
+    // The lines that ran once (by index): a line is kept when it runs again.
+    std::vector<bool> m_seenLines;
+    // A line's entry while it runs uncached, kept for the next such line
+    // (null while one is in use).
+    std::unique_ptr<LineCache> m_spareLine;
+    std::unique_ptr<LineCache> takeSpareLine();
+    void giveSpareLine(std::unique_ptr<LineCache>& line)
+    {
+        if (line && !m_spareLine) m_spareLine = std::move(line);
+    }
     // Variables found by name, valid while the scope they were found in is
     // the interpreter's.
     mutable QHash<QString, quint32> m_varCache;
+    // pathPlan's plans by side text (the hash of commandline_internal.h).
+    struct PathPlans;
+    std::unique_ptr<PathPlans> m_pathPlans;
     mutable Scope m_varCacheScope;
     // scope(): the answer last worked out, and the count of scope changes
     // (dx::cmdline::g_scopeChanges) it was worked out at.

@@ -134,10 +134,32 @@ bool HoldsRunningScript(TElement* element, bool includeSelf)
 
 // A property set runs whatever its setter does; what was compiled before
 // is dropped only when that changed the variables.
+// The prints are kept for the next check (a check runs for every property
+// a script line sets): their buffers are used again instead of made anew.
 struct TCommandLine::CompiledCheck {
-    VarsPrint before = varsPrint();
-    CompiledCheck() = default;
-    ~CompiledCheck() { clearCompiledUnless(before); }
+    std::unique_ptr<VarsPrint> before;
+    CompiledCheck()
+    {
+        std::vector<std::unique_ptr<VarsPrint>>& spare = sparePrints();
+        if (spare.empty()) {
+            before = std::make_unique<VarsPrint>();
+        } else {
+            before = std::move(spare.back());
+            spare.pop_back();
+        }
+        takeVarsPrint(*before);
+    }
+    ~CompiledCheck()
+    {
+        clearCompiledUnless(*before);
+        std::vector<std::unique_ptr<VarsPrint>>& spare = sparePrints();
+        if (spare.size() < 8) spare.push_back(std::move(before));
+    }
+    static std::vector<std::unique_ptr<VarsPrint>>& sparePrints()
+    {
+        static std::vector<std::unique_ptr<VarsPrint>> spare;
+        return spare;
+    }
     CompiledCheck(const CompiledCheck&) = delete;
     CompiledCheck& operator=(const CompiledCheck&) = delete;
 };
@@ -155,9 +177,14 @@ void TCommandLine::ExecuteLine()
         return;
     }
     const QString line = FLine;
-    std::unique_ptr<LineCache> local;  // a line beyond the cached ones
+    std::unique_ptr<LineCache> local;  // a line not kept
+    struct GiveBack {
+        TCommandLine& cl;
+        std::unique_ptr<LineCache>& line;
+        ~GiveBack() { cl.giveSpareLine(line); }
+    } giveBack {*this, local};
     if (!lc || !lc->execReady || !sameText(lc->execText, line)) {
-        if (!lc) local = std::make_unique<LineCache>();
+        if (!lc) local = takeSpareLine();
         LineCache& c = lc ? *lc : *local;
         c.eq = findAssignment(line);
         c.left = trimSide(c.eq >= 0 ? line.left(c.eq) : line);
@@ -170,6 +197,14 @@ void TCommandLine::ExecuteLine()
         if (!lc) lc = local.get();
     }
     executeSides(line, *lc);
+}
+
+std::unique_ptr<TCommandLine::LineCache> TCommandLine::takeSpareLine()
+{
+    if (!m_spareLine) return std::make_unique<LineCache>();
+    std::unique_ptr<LineCache> line = std::move(m_spareLine);
+    *line = LineCache();
+    return line;
 }
 
 void TCommandLine::executeSides(const QString& line, LineCache& c)
@@ -525,6 +560,18 @@ QString bracedExpression(const QString& side)
     return close < 0 ? side.mid(1) : side.mid(1, close - 1);
 }
 
+// The text of a side that starts with a quote, as the side's one step
+// reads it: up to the closing quote (or the end), a single-quoted one
+// without blanks at its ends.
+QString quotedConstant(const QString& side)
+{
+    const QChar q = side[0];
+    const qsizetype close = side.indexOf(q, 1);
+    QString token = close < 0 ? side.mid(1) : side.mid(1, close - 1);
+    if (q == QLatin1Char('\'')) token = TrimBlanks(token);
+    return token;
+}
+
 }  // namespace
 
 // One command being run: the step, the side's value so far and the element
@@ -710,6 +757,19 @@ std::shared_ptr<TCommandLine::PathPlan> TCommandLine::PathPlan::make(const QStri
     }
 }
 
+std::shared_ptr<const TCommandLine::PathPlan> TCommandLine::pathPlan(const QString& side)
+{
+    if (!m_pathPlans) m_pathPlans = std::make_unique<PathPlans>();
+    auto& bySide = m_pathPlans->bySide;
+    auto it = bySide.find(side);
+    if (it != bySide.end()) return it->second;
+    std::shared_ptr<const PathPlan> path = PathPlan::make(side);
+    // Plans in use are held by their users, not by the table.
+    if (bySide.size() >= kMaxPathPlans) bySide.clear();
+    bySide.emplace(side, path);
+    return path;
+}
+
 // A side compiled with a plan: what depends on the side's text alone (its
 // kind, the word, the expression's text, the steps of a path) is worked
 // out once and kept; the rest (variables, elements, values) is looked at
@@ -726,6 +786,10 @@ void TCommandLine::compileSide(
             return;
         case SidePlan::spBraces:
             evaluateExpression(plan->text, info, active);
+            return;
+        case SidePlan::spQuote:
+            info.IsConstant = true;
+            info.PropertyName = plan->text;
             return;
         case SidePlan::spGeneral:
             if (plan->path) {
@@ -749,7 +813,19 @@ void TCommandLine::compileSide(
         }
         return;
     }
-    const std::shared_ptr<const PathPlan> path = PathPlan::make(side);
+    if (!side.isEmpty() && (side[0] == QLatin1Char('"') || side[0] == QLatin1Char('\''))) {
+        // A quoted constant: the one step its path would be, without making
+        // the path (most lines of a generated script give one).
+        QString constant = quotedConstant(side);
+        info.IsConstant = true;
+        if (plan) {
+            plan->kind = SidePlan::spQuote;
+            plan->text = constant;
+        }
+        info.PropertyName = std::move(constant);
+        return;
+    }
+    const std::shared_ptr<const PathPlan> path = pathPlan(side);
     if (plan) {
         const PathStep& first = path->steps.front();
         if (first.kind == PathStep::psWord) {

@@ -433,9 +433,14 @@ bool TCommandLine::CheckFlow(int& index)
     LineCache* lc = lineCache(index);
     if (lc && !sameText(lc->raw, FLine)) lc = nullptr;
     ++index;
-    std::unique_ptr<LineCache> local;  // a line beyond the cached ones
+    std::unique_ptr<LineCache> local;  // a line not kept
+    struct GiveBack {
+        TCommandLine& cl;
+        std::unique_ptr<LineCache>& line;
+        ~GiveBack() { cl.giveSpareLine(line); }
+    } giveBack {*this, local};
     if (!lc || !lc->flowReady) {
-        if (!lc) local = std::make_unique<LineCache>();
+        if (!lc) local = takeSpareLine();
         LineCache& f = lc ? *lc : *local;
         // A note after "//" is cut off; a line starting with it is a comment.
         f.slashes = findOutsideQuotes(FLine, QLatin1StringView("//"), 0);

@@ -5,6 +5,8 @@
 
 #include <QSet>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace dx::cmdline {
@@ -16,8 +18,7 @@ constexpr int tm_CMDLNextLine = 23;
 // fail as an error of the calling line instead of exhausting the stack.
 constexpr int kMaxRunDepth = 400;
 
-// Bounds of what is kept per interpreter for lines already seen.
-constexpr int kMaxCachedLines = 100000;
+// What is kept per interpreter for a line already seen.
 constexpr size_t kMaxTreesPerLine = 16;
 
 // Blocks left open at the end of a script are reported one by one up to this
@@ -144,7 +145,40 @@ inline bool sameText(const QString& a, const QString& b)
             || std::memcmp(a.constData(), b.constData(), size_t(n) * sizeof(QChar)) == 0);
 }
 
+// A hash of a text's code units for the interpreter's own tables, cheap on
+// the short texts of script sides (Qt's hash of a text is the processor's
+// AES rounds where it has them, which costs more than the rest of a lookup
+// of a short key).
+inline size_t textHash(QStringView s)
+{
+    quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(s.size());
+    const char16_t* p = s.utf16();
+    qsizetype n = s.size();
+    for (; n >= 4; p += 4, n -= 4) {
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    for (; n > 0; ++p, --n) h = (h ^ *p) * 0x100000001b3ull;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 32;
+    return size_t(h);
+}
+struct TextHash {
+    size_t operator()(const QString& s) const { return textHash(s); }
+};
+
+// At most this many side texts keep their steps per interpreter; a script
+// with more distinct sides starts the table again.
+constexpr size_t kMaxPathPlans = 8192;
+
 }  // namespace dx::cmdline
+
+struct TCommandLine::PathPlans {
+    std::unordered_map<QString, std::shared_ptr<const PathPlan>, dx::cmdline::TextHash> bySide;
+};
 
 inline const TCommandLine::Scope& TCommandLine::scope() const
 {

@@ -771,6 +771,58 @@ TEST_F(CommandLine, LoopBodiesAreCompiledOnce)
         QStringList {"3,42,43,"});
 }
 
+// A loop far down a long script is compiled once too, not on every pass:
+// the lines there are kept from their second run on.
+TEST_F(CommandLine, LoopsFarDownALongScriptAreCompiledOnce)
+{
+    QStringList lines(100010, QStringLiteral("// a note"));
+    lines << QStringLiteral("SUM:INTEGER = {0}") << QStringLiteral("I:INTEGER = {0}")
+          << QStringLiteral("P:STRING = ''") << QStringLiteral("WHILE I < %1")
+          << QStringLiteral("I = {I + 1}") << QStringLiteral("SUM = {SUM + I * 2}") << QStringLiteral("P = I")
+          << QStringLiteral("B.Text = {'pass ' + P}") << QStringLiteral("END") << QStringLiteral("SUM");
+    auto compiledFor = [&](int passes, QStringList& result) {
+        QStringList script = lines;
+        script[100013] = script[100013].arg(passes);
+        TCommandLine cl;
+        cl.SetByDDE(true);
+        cl.SetActiveElement(box);
+        cl.SetLines(script);
+        const quint64 before = TCommandLine::CompiledCount();
+        cl.DoIt();
+        result = cl.ResultLines();
+        return TCommandLine::CompiledCount() - before;
+    };
+    QStringList two, many;
+    const quint64 compiledTwo = compiledFor(2, two);
+    const quint64 compiledMany = compiledFor(30, many);
+    EXPECT_EQ(two, QStringList {"6"});
+    EXPECT_EQ(many, QStringList {QString::number(30 * 31)});
+    EXPECT_EQ(kids[0]->Text, QStringLiteral("pass 30"));
+    EXPECT_GT(compiledTwo, 0u);
+    // The second pass compiles what it keeps; no pass after it compiles.
+    EXPECT_LE(compiledMany, compiledTwo);
+}
+
+// Lines of the same side text share their steps; each still goes through
+// the element its variable holds when the line runs, and a quoted constant
+// reads as the path reads it: up to its closing quote, a single-quoted one
+// without its blanks, a double-quoted one with them.
+TEST_F(CommandLine, SidesOfTheSameTextAnswerAsTheyStandWhenRun)
+{
+    TCommandLine cl;
+    cl.SetByDDE(true);
+    cl.SetLines(
+        {QStringLiteral("X:TScriptItem = WORLD.ObjectModel.Box.A"), QStringLiteral("X.Text = \"one\""),
+            QStringLiteral("X = WORLD.ObjectModel.Box"), QStringLiteral("X.Text = ' two '"),
+            QStringLiteral("X.Text"), QStringLiteral("X = WORLD.ObjectModel.Box.B"),
+            QStringLiteral("X.Text = \" three \" and more"), QStringLiteral("X.Text")});
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList {" three "});
+    EXPECT_EQ(kids[1]->Text, QStringLiteral("one"));
+    EXPECT_EQ(box->Text, QStringLiteral("two"));
+    EXPECT_EQ(kids[0]->Text, QStringLiteral(" three "));
+}
+
 // One interpreter runs the same line of a list again after the element its
 // path went through was freed and another took its name: the path must not
 // lead to the freed one.
