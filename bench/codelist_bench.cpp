@@ -19,8 +19,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -31,7 +31,7 @@ namespace {
 constexpr int kRows = 10000;
 constexpr int kCalls = 100000;
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -64,8 +64,7 @@ int main(int argc, char** argv)
         return [&, t]() {
             QString result;
             for (const QString& key : keys) {
-                LookupCodeListText(t, QStringLiteral("Kod"), key, QStringLiteral("POPIS"), false,
-                                   result);
+                LookupCodeListText(t, QStringLiteral("Kod"), key, QStringLiteral("POPIS"), false, result);
                 sink += result.size();
             }
         };
@@ -79,7 +78,7 @@ int main(int argc, char** argv)
     TQuery query(&connection);
     query.SetSQL(QStringLiteral("Select * from BIG"));
     query.Open();
-    lookups(&query)();   // builds the query's key index
+    lookups (&query)();  // builds the query's key index
 
     // ---- The row-by-row search every lookup used to make (1/100 of the calls) ----
     const int scanCalls = kCalls / 100;
@@ -98,8 +97,7 @@ int main(int argc, char** argv)
     hash.reserve(kRows);
     for (table.First(); !table.Eof(); table.Next()) {
         const QString key = table.FieldByName(QStringLiteral("Kod")).AsString();
-        if (!hash.contains(key))
-            hash.insert(key, table.FieldByName(QStringLiteral("POPIS")).AsString());
+        if (!hash.contains(key)) hash.insert(key, table.FieldByName(QStringLiteral("POPIS")).AsString());
     }
     auto hashLookups = [&]() {
         QString result;
@@ -157,7 +155,8 @@ int main(int argc, char** argv)
             const quint64 h = Hash(key);
             const size_t mask = cells.size() - 1;
             for (size_t i = h & mask; cells[i].index >= 0; i = (i + 1) & mask)
-                if (cells[i].hash == h && keys[size_t(cells[i].index)] == key) return &values[size_t(cells[i].index)];
+                if (cells[i].hash == h && keys[size_t(cells[i].index)] == key)
+                    return &values[size_t(cells[i].index)];
             return nullptr;
         }
     } flat;
@@ -184,9 +183,9 @@ int main(int argc, char** argv)
         for (const QByteArray& key : keysUtf8) {
             sqlite3_bind_text(stmt, 1, key.constData(), int(key.size()), SQLITE_STATIC);
             if (sqlite3_step(stmt) == SQLITE_ROW) {
-                const QString text = QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                    sqlite3_column_bytes(stmt, 0));
+                const QString text
+                    = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                        sqlite3_column_bytes(stmt, 0));
                 sink += text.size();
             }
             sqlite3_reset(stmt);
@@ -198,8 +197,8 @@ int main(int argc, char** argv)
     std::vector<double> paradoxMs, liteMs, hashMs, flatMs, peerMs;
     std::vector<double> paradoxToHash, liteToHash, paradoxToFlat, liteToFlat, paradoxToPeer, liteToPeer;
     for (int r = 0; r < rounds; ++r) {
-            paradoxMs.push_back(bench::TimeCpuMs(lookups(&table)));
-            liteMs.push_back(bench::TimeCpuMs(lookups(&query)));
+        paradoxMs.push_back(bench::TimeCpuMs(lookups(&table)));
+        liteMs.push_back(bench::TimeCpuMs(lookups(&query)));
         hashMs.push_back(bench::TimeCpuMs(hashLookups));
         flatMs.push_back(bench::TimeCpuMs(flatLookups));
         peerMs.push_back(bench::TimeCpuMs(pointQueries));
@@ -224,7 +223,7 @@ int main(int argc, char** argv)
     const double hashMedian = bench::SpreadOf(hashMs).median, peerMedian = bench::SpreadOf(peerMs).median;
     auto row = [&](const char* what, double ms) {
         std::printf("%-44s %10.2f %10.0f %8.2f %8.2f\n", what, ms, ms * 1e6 / kCalls, ms / hashMedian,
-                    ms / peerMedian);
+            ms / peerMedian);
     };
     row("LookupCodeListText, Paradox table", bench::SpreadOf(paradoxMs).median);
     row("  the same, first round (builds the index)", paradoxFirst);

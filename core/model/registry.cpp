@@ -3,8 +3,7 @@
 #include "core/model/messages.h"
 #include "platform/ui/userinteraction.h"
 
-EClassNotFound::EClassNotFound(const QString& name)
-    : Exception(QStringLiteral("Kavra nenašel třídu ") + name)
+EClassNotFound::EClassNotFound(const QString& name) : Exception(QStringLiteral("Kavra nenašel třídu ") + name)
 {
 }
 
@@ -14,15 +13,19 @@ KAVRA_IMPLEMENT(TKavraClassProperty, "ClassRegistry")
 
 void TKavraClassProperty::DescribeClass(TClassBuilder<TKavraClassProperty>& b)
 {
-    b.prop("PropIndex", [](TKavraClassProperty* p) { return p->PropIndex; },
-           [](TKavraClassProperty* p, int v) { p->PropIndex = v; });
+    b.prop(
+        "PropIndex", [](TKavraClassProperty* p) { return p->PropIndex; },
+        [](TKavraClassProperty* p, int v) { p->PropIndex = v; });
     b.readOnly("TypeKind", &TKavraClassProperty::TypeKind);
-    b.prop("LostTypeKind", [](TKavraClassProperty* p) { return p->LostTypeKind; },
-           [](TKavraClassProperty* p, TTypeKind v) { p->LostTypeKind = v; });
-    b.prop("LostProperty", [](TKavraClassProperty* p) { return p->LostProperty; },
-           [](TKavraClassProperty* p, bool v) { p->LostProperty = v; });
-    b.prop("TypeMishmash", [](TKavraClassProperty* p) { return p->TypeMishmash; },
-           [](TKavraClassProperty* p, bool v) { p->TypeMishmash = v; });
+    b.prop(
+        "LostTypeKind", [](TKavraClassProperty* p) { return p->LostTypeKind; },
+        [](TKavraClassProperty* p, TTypeKind v) { p->LostTypeKind = v; });
+    b.prop(
+        "LostProperty", [](TKavraClassProperty* p) { return p->LostProperty; },
+        [](TKavraClassProperty* p, bool v) { p->LostProperty = v; });
+    b.prop(
+        "TypeMishmash", [](TKavraClassProperty* p) { return p->TypeMishmash; },
+        [](TKavraClassProperty* p, bool v) { p->TypeMishmash = v; });
 }
 
 TTypeKind TKavraClassProperty::TypeKind() const
@@ -134,8 +137,8 @@ void TKavraClass::SelfCHeck()
         const TPropInfo& p = (*m_props)[size_t(i)];
         if (!GetPropertyStored(i) || p.kind != tkClass) continue;
         if (!p.DeclaredClass() || !p.DeclaredClass()->InheritsFrom(&TElement::StaticClass())) {
-            PostTextMsg(tm_AddToProtocol, GetName() + QStringLiteral(" property \"") + p.name +
-                                              QStringLiteral("\" is not Element"));
+            PostTextMsg(tm_AddToProtocol,
+                GetName() + QStringLiteral(" property \"") + p.name + QStringLiteral("\" is not Element"));
         }
     }
 }
@@ -157,10 +160,7 @@ TKavraClasses::~TKavraClasses()
     if (KavraClasses() == this) SetProcessRegistryGone();
 }
 
-bool TKavraClasses::IsPossibleToFree()
-{
-    return KavraClasses() != this && TOwnerEntity::IsPossibleToFree();
-}
+bool TKavraClasses::IsPossibleToFree() { return KavraClasses() != this && TOwnerEntity::IsPossibleToFree(); }
 
 bool TKavraClasses::Search(const QString& name, int& index)
 {
@@ -200,8 +200,10 @@ bool TKavraClasses::Search(const QString& name, int& index)
             index = mid;
             return true;
         }
-        if (c > 0) low = mid;
-        else high = mid;
+        if (c > 0)
+            low = mid;
+        else
+            high = mid;
     }
     index = high;
     return false;
@@ -328,10 +330,7 @@ void RegisterKavraClass(TElementClass cls)
     g_registry->AddClass(cls);
 }
 
-TElementClass GetKavraClass(const QString& name)
-{
-    return g_registry ? g_registry->GetClass(name) : nullptr;
-}
+TElementClass GetKavraClass(const QString& name) { return g_registry ? g_registry->GetClass(name) : nullptr; }
 
 TElementClass FindKavraClass(const QString& name)
 {
@@ -345,7 +344,8 @@ TElement* CreateRegisteredElement(const QString& name)
         TElementClass cls = GetKavraClass(name);
         if (!cls) cls = GetKavraClass(QStringLiteral("T") + name);
         if (!cls) {
-            dx::ui::ui().message(QStringLiteral("Neregistrovaný element: T") + name, dx::ui::MessageKind::Error);
+            dx::ui::ui().message(
+                QStringLiteral("Neregistrovaný element: T") + name, dx::ui::MessageKind::Error);
             return nullptr;
         }
         return cls->create();

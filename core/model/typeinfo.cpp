@@ -5,11 +5,10 @@
 
 QString TypeKindName(TTypeKind kind)
 {
-    static const char* const names[] = {
-        "tkUnknown", "tkInteger", "tkChar", "tkEnumeration", "tkFloat", "tkString", "tkSet",
-        "tkClass", "tkMethod", "tkWChar", "tkLString", "tkWString", "tkVariant", "tkArray",
-        "tkRecord", "tkInterface", "tkInt64", "tkDynArray", "tkUString", "tkClassRef",
-        "tkPointer", "tkProcedure", "tkMRecord"};
+    static const char* const names[] = {"tkUnknown", "tkInteger", "tkChar", "tkEnumeration", "tkFloat",
+        "tkString", "tkSet", "tkClass", "tkMethod", "tkWChar", "tkLString", "tkWString", "tkVariant",
+        "tkArray", "tkRecord", "tkInterface", "tkInt64", "tkDynArray", "tkUString", "tkClassRef", "tkPointer",
+        "tkProcedure", "tkMRecord"};
     int k = int(kind);
     if (k < 0 || k > int(tkMRecord)) return QString();
     return QString::fromLatin1(names[k]);
@@ -74,16 +73,20 @@ QString TEnumInfo::NameOf(qint64 value) const
 
 const TEnumInfo& BooleanEnumInfo()
 {
-    static const TEnumInfo info{QStringLiteral("Boolean"), {QStringLiteral("False"), QStringLiteral("True")}, 0};
+    static const TEnumInfo info {
+        QStringLiteral("Boolean"), {QStringLiteral("False"), QStringLiteral("True")}, 0};
     return info;
 }
 
 bool TPropInfo::IsStoredFor(TElement* e) const
 {
     switch (stored) {
-    case TStoredRule::Never: return false;
-    case TStoredRule::Always: return true;
-    case TStoredRule::ByObject: return e && storedFn && storedFn(e);
+    case TStoredRule::Never:
+        return false;
+    case TStoredRule::Always:
+        return true;
+    case TStoredRule::ByObject:
+        return e && storedFn && storedFn(e);
     }
     return false;
 }
@@ -175,10 +178,7 @@ const QHash<QString, int>& TClassInfo::PropIndex() const
     return m_propIndex;
 }
 
-const TPropInfo* TClassInfo::Prop(const QString& name) const
-{
-    return PropAt(PropIndexOf(name));
-}
+const TPropInfo* TClassInfo::Prop(const QString& name) const { return PropAt(PropIndexOf(name)); }
 
 const TPropInfo* TClassInfo::PropAt(int index) const
 {
@@ -201,8 +201,8 @@ quint32 FoldedNameKey(const QString& name)
         const char16_t u = c.unicode();
         // ASCII folds to its small letters without asking the tables.
         const char16_t f = u < 0x80 ? (u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u)
-            : QChar::isSurrogate(u)  ? char16_t(0xD800)
-                                     : QChar::toCaseFolded(u);
+            : QChar::isSurrogate(u) ? char16_t(0xD800)
+                                    : QChar::toCaseFolded(u);
         h = (h ^ f) * 0x01000193u;
     }
     return h;
@@ -212,4 +212,4 @@ void FinishClassInfo(TClassInfo& ci)
 {
     for (size_t i = 0; i < ci.props.size(); ++i) ci.props[i].index = int(i);
 }
-} // namespace dx::detail
+}  // namespace dx::detail

@@ -14,13 +14,13 @@ namespace {
 
 enum class TTiShade { Light, Dark };
 
-} // namespace
+}  // namespace
 
-template <>
-struct TEnumTraits<TTiShade> {
+template <> struct TEnumTraits<TTiShade> {
     static const TEnumInfo& info()
     {
-        static const TEnumInfo i{QStringLiteral("TTiShade"), {QStringLiteral("shLight"), QStringLiteral("shDark")}, 0};
+        static const TEnumInfo i {
+            QStringLiteral("TTiShade"), {QStringLiteral("shLight"), QStringLiteral("shDark")}, 0};
         return i;
     }
 };
@@ -32,18 +32,29 @@ class TTiBase : public TNameEntity {
 public:
     static void DescribeClass(TClassBuilder<TTiBase>& b)
     {
-        b.prop("Count8", [](TTiBase* o) { return o->count; }, [](TTiBase* o, int v) { o->count = v; });
-        b.prop("Big", [](TTiBase* o) { return o->big; }, [](TTiBase* o, qint64 v) { o->big = v; });
-        b.prop("Flag", [](TTiBase* o) { return o->flag; }, [](TTiBase* o, bool v) { o->flag = v; });
-        b.prop("Shade", [](TTiBase* o) { return o->shade; }, [](TTiBase* o, TTiShade v) { o->shade = v; });
-        b.prop("Ratio", [](TTiBase* o) { return o->ratio; }, [](TTiBase* o, double v) { o->ratio = v; });
-        b.prop("Label", [](TTiBase* o) { return o->label; }, [](TTiBase* o, const QString& v) { o->label = v; });
-        b.prop("Letter", [](TTiBase* o) { return o->letter; }, [](TTiBase* o, QChar v) { o->letter = v; });
-        b.prop("Link", [](TTiBase* o) { return o->link; }, [](TTiBase* o, TNameEntity* v) { o->link = v; });
-        b.prop("Handler", [](TTiBase* o) { return o->handler; }, [](TTiBase* o, TMethodValue v) { o->handler = v; });
+        b.prop(
+            "Count8", [](TTiBase* o) { return o->count; }, [](TTiBase* o, int v) { o->count = v; });
+        b.prop(
+            "Big", [](TTiBase* o) { return o->big; }, [](TTiBase* o, qint64 v) { o->big = v; });
+        b.prop(
+            "Flag", [](TTiBase* o) { return o->flag; }, [](TTiBase* o, bool v) { o->flag = v; });
+        b.prop(
+            "Shade", [](TTiBase* o) { return o->shade; }, [](TTiBase* o, TTiShade v) { o->shade = v; });
+        b.prop(
+            "Ratio", [](TTiBase* o) { return o->ratio; }, [](TTiBase* o, double v) { o->ratio = v; });
+        b.prop(
+            "Label", [](TTiBase* o) { return o->label; }, [](TTiBase* o, const QString& v) { o->label = v; });
+        b.prop(
+            "Letter", [](TTiBase* o) { return o->letter; }, [](TTiBase* o, QChar v) { o->letter = v; });
+        b.prop(
+            "Link", [](TTiBase* o) { return o->link; }, [](TTiBase* o, TNameEntity* v) { o->link = v; });
+        b.prop(
+            "Handler", [](TTiBase* o) { return o->handler; },
+            [](TTiBase* o, TMethodValue v) { o->handler = v; });
         b.readOnly("Ro", [](TTiBase* o) { return o->count * 2; }).never();
         b.writeOnly("Wo", [](TTiBase* o, int v) { o->count = v; });
-        b.prop("Kept", [](TTiBase* o) { return o->count; }, [](TTiBase* o, int v) { o->count = v; })
+        b.prop(
+             "Kept", [](TTiBase* o) { return o->count; }, [](TTiBase* o, int v) { o->count = v; })
             .storedIf(&TTiBase::KeepCount);
     }
     bool KeepCount() const { return count > 0; }
@@ -66,7 +77,8 @@ class TTiDerived : public TTiBase {
 public:
     static void DescribeClass(TClassBuilder<TTiDerived>& b)
     {
-        b.prop("Extra", [](TTiDerived* o) { return o->extra; }, [](TTiDerived* o, int v) { o->extra = v; });
+        b.prop(
+            "Extra", [](TTiDerived* o) { return o->extra; }, [](TTiDerived* o, int v) { o->extra = v; });
         b.readOnly("LABEL", [](TTiDerived*) { return QStringLiteral("fixed"); });
     }
     int extra = 7;
@@ -76,7 +88,8 @@ KAVRA_IMPLEMENT(TTiDerived, "TypeInfoTest")
 TEST(ClassInfo, RootPropertiesComeFirstInEveryClass)
 {
     const QStringList root = {"ID", "Name", "OwnersCount", "Size", "WholeSize", "_ClassName"};
-    for (TElementClass cls : {&TElement::StaticClass(), &TEntity::StaticClass(), &TTiDerived::StaticClass()}) {
+    for (TElementClass cls :
+        {&TElement::StaticClass(), &TEntity::StaticClass(), &TTiDerived::StaticClass()}) {
         ASSERT_GE(cls->PropCount(), 6) << cls->name.toStdString();
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(cls->PropAt(i)->name, root[i]) << cls->name.toStdString();
@@ -93,9 +106,17 @@ TEST(ClassInfo, KindsFollowTheDeclaredTypes)
         const char* name;
         TTypeKind kind;
     } cases[] = {
-        {"Count8", tkInteger}, {"Big", tkInt64},   {"Flag", tkEnumeration}, {"Shade", tkEnumeration},
-        {"Ratio", tkFloat},    {"Label", tkUString}, {"Letter", tkWChar},   {"Link", tkClass},
-        {"Handler", tkMethod}, {"ID", tkInteger},  {"Name", tkUString},
+        {"Count8", tkInteger},
+        {"Big", tkInt64},
+        {"Flag", tkEnumeration},
+        {"Shade", tkEnumeration},
+        {"Ratio", tkFloat},
+        {"Label", tkUString},
+        {"Letter", tkWChar},
+        {"Link", tkClass},
+        {"Handler", tkMethod},
+        {"ID", tkInteger},
+        {"Name", tkUString},
     };
     for (const auto& c : cases) {
         const TPropInfo* p = ci.Prop(QString::fromLatin1(c.name));
@@ -117,9 +138,9 @@ TEST(ClassInfo, AccessAndStoredRules)
     EXPECT_TRUE(ci.Prop("Wo")->CanWrite());
 
     TTiBase o;
-    EXPECT_FALSE(ci.Prop("ID")->IsStoredFor(&o));      // declared never stored
-    EXPECT_TRUE(ci.Prop("Label")->IsStoredFor(&o));    // stored by default
-    EXPECT_FALSE(ci.Prop("Kept")->IsStoredFor(&o));    // decided by the object
+    EXPECT_FALSE(ci.Prop("ID")->IsStoredFor(&o));    // declared never stored
+    EXPECT_TRUE(ci.Prop("Label")->IsStoredFor(&o));  // stored by default
+    EXPECT_FALSE(ci.Prop("Kept")->IsStoredFor(&o));  // decided by the object
     o.count = 3;
     EXPECT_TRUE(ci.Prop("Kept")->IsStoredFor(&o));
     EXPECT_FALSE(ci.Prop("Kept")->IsStoredFor(nullptr));
@@ -160,7 +181,8 @@ public:
         b.readOnly("First", [](TTiAgain*) { return 1; });
         b.readOnly("ratio", [](TTiAgain*) { return 1.5; });
         b.readOnly("Second", [](TTiAgain*) { return 2; });
-        b.prop("RATIO", [](TTiAgain*) { return 2.5; }, [](TTiAgain*, double) {});
+        b.prop(
+            "RATIO", [](TTiAgain*) { return 2.5; }, [](TTiAgain*, double) {});
     }
 };
 KAVRA_IMPLEMENT(TTiAgain, "TypeInfoTest")
@@ -201,7 +223,8 @@ class TTiTwice : public TTiBase {
 public:
     static void DescribeClass(TClassBuilder<TTiTwice>& b)
     {
-        b.prop("Volume", [](TTiTwice* o) { return o->v; }, [](TTiTwice* o, int x) { o->v = x; });
+        b.prop(
+            "Volume", [](TTiTwice* o) { return o->v; }, [](TTiTwice* o, int x) { o->v = x; });
         b.readOnly("VOLUME", [](TTiTwice* o) { return o->v * 2; });
     }
     int v = 0;
@@ -226,7 +249,8 @@ class TTiKelvin : public TTiBase {
 public:
     static void DescribeClass(TClassBuilder<TTiKelvin>& b)
     {
-        b.prop("Kelvin", [](TTiKelvin* o) { return o->v; }, [](TTiKelvin* o, int x) { o->v = x; });
+        b.prop(
+            "Kelvin", [](TTiKelvin* o) { return o->v; }, [](TTiKelvin* o, int x) { o->v = x; });
         b.readOnly(QString::fromUtf8("\u212Aelvin"), [](TTiKelvin* o) { return o->v; });
     }
     int v = 0;
@@ -238,9 +262,13 @@ class TTiCislo : public TTiBase {
 public:
     static void DescribeClass(TClassBuilder<TTiCislo>& b)
     {
-        b.prop(QString::fromUtf8("Číslo"), [](TTiCislo* o) { return o->v; }, [](TTiCislo* o, int x) { o->v = x; });
+        b.prop(
+            QString::fromUtf8("Číslo"), [](TTiCislo* o) { return o->v; },
+            [](TTiCislo* o, int x) { o->v = x; });
         // Same length, other letters: not the same name.
-        b.prop(QString::fromUtf8("Čísla"), [](TTiCislo* o) { return o->v; }, [](TTiCislo* o, int x) { o->v = x; });
+        b.prop(
+            QString::fromUtf8("Čísla"), [](TTiCislo* o) { return o->v; },
+            [](TTiCislo* o, int x) { o->v = x; });
         b.readOnly(QString::fromUtf8("čÍSLO"), [](TTiCislo* o) { return o->v; });
     }
     int v = 0;
@@ -265,8 +293,10 @@ class TTiThreads : public TTiBase {
 public:
     static void DescribeClass(TClassBuilder<TTiThreads>& b)
     {
-        b.prop("Alpha", [](TTiThreads* o) { return o->v; }, [](TTiThreads* o, int x) { o->v = x; });
-        b.prop("Beta", [](TTiThreads* o) { return o->v; }, [](TTiThreads* o, int x) { o->v = x; });
+        b.prop(
+            "Alpha", [](TTiThreads* o) { return o->v; }, [](TTiThreads* o, int x) { o->v = x; });
+        b.prop(
+            "Beta", [](TTiThreads* o) { return o->v; }, [](TTiThreads* o, int x) { o->v = x; });
     }
     int v = 0;
 };
@@ -275,7 +305,7 @@ KAVRA_IMPLEMENT(TTiThreads, "TypeInfoTest")
 TEST(ClassInfo, NamesLookedUpFromManyThreadsAtOnceAreFound)
 {
     const TClassInfo& ci = TTiThreads::StaticClass();
-    std::atomic<int> wrong{0};
+    std::atomic<int> wrong {0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&ci, &wrong] {
@@ -469,7 +499,8 @@ TEST(ClassInfo, DirectReadersAgreeWithTheGetter)
     // Kinds without direct readers, and getters that carry state, go
     // through get only.
     for (const char* name : {"Captured", "Link", "Handler"}) {
-        const TPropInfo* p = (QByteArray(name) == "Captured" ? ci : TTiBase::StaticClass()).Prop(QString::fromLatin1(name));
+        const TPropInfo* p
+            = (QByteArray(name) == "Captured" ? ci : TTiBase::StaticClass()).Prop(QString::fromLatin1(name));
         ASSERT_TRUE(p) << name;
         EXPECT_FALSE(p->getOrdinal || p->getFloat || p->getText) << name;
         EXPECT_TRUE(p->CanRead()) << name;
@@ -497,4 +528,4 @@ TEST(PropValue, ConversionsBetweenRepresentations)
     EXPECT_EQ(PropValueElement(TPropValue(QStringLiteral("1"))), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -12,9 +12,9 @@
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/unitfixture_test.h"
 #include "platform/tables/tables.h"
+#include "platform/testmain/python.h"
 #include "platform/workbook/excel.h"
 #include "platform/workbook/reports.h"
-#include "platform/testmain/python.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -15,9 +15,9 @@
 #include "forest/stats/targetsets.h"
 #include "forest/stats/tending.h"
 #include "forest/unit/unitfixture_test.h"
+#include "platform/testmain/python.h"
 #include "platform/workbook/excel.h"
 #include "platform/workbook/reports.h"
-#include "platform/testmain/python.h"
 
 #include <QDir>
 #include <QFileInfo>

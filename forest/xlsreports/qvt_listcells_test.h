@@ -8,10 +8,10 @@
 #include "forest/stats/statistics.h"
 #include "forest/unit/lesnicelek.h"
 #include "forest/xlsreports/qvtlayouts.h"
+#include "platform/testmain/python.h"
 #include "platform/ui/headlessui.h"
 #include "platform/workbook/excel.h"
 #include "platform/workbook/reports.h"
-#include "platform/testmain/python.h"
 
 #include <QFileInfo>
 #include <QMap>

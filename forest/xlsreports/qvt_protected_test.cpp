@@ -10,9 +10,9 @@
 #include "forest/stats/statistics.h"
 #include "forest/unit/unitfixture_test.h"
 #include "forest/xlsreports/qvtrun.h"
+#include "platform/testmain/python.h"
 #include "platform/workbook/excel.h"
 #include "platform/workbook/reports.h"
-#include "platform/testmain/python.h"
 
 #include <QDir>
 #include <QFileInfo>

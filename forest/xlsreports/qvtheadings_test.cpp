@@ -10,8 +10,8 @@
 #include "forest/stats/statistics.h"
 #include "forest/unit/unitfixture_test.h"
 #include "forest/xlsreports/registration.h"
-#include "platform/workbook/excel.h"
 #include "platform/testmain/python.h"
+#include "platform/workbook/excel.h"
 
 #include <QDir>
 #include <QFileInfo>

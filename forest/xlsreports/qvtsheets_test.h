@@ -8,9 +8,9 @@
 #include "forest/stats/registration.h"
 #include "forest/stats/statistics.h"
 #include "forest/unit/unitfixture_test.h"
+#include "platform/testmain/python.h"
 #include "platform/workbook/excel.h"
 #include "platform/workbook/reports.h"
-#include "platform/testmain/python.h"
 
 #include <QMap>
 #include <QProcess>

@@ -4,8 +4,8 @@
 // sample unit opened from the build's data, and the office program that
 // turns a report into a PDF whose texts pdftotext finds.
 #include "forest/unit/unitfixture_test.h"
-#include "platform/workbook/excel.h"
 #include "platform/testmain/python.h"
+#include "platform/workbook/excel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -15,9 +15,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/testmain/python.h"
 #include <csignal>
 #include <sys/resource.h>
-#include "platform/testmain/python.h"
 
 using namespace dx::document;
 

@@ -57,8 +57,9 @@ struct TServer {
         process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::SeparateChannels);
         // Debian's python3: the one with the checkers' packages.
-        const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                                   : QStringLiteral("python3");
+        const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
+            ? QStringLiteral("/usr/bin/python3")
+            : QStringLiteral("python3");
         process->start(python, {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(kServer)});
         if (!process->waitForStarted(30000)) {
             process.reset();

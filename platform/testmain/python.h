@@ -27,8 +27,8 @@ struct TPythonRun {
 };
 
 // Runs SCRIPT with ARGS (sys.argv[1:]) and INPUT as its standard input.
-TPythonRun RunPython(
-    const QString& script, const QStringList& args = {}, const QByteArray& input = {}, int timeoutMs = 120000);
+TPythonRun RunPython(const QString& script, const QStringList& args = {}, const QByteArray& input = {},
+    int timeoutMs = 120000);
 
 // Ends the interpreter (the test programs' main does, after the tests).
 void StopPython();

@@ -3,10 +3,10 @@
 // python3-openpyxl as a reader and writer independent of ours.
 #include <gtest/gtest.h>
 
+#include "platform/testmain/python.h"
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include "platform/testmain/python.h"
 
 namespace dx::workbook::testing {
 
