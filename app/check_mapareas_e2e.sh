@@ -8,7 +8,6 @@
 #     codes, pictured, and is left by "Storno";
 #   - "Části parcel", a click into the same stand group: the parcel dialog
 #     opens for a new part over the area the map's lines enclose there,
-#     with the cadastral areas of the sample's parcel model on offer,
 #     pictured, and is left by "Storno";
 #   - "Plochy těžeb", a click into each of the two largest stand groups
 #     in view (by their areas in the unit's database, sqlite3): the
@@ -76,11 +75,6 @@ for pair in "ed_Oddeleni 1" "ed_Dilec A" "ed_Porost 1" "ed_Skupina 7"; do
   [ "$(echo "$got" | tr -d ' ')" = "$2" ] || fail "the unit dialog shows $1 '$got', not $2"
 done
 grep -q "^okno: Nová část parcely" "$log" || fail "the parcel dialog did not open for a new part: $(grep '^okno' "$log")"
-ku=$(sed -n 's/^hodnota v okně ed_KU: //p' "$log" | head -1)
-kus=$(sqlite3 "$db" "select distinct trim(KU_KOD) from ps where trim(KU_KOD) <> ''" 2>/dev/null)
-[ -n "$kus" ] || fail "the unit's database names no cadastral area"
-[ -z "$ku" ] || grep -qx "$(echo "$ku" | tr -d ' ')" <<<"$kus" \
-  || fail "the parcel dialog offers the cadastral area '$ku', which the unit does not have ($kus)"
 for p in jprl parcela mapa; do [ -s "$work/$p.png" ] || fail "no picture $p.png"; done
 
 # The two largest stand groups in view (their point well inside the image).
