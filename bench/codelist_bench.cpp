@@ -7,6 +7,7 @@
 // point query (prepared statement, bound parameter). Every round
 // times each side by process CPU time; the ratios are per round.
 #include "bench/benchstats.h"
+#include "core/text/texthash.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/codelistsamples.h"
 #include "forest/codes/tablesearch.h"
@@ -120,22 +121,7 @@ int main(int argc, char** argv)
         };
         std::vector<Slot> cells;
         std::vector<QString> keys, values;
-        static quint64 Hash(const QString& s)
-        {
-            quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(s.size());
-            const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
-            qsizetype n = s.size();
-            for (; n >= 4; p += 4, n -= 4) {
-                quint64 w;
-                std::memcpy(&w, p, sizeof w);
-                h = (h ^ w) * 0xff51afd7ed558ccdull;
-                h ^= h >> 32;
-            }
-            for (; n > 0; ++p, --n) h = (h ^ *p) * 0x100000001b3ull;
-            h ^= h >> 29;
-            h *= 0xbf58476d1ce4e5b9ull;
-            return h ^ (h >> 32);
-        }
+        static quint64 Hash(const QString& s) { return dx::text::TextHash(s); }
         void Insert(const QString& key, const QString& value)
         {
             const quint64 h = Hash(key);

@@ -1,4 +1,5 @@
 #include "forest/codes/codelistlookup.h"
+#include "core/text/texthash.h"
 
 #include "forest/codes/tablesearch.h"
 #include "forest/codes/text.h"
@@ -59,24 +60,7 @@ struct KeyIndex {
     std::vector<Slot> table;  // open addressing, a power of two, at most 2/3 full
 };
 
-// A hash of the text's UTF-16 units, four at a time.
-quint64 KeyHash(const QString& text)
-{
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
-    qsizetype n = text.size();
-    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(n);
-    for (; n >= 4; p += 4, n -= 4) {
-        quint64 word;
-        std::memcpy(&word, p, sizeof word);
-        h = (h ^ word) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
-    }
-    for (; n > 0; ++p, --n) h = (h ^ *p) * 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return h;
-}
+quint64 KeyHash(const QString& text) { return dx::text::TextHash(text); }
 
 // A field name a caller asked for and the field it named: searching the
 // fields by name compares every name ignoring case.

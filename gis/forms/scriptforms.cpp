@@ -1022,6 +1022,15 @@ public:
 // nothing the widget reports while it is refilled reaches the view.
 template <class Part> class TQtViewWidget : public TQtPart<QTreeWidget, TViewControlPart> {
 public:
+    TQtViewWidget()
+    {
+        // The selection stays visible when the view loses the focus.
+        QPalette p = palette();
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+            p.color(QPalette::Active, QPalette::HighlightedText));
+        setPalette(p);
+    }
     void Rebuild() override
     {
         if (m_pending) return;
@@ -1059,12 +1068,6 @@ public:
     {
         setHeaderHidden(true);
         setSelectionMode(QAbstractItemView::SingleSelection);
-        // The selection stays visible when the tree loses the focus.
-        QPalette p = palette();
-        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-        p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-            p.color(QPalette::Active, QPalette::HighlightedText));
-        setPalette(p);
         connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
             if (!m_filling) m_view.Expand(NodeOf(item));
         });
@@ -1128,11 +1131,6 @@ public:
     {
         setRootIsDecorated(false);
         setSelectionMode(QAbstractItemView::SingleSelection);
-        QPalette p = palette();
-        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-        p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-            p.color(QPalette::Active, QPalette::HighlightedText));
-        setPalette(p);
         connect(
             this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
                 if (!m_filling) m_view.SelectItem(item ? indexOfTopLevelItem(item) : -1);

@@ -461,6 +461,13 @@ private:
     {
         if (line && !m_spareLine) m_spareLine = std::move(line);
     }
+    // Gives the spare entry a line took back when the line's run ends,
+    // however it ends.
+    struct SpareLineReturn {
+        TCommandLine& cl;
+        std::unique_ptr<LineCache>& line;
+        ~SpareLineReturn() { cl.giveSpareLine(line); }
+    };
     // Variables found by name, valid while the scope they were found in is
     // the interpreter's.
     mutable QHash<QString, quint32> m_varCache;

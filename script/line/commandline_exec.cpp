@@ -178,11 +178,7 @@ void TCommandLine::ExecuteLine()
     }
     const QString line = FLine;
     std::unique_ptr<LineCache> local;  // a line not kept
-    struct GiveBack {
-        TCommandLine& cl;
-        std::unique_ptr<LineCache>& line;
-        ~GiveBack() { cl.giveSpareLine(line); }
-    } giveBack {*this, local};
+    const SpareLineReturn giveBack {*this, local};
     if (!lc || !lc->execReady || !sameText(lc->execText, line)) {
         if (!lc) local = takeSpareLine();
         LineCache& c = lc ? *lc : *local;

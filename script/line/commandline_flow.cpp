@@ -434,11 +434,7 @@ bool TCommandLine::CheckFlow(int& index)
     if (lc && !sameText(lc->raw, FLine)) lc = nullptr;
     ++index;
     std::unique_ptr<LineCache> local;  // a line not kept
-    struct GiveBack {
-        TCommandLine& cl;
-        std::unique_ptr<LineCache>& line;
-        ~GiveBack() { cl.giveSpareLine(line); }
-    } giveBack {*this, local};
+    const SpareLineReturn giveBack {*this, local};
     if (!lc || !lc->flowReady) {
         if (!lc) local = takeSpareLine();
         LineCache& f = lc ? *lc : *local;

@@ -1,5 +1,6 @@
 #pragma once
 // Shared state of the interpreter's source files (not for other modules).
+#include "core/text/texthash.h"
 #include "script/line/commandline.h"
 #include "script/line/operators.h"
 
@@ -145,27 +146,8 @@ inline bool sameText(const QString& a, const QString& b)
             || std::memcmp(a.constData(), b.constData(), size_t(n) * sizeof(QChar)) == 0);
 }
 
-// A hash of a text's code units for the interpreter's own tables, cheap on
-// the short texts of script sides (Qt's hash of a text is the processor's
-// AES rounds where it has them, which costs more than the rest of a lookup
-// of a short key).
-inline size_t textHash(QStringView s)
-{
-    quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(s.size());
-    const char16_t* p = s.utf16();
-    qsizetype n = s.size();
-    for (; n >= 4; p += 4, n -= 4) {
-        quint64 w;
-        std::memcpy(&w, p, sizeof w);
-        h = (h ^ w) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
-    }
-    for (; n > 0; ++p, --n) h = (h ^ *p) * 0x100000001b3ull;
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 32;
-    return size_t(h);
-}
+// The interpreter's own tables hash their texts cheaply (core/text/texthash.h).
+inline size_t textHash(QStringView s) { return size_t(dx::text::TextHash(s)); }
 struct TextHash {
     size_t operator()(const QString& s) const { return textHash(s); }
 };
