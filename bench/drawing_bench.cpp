@@ -454,28 +454,8 @@ void DrawBitmap(TElement* input, const TDoubleRect& view, int size, bool fillOnl
 // ---------------------------------------------------------------- the peers
 
 // Runs the program, its output to /dev/null; the CPU time of the child
-// (user and system) in milliseconds, or -1 when it failed.
-double RunPeer(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-// Runs the program as RunPeer does; its CPU time in milliseconds (-1 when
-// it failed) and its peak resident set in kB.
+// (user and system) in milliseconds (-1 when it failed) and its peak
+// resident set in kB.
 struct ChildRun {
     double ms = -1;
     long maxRssKb = 0;
@@ -502,6 +482,9 @@ ChildRun RunChild(const std::vector<std::string>& args)
     run.maxRssKb = usage.ru_maxrss;
     return run;
 }
+
+// The CPU time of the child alone, as RunChild gives it.
+double RunPeer(const std::vector<std::string>& args) { return RunChild(args).ms; }
 
 void WriteMapfile(const std::string& path, const std::string& shapes, const TDoubleRect& view, int width,
     int height, const char* format)
