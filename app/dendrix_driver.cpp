@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -566,6 +567,29 @@ bool DialogStep(QWidget* dialog, const QString& line, QTextStream& log)
         const bool want = words[2] == QLatin1String("ano");
         if (box->isChecked() != want && !Click(box, log)) return false;
         return box->isChecked() == want;
+    }
+    if (cmd == QLatin1String("polozka") && words.size() >= 4) {
+        auto* list = Control<QListWidget>(dialog, name, log);
+        if (!list) return false;
+        const bool want = words.last() == QLatin1String("ano");
+        const QString text = words.mid(2, words.size() - 3).join(QLatin1Char(' '));
+        const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+        if (found.isEmpty()) {
+            log << "seznam " << name << " nemá položku " << text << Qt::endl;
+            return false;
+        }
+        QListWidgetItem* item = found.first();
+        list->scrollToItem(item);
+        // The item clicked, then its box ticked or cleared by the space bar.
+        KlikMysi(list->viewport(), list->visualItemRect(item).center());
+        Settle();
+        if ((item->checkState() == Qt::Checked) != want) {
+            QTest::keyClick(list, Qt::Key_Space);
+            Settle();
+        }
+        log << "polozka " << name << ": " << text << " " << (item->checkState() == Qt::Checked ? "ano" : "ne")
+            << Qt::endl;
+        return (item->checkState() == Qt::Checked) == want;
     }
     if (cmd == QLatin1String("snimek") && words.size() >= 2) {
         Settle();

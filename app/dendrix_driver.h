@@ -68,7 +68,10 @@
 //                               NAME TEXT (types into the line edit NAME,
 //                               its former text selected), zaskrtnuti NAME
 //                               ano|ne (clicks the check box NAME when it is
-//                               not so), snimek FILE.png, radek GRID COL
+//                               not so), polozka NAME TEXT ano|ne (clicks
+//                               the item TEXT of the check list NAME and
+//                               ticks or clears its box by the space bar
+//                               when it is not so), snimek FILE.png, radek GRID COL
 //                               TEXT (as below); NAME as the window names
 //                               its controls
 //   hodnota NAME                the text of the control NAME (an edit, a

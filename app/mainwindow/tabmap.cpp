@@ -128,29 +128,16 @@ const TTlacitkoListy kLista[] = {
 // The first button of the tool bar's second row.
 const char* const kDruhaRadaOd = "ToolButton14";
 
-// The commands of the tab that stay greyed, with the reason they say: each
-// runs an engine script of the installation ("VIRERA\...") that the
-// installation does not have, or needs what such a script would load.
-const char* const kUzivatelskaData = "Další funkce uživatelských linií a ploch spouštějí skripty instalace "
-                                     "(VIRERA\\USR_Dialog.oil, FreeUserLines.oil, FreeUserData.oil, "
-                                     "USR_DefProps.oil), které instalace nemá.";
-const char* const kKatastry
-    = "Katastrální mapy nahrávají a nastavují skripty instalace (VIRERA\\Katastr_Load "
-      "AllForView.oil, Katastr_Dialog.oil), které instalace nemá.";
-const char* const kVrstvy = "Přesuny a kopírování vrstev mapy spouští skript instalace VIRERA\\MapSetup.oil, "
-                            "který instalace nemá.";
+// The commands of the tab that stay greyed, with the reason they say: the
+// loading of the cadastres in the view (the cadastres' setup loads them)
+// and the definition of the user areas' own items.
+const char* const kKatastryVeVyrezu
+    = "Nahrávání katastrů ve výřezu je vypnuto; katastry nahrává a odebírá jejich nastavení (Nastav).";
+const char* const kPolozky = "Definice uživatelských položek je vypnuta.";
 const char* const kNastroj = "Tento nástroj zatím není k dispozici.";
 const std::pair<const char*, const char*> kNedostupne[] = {
-    {"b_EditUtils", kUzivatelskaData},
-    {"Zruitpracovnlinie1", kUzivatelskaData},
-    {"Zruituivatelskplochy1", kUzivatelskaData},
-    {"Definiceuivatelskchpoloek1", kUzivatelskaData},
-    {"Dalfunkce1", kUzivatelskaData},
-    {"Dalkomplikovanfunkcemapyjakopesunyakoprovnvrstev1", kVrstvy},
-    {"b_KUveVyrezu", kKatastry},
-    {"b_ParcelySetup", kKatastry},
-    // Without cadastral maps loaded the map holds no parcel to pick.
-    {"b_SelectPar", kKatastry},
+    {"Definiceuivatelskchpoloek1", kPolozky},
+    {"b_KUveVyrezu", kKatastryVeVyrezu},
 };
 
 QString VIRERA(const char* name) { return QStringLiteral("VIRERA\\") + QLatin1String(name); }
@@ -431,9 +418,7 @@ void TKartaMapa::PripojUdalosti()
                 Popisek("l_Comment")->setText(QStringLiteral("Změna výřezu obdélníkem"));
         });
     }
-    klik(ToolButton("b_EditUtils"), [this] {
-        if (ProcNedostupny(QStringLiteral("b_EditUtils")).isEmpty()) Skript(VIRERA("USR_Dialog.oil"));
-    });
+    klik(ToolButton("b_EditUtils"), [this] { SkriptDat(VIRERA("USR_Dialog.oil")); });
     // The drop-down of the user data's button and the popup of the map
     // choice: each item runs its engine script or the component's editor.
     const struct {
@@ -471,7 +456,7 @@ void TKartaMapa::PripojUdalosti()
             a->setStatusTip(proc);
         }
         if (p.script)
-            connect(a, &QAction::triggered, this, [this, script = p.script] { Skript(VIRERA(script)); });
+            connect(a, &QAction::triggered, this, [this, script = p.script] { SkriptDat(VIRERA(script)); });
         else
             connect(a, &QAction::triggered, this, [k] { k->SetupMaps(); });
     }
@@ -518,9 +503,11 @@ void TKartaMapa::PripojUdalosti()
     klik(Tlacitko("b_RasterSetup"), [k] { k->SetupRasters(); });
     klik(Tlacitko("b_VRSSetup"), [k] { k->SetupVrs(); });
     klik(Tlacitko("b_TYPSetup"), [k] { k->SetupTyp(); });
-    klik(Tlacitko("b_KUveVyrezu"), [this] { Skript(VIRERA("Katastr_Load AllForView.oil")); });
-    klik(Tlacitko("b_ParcelySetup"), [this] { Skript(VIRERA("Katastr_Dialog.oil")); });
-    // The side panel's and the tool bar's commands that cannot run yet.
+    klik(Tlacitko("b_KUveVyrezu"), [this] { SkriptDat(VIRERA("Katastr_Load AllForView.oil")); });
+    klik(Tlacitko("b_ParcelySetup"), [this] { SkriptDat(VIRERA("Katastr_Dialog.oil")); });
+    // Parcels are picked while "Parcely" is checked.
+    ToolButton("b_SelectPar")->setEnabled(false);
+    // The side panel's and the tool bar's commands that stay greyed.
     for (const auto& [jmeno, duvod] : kNedostupne) {
         auto* w = Najdi<QWidget>(jmeno);
         if (!w) continue;
@@ -661,6 +648,15 @@ void TKartaMapa::ZObjektovehoModelu()
 }
 
 void TKartaMapa::Skript(const QString& name) { m_kavra->ExecuteScript(name); }
+
+void TKartaMapa::SkriptDat(const QString& name)
+{
+    if (!m_kavra->Active()) return;
+    Skript(name);
+    // What the script loaded, moved or discarded is picked and drawn.
+    m_kavra->ReactivateMonitor();
+    PrezobrazMapu();
+}
 
 // ---------------------------------------------------------------- synchronisation
 

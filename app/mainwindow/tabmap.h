@@ -240,6 +240,10 @@ private:
     void UlozSeznamSAdresari();
     // Runs an engine script of "VIRERA\".
     void Skript(const QString& name);
+    // Runs an engine script that changes the map's data (loads cadastres,
+    // discards the user's lines or areas, moves layers) on the map that is
+    // on; then the map's pickers look again and the map is drawn anew.
+    void SkriptDat(const QString& name);
     // The pick on the map (Kavra01Select without its guard).
     void VyberVMape();
     // The owner whose note goes to the map sheet: with several owners, the

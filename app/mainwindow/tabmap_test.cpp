@@ -13,21 +13,35 @@
 #include "app/modules/modules.h"
 #include "core/model/element.h"
 #include "core/model/registry.h"
+#include "core/tools/technology.h"
 #include "core/tools/world.h"
 #include "core/values/values.h"
 #include "forest/records/owners.h"
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
 #include "forest/unit/lesnicelek.h"
+#include "gis/app/maintool.h"
 #include "gis/component/kavra01.h"
+#include "gis/controls/controlelements.h"
+#include "gis/controls/fakecontrols_test.h"
 #include "gis/engine/enginedirs.h"
+#include "gis/geometry/area.h"
+#include "gis/geometry/collections.h"
+#include "gis/geometry/geoelement.h"
+#include "gis/geometry/geometry.h"
+#include "gis/mapmodel/projects.h"
 #include "gis/maptools/linktool.h"
+#include "gis/maptools/unitindex.h"
+#include "gis/projects/projectfiles.h"
 #include "gis/render/interpretscript.h"
 #include "gis/render/layers/areainterprets.h"
 #include "gis/render/printtools/printdialogform.h"
 #include "gis/render/universal.h"
+#include "gis/tools/formtool.h"
 #include "gis/tools/interaction.h"
 #include "gis/units/forestunits.h"
+#include "gis/units/parcels.h"
+#include "gis/units/userareas.h"
 #include "gui/canvas/pdftools_test.h"
 #include "gui/canvas/printer.h"
 #include "platform/paths/paths.h"
@@ -180,24 +194,31 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
     EXPECT_EQ(mapa->ProcNedostupny(QStringLiteral("b_AreaEdit")).isEmpty(), areas);
     EXPECT_EQ(mapa->ToolButton("ToolButton2")->toolTip(), QStringLiteral("Výběr prostní skupiny v mapě"));
 
-    // A greyed command says why in its tool tip: the tools it would need
-    // are not there yet. The hint of the form comes first.
-    const struct {
-        const char* name;
-        const char* hint;  // none: the tool tip is the reason alone
-    } greyed[] = {{"b_EditUtils", "Nastavení a další funkce uživatelských ploch"}, {"b_KUveVyrezu", nullptr},
-        {"b_ParcelySetup", "Nastavení katastrů - import a pod."}, {"b_SelectPar", "Výběr parcely v mapě"}};
-    for (const auto& g : greyed) {
-        SCOPED_TRACE(g.name);
-        auto* w = PrvekOkna(*mapa, g.name);
-        ASSERT_NE(w, nullptr);
-        EXPECT_FALSE(w->isEnabled());
-        const QString proc = mapa->ProcNedostupny(QLatin1String(g.name));
-        EXPECT_FALSE(proc.isEmpty());
-        QString expected = proc;
-        if (g.hint) expected = QString::fromUtf8(g.hint) + QLatin1Char('\n') + proc;
-        EXPECT_EQ(w->toolTip(), expected);
+    // A greyed command says why in its tool tip, after the hint of the
+    // form: only the loading of the cadastres in the view and the user
+    // items' definition stay greyed, and neither claims a missing script.
+    // The user data's commands and the cadastres' setup run the
+    // installation's scripts; the parcel pick waits for "Parcely".
+    auto* kuVeVyrezu = PrvekOkna(*mapa, "b_KUveVyrezu");
+    ASSERT_NE(kuVeVyrezu, nullptr);
+    EXPECT_FALSE(kuVeVyrezu->isEnabled());
+    EXPECT_EQ(kuVeVyrezu->toolTip(), mapa->ProcNedostupny(QStringLiteral("b_KUveVyrezu")));
+    EXPECT_TRUE(kuVeVyrezu->toolTip().contains(QStringLiteral("(Nastav)")));
+    for (const char* name : {"b_KUveVyrezu", "Definiceuivatelskchpoloek1"}) {
+        const QString proc = mapa->ProcNedostupny(QLatin1String(name));
+        EXPECT_FALSE(proc.isEmpty()) << name;
+        EXPECT_FALSE(proc.contains(QStringLiteral(".oil"), Qt::CaseInsensitive)) << name;
+        EXPECT_FALSE(proc.contains(QStringLiteral("nemá"))) << name;
     }
+    EXPECT_TRUE(mapa->ToolButton("b_EditUtils")->isEnabled());
+    EXPECT_EQ(mapa->ToolButton("b_EditUtils")->toolTip(),
+        QStringLiteral("Nastavení a další funkce uživatelských ploch"));
+    EXPECT_EQ(
+        PrvekOkna(*mapa, "b_ParcelySetup")->toolTip(), QStringLiteral("Nastavení katastrů - import a pod."));
+    EXPECT_EQ(mapa->ToolButton("b_SelectPar")->toolTip(), QStringLiteral("Výběr parcely v mapě"));
+    for (const char* name : {"b_EditUtils", "b_ParcelySetup", "b_SelectPar", "Zruitpracovnlinie1",
+             "Zruituivatelskplochy1", "Dalfunkce1", "Dalkomplikovanfunkcemapyjakopesunyakoprovnvrstev1"})
+        EXPECT_TRUE(mapa->ProcNedostupny(QLatin1String(name)).isEmpty()) << name;
     for (const char* menu : {"UsrPopupMenu", "MapPopupMenu"}) {
         auto* m = mapa->findChild<QMenu*>(QLatin1String(menu));
         ASSERT_NE(m, nullptr);
@@ -205,7 +226,10 @@ TEST_F(MapTabTest, TheTabHoldsTheMapWithItsToolBarSidePanelAndStatusLine)
         for (QAction* a : m->actions()) {
             SCOPED_TRACE(a->text().toStdString());
             EXPECT_EQ(a->isEnabled(), mapa->ProcNedostupny(a->objectName()).isEmpty());
-            EXPECT_EQ(a->toolTip(), a->isEnabled() ? a->text() : mapa->ProcNedostupny(a->objectName()));
+            // Qt's own tool tip of an item is its caption without the
+            // blanks at its end.
+            EXPECT_EQ(
+                a->toolTip(), a->isEnabled() ? a->text().trimmed() : mapa->ProcNedostupny(a->objectName()));
         }
     }
     for (const char* on : {"ToolButton2", "btPrezobraz", "cb_Parcely", "b_RasterSetup"})
@@ -453,30 +477,28 @@ TEST_F(MapTabTest, TheMapsEventsWriteTheCursorTheParcelTheScaleAndTheMeasurement
 
     // Continuous display: the editors' buttons only without it; the check
     // box is held while the map loads.
-    // The user areas' settings have nothing to run yet and stay greyed.
     k->OnContinualChanged(true);
     EXPECT_TRUE(mapa->Zaskrtavatko("cb_Continual")->isChecked());
     EXPECT_FALSE(mapa->ToolButton("b_EditUtils")->isEnabled());
     k->OnContinualChanged(false);
     EXPECT_FALSE(mapa->Zaskrtavatko("cb_Continual")->isChecked());
-    EXPECT_FALSE(mapa->ToolButton("b_EditUtils")->isEnabled());
+    EXPECT_TRUE(mapa->ToolButton("b_EditUtils")->isEnabled());
     k->OnContinualLoadStart();
     EXPECT_FALSE(mapa->Zaskrtavatko("cb_Continual")->isEnabled());
     k->OnContinualLoadEnd();
     EXPECT_TRUE(mapa->Zaskrtavatko("cb_Continual")->isEnabled());
-    // Parcels on: their panel comes alive. Loading the cadastral maps is not
-    // there yet, and so neither is a parcel to pick on the map: those
-    // commands stay greyed and say why, however often the box is clicked.
+    // Parcels on: their panel with the cadastres' setup and the parcel pick
+    // come alive, and go again with the box unchecked, however often it is
+    // clicked; the loading in the view stays greyed and says why.
     for (int i = 0; i < 3; ++i) {
         mapa->Zaskrtavatko("cb_Parcely")->click();
         const bool on = mapa->Zaskrtavatko("cb_Parcely")->isChecked();
         EXPECT_EQ(PrvekOkna(*mapa, "panel_Parcely")->isEnabled(), on);
-        for (const char* name : {"b_SelectPar", "b_KUveVyrezu", "b_ParcelySetup"}) {
-            SCOPED_TRACE(name);
-            EXPECT_FALSE(PrvekOkna(*mapa, name)->isEnabled());
-            EXPECT_TRUE(
-                PrvekOkna(*mapa, name)->toolTip().endsWith(mapa->ProcNedostupny(QLatin1String(name))));
-        }
+        EXPECT_EQ(PrvekOkna(*mapa, "b_ParcelySetup")->isEnabled(), on);
+        EXPECT_EQ(PrvekOkna(*mapa, "b_SelectPar")->isEnabled(), on);
+        EXPECT_FALSE(PrvekOkna(*mapa, "b_KUveVyrezu")->isEnabled());
+        EXPECT_EQ(PrvekOkna(*mapa, "b_KUveVyrezu")->toolTip(),
+            mapa->ProcNedostupny(QStringLiteral("b_KUveVyrezu")));
     }
     ASSERT_TRUE(mapa->Zaskrtavatko("cb_Parcely")->isChecked());
     EXPECT_TRUE(k->MonitorParcely());
@@ -699,17 +721,17 @@ TEST_F(ActiveMapTest, TheUserDataAndMapMenusRunTheirEngineScripts)
         const char* script;  // none: not triggered here
         bool enabled;
     };
-    // The user lines and areas cannot be drawn yet, nor the map's layers
-    // moved: those items are greyed (and say why) and run nothing, their
-    // scripts put here or not.
+    // Each item runs its script of the installation; the definition of the
+    // user items is greyed (and says why) and runs nothing, its script put
+    // here or not.
     const Item items[] = {
-        {utils->menu(), "Zrušit pracovní linie", "FreeUserLines.oil", false},
-        {utils->menu(), "Zrušit uživatelská data", "FreeUserData.oil", false},
+        {utils->menu(), "Zrušit pracovní linie", "FreeUserLines.oil", true},
+        {utils->menu(), "Zrušit uživatelská data", "FreeUserData.oil", true},
         {utils->menu(), "Definice uživatelských položek", "USR_DefProps.oil", false},
-        {utils->menu(), "Další funkce", "USR_Dialog.oil", false},
+        {utils->menu(), "Další funkce", "USR_Dialog.oil", true},
         // The map editor is a modal window: it is not opened here.
         {mapy, "Uživatelské nastavení map pro skutečné experty", nullptr, true},
-        {mapy, "Další komplikované funkce mapy jako přesuny a kopírování vrstev ", "MapSetup.oil", false},
+        {mapy, "Další komplikované funkce mapy jako přesuny a kopírování vrstev ", "MapSetup.oil", true},
     };
     // Each script notes that it ran by an element of its name.
     auto ran = [](const char* script) {
@@ -888,6 +910,346 @@ TEST_F(ActiveMapTest, TheParcelsCheckBoxSwitchesTheParcelsInTheMapsRules)
     Kavra()->ExecuteScript(QStringLiteral("VIRERA\\Parcely_On.oil"));
     EXPECT_EQ(parcelRules().size(), 1);
     EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+}
+
+// The sample unit's project open on the map.
+#define DX_OPEN_SAMPLE_ON_THE_MAP()                                                                          \
+    do {                                                                                                     \
+        ASSERT_TRUE(Kavra()->Active());                                                                      \
+        m_item->LHC_KOD_Sc = 601000;                                                                         \
+        ASSERT_NE(ConnectSample(), nullptr);                                                                 \
+        Kavra()->LHC = 601000;                                                                               \
+        Kavra()->CHeckTheForest();                                                                           \
+        ASSERT_EQ(Kavra()->Error, 0);                                                                        \
+    } while (false)
+
+// "Zrušit pracovní linie" and "Zrušit uživatelská data" run the
+// installation's scripts: each asks first; "Ne" keeps everything, "Ano"
+// empties the working lines, or the user areas of the layer "ARE_USR" and
+// of the stand groups, and nothing else; the layers stay for the editors.
+TEST_F(ActiveMapTest, TheUserDataCommandsDiscardTheLinesOrTheAreasWhenTheUserSaysYes)
+{
+    DX_OPEN_SAMPLE_ON_THE_MAP();
+    TEntity* layers = Kavra()->Layers();
+    ASSERT_NE(layers, nullptr);
+    auto* lines = dynamic_cast<TEntity*>(layers->FindElementName(QStringLiteral("LIN_USR")));
+    ASSERT_NE(lines, nullptr);
+    auto* notes = dynamic_cast<TEntity*>(layers->FindElementName(QStringLiteral("NOT_USR")));
+    ASSERT_NE(notes, nullptr);
+    for (double y : {0.0, 50.0}) {
+        auto* line = new TPropertyGeometryElement();
+        auto* shape = new TPolyLineElement();
+        shape->SetCoords({{-700000, -1100000 + y}, {-699900, -1100000 + y}});
+        shape->RecalculateRect();
+        line->SetGeometry(shape);
+        lines->AddElement(line);
+    }
+    notes->AddElement(new TPropertyGeometryElement());
+    // User areas: two in their layer, one kept by a stand group.
+    auto* userLayer = new TGeometryElementCollection();
+    userLayer->SetName(QStringLiteral("ARE_USR"));
+    layers->AddElement(userLayer);
+    for (qint32 id : {1, 2}) {
+        auto* area = new Tgis_UserAreaElement();
+        area->SetUserID(id);
+        userLayer->AddElement(area);
+    }
+    auto* standGroups = dynamic_cast<TEntity*>(
+        dynamic_cast<TEntity*>(World()->ObjectModel()->FindElementName(QStringLiteral("DATA")))
+            ->FindElementName(QStringLiteral("ARE_DET")));
+    ASSERT_NE(standGroups, nullptr);
+    ASSERT_GT(standGroups->Count(), 1);
+    auto* group = dynamic_cast<Tgis_PorostniSkupina*>(standGroups->Get(1));
+    ASSERT_NE(group, nullptr);
+    auto* ownArea = new Tgis_UserAreaElement();
+    ownArea->SetUserID(3);
+    ownArea->SetSkupinaUnit(group);
+    auto ownAreas = [group] {
+        auto* c = dynamic_cast<TEntity*>(group->FindElementName(QStringLiteral("USER")));
+        return c ? c->Count() : -1;
+    };
+    ASSERT_EQ(ownAreas(), 1);
+    const int groups = standGroups->Count();
+
+    QMenu* menu = Mapa()->ToolButton("b_EditUtils")->menu();
+    ASSERT_NE(menu, nullptr);
+    auto item = [menu](const char* name) { return menu->findChild<QAction*>(QLatin1String(name)); };
+    ASSERT_NE(item("Zruitpracovnlinie1"), nullptr);
+    ASSERT_NE(item("Zruituivatelskplochy1"), nullptr);
+    const struct {
+        const char* item;
+        dx::ui::Answer answer;
+        int lines, areas, own;
+    } steps[] = {
+        {"Zruitpracovnlinie1", dx::ui::Answer::No, 2, 2, 1},
+        {"Zruituivatelskplochy1", dx::ui::Answer::Cancel, 2, 2, 1},
+        {"Zruitpracovnlinie1", dx::ui::Answer::Yes, 0, 2, 1},
+        {"Zruituivatelskplochy1", dx::ui::Answer::Yes, 0, 0, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.item);
+        m_ui.clear();
+        m_ui.queueAnswer(step.answer);
+        item(step.item)->trigger();
+        ProcessPendingMessages();
+        EXPECT_EQ(m_ui.pendingAnswers(), 0);
+        const QStringList asked = m_ui.texts(dx::ui::Interaction::Kind::AskYesNoCancel);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0],
+            QLatin1String(step.item) == QLatin1String("Zruitpracovnlinie1")
+                ? QStringLiteral("Zrušit všechny pracovní linie mapy?")
+                : QStringLiteral("Zrušit všechny uživatelské plochy mapy?"));
+        EXPECT_EQ(lines->Count(), step.lines);
+        EXPECT_EQ(userLayer->Count(), step.areas);
+        EXPECT_EQ(ownAreas(), step.own);
+        EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+    }
+    // The layers stay, and the notes and stand groups with them.
+    EXPECT_EQ(layers->FindElementName(QStringLiteral("LIN_USR")), lines);
+    EXPECT_EQ(layers->FindElementName(QStringLiteral("ARE_USR")), userLayer);
+    EXPECT_EQ(notes->Count(), 1);
+    EXPECT_EQ(standGroups->Count(), groups);
+    // With no lines left nothing is asked.
+    m_ui.clear();
+    item("Zruitpracovnlinie1")->trigger();
+    ProcessPendingMessages();
+    EXPECT_TRUE(m_ui.texts(dx::ui::Interaction::Kind::AskYesNoCancel).isEmpty());
+}
+
+// Script dialogs shown to a test that acts as their user.
+struct TUserForms : FakeScriptFormFactory {
+    std::function<void(FakeDialogForm&)> user;
+    std::unique_ptr<TDialogForm> CreateDialogForm() override
+    {
+        std::unique_ptr<TDialogForm> form = FakeScriptFormFactory::CreateDialogForm();
+        static_cast<FakeDialogForm*>(form.get())->user = user;
+        return form;
+    }
+};
+
+// The control of a script dialog's tool of that name.
+FakeScriptControl* DialogControl(FakeDialogForm& form, const char* name)
+{
+    auto* dialog = dynamic_cast<TTechnology*>(form.tool);
+    TEntity* tools = dialog ? dialog->Tools() : nullptr;
+    auto* control
+        = tools ? dynamic_cast<TControlTool*>(tools->FindElementName(QLatin1String(name))) : nullptr;
+    return control ? dynamic_cast<FakeScriptControl*>(control->Control()) : nullptr;
+}
+
+// The map's layers moved and copied through the dialog of the installation's
+// script: on top (drawn last), to the bottom, and a copy named after the
+// layer that shows the same map objects; "Storno" changes nothing.
+TEST_F(ActiveMapTest, TheLayersOfTheMapAreMovedAndCopiedThroughTheirDialog)
+{
+    DX_OPEN_SAMPLE_ON_THE_MAP();
+    TEntity* layers = Kavra()->Layers();
+    ASSERT_NE(layers, nullptr);
+    auto names = [layers] {
+        QStringList n;
+        for (int i = 0; i < layers->Count(); ++i) n << layers->Get(i)->GetName();
+        return n;
+    };
+    const QStringList before = names();
+    ASSERT_GE(before.size(), 3);
+    ASSERT_TRUE(before.contains(QStringLiteral("Linie")));
+    ASSERT_NE(before.first(), QStringLiteral("Linie"));
+    ASSERT_NE(before.last(), QStringLiteral("Linie"));
+    TUserForms forms;
+    QAction* setup
+        = Mapa()->findChild<QAction*>(QStringLiteral("Dalkomplikovanfunkcemapyjakopesunyakoprovnvrstev1"));
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(setup->isEnabled());
+    auto run = [&](const QString& layer, int operation, int result) {
+        QStringList offered;
+        forms.dialogs = 0;
+        forms.user = [&](FakeDialogForm& form) {
+            FakeScriptControl* list = DialogControl(form, "Vrstvy");
+            FakeScriptControl* choice = DialogControl(form, "Operace");
+            ASSERT_NE(list, nullptr);
+            ASSERT_NE(choice, nullptr);
+            offered = list->items;
+            EXPECT_EQ(choice->items,
+                QStringList({QStringLiteral("Přesunout navrch"), QStringLiteral("Přesunout dospod"),
+                    QStringLiteral("Kopírovat")}));
+            list->SetItemIndex(int(list->items.indexOf(layer)));
+            choice->SetItemIndex(operation);
+            form.modalResult = result;
+        };
+        setup->trigger();
+        ProcessPendingMessages();
+        EXPECT_EQ(forms.dialogs, 1);
+        return offered;
+    };
+    // The dialog lists the layers in their order; "Storno" leaves them so.
+    EXPECT_EQ(run(QStringLiteral("Linie"), 0, 2), before);
+    EXPECT_EQ(names(), before);
+    QStringList expected = before;
+    expected.removeAll(QStringLiteral("Linie"));
+    expected << QStringLiteral("Linie");
+    run(QStringLiteral("Linie"), 0, 1);
+    EXPECT_EQ(names(), expected);
+    expected.removeAll(QStringLiteral("Linie"));
+    expected.prepend(QStringLiteral("Linie"));
+    run(QStringLiteral("Linie"), 1, 1);
+    EXPECT_EQ(names(), expected);
+    // The copy: the same objects, the layer it copies untouched.
+    auto* stands = dynamic_cast<TEntity*>(layers->FindElementName(QStringLiteral("Porosty")));
+    ASSERT_NE(stands, nullptr);
+    ASSERT_GT(stands->Count(), 0);
+    const int count = stands->Count();
+    run(QStringLiteral("Porosty"), 2, 1);
+    expected << QStringLiteral("Porosty_kopie");
+    EXPECT_EQ(names(), expected);
+    auto* copy = dynamic_cast<TEntity*>(layers->FindElementName(QStringLiteral("Porosty_kopie")));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, stands);
+    ASSERT_EQ(copy->Count(), count);
+    EXPECT_EQ(stands->Count(), count);
+    EXPECT_EQ(copy->Get(0), stands->Get(0));
+    EXPECT_EQ(copy->Get(count - 1), stands->Get(count - 1));
+    // Nothing that the move needed meanwhile is left in the model.
+    EXPECT_EQ(World()->ObjectModel()->FindElementName(QStringLiteral("MAPSETUP_PORADI")), nullptr);
+    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+}
+
+// The cadastres' setup ("Nastav" of the parcels) lists the registry's
+// cadastres, the loaded ones checked; the one the user checks is read from
+// its data file in the project folder and gives the shapes of its parcels'
+// parts to the data's parcel model, whose part keeps its registered area;
+// the parcel pick then finds the part, which it did not before; unchecked,
+// the cadastre's shapes go again. A cadastre of one parcel of two parts
+// (squares of 40 m in the middle of a stand group of the sample's map), the
+// second part unknown to the data.
+TEST_F(ActiveMapTest, TheCadastresSetupLoadsTheCheckedCadastreForTheParcelPick)
+{
+    DX_OPEN_SAMPLE_ON_THE_MAP();
+    TObjectModel* model = World()->ObjectModel();
+    auto* data = dynamic_cast<TEntity*>(model->FindElementName(QStringLiteral("DATA")));
+    ASSERT_NE(data, nullptr);
+    auto* parcels = data->FindChild<Tgis_ParcelModel>();
+    ASSERT_NE(parcels, nullptr);
+    auto* standGroups = dynamic_cast<TEntity*>(data->FindElementName(QStringLiteral("ARE_DET")));
+    ASSERT_NE(standGroups, nullptr);
+    auto* group = dynamic_cast<TRectEntity*>(standGroups->Get(0));
+    ASSERT_NE(group, nullptr);
+    const double cx = (group->DoubleRect().MinX + group->DoubleRect().MaxX) / 2;
+    const double cy = (group->DoubleRect().MinY + group->DoubleRect().MaxY) / 2;
+    auto square = [](double x, double y) {
+        auto* a = new TAreaElement();
+        a->SetCoords({{x, y}, {x, y + 40}, {x + 40, y + 40}, {x + 40, y}, {x, y}});
+        a->RecalculateRect();
+        return a;
+    };
+    constexpr qint32 kArea = 777001;
+    // The data know the parcel's first part, without a shape.
+    Tgis_ParcelaCast* known
+        = parcels->CreateKatastrCislo(kArea)->CreateParcelaCislo(12, 3, 0, nullptr)->CreateParcastID("A");
+    known->Vymera = 0.16;
+    {
+        Tgis_ParcelModel map;
+        map.SetName(QStringLiteral("KATASTR"));
+        Tgis_Parcela* parcel = map.CreateKatastrCislo(kArea)->CreateParcelaCislo(12, 3, 0, nullptr);
+        parcel->CreateParcastID("A")->SetGeometry(square(cx - 20, cy - 20));
+        parcel->CreateParcastID("B")->SetGeometry(square(cx + 40, cy - 20));
+        SaveModelFileInPlace(&map, m_mapRoot + QStringLiteral("PROJEKTY/KATASTR_777001.kvr"));
+    }
+    auto* registry = dynamic_cast<TKavra01Projects*>(model->FindElementName(QStringLiteral("PROJECTS")));
+    ASSERT_NE(registry, nullptr);
+    TKavra01KatastrInfo* entry = registry->NewKatastrInfo();
+    entry->SetKatastrNumber(kArea);
+    entry->ProjectName = QStringLiteral("KATASTR_777001.kvr");
+    auto* main = dynamic_cast<TMainTool*>(World()->MainTool());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetPropertyStringByName(QStringLiteral("LoadedKatastrs")), QString());
+
+    Mapa()->Zaskrtavatko("cb_Parcely")->click();
+    ASSERT_TRUE(Mapa()->ToolButton("b_SelectPar")->isEnabled());
+    QPushButton* setup = Mapa()->Tlacitko("b_ParcelySetup");
+    ASSERT_TRUE(setup->isEnabled());
+    // The index the parcel pick and the side panel look parcels up by.
+    TParcelPartIndex pick;
+    EXPECT_EQ(pick.FindAt(parcels, cx, cy), nullptr);
+
+    TUserForms forms;
+    auto run = [&](bool check, int result) {
+        QStringList offered;
+        QList<bool> checked;
+        forms.dialogs = 0;
+        forms.user = [&](FakeDialogForm& form) {
+            FakeScriptControl* list = DialogControl(form, "Seznam");
+            ASSERT_NE(list, nullptr);
+            offered = list->items;
+            for (int i = 0; i < list->ItemCount(); ++i) checked << list->ItemChecked(i);
+            const int at = int(list->items.indexOf(QStringLiteral("777001")));
+            if (at >= 0) list->SetItemChecked(at, check);
+            form.modalResult = result;
+        };
+        setup->click();
+        ProcessPendingMessages();
+        EXPECT_EQ(forms.dialogs, 1);
+        return std::pair(offered, checked);
+    };
+    // Checked but left by "Storno": nothing read.
+    auto [offered, checked] = run(true, 2);
+    EXPECT_EQ(offered, QStringList({QStringLiteral("777001")}));
+    EXPECT_EQ(checked, QList<bool>({false}));
+    EXPECT_EQ(known->GetGeometry(), nullptr);
+    // Checked and confirmed: read.
+    run(true, 1);
+    ASSERT_NE(known->GetGeometry(), nullptr);
+    EXPECT_NEAR(known->GetPlocha(), 1600.0, 1e-6);
+    EXPECT_DOUBLE_EQ(known->Vymera, 0.16);
+    Tgis_Katastr* area = parcels->GetKatastrCislo(kArea);
+    ASSERT_NE(area, nullptr);
+    Tgis_Parcela* parcel = area->GetParcelaCislo(12, 3, -1);
+    ASSERT_NE(parcel, nullptr);
+    ASSERT_EQ(parcel->PartCount(), 2);
+    ASSERT_NE(parcel->GetParcastID("B"), nullptr);
+    EXPECT_DOUBLE_EQ(parcel->GetParcastID("B")->DoubleRect().MinX, cx + 40);
+    EXPECT_EQ(main->GetPropertyStringByName(QStringLiteral("LoadedKatastrs")), QStringLiteral("777001"));
+    auto* work = dynamic_cast<TEntity*>(model->FindElementName(QStringLiteral("WORK")));
+    EXPECT_TRUE(!work || work->Count() == 0);
+    // The pick finds the part now, and nothing beside the parcel.
+    EXPECT_EQ(pick.FindAt(parcels, cx, cy), known);
+    EXPECT_EQ(pick.FindAt(parcels, cx + 50, cy), parcel->GetParcastID("B"));
+    EXPECT_EQ(pick.FindAt(parcels, cx - 30, cy), nullptr);
+    // Shown checked the next time; unchecked, the shapes go, the parcel
+    // with its parts stays.
+    std::tie(offered, checked) = run(false, 1);
+    EXPECT_EQ(checked, QList<bool>({true}));
+    EXPECT_EQ(known->GetGeometry(), nullptr);
+    EXPECT_EQ(parcel->PartCount(), 2);
+    EXPECT_EQ(main->GetPropertyStringByName(QStringLiteral("LoadedKatastrs")), QString());
+    EXPECT_EQ(pick.FindAt(parcels, cx, cy), nullptr);
+    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+}
+
+// Without a window to show it in (nobody sees the list), the confirmed
+// setup of the cadastres unloads nothing.
+TEST_F(ActiveMapTest, ACadastresSetupWithoutItsListChangesNothing)
+{
+    DX_OPEN_SAMPLE_ON_THE_MAP();
+    auto* data = dynamic_cast<TEntity*>(World()->ObjectModel()->FindElementName(QStringLiteral("DATA")));
+    ASSERT_NE(data, nullptr);
+    auto* parcels = data->FindChild<Tgis_ParcelModel>();
+    ASSERT_NE(parcels, nullptr);
+    Tgis_ParcelaCast* part
+        = parcels->CreateKatastrCislo(777002)->CreateParcelaCislo(1, 0, 0, nullptr)->CreateParcastID("A");
+    auto* shape = new TAreaElement();
+    shape->SetCoords({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+    shape->RecalculateRect();
+    part->SetGeometry(shape);
+    auto* registry = dynamic_cast<TKavra01Projects*>(
+        World()->ObjectModel()->FindElementName(QStringLiteral("PROJECTS")));
+    ASSERT_NE(registry, nullptr);
+    registry->NewKatastrInfo()->SetKatastrNumber(777002);
+    Mapa()->Zaskrtavatko("cb_Parcely")->click();
+    m_ui.queueYesNo(true);
+    Mapa()->Tlacitko("b_ParcelySetup")->click();
+    ProcessPendingMessages();
+    EXPECT_EQ(m_ui.pendingAnswers(), 0);
+    EXPECT_EQ(part->GetGeometry(), shape);
 }
 
 // With the owners tab shown, the owners are loaded from the forest data, the

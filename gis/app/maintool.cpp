@@ -470,6 +470,20 @@ void TMainTool::DescribeClass(TClassBuilder<TMainTool>& b)
              t->PostTextMsg(tm_AddToProtocol, QStringLiteral("Mapy nelze uložit: ") + ExceptionText(e));
          }
      }).never();
+    // The cadastres a script loads and unloads.
+    b.writeOnly("LoadKatastr", [](TMainTool* t, qint32 v) {
+         if (MainToolMaps()) MainToolMaps()->LoadKatastrNumber(*t, v);
+     }).never();
+    b.writeOnly("LoadKatastrData", [](TMainTool* t, const QString& v) {
+         if (MainToolMaps()) MainToolMaps()->LoadKatastrFile(*t, v);
+     }).never();
+    b.prop(
+         "LoadedKatastrs",
+         [](TMainTool* t) { return MainToolMaps() ? MainToolMaps()->LoadedKatastrs(*t) : QString(); },
+         [](TMainTool* t, const QString& v) {
+             if (MainToolMaps()) MainToolMaps()->SetLoadedKatastrs(*t, v);
+         })
+        .never();
     // Scripts announce that they changed the rasters, maps, VRS or TYP
     // settings; the embedding application hears it.
     b.writeOnly("RastersChange", [](TMainTool* t, bool v) {

@@ -212,6 +212,16 @@ public:
     // The data of the switch: on, the open project is closed and the
     // continual set built; off, the data is new and the set freed.
     virtual void SwitchContinualData(TMainTool& tool, bool continual) = 0;
+    // The cadastres: one loaded by its number in the registry (the
+    // options' ActualKatastr and the script "Katastr_Load.OIL"), a
+    // cadastre's data file read into "WORK", and the numbers of the
+    // registered cadastres whose maps the data's parcel model holds,
+    // joined by ","; written, those listed and not loaded are loaded and
+    // those loaded and not listed unloaded.
+    virtual void LoadKatastrNumber(TMainTool& tool, qint32 id) = 0;
+    virtual bool LoadKatastrFile(TMainTool& tool, const QString& fileName) = 0;
+    virtual QString LoadedKatastrs(TMainTool& tool) = 0;
+    virtual void SetLoadedKatastrs(TMainTool& tool, const QString& numbers) = 0;
 };
 // Process-wide; answers the one it replaces.
 TMainToolMaps* SetMainToolMaps(TMainToolMaps* maps);

@@ -236,6 +236,9 @@ public:
     void HighlightTheKatastr();
     void NewKatastr(const QString& path, qint32 id);
     void NewKatastrDialog() { }
+    // The position monitor and the map's pickers look up their models
+    // again after a load or after a script changed the map's data.
+    void ReactivateMonitor();
     QString ActualSelectName() const { return m_selectName; }
     void SetActualSelectName(const QString& name);
     TEntity* ActualSelect() const;
@@ -425,8 +428,6 @@ private:
     Tgis_ForestUnit* LocateForest(bool continualLoad, bool writeYear);
     // The parcel of the host's place, else its cadastral area.
     TElement* LocateKatastr(bool writeBack);
-    // The position monitor looks up its models again after a load.
-    void ReactivateMonitor();
     // Lets the waiting events and engine messages run until none waits, so
     // that a change of the view or the input is drawn when the call that
     // made it returns (the break of a drawing posts the drawing itself).

@@ -10,6 +10,7 @@
 #include "gis/mapmodel/thematicmaps.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/projects/projectfiles.h"
+#include "gis/units/parcels.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/userinteraction.h"
@@ -196,6 +197,58 @@ bool TEngineMaps::LoadKatastrData(TMainTool& tool, const QString& fileName)
     tool.ExecuteScript(tool.Options()->AfterLoadKatastrScript);
     SetEditorData(tool);
     return true;
+}
+
+namespace {
+
+// The registered cadastres' numbers, in the registry's order.
+QList<qint32> RegisteredKatastrs()
+{
+    QList<qint32> numbers;
+    auto* registry = dynamic_cast<TKavra01Projects*>(ModelElement(QStringLiteral("PROJECTS")));
+    TKavra01KatastrEntity* list = registry ? registry->Katastrs() : nullptr;
+    for (int i = 0; list && i < list->Count(); ++i)
+        if (auto* info = dynamic_cast<TKavra01KatastrInfo*>(list->Get(i));
+            info && !numbers.contains(info->KatastrNumber()))
+            numbers << info->KatastrNumber();
+    return numbers;
+}
+
+Tgis_ParcelModel* DataParcelModel()
+{
+    auto* data = dynamic_cast<TEntity*>(ModelElement(QStringLiteral("DATA")));
+    return data ? data->FindChild<Tgis_ParcelModel>() : nullptr;
+}
+
+}  // namespace
+
+QString TEngineMaps::LoadedKatastrs(TMainTool&)
+{
+    Tgis_ParcelModel* model = DataParcelModel();
+    QStringList loaded;
+    if (model)
+        for (qint32 number : RegisteredKatastrs())
+            if (model->KatastrLoaded(number)) loaded << QString::number(number);
+    return loaded.join(QLatin1Char(','));
+}
+
+void TEngineMaps::SetLoadedKatastrs(TMainTool& tool, const QString& numbers)
+{
+    QList<qint32> wanted;
+    for (const QString& text : numbers.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint32 number = text.trimmed().toInt(&ok);
+        if (ok) wanted << number;
+    }
+    for (qint32 number : RegisteredKatastrs()) {
+        // Each time anew: a load may replace the data's parcel model.
+        Tgis_ParcelModel* model = DataParcelModel();
+        const bool loaded = model && model->KatastrLoaded(number);
+        if (wanted.contains(number) && !loaded)
+            LoadKatastr(tool, number);
+        else if (!wanted.contains(number) && loaded)
+            model->DropKatastrShapes(number);
+    }
 }
 
 QString TEngineMaps::GetKatastrFileName(qint32 id)

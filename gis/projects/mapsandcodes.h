@@ -18,6 +18,16 @@ public:
     // built by the options' CreateContinualProjectsScript; off: the data
     // new and the set "CONT" freed.
     void SwitchContinualData(TMainTool& tool, bool continual) override;
+    // LoadKatastr and LoadKatastrData for scripts; the loaded cadastres by
+    // the registry's numbers: those whose areas in the data's parcel model
+    // have shapes. Unloading takes the shapes of an area's parts away.
+    void LoadKatastrNumber(TMainTool& tool, qint32 id) override { LoadKatastr(tool, id); }
+    bool LoadKatastrFile(TMainTool& tool, const QString& fileName) override
+    {
+        return LoadKatastrData(tool, fileName);
+    }
+    QString LoadedKatastrs(TMainTool& tool) override;
+    void SetLoadedKatastrs(TMainTool& tool, const QString& numbers) override;
 
     // The options' ActualKatastr := id, then "Katastr_Load.OIL".
     static void LoadKatastr(TMainTool& tool, qint32 id);

@@ -432,7 +432,15 @@ TWindowPart* TControlTool::Control()
 {
     if (!m_controlMade) {
         m_controlMade = true;
-        if (!m_control) m_control.reset(CreateControl());
+        if (!m_control) {
+            m_control.reset(CreateControl());
+            // A control the window left unnamed is named as the script
+            // named the tool, so that what drives the window finds it.
+            QString named;
+            if (m_control && !GetName().isEmpty()
+                && m_control->GetPlatformProperty(QStringLiteral("objectName"), named) && named.isEmpty())
+                m_control->SetPlatformProperty(QStringLiteral("objectName"), GetName());
+        }
     }
     return m_control.get();
 }

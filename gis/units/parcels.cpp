@@ -1693,6 +1693,10 @@ void Tgis_ParcelModel::DescribeClass(TClassBuilder<Tgis_ParcelModel>& b)
              e->GetParCastPKCislo(pkcis, pkpod, false, false);
          })
         .never();
+    // A script hands the model read from a cadastre's file over.
+    b.writeOnly("TakeKatastrs", [](E* e, TElement* v) {
+         e->TakeKatastrs(dynamic_cast<Tgis_ParcelModel*>(v));
+     }).never();
     b.prop(
         "AutoCreate", [](E* e) { return e->AutoCreate; }, [](E* e, bool v) { e->AutoCreate = v; });
     b.prop(
@@ -1956,6 +1960,70 @@ void Tgis_ParcelModel::Sort()
                 sort(byNumbers, g->ParCasti());
             }
     }
+}
+
+namespace {
+
+// Every part of an area, through its parcels.
+template <class F> void ForEachPart(Tgis_Katastr* area, F f)
+{
+    Tgis_KParcely* parcels = area ? area->Parcely() : nullptr;
+    for (int i = 0; parcels && i < parcels->Count(); ++i)
+        if (auto* parcel = dynamic_cast<Tgis_Parcela*>(parcels->Get(i)))
+            for (int j = 0; j < parcel->PartCount(); ++j)
+                if (Tgis_ParcelaCast* part = parcel->Part(j)) f(parcel, part);
+}
+
+}  // namespace
+
+int Tgis_ParcelModel::TakeKatastrs(Tgis_ParcelModel* source)
+{
+    if (!source || source == this) return 0;
+    int given = 0;
+    for (int i = 0; i < source->Count(); ++i) {
+        auto* from = dynamic_cast<Tgis_Katastr*>(source->Get(i));
+        if (!from) continue;
+        Tgis_Katastr* to = GetKatastrCislo(from->Cislo);
+        if (!to) {
+            to = CreateKatastrCislo(from->Cislo);
+            to->Nazev = from->Nazev;
+        }
+        ForEachPart(from, [&](Tgis_Parcela* parcel, Tgis_ParcelaCast* part) {
+            TGeometry* shape = part->GetGeometry();
+            if (!shape) return;
+            Tgis_Parcela* here = to->GetParcelaCislo(parcel->Cislo, parcel->PARPOD, -1);
+            if (!here) {
+                here = to->CreateParcelaCislo(parcel->Cislo, parcel->PARPOD, parcel->KATUZE_KOD_PUV, nullptr);
+                here->Vymera = parcel->Vymera;
+            }
+            Tgis_ParcelaCast* target = here->GetParcastID(part->aID);
+            if (!target) {
+                target = here->CreateParcastID(part->aID);
+                target->Vymera = part->Vymera;
+            }
+            // The shape is shared until the source goes.
+            target->SetGeometry(shape);
+            ++given;
+        });
+    }
+    UpdateAll();
+    return given;
+}
+
+bool Tgis_ParcelModel::KatastrLoaded(qint32 aCislo)
+{
+    bool loaded = false;
+    ForEachPart(GetKatastrCislo(aCislo), [&](Tgis_Parcela*, Tgis_ParcelaCast* part) {
+        if (part->GetGeometry()) loaded = true;
+    });
+    return loaded;
+}
+
+void Tgis_ParcelModel::DropKatastrShapes(qint32 aCislo)
+{
+    ForEachPart(
+        GetKatastrCislo(aCislo), [](Tgis_Parcela*, Tgis_ParcelaCast* part) { part->SetGeometry(nullptr); });
+    UpdateAll();
 }
 
 void Tgis_ParcelModel::FreeAll()

@@ -585,6 +585,18 @@ public:
     static void ParseParcelText(const QString& text, qint32& parcis, qint32& parpod, qint32& katuzePuv);
     // Updates the rectangles of every area's groups and parcels.
     void UpdateAll();
+    // The shapes of a cadastral map read into another model: each part of
+    // source's areas gives its shape to the part of the same area, parcel
+    // and designation here (made, with its registered area, when missing);
+    // areas and parcels missing here are made. The parts here keep their
+    // owners, managers and values. The number of parts given a shape.
+    int TakeKatastrs(Tgis_ParcelModel* source);
+    // Whether the area of that number holds a part with a shape: its
+    // cadastral map is loaded.
+    bool KatastrLoaded(qint32 aCislo);
+    // The parts of the area of that number lose their shapes (the map of
+    // the area is unloaded); the area, its parcels and parts stay.
+    void DropKatastrShapes(qint32 aCislo);
     // Orders areas and groups by number, parcels and parts by stem and
     // subdivision number.
     void Sort();

@@ -7,11 +7,14 @@
 
 #include "core/model/properties.h"
 #include "core/stream/loader.h"
+#include "gis/geometry/area.h"
 #include "gis/geometry/modelformat_test.h"
 #include "gis/units/parcels.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -900,3 +903,85 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, ParcelFiles,
     ::testing::Values(FormatCase {"parcely.kvr", false}, FormatCase {"parcely.tpf", true}), FormatName);
 
 }  // namespace
+
+// The cadastral map read from a cadastre's file gives its shapes to the
+// parts of the same designation in the data's model, which keep their
+// owners and values; parcels and parts the data lack are made, with the
+// map's registered areas; the area counts as loaded while one of its parts
+// has a shape, and unloading takes the shapes away and nothing else.
+TEST_F(Parcels, ACadastralMapGivesItsShapesToThePartsOfTheData)
+{
+    auto square = [](double x, double y) {
+        auto* a = new TAreaElement();
+        a->SetCoords({{x, y}, {x, y + 10}, {x + 10, y + 10}, {x + 10, y}, {x, y}});
+        a->RecalculateRect();
+        return a;
+    };
+    Tgis_Majitele owners;
+    auto* owner = new Tgis_Majitel();
+    owner->Cislo = "2123";
+    owners.AddElement(owner);
+    Tgis_ParcelModel data;
+    Tgis_Katastr* area = data.CreateKatastrCislo(705);
+    Tgis_Parcela* parcel = area->CreateParcelaCislo(10, 3, 0, nullptr);
+    Tgis_ParcelaCast* kept = parcel->CreateParcastID("1 A a 1");
+    kept->Vymera = 0.75;
+    kept->SetMajitel(owner);
+    Tgis_ParcelaCast* unmapped = parcel->CreateParcastID("1 A a 2");
+    data.CreateKatastrCislo(706);
+
+    auto map = std::make_unique<Tgis_ParcelModel>();
+    Tgis_Katastr* drawn = map->CreateKatastrCislo(705);
+    Tgis_Parcela* drawnParcel = drawn->CreateParcelaCislo(10, 3, 0, nullptr);
+    drawnParcel->CreateParcastID("1 A a 1")->SetGeometry(square(0, 0));
+    // A part of the same parcel and a parcel the data lack.
+    Tgis_ParcelaCast* extra = drawnParcel->CreateParcastID("1 A b 1");
+    extra->Vymera = 0.5;
+    extra->SetGeometry(square(20, 0));
+    Tgis_Parcela* newParcel = drawn->CreateParcelaCislo(11, 0, 0, nullptr);
+    newParcel->Vymera = 1.25;
+    newParcel->CreateParcastID("2 B a 1")->SetGeometry(square(40, 0));
+    // A part without a shape gives nothing.
+    newParcel->CreateParcastID("2 B a 2");
+
+    EXPECT_FALSE(data.KatastrLoaded(705));
+    EXPECT_EQ(data.TakeKatastrs(map.get()), 3);
+    // The map's file goes: the shapes stay with the data.
+    map.reset();
+    EXPECT_TRUE(data.KatastrLoaded(705));
+    EXPECT_FALSE(data.KatastrLoaded(706));
+    EXPECT_EQ(data.Count(), 2);
+    ASSERT_NE(kept->GetGeometry(), nullptr);
+    EXPECT_DOUBLE_EQ(kept->GetPlocha(), 100.0);
+    EXPECT_DOUBLE_EQ(kept->Vymera, 0.75);
+    EXPECT_EQ(kept->GetMajitel(), owner);
+    EXPECT_EQ(unmapped->GetGeometry(), nullptr);
+    ASSERT_EQ(parcel->PartCount(), 3);
+    Tgis_ParcelaCast* made = parcel->GetParcastID("1 A b 1");
+    ASSERT_NE(made, nullptr);
+    EXPECT_DOUBLE_EQ(made->Vymera, 0.5);
+    EXPECT_DOUBLE_EQ(made->DoubleRect().MinX, 20.0);
+    Tgis_Parcela* madeParcel = area->GetParcelaCislo(11, 0, -1);
+    ASSERT_NE(madeParcel, nullptr);
+    EXPECT_DOUBLE_EQ(madeParcel->Vymera, 1.25);
+    ASSERT_EQ(madeParcel->PartCount(), 1);
+    EXPECT_DOUBLE_EQ(madeParcel->Part(0)->DoubleRect().MinX, 40.0);
+    // The whole area's rectangle takes the shapes in.
+    EXPECT_DOUBLE_EQ(area->DoubleRect().MaxX, 50.0);
+
+    // Through the script's property, from a model of another area.
+    Tgis_ParcelModel other;
+    other.CreateKatastrCislo(706)
+        ->CreateParcelaCislo(1, 0, 0, nullptr)
+        ->CreateParcastID("x")
+        ->SetGeometry(square(100, 100));
+    ASSERT_TRUE(SetPublishedObjectProp(&data, "TakeKatastrs", &other));
+    EXPECT_TRUE(data.KatastrLoaded(706));
+
+    data.DropKatastrShapes(705);
+    EXPECT_FALSE(data.KatastrLoaded(705));
+    EXPECT_TRUE(data.KatastrLoaded(706));
+    EXPECT_EQ(kept->GetGeometry(), nullptr);
+    EXPECT_EQ(kept->GetMajitel(), owner);
+    EXPECT_EQ(parcel->PartCount(), 3);
+}

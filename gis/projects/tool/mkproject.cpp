@@ -18,7 +18,11 @@
 // written as ROOT/FOLDER/LHP_UNIT_YEAR.opr with its data file
 // LHP_UNIT_YEAR.kvr beside it (FOLDER "PROJEKTY" unless given; the registry
 // names a project by its name only, so the same project may be written into
-// the project folders of several installations of one root).
+// the project folders of several installations of one root). Each cadastral
+// area of that parcel model also gets its cadastral map: the cadastre's
+// data file KATASTR_<area>.kvr beside the project, its parcels' parts in
+// the shapes of the stand groups they were made of, entered in the
+// registry's cadastres, which the map's setup of the cadastres loads.
 //
 // With --maps, the thematic maps of MAPS.txt (its head says how they are
 // written) go into ROOT/STORE/Maps.kvr, the first the one shown: the stand
@@ -44,6 +48,7 @@
 #include "gis/mapmodel/projects.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
 #include "gis/mapmodel/thematicmaps.h"
+#include "gis/projects/mapsandcodes.h"
 #include "gis/projects/projectfiles.h"
 #include "gis/raster/raster.h"
 #include "gis/render/general/generalinterprets.h"
@@ -61,6 +66,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -219,8 +225,10 @@ void EnterClassLayers(TOwnerEntity* data, const std::vector<Tgis_PorostniSkupina
 // the polygon's shape, filled in a colour of the palette that its stand's
 // number chooses, so that neighbouring stands differ on the map, and with
 // the polygon's columns named in attributes as its own.
-std::vector<Tgis_PorostniSkupina*> EnterStandGroups(
-    Tgis_ForestModel* forest, qint32 unitNumber, const QString& polygons, const QStringList& attributes)
+// The stand groups are also found by the designation of the parcel part
+// the unit's records make of them (StandGroupPartID).
+std::vector<Tgis_PorostniSkupina*> EnterStandGroups(Tgis_ForestModel* forest, qint32 unitNumber,
+    const QString& polygons, const QStringList& attributes, QHash<QString, Tgis_PorostniSkupina*>& byPart)
 {
     std::vector<Tgis_PorostniSkupina*> entered;
     static const qint32 kColours[] = {2, 3, 4, 5, 6, 9, 10, 11};
@@ -253,9 +261,58 @@ std::vector<Tgis_PorostniSkupina*> EnterStandGroups(
             group->SetProperties(own);
         }
         entered.push_back(group);
+        byPart.insert(StandGroupPartID(compartment, record->GetPropertyStringByName(QStringLiteral("dil")),
+                          stand, record->GetPropertyStringByName(QStringLiteral("psk"))),
+            group);
     }
     forest->UpdateAll();
     return entered;
+}
+
+// The cadastral maps of the unit: for each cadastral area of the owners'
+// parcel model, its parcels with every part in the shape of the stand
+// group it was made of, written as the cadastre's data file
+// KATASTR_<area>.kvr into the project folder and entered in the registry
+// under that file. Parts whose stand group has no shape are left out.
+void WriteKatastrs(const QString& projects, Tgis_ParcelModel* parcels,
+    const QHash<QString, Tgis_PorostniSkupina*>& byPart, TKavra01Projects* registry)
+{
+    for (int i = 0; i < parcels->Count(); ++i) {
+        auto* area = dynamic_cast<Tgis_Katastr*>(parcels->Get(i));
+        Tgis_KParcely* list = area ? area->Parcely() : nullptr;
+        if (!list) continue;
+        Tgis_ParcelModel map;
+        map.SetName(QStringLiteral("KATASTR"));
+        Tgis_Katastr* copy = map.CreateKatastrCislo(area->Cislo);
+        copy->Nazev = area->Nazev;
+        int parts = 0;
+        for (int j = 0; j < list->Count(); ++j) {
+            auto* parcel = dynamic_cast<Tgis_Parcela*>(list->Get(j));
+            for (int k = 0; parcel && k < parcel->PartCount(); ++k) {
+                Tgis_ParcelaCast* part = parcel->Part(k);
+                Tgis_PorostniSkupina* group = part ? byPart.value(part->aID) : nullptr;
+                TGeometry* shape = group ? group->GetGeometry() : nullptr;
+                if (!shape) continue;
+                Tgis_Parcela* to = copy->CreateParcelaCislo(
+                    parcel->Cislo, parcel->PARPOD, parcel->KATUZE_KOD_PUV, nullptr);
+                to->Vymera = parcel->Vymera;
+                Tgis_ParcelaCast* drawn = to->CreateParcastID(part->aID);
+                drawn->Vymera = part->Vymera;
+                // Shared with the stand group while the file is written.
+                drawn->SetGeometry(shape);
+                ++parts;
+            }
+        }
+        if (parts == 0) continue;
+        map.UpdateAll();
+        const QString file = TEngineMaps::GetKatastrFileName(area->Cislo);
+        SaveModelFileInPlace(&map, projects + file);
+        TKavra01KatastrInfo* info = registry->GetKatastrInfo(area->Cislo);
+        if (!info) info = registry->NewKatastrInfo();
+        info->SetKatastrNumber(area->Cislo);
+        info->SourceTyp = QStringLiteral("KVR");
+        info->ProjectName = file;
+    }
 }
 
 int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& polygons, const QString& lines,
@@ -332,8 +389,9 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
     auto* parcelParts = new TGeometryElementCollection();
     parcelParts->SetName(QStringLiteral("ARE_PAR"));
     layers->AddElement(parcelParts);
+    QHash<QString, Tgis_PorostniSkupina*> byPart;
     const std::vector<Tgis_PorostniSkupina*> groups
-        = EnterStandGroups(forest, unitNumber, polygons, attributes);
+        = EnterStandGroups(forest, unitNumber, polygons, attributes, byPart);
     // Every stand group in one layer of "DATA", which those editors take
     // their stand groups from.
     auto* standGroups = new TInterpretLayer();
@@ -370,6 +428,7 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
     QDir().mkpath(root + QStringLiteral("STORE"));
     SaveModelFileInPlace(data, projects + project->GetName() + QStringLiteral(".kvr"));
     SaveModelFileInPlace(project.get(), projects + project->GetName() + QStringLiteral(".opr"));
+    WriteKatastrs(projects, parcels, byPart, registry);
     SaveModelFileInPlace(registry, registryFile);
     if (!mapsFile.isEmpty()) WriteMaps(root, maps);
     return 0;
