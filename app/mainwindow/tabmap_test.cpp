@@ -32,6 +32,7 @@
 #include "gis/mapmodel/projects.h"
 #include "gis/maptools/linktool.h"
 #include "gis/maptools/unitindex.h"
+#include "gis/projectdialogs/projectdialogs.h"
 #include "gis/projects/projectfiles.h"
 #include "gis/render/interpretscript.h"
 #include "gis/render/layers/areainterprets.h"
@@ -1222,6 +1223,99 @@ TEST_F(ActiveMapTest, TheCadastresSetupLoadsTheCheckedCadastreForTheParcelPick)
     EXPECT_EQ(parcel->PartCount(), 2);
     EXPECT_EQ(main->GetPropertyStringByName(QStringLiteral("LoadedKatastrs")), QString());
     EXPECT_EQ(pick.FindAt(parcels, cx, cy), nullptr);
+    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+}
+
+// "Další funkce" offers the user data's functions in a small dialog: the
+// one chosen and confirmed runs, and asks in its own window first (the
+// confirmation, answered "Ano" here); "Storno" runs none.
+TEST_F(ActiveMapTest, TheFurtherFunctionsDialogRunsTheChosenFunction)
+{
+    DX_OPEN_SAMPLE_ON_THE_MAP();
+    auto* lines = dynamic_cast<TEntity*>(Kavra()->Layers()->FindElementName(QStringLiteral("LIN_USR")));
+    ASSERT_NE(lines, nullptr);
+    lines->AddElement(new TPropertyGeometryElement());
+    TUserForms forms;
+    QStringList confirmed;
+    auto choose = [&](int function, int result) {
+        forms.dialogs = 0;
+        forms.user = [&confirmed, function, result](FakeDialogForm& form) {
+            if (auto* question = dynamic_cast<TKavraConfirmDialog*>(form.tool)) {
+                confirmed << question->Text();
+                form.modalResult = 1;
+                return;
+            }
+            FakeScriptControl* functions = DialogControl(form, "Funkce");
+            ASSERT_NE(functions, nullptr);
+            EXPECT_EQ(functions->items,
+                QStringList(
+                    {QStringLiteral("Zrušit pracovní linie"), QStringLiteral("Zrušit uživatelská data")}));
+            functions->SetItemIndex(function);
+            form.modalResult = result;
+        };
+        Mapa()->ToolButton("b_EditUtils")->click();
+        ProcessPendingMessages();
+    };
+    choose(0, 2);
+    EXPECT_EQ(forms.dialogs, 1);
+    EXPECT_EQ(lines->Count(), 1);
+    EXPECT_TRUE(confirmed.isEmpty());
+    choose(0, 1);
+    EXPECT_EQ(forms.dialogs, 2);
+    EXPECT_EQ(lines->Count(), 0);
+    EXPECT_EQ(confirmed, QStringList({QStringLiteral("Zrušit všechny pracovní linie mapy?")}));
+    EXPECT_TRUE(m_ui.texts(dx::ui::Interaction::Kind::AskYesNoCancel).isEmpty());
+    EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
+}
+
+// The scripts of the two greyed commands work when run: the loading in the
+// view loads every cadastre of the registry, the definition of the user
+// items adds the typed name to "USR_PROPS" and an empty one nothing.
+TEST_F(ActiveMapTest, TheScriptsOfTheGreyedCommandsWorkWhenRun)
+{
+    DX_OPEN_SAMPLE_ON_THE_MAP();
+    TObjectModel* model = World()->ObjectModel();
+    auto* registry = dynamic_cast<TKavra01Projects*>(model->FindElementName(QStringLiteral("PROJECTS")));
+    ASSERT_NE(registry, nullptr);
+    for (qint32 area : {777011, 777012}) {
+        Tgis_ParcelModel map;
+        map.SetName(QStringLiteral("KATASTR"));
+        auto* shape = new TAreaElement();
+        const double x = area == 777011 ? 0 : 100;
+        shape->SetCoords({{x, 0}, {x, 10}, {x + 10, 10}, {x + 10, 0}, {x, 0}});
+        shape->RecalculateRect();
+        map.CreateKatastrCislo(area)
+            ->CreateParcelaCislo(1, 0, 0, nullptr)
+            ->CreateParcastID("A")
+            ->SetGeometry(shape);
+        const QString file = QStringLiteral("KATASTR_%1.kvr").arg(area);
+        SaveModelFileInPlace(&map, m_mapRoot + QStringLiteral("PROJEKTY/") + file);
+        TKavra01KatastrInfo* entry = registry->NewKatastrInfo();
+        entry->SetKatastrNumber(area);
+        entry->ProjectName = file;
+    }
+    Kavra()->ExecuteScript(QStringLiteral("VIRERA\\Katastr_Load AllForView.oil"));
+    ProcessPendingMessages();
+    auto* main = dynamic_cast<TMainTool*>(World()->MainTool());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(
+        main->GetPropertyStringByName(QStringLiteral("LoadedKatastrs")), QStringLiteral("777011,777012"));
+
+    TUserForms forms;
+    for (const char* typed : {"Vlastník", ""}) {
+        forms.user = [typed](FakeDialogForm& form) {
+            FakeScriptControl* edit = DialogControl(form, "Polozka");
+            ASSERT_NE(edit, nullptr);
+            edit->SetText(QString::fromUtf8(typed));
+            form.modalResult = 1;
+        };
+        Kavra()->ExecuteScript(QStringLiteral("VIRERA\\USR_DefProps.oil"));
+        ProcessPendingMessages();
+    }
+    auto* items = dynamic_cast<TStringListElement*>(model->FindElementName(QStringLiteral("USR_PROPS")));
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->Count(), 1);
+    EXPECT_EQ(items->GetValuesString(), QStringLiteral("Vlastník"));
     EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
 }
 
