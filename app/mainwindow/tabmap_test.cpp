@@ -1319,6 +1319,38 @@ TEST_F(ActiveMapTest, TheScriptsOfTheGreyedCommandsWorkWhenRun)
     EXPECT_TRUE(Zpravy().isEmpty()) << Zpravy().join(u'|').toStdString();
 }
 
+// A registered cadastre whose data file is gone: checked in the setup, the
+// user is told that it could not be read, and it does not count as loaded.
+TEST_F(ActiveMapTest, ACadastreWhoseFileIsGoneIsToldAndNotLoaded)
+{
+    DX_OPEN_SAMPLE_ON_THE_MAP();
+    auto* registry = dynamic_cast<TKavra01Projects*>(
+        World()->ObjectModel()->FindElementName(QStringLiteral("PROJECTS")));
+    ASSERT_NE(registry, nullptr);
+    TKavra01KatastrInfo* entry = registry->NewKatastrInfo();
+    entry->SetKatastrNumber(777004);
+    entry->ProjectName = QStringLiteral("KATASTR_777004.kvr");
+    ASSERT_FALSE(QFileInfo::exists(m_mapRoot + QStringLiteral("PROJEKTY/KATASTR_777004.kvr")));
+    Mapa()->Zaskrtavatko("cb_Parcely")->click();
+    TUserForms forms;
+    forms.user = [](FakeDialogForm& form) {
+        FakeScriptControl* list = DialogControl(form, "Seznam");
+        ASSERT_NE(list, nullptr);
+        const int at = int(list->items.indexOf(QStringLiteral("777004")));
+        ASSERT_GE(at, 0);
+        list->SetItemChecked(at, true);
+        form.modalResult = 1;
+    };
+    m_ui.clear();
+    Mapa()->Tlacitko("b_ParcelySetup")->click();
+    ProcessPendingMessages();
+    EXPECT_EQ(forms.dialogs, 1);
+    EXPECT_EQ(Zpravy(), QStringList({QStringLiteral("Při načítání dat Katastru došlo k Chybě")}));
+    auto* main = dynamic_cast<TMainTool*>(World()->MainTool());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetPropertyStringByName(QStringLiteral("LoadedKatastrs")), QString());
+}
+
 // Without a window to show it in (nobody sees the list), the confirmed
 // setup of the cadastres unloads nothing.
 TEST_F(ActiveMapTest, ACadastresSetupWithoutItsListChangesNothing)
