@@ -8,9 +8,11 @@
 # the drawing rules of the map is found node by node and opened in the
 # property editor by the explorer's "Vlastnosti"; its colour (dark grey,
 # 2105376) is typed over with red (255) and ended with Enter; the map is
-# pictured again. Then:
-#   - the explorer's status line named the node's element and class, and
-#     the property editor showed the colour typed;
+# pictured again; "Model" of the property editor opens an explorer on the
+# renderer, F11 the script window. Then:
+#   - the explorer's status line named the node's element and class, the
+#     property editor showed the colour typed, the second explorer stood on
+#     the renderer and the script window showed;
 #   - the map drew again: inside the map's image the marks' pixels were
 #     dark grey before (none red) and are red now, where the dark grey ones
 #     were, with no dark grey left, and the rest of the map drawn alike
@@ -36,6 +38,10 @@ okno FProp stranka Vlastnosti
 okno FProp vlastnost Color 255
 okno FProp snimek $work/vlastnosti.png
 okno ExplorerForm snimek $work/prohlizec.png
+okno FProp klik Model
+okno ExplorerForm uzel popisky
+klavesa F11
+okno CommandLineDlg snimek $work/skript.png
 vypis
 snimek $work/po.png
 konec
@@ -50,8 +56,13 @@ grep -q "^okno: Prohlížeč modelu" "$work/log.txt" || fail "F12 opened no expl
 grep -q "^uzel .*/popisky: popisky (TGeneralTextInterpret) R+$" "$work/log.txt" \
   || fail "the explorer's status line did not name the marks' renderer"
 grep -qx "vlastnost Color: 255" "$work/log.txt" || fail "the property editor does not show the colour typed"
+# "Model" of the property editor: an explorer rooted at its element (39);
+# F11: the script window (88).
+grep -qx "uzel popisky: popisky (TGeneralTextInterpret) R+" "$work/log.txt" \
+  || fail "the property editor's \"Model\" opened no explorer on its element"
+grep -q "^okno: .*OIL" "$work/log.txt" || fail "F11 opened no script window"
 
-for p in pred po vlastnosti prohlizec; do [ -s "$work/$p.png" ] || fail "no picture $p.png"; done
+for p in pred po vlastnosti prohlizec skript; do [ -s "$work/$p.png" ] || fail "no picture $p.png"; done
 read -r _ _ mx my mw mh < <(grep "^obraz mapy: " "$work/log.txt" | tail -1)
 [ -n "${mh:-}" ] || fail "the log does not say where the map's image lies"
 # The marks' pixels: dark grey before and none red; after, none dark grey

@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -544,6 +545,26 @@ template <class T> T* Control(QWidget* dialog, const QString& name, QTextStream&
     return c;
 }
 
+// The order in which windows were shown: "okno" takes the newest of a
+// name.
+class TShownWindows : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(object); w && w->isWindow()) order[w] = ++count;
+        return false;
+    }
+    QHash<const QWidget*, quint64> order;
+    quint64 count = 0;
+};
+
+TShownWindows& ShownWindows()
+{
+    static TShownWindows shown;
+    return shown;
+}
+
 // Selects the node of a window's tree along the path of the nodes' texts
 // ("World/ObjectModel/..."): each node clicked, and opened by the Right key
 // when the path goes on below it. The status line of the window to the log.
@@ -596,10 +617,12 @@ bool DialogStep(QWidget* dialog, const QString& line, QTextStream& log)
     const QString name = words.value(1);
     const QString rest = words.mid(2).join(QLatin1Char(' '));
     if (cmd == QLatin1String("klik") && words.size() >= 2) {
-        // A control by its name, else a button of a tool bar by its
-        // action's name or caption.
+        // A control by its name, else a button by its caption, else a
+        // button of a tool bar by its action's name or caption.
         const QString what = words.mid(1).join(QLatin1Char(' '));
         if (auto* c = dialog->findChild<QWidget*>(what)) return Click(c, log);
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->isVisible() && QString(b->text()).remove(QLatin1Char('&')) == what) return Click(b, log);
         for (QToolBar* bar : dialog->findChildren<QToolBar*>())
             for (QAction* a : bar->actions())
                 if (a->objectName() == what || QString(a->text()).remove(QLatin1Char('&')) == what)
@@ -980,10 +1003,14 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         // A step in a window of its own (not modal) that is shown, by the
         // window's name; the newest of that name.
         QWidget* okno = nullptr;
+        Settle();
         (void)QTest::qWaitFor(
             [&] {
+                const auto& order = ShownWindows().order;
                 for (QWidget* t : QApplication::topLevelWidgets())
-                    if (t->objectName() == words[1] && t->isVisible()) okno = t;
+                    if (t->objectName() == words[1] && t->isVisible()
+                        && (!okno || order.value(t) > order.value(okno)))
+                        okno = t;
                 return okno != nullptr;
             },
             3000);
@@ -1007,6 +1034,8 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
 
 bool RunDriverSteps(TFVyrWie& window, const QStringList& steps, QTextStream& log)
 {
+    // Which window of a name is the newest.
+    qApp->installEventFilter(&ShownWindows());
     // Keys and clicks go where a person's would: into the active window. A
     // display without a window manager activates nothing by itself.
     window.activateWindow();

@@ -99,8 +99,9 @@
 //                               tabs), vlastnost NAME TEXT (edits the value
 //                               of the row NAME of the grid shown: click,
 //                               F2, the text, Enter; "vlastnost NAME: TEXT"
-//                               to the log), klik also a button of a tool
-//                               bar by its action's name or caption
+//                               to the log), klik also a button by its
+//                               caption or a button of a tool bar by its
+//                               action's name or caption
 //   konec                       clicks "Konec"
 // A click into a window that is not the active one activates it first, as
 // a window manager does: the clicked control takes the focus and the one
