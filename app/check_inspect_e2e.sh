@@ -9,10 +9,11 @@
 # property editor by the explorer's "Vlastnosti"; its colour (dark grey,
 # 2105376) is typed over with red (255) and ended with Enter; the map is
 # pictured again; "Model" of the property editor opens an explorer on the
-# renderer, F11 the script window. Then:
+# renderer, the explorer's watch button its watch window, F11 the script
+# window. Then:
 #   - the explorer's status line named the node's element and class, the
 #     property editor showed the colour typed, the second explorer stood on
-#     the renderer and the script window showed;
+#     the renderer, the watch window and the script window showed;
 #   - the map drew again: inside the map's image the marks' pixels were
 #     dark grey before (none red) and are red now, where the dark grey ones
 #     were, with no dark grey left, and the rest of the map drawn alike
@@ -38,6 +39,8 @@ okno FProp stranka Vlastnosti
 okno FProp vlastnost Color 255
 okno FProp snimek $work/vlastnosti.png
 okno ExplorerForm snimek $work/prohlizec.png
+okno ExplorerForm klik Sledování
+okno WatchForm snimek $work/sledovani.png
 okno FProp klik Model
 okno ExplorerForm uzel popisky
 klavesa F11
@@ -61,8 +64,9 @@ grep -qx "vlastnost Color: 255" "$work/log.txt" || fail "the property editor doe
 grep -qx "uzel popisky: popisky (TGeneralTextInterpret) R+" "$work/log.txt" \
   || fail "the property editor's \"Model\" opened no explorer on its element"
 grep -q "^okno: .*OIL" "$work/log.txt" || fail "F11 opened no script window"
+grep -qx "okno: WatchForm" "$work/log.txt" || fail "the explorer's watch button opened no watch window"
 
-for p in pred po vlastnosti prohlizec skript; do [ -s "$work/$p.png" ] || fail "no picture $p.png"; done
+for p in pred po vlastnosti prohlizec skript sledovani; do [ -s "$work/$p.png" ] || fail "no picture $p.png"; done
 read -r _ _ mx my mw mh < <(grep "^obraz mapy: " "$work/log.txt" | tail -1)
 [ -n "${mh:-}" ] || fail "the log does not say where the map's image lies"
 # The marks' pixels: dark grey before and none red; after, none dark grey

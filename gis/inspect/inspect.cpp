@@ -178,7 +178,10 @@ void TExplorer::Command(int message, TElement* element)
 
 void TExplorer::WindowClosed()
 {
-    closeWatches();
+    if (m_watches) {
+        m_watches->SetOnClosed(nullptr);
+        m_watches->HideWindow();
+    }
     FreeLater(this);
 }
 

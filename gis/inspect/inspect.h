@@ -80,8 +80,10 @@ public:
     // 63, "Prohlížej model odtud" 39, "Prohlížej &vlastníky" 40, "OIL" 88,
     // "Save" 26 and "Load" 27, each posted with the element as data.
     static void Command(int message, TElement* element);
-    // The window was closed: the watches close with it and the tool goes
-    // once the events are done.
+    // The window was closed: the watch window is hidden with it, and the
+    // tool goes, its watches with it, once the events are done (a window
+    // freed while the windows are being closed one by one would be closed
+    // again after it is gone).
     void WindowClosed();
 
     // The watch button: opens the watches bound to the element, or closes

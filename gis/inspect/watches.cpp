@@ -76,3 +76,8 @@ void TWatchList::WindowClosed()
 {
     if (m_onClosed) m_onClosed();
 }
+
+void TWatchList::HideWindow()
+{
+    if (m_view) m_view->HideView();
+}

@@ -19,6 +19,7 @@ public:
     // Shows the lines and values again.
     virtual void Refresh() = 0;
     virtual void ShowView() = 0;
+    virtual void HideView() = 0;
 };
 using TWatchViewMaker = std::function<std::unique_ptr<TWatchView>(TWatchList&)>;
 // Process-wide; answers the one it replaces.
@@ -55,6 +56,8 @@ public:
     // explorer lets them go).
     void SetOnClosed(std::function<void()> onClosed) { m_onClosed = std::move(onClosed); }
     void WindowClosed();
+    // Hides the window, if there is one; the watches stay.
+    void HideWindow();
 
 private:
     std::function<void()> m_onClosed;

@@ -35,16 +35,20 @@ public:
 };
 KAVRA_IMPLEMENT(TWatched, "WatchTest")
 
-// The window as the watches see it: how often it was shown and refreshed.
+// The window as the watches see it: how often it was shown, refreshed and
+// hidden.
+struct TViewCounts {
+    int refreshes = 0, shows = 0, hides = 0;
+};
 class TCountingView : public TWatchView {
 public:
-    explicit TCountingView(int& refreshes, int& shows) : m_refreshes(refreshes), m_shows(shows) { }
-    void Refresh() override { ++m_refreshes; }
-    void ShowView() override { ++m_shows; }
+    explicit TCountingView(TViewCounts& counts) : m_counts(counts) { }
+    void Refresh() override { ++m_counts.refreshes; }
+    void ShowView() override { ++m_counts.shows; }
+    void HideView() override { ++m_counts.hides; }
 
 private:
-    int& m_refreshes;
-    int& m_shows;
+    TViewCounts& m_counts;
 };
 
 void SettleEvents()
@@ -175,8 +179,10 @@ TEST_F(Watches, AnElementFreedLeavesTheWatchesEmpty)
 
 TEST_F(Watches, TheExplorerOpensMovesAndClosesThem)
 {
-    int refreshes = 0, shows = 0;
-    SetWatchViewMaker([&](TWatchList&) { return std::make_unique<TCountingView>(refreshes, shows); });
+    TViewCounts counts;
+    const int& refreshes = counts.refreshes;
+    const int& shows = counts.shows;
+    SetWatchViewMaker([&](TWatchList&) { return std::make_unique<TCountingView>(counts); });
     auto* explorer = new TExplorer();
     world->ObjectModel()->AddElement(explorer);
     // Nothing to move while they are closed.
@@ -211,12 +217,14 @@ TEST_F(Watches, TheExplorerOpensMovesAndClosesThem)
     EXPECT_EQ(explorer->Watches(), nullptr);
     explorer->Selected(kids[0]);
 
-    // The explorer's window closed: its watches go with it, then the tool.
+    // The explorer's window closed: the watch window is hidden at once, and
+    // the watches go with the tool once the events are done.
     explorer->ToggleWatches(kids[0]);
     ASSERT_NE(explorer->Watches(), nullptr);
+    EXPECT_EQ(counts.hides, 0);
     const quint32 handle = ElementHandle(explorer);
     explorer->WindowClosed();
-    EXPECT_EQ(explorer->Watches(), nullptr);
+    EXPECT_EQ(counts.hides, 1);
     SettleEvents();
     EXPECT_EQ(ElementFromHandle(handle), nullptr);
 }

@@ -90,7 +90,8 @@ TExplorerForm::TExplorerForm(TExplorer& tool) : m_tool(tool)
     layout->addWidget(bar);
     layout->addWidget(split, 1);
     layout->addWidget(m_status);
-    resize(500, 400);
+    // Wide enough for every button of the tool bar, the watch button too.
+    resize(900, 420);
 }
 
 TExplorerForm::~TExplorerForm() = default;
@@ -355,7 +356,11 @@ TWatchForm::TWatchForm(TWatchList& watches) : m_watches(watches)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
-    resize(320, 24 * (TWatchList::kRows + 1) + 8);
+    // All ten lines in sight.
+    resize(320,
+        m_grid->horizontalHeader()->sizeHint().height()
+            + TWatchList::kRows * m_grid->verticalHeader()->defaultSectionSize() + 2 * m_grid->frameWidth()
+            + 2);
 }
 
 void TWatchForm::Refresh()

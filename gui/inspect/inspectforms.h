@@ -87,6 +87,7 @@ public:
     explicit TWatchForm(TWatchList& watches);
     void Refresh() override;
     void ShowView() override { show(); }
+    void HideView() override { hide(); }
 
     QTableWidget* Grid() const { return m_grid; }
 

@@ -271,10 +271,17 @@ TEST_F(Inspection, TheWatchWindowFollowsTheSelectedNode)
     EXPECT_EQ(Windows<TWatchForm>().size(), 0);
     tree->setCurrentItem(top->child(0));
 
-    // Closing the explorer with its watches open takes them along.
+    // Closing the explorer with its watches open takes them along; the
+    // windows closed one after the other from a list taken before, as the
+    // main window closes the engine's windows when it ends, are all still
+    // there when their turn comes.
     QTest::mouseClick(bar->widgetForAction(button), Qt::LeftButton);
     ASSERT_EQ(Windows<TWatchForm>().size(), 1);
-    form->close();
+    const QList<QWidget*> windows = {form, Windows<TWatchForm>().first()};
+    for (QWidget* w : windows) {
+        w->close();
+        EXPECT_FALSE(w->isVisible());
+    }
     QTest::qWait(10);
     EXPECT_EQ(Windows<TWatchForm>().size(), 0);
 }
