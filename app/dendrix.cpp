@@ -28,8 +28,10 @@
 #include "gui/canvas/printer.h"
 #include "gui/dialogs/paletteeditor.h"
 #include "gui/dialogs/sourcechooser.h"
+#include "gui/inspect/inspectforms.h"
 #include "gui/plandb/plandbdialogs_qt.h"
 #include "gui/plandb/unitlistform.h"
+#include "gui/scripteditor/commandlinedlg.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui_widgets/translations.h"
@@ -63,10 +65,14 @@ bool ReadLines(const QString& path, QStringList& lines)
 // The windows of what scripts and the map's tools build: the dialogs and
 // controls of scripts, the engine's map windows with its form, control
 // group and extended form windows and the edit dialogs' windows, and the
-// Orvik dialogs' windows. A driven run shows the same windows as a
+// Orvik dialogs' windows; the engine's explorer, property editor and watch
+// window (F12 on the map, messages 39, 40, 63 and 153) and its script
+// window (F11, message 88). A driven run shows the same windows as a
 // person's.
 void InstallToolWindows()
 {
+    InstallInspectionWindows();
+    InstallScriptEditorWindow();
     InstallScriptForms();
     InstallGraphicWindows();
     InstallOrvikDialogWindows();

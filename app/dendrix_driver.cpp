@@ -28,7 +28,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QHash>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,9 +42,13 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -540,6 +546,70 @@ template <class T> T* Control(QWidget* dialog, const QString& name, QTextStream&
     return c;
 }
 
+// The order in which windows were shown: "okno" takes the newest of a
+// name.
+class TShownWindows : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(object); w && w->isWindow()) order[w] = ++count;
+        return false;
+    }
+    QHash<const QWidget*, quint64> order;
+    quint64 count = 0;
+};
+
+TShownWindows& ShownWindows()
+{
+    static TShownWindows shown;
+    return shown;
+}
+
+// Selects the node of a window's tree along the path of the nodes' texts
+// ("World/ObjectModel/..."): each node clicked, and opened by the Right key
+// when the path goes on below it. The status line of the window to the log.
+bool Uzel(QWidget* okno, const QString& path, QTextStream& log)
+{
+    auto* tree = okno->findChild<QTreeWidget*>();
+    if (!tree || !tree->isVisible()) {
+        log << "okno " << okno->windowTitle() << " nemá strom" << Qt::endl;
+        return false;
+    }
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QTreeWidgetItem* node = nullptr;
+    for (int i = 0; i < parts.size(); ++i) {
+        QTreeWidgetItem* found = nullptr;
+        const int count = node ? node->childCount() : tree->topLevelItemCount();
+        for (int c = 0; c < count && !found; ++c) {
+            QTreeWidgetItem* item = node ? node->child(c) : tree->topLevelItem(c);
+            if (item->text(0) == parts[i]) found = item;
+        }
+        if (!found) {
+            QStringList there;
+            for (int c = 0; c < count; ++c) there << (node ? node->child(c) : tree->topLevelItem(c))->text(0);
+            log << "strom nemá uzel " << parts.mid(0, i + 1).join(QLatin1Char('/'))
+                << " (je tam: " << there.join(QStringLiteral(", ")) << ")" << Qt::endl;
+            return false;
+        }
+        node = found;
+        tree->scrollToItem(node);
+        KlikMysi(tree->viewport(), tree->visualItemRect(node).center());
+        Settle();
+        if (i + 1 < parts.size() && !node->isExpanded()) {
+            QTest::keyClick(tree, Qt::Key_Right);
+            Settle();
+        }
+    }
+    if (tree->currentItem() != node) {
+        log << "uzel " << path << " nebyl vybrán" << Qt::endl;
+        return false;
+    }
+    if (auto* status = okno->findChild<QLabel*>(QStringLiteral("StatusBar")))
+        log << "uzel " << path << ": " << status->text() << Qt::endl;
+    return true;
+}
+
 // A step inside a modal window; its controls found by their names.
 bool DialogStep(QWidget* dialog, const QString& line, QTextStream& log)
 {
@@ -547,10 +617,55 @@ bool DialogStep(QWidget* dialog, const QString& line, QTextStream& log)
     const QString cmd = words.value(0);
     const QString name = words.value(1);
     const QString rest = words.mid(2).join(QLatin1Char(' '));
-    if (cmd == QLatin1String("klik") && words.size() == 2)
-        return Click(Control<QWidget>(dialog, name, log), log);
+    if (cmd == QLatin1String("klik") && words.size() >= 2) {
+        // A control by its name, else a button by its caption, else a
+        // button of a tool bar by its action's name or caption.
+        const QString what = words.mid(1).join(QLatin1Char(' '));
+        if (auto* c = dialog->findChild<QWidget*>(what)) return Click(c, log);
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->isVisible() && QString(b->text()).remove(QLatin1Char('&')) == what) return Click(b, log);
+        for (QToolBar* bar : dialog->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (a->objectName() == what || QString(a->text()).remove(QLatin1Char('&')) == what)
+                    return Click(bar->widgetForAction(a), log);
+        log << "okno " << dialog->windowTitle() << " nemá prvek " << what << Qt::endl;
+        return false;
+    }
     if (cmd == QLatin1String("volba") && words.size() >= 3)
         return Volba(Control<QComboBox>(dialog, name, log), rest, log);
+    if (cmd == QLatin1String("uzel") && words.size() >= 2)
+        return Uzel(dialog, words.mid(1).join(QLatin1Char(' ')), log);
+    if (cmd == QLatin1String("stranka") && words.size() >= 2) {
+        auto* pages = dialog->findChild<QTabWidget*>();
+        const QString caption = words.mid(1).join(QLatin1Char(' '));
+        for (int i = 0; pages && i < pages->count(); ++i)
+            if (pages->tabText(i) == caption) {
+                KlikMysi(pages->tabBar(), pages->tabBar()->tabRect(i).center());
+                Settle();
+                return pages->currentIndex() == i;
+            }
+        log << "okno " << dialog->windowTitle() << " nemá stránku " << caption << Qt::endl;
+        return false;
+    }
+    if (cmd == QLatin1String("vlastnost") && words.size() >= 3) {
+        // The row of the grid shown whose first cell reads the name: its
+        // second cell edited.
+        for (QTableWidget* grid : dialog->findChildren<QTableWidget*>()) {
+            if (!grid->isVisible()) continue;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (grid->item(r, 0) && grid->item(r, 0)->text() == name) {
+                    if (!EditCell(grid, r, 1, rest, log)) return false;
+                    // The value is set once the editor has let go of it.
+                    QTest::qWait(50);
+                    Settle();
+                    log << "vlastnost " << name << ": "
+                        << (grid->item(r, 1) ? grid->item(r, 1)->text() : QString()) << Qt::endl;
+                    return true;
+                }
+        }
+        log << "okno " << dialog->windowTitle() << " neukazuje vlastnost " << name << Qt::endl;
+        return false;
+    }
     if (cmd == QLatin1String("text") && words.size() >= 2) {
         auto* edit = Control<QLineEdit>(dialog, name, log);
         if (!edit || !Click(edit, log)) return false;
@@ -894,6 +1009,46 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         Settle();
         return true;
     }
+    if (cmd == QLatin1String("klavesa") && words.size() == 2) {
+        // A key as a person presses it in the window: to the control that
+        // has the focus.
+        const QKeySequence key = QKeySequence::fromString(words[1]);
+        if (key.isEmpty()) {
+            log << "klávesa " << words[1] << " neexistuje" << Qt::endl;
+            return false;
+        }
+        Aktivuj(&w);
+        QWidget* cil = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+        QTest::keyClick(cil, key[0].key(), key[0].keyboardModifiers());
+        Settle();
+        return true;
+    }
+    if (cmd == QLatin1String("okno") && words.size() >= 3) {
+        // A step in a window of its own (not modal) that is shown, by the
+        // window's name; the newest of that name.
+        QWidget* okno = nullptr;
+        Settle();
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto& order = ShownWindows().order;
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    if (t->objectName() == words[1] && t->isVisible()
+                        && (!okno || order.value(t) > order.value(okno)))
+                        okno = t;
+                return okno != nullptr;
+            },
+            3000);
+        if (!okno) {
+            log << "okno " << words[1] << " není vidět" << Qt::endl;
+            return false;
+        }
+        log << "okno: " << okno->windowTitle() << Qt::endl;
+        if (words[2] == QLatin1String("snimek") && words.size() >= 4) {
+            Settle();
+            return okno->grab().save(rest(3), "PNG");
+        }
+        return DialogStep(okno, rest(2), log);
+    }
     if (cmd == QLatin1String("konec")) return Click(w.ButKonec, log);
     log << "krok nerozumím: " << line << Qt::endl;
     return false;
@@ -903,6 +1058,8 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
 
 bool RunDriverSteps(TFVyrWie& window, const QStringList& steps, QTextStream& log)
 {
+    // Which window of a name is the newest.
+    qApp->installEventFilter(&ShownWindows());
     // Keys and clicks go where a person's would: into the active window. A
     // display without a window manager activates nothing by itself.
     window.activateWindow();

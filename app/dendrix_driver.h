@@ -87,6 +87,24 @@
 //   pis TEXT                    types the text where the focus is, key by
 //                               key, and Enter; the focused control to the
 //                               log ("fokus: CLASS NAME")
+//   klavesa KEY                 presses the key KEY ("F12", "Ctrl+S") where
+//                               the focus is in the window
+//   okno NAME STEP              a step in the shown window NAME (not modal:
+//                               the engine's explorer "ExplorerForm", its
+//                               property editor "FProp", ...; the newest of
+//                               that name), as in a modal window, and
+//                               there also: uzel PATH (the node of the
+//                               window's tree along the texts of its nodes,
+//                               "World/ObjectModel/...", each clicked and
+//                               opened by the Right key; the window's status
+//                               line to the log: "uzel PATH: TEXT"), stranka
+//                               CAPTION (clicks the page of the window's
+//                               tabs), vlastnost NAME TEXT (edits the value
+//                               of the row NAME of the grid shown: click,
+//                               F2, the text, Enter; "vlastnost NAME: TEXT"
+//                               to the log), klik also a button by its
+//                               caption or a button of a tool bar by its
+//                               action's name or caption
 //   konec                       clicks "Konec"
 // A click into a window that is not the active one activates it first, as
 // a window manager does: the clicked control takes the focus and the one

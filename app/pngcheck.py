@@ -8,6 +8,14 @@ PNG files, not interlaced), without any image library:
   pngcheck.py pixel FILE X Y          the colour of one pixel (hexadecimal RGB)
   pngcheck.py share FILE RGB X Y W H  the share (0 to 1) of the pixels of
                                       that colour in the rectangle
+  pngcheck.py differ FILE OTHER X Y W H
+                                      the share (0 to 1) of the pixels of the
+                                      rectangle whose colours differ in the
+                                      two pictures (of one size)
+  pngcheck.py became FILE OTHER RGB RGB2 X Y W H
+                                      in the rectangle, the number of pixels of
+                                      colour RGB in FILE that are RGB2 in OTHER,
+                                      and the number of RGB2 in OTHER
 """
 import struct
 import sys
@@ -69,6 +77,23 @@ def main(argv):
         x0, y0, rw, rh = (int(v) for v in argv[4:8])
         cells = [rows[y][x] for y in range(max(y0, 0), min(y0 + rh, h)) for x in range(max(x0, 0), min(x0 + rw, w))]
         print('%.4f' % (sum(1 for c in cells if c == colour) / len(cells) if cells else 0))
+    elif what == 'differ':
+        ow, oh, other = read(argv[3])
+        if (ow, oh) != (w, h):
+            raise SystemExit(path + ' and ' + argv[3] + ' differ in size')
+        x0, y0, rw, rh = (int(v) for v in argv[4:8])
+        cells = [(rows[y][x], other[y][x]) for y in range(max(y0, 0), min(y0 + rh, h))
+                 for x in range(max(x0, 0), min(x0 + rw, w))]
+        print('%.4f' % (sum(1 for a, b in cells if a != b) / len(cells) if cells else 0))
+    elif what == 'became':
+        ow, oh, other = read(argv[3])
+        if (ow, oh) != (w, h):
+            raise SystemExit(path + ' and ' + argv[3] + ' differ in size')
+        was, now = bytes.fromhex(argv[4]), bytes.fromhex(argv[5])
+        x0, y0, rw, rh = (int(v) for v in argv[6:10])
+        cells = [(rows[y][x], other[y][x]) for y in range(max(y0, 0), min(y0 + rh, h))
+                 for x in range(max(x0, 0), min(x0 + rw, w))]
+        print(sum(1 for a, b in cells if a == was and b == now), sum(1 for _, b in cells if b == now))
     else:
         raise SystemExit('pngcheck.py: what is ' + what + '?')
 

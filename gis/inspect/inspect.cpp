@@ -176,7 +176,51 @@ void TExplorer::Command(int message, TElement* element)
     element->PostMsg(message, nullptr, element, false);
 }
 
-void TExplorer::WindowClosed() { FreeLater(this); }
+void TExplorer::WindowClosed()
+{
+    if (m_watches) {
+        m_watches->SetOnClosed(nullptr);
+        m_watches->HideWindow();
+    }
+    FreeLater(this);
+}
+
+void TExplorer::ToggleWatches(TElement* element)
+{
+    if (m_watches) {
+        closeWatches();
+        return;
+    }
+    m_watches = std::make_unique<TWatchList>();
+    const quint32 self = ElementHandle(this);
+    // Closed by the user: let go of them once their window's handlers are
+    // done.
+    TWatchList* watches = m_watches.get();
+    m_watches->SetOnClosed([self, watches] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [self, watches] {
+            auto* explorer = dynamic_cast<TExplorer*>(ElementFromHandle(self));
+            if (explorer && explorer->m_watches.get() == watches) explorer->m_watches.reset();
+        });
+    });
+    m_watches->SetElement(element);
+    TWatchView* view = m_watches->Form();
+    m_watches->EvaluateAll();
+    if (view) view->ShowView();
+}
+
+void TExplorer::Selected(TElement* element)
+{
+    if (!m_watches) return;
+    m_watches->SetElement(element);
+    m_watches->EvaluateAll();
+}
+
+void TExplorer::closeWatches()
+{
+    // Freed here, the window tells nobody of its going.
+    std::unique_ptr<TWatchList> watches = std::move(m_watches);
+    if (watches) watches->SetOnClosed(nullptr);
+}
 
 // ---- the property editor ----
 

@@ -10,6 +10,7 @@
 // them the tools keep their rows and the explorer its root, and show
 // nothing.
 #include "core/tools/tool.h"
+#include "gis/inspect/watches.h"
 
 #include <QList>
 #include <QStringList>
@@ -79,11 +80,26 @@ public:
     // 63, "Prohlížej model odtud" 39, "Prohlížej &vlastníky" 40, "OIL" 88,
     // "Save" 26 and "Load" 27, each posted with the element as data.
     static void Command(int message, TElement* element);
-    // The window was closed: the tool goes once the events are done.
+    // The window was closed: the watch window is hidden with it, and the
+    // tool goes, its watches with it, once the events are done (a window
+    // freed while the windows are being closed one by one would be closed
+    // again after it is gone).
     void WindowClosed();
 
+    // The watch button: opens the watches bound to the element, or closes
+    // them when they are open.
+    void ToggleWatches(TElement* element);
+    TWatchList* Watches() const { return m_watches.get(); }
+    // A node of the tree was selected: open watches run against its
+    // element.
+    void Selected(TElement* element);
+
 private:
+    void closeWatches();
+
     std::unique_ptr<TExplorerView> m_view;
+    // Declared after the window: the watches go first.
+    std::unique_ptr<TWatchList> m_watches;
     QString m_caption;
     int m_bounds[4] = {0, 0, 0, 0};
 };

@@ -76,6 +76,10 @@ TExplorerForm::TExplorerForm(TExplorer& tool) : m_tool(tool)
     QAction* plain = bar->addAction(
         QStringLiteral("Seznam"), this, [this] { m_list->setViewMode(QListView::ListMode); });
     plain->setToolTip(QStringLiteral("Obsah pravého okna zobrazí jako seznam"));
+    QAction* watch = bar->addAction(
+        QStringLiteral("Sledování"), this, [this] { m_tool.ToggleWatches(SelectedElement()); });
+    watch->setObjectName(QStringLiteral("WatchButton"));
+    watch->setToolTip(QStringLiteral("Zobrazí separátní okénko pro sledování vlastností vybraného elementu"));
     connect(m_tree, &QWidget::customContextMenuRequested, this,
         [this, menu](const QPoint& p) { menu->popup(m_tree->viewport()->mapToGlobal(p)); });
     connect(m_tree, &QTreeWidget::itemExpanded, this, &TExplorerForm::expand);
@@ -86,7 +90,8 @@ TExplorerForm::TExplorerForm(TExplorer& tool) : m_tool(tool)
     layout->addWidget(bar);
     layout->addWidget(split, 1);
     layout->addWidget(m_status);
-    resize(500, 400);
+    // Wide enough for every button of the tool bar, the watch button too.
+    resize(900, 420);
 }
 
 TExplorerForm::~TExplorerForm() = default;
@@ -153,6 +158,7 @@ QString TExplorerForm::StatusText() const { return m_status->text(); }
 void TExplorerForm::selected()
 {
     TElement* element = SelectedElement();
+    m_tool.Selected(element);
     m_status->setText(ExplorerStatusText(element));
     if (m_list->isHidden()) return;
     m_list->clear();
@@ -322,8 +328,60 @@ void TFProp::closeEvent(QCloseEvent* event)
     m_tool.WindowClosed();
 }
 
+// ---- the watch window ----
+
+TWatchForm::TWatchForm(TWatchList& watches) : m_watches(watches)
+{
+    setObjectName(QStringLiteral("WatchForm"));
+    setWindowTitle(QStringLiteral("WatchForm"));
+    m_grid = new QTableWidget(TWatchList::kRows, 2, this);
+    m_grid->setObjectName(QStringLiteral("WatchGrid"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    // Typing edits a line; a double click evaluates them all.
+    m_grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+        | QAbstractItemView::AnyKeyPressed);
+    for (int r = 0; r < TWatchList::kRows; ++r) {
+        m_grid->setItem(r, 0, new QTableWidgetItem());
+        auto* value = new QTableWidgetItem();
+        value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        m_grid->setItem(r, 1, value);
+    }
+    connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (m_refreshing || item->column() != 0) return;
+        m_watches.SetLine(item->row(), item->text());
+    });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { m_watches.EvaluateAll(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+    // All ten lines in sight.
+    resize(320,
+        m_grid->horizontalHeader()->sizeHint().height()
+            + TWatchList::kRows * m_grid->verticalHeader()->defaultSectionSize() + 2 * m_grid->frameWidth()
+            + 2);
+}
+
+void TWatchForm::Refresh()
+{
+    m_refreshing = true;
+    for (int r = 0; r < TWatchList::kRows; ++r) {
+        if (m_grid->item(r, 0)->text() != m_watches.Line(r)) m_grid->item(r, 0)->setText(m_watches.Line(r));
+        m_grid->item(r, 1)->setText(m_watches.Value(r));
+    }
+    m_refreshing = false;
+}
+
+void TWatchForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    m_watches.WindowClosed();
+}
+
 void InstallInspectionWindows()
 {
+    SetWatchViewMaker([](TWatchList& watches) { return std::make_unique<TWatchForm>(watches); });
     SetExplorerViewMaker([](TExplorer& tool) { return std::make_unique<TExplorerForm>(tool); });
     SetPropertyEditorViewMaker([](TObjectPropertyEditor& tool) { return std::make_unique<TFProp>(tool); });
 }

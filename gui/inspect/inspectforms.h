@@ -79,5 +79,26 @@ private:
     bool m_refreshing = false;
 };
 
-// Installs both windows as the tools' views.
+// The explorer's watch window: ten lines of script and their values under
+// the header "Property", "Value". A line typed sets the watch; a double
+// click evaluates every line again.
+class TWatchForm : public QWidget, public TWatchView {
+public:
+    explicit TWatchForm(TWatchList& watches);
+    void Refresh() override;
+    void ShowView() override { show(); }
+    void HideView() override { hide(); }
+
+    QTableWidget* Grid() const { return m_grid; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TWatchList& m_watches;
+    QTableWidget* m_grid;
+    bool m_refreshing = false;
+};
+
+// Installs the three windows as the tools' views.
 void InstallInspectionWindows();

@@ -15,11 +15,13 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -199,6 +201,89 @@ TEST_F(Inspection, ExplorerOpensNodesLazilyAndItsCommandsReachTheMainTool)
     form->close();
     QTest::qWait(0);
     EXPECT_EQ(main->Tools()->Count(), tools - 1);
+}
+
+TEST_F(Inspection, TheWatchWindowFollowsTheSelectedNode)
+{
+    kids[0]->Num = 7;
+    kids[1]->Num = 8;
+    main->PostMsg(tm_Explore, nullptr, root, false);
+    ProcessPendingMessages();
+    ASSERT_EQ(Windows<TExplorerForm>().size(), 1);
+    TExplorerForm* form = Windows<TExplorerForm>().first();
+    QTreeWidget* tree = form->Tree();
+    QTreeWidgetItem* top = tree->topLevelItem(0);
+    top->setExpanded(true);
+    tree->setCurrentItem(top->child(0));
+
+    // The watch button of the tool bar, clicked.
+    auto* bar = form->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* button = form->findChild<QAction*>(QStringLiteral("WatchButton"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(bar->widgetForAction(button), Qt::LeftButton);
+    ASSERT_EQ(Windows<TWatchForm>().size(), 1);
+    TWatchForm* watch = Windows<TWatchForm>().first();
+    EXPECT_EQ(S(watch->windowTitle()), "WatchForm");
+    QTableWidget* grid = watch->Grid();
+    ASSERT_EQ(grid->rowCount(), 10);
+    EXPECT_EQ(S(grid->horizontalHeaderItem(0)->text()), "Property");
+    EXPECT_EQ(S(grid->horizontalHeaderItem(1)->text()), "Value");
+
+    // A line typed into the first column and ended with Enter; a double
+    // click evaluates it against the selected node's element.
+    const QPoint first = grid->visualItemRect(grid->item(0, 0)).center();
+    // Keys go to the active window, as a person's do.
+    watch->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(watch));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Num"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_EQ(S(grid->item(0, 0)->text()), "Num");
+    // Typed, not yet evaluated.
+    EXPECT_EQ(S(grid->item(0, 1)->text()), "");
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(S(grid->item(0, 1)->text()), "7");
+
+    // Another node selected: the watches run against its element.
+    tree->setCurrentItem(top->child(1));
+    EXPECT_EQ(S(grid->item(0, 1)->text()), "8");
+    // The model changed under them: a double click shows it.
+    kids[1]->Num = 80;
+    EXPECT_EQ(S(grid->item(0, 1)->text()), "8");
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(S(grid->item(0, 1)->text()), "80");
+
+    // The button again closes the window; closed by its frame, it goes too.
+    QTest::mouseClick(bar->widgetForAction(button), Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_EQ(Windows<TWatchForm>().size(), 0);
+    QTest::mouseClick(bar->widgetForAction(button), Qt::LeftButton);
+    ASSERT_EQ(Windows<TWatchForm>().size(), 1);
+    Windows<TWatchForm>().first()->close();
+    QTest::qWait(10);
+    EXPECT_EQ(Windows<TWatchForm>().size(), 0);
+    tree->setCurrentItem(top->child(0));
+
+    // Closing the explorer with its watches open takes them along; the
+    // windows closed one after the other from a list taken before, as the
+    // main window closes the engine's windows when it ends, are all still
+    // there when their turn comes.
+    QTest::mouseClick(bar->widgetForAction(button), Qt::LeftButton);
+    ASSERT_EQ(Windows<TWatchForm>().size(), 1);
+    const QList<QWidget*> windows = {form, Windows<TWatchForm>().first()};
+    for (QWidget* w : windows) {
+        w->close();
+        EXPECT_FALSE(w->isVisible());
+    }
+    QTest::qWait(10);
+    EXPECT_EQ(Windows<TWatchForm>().size(), 0);
 }
 
 TEST_F(Inspection, PropertyEditorListsSetsAndOpensObjectProperties)

@@ -6,6 +6,7 @@
 #include "gis/app/maintool.h"
 #include "gis/engine/options.h"
 #include "gui/blockdebug/debugform.h"
+#include "gui/scripteditor/syntaxfinddialog.h"
 #include "platform/encoding/codepage.h"
 #include "platform/errors/exception.h"
 #include "platform/ini/inifile.h"
@@ -183,29 +184,10 @@ TCommandLineDlg::TCommandLineDlg(TElement* element, QWidget* parent)
         &TCommandLineDlg::ClassBrowser);
 
     QMenu* search = menuBar()->addMenu(QStringLiteral("Hledání"));
-    QAction* find = search->addAction(QStringLiteral("Hledat..."), this, [this] {
-        const QString word = m_edit->textCursor().hasSelection() ? m_edit->textCursor().selectedText()
-                                                                 : m_edit->WordAtCaret();
-        const std::optional<QString> text = dx::ui::ui().inputText(
-            QStringLiteral("Find or replace text"), QStringLiteral("Text to find:"), word);
-        if (!text || text->isEmpty()) return;
-        if (!m_edit->find(*text))
-            dx::ui::ui().message(
-                QStringLiteral("No further occurence of '") + *text + QStringLiteral("' found."));
-        else
-            setProperty("lastSearch", *text);
-    });
+    QAction* find = search->addAction(QStringLiteral("Hledat..."), this, &TCommandLineDlg::Search);
     find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    QAction* again = search->addAction(QStringLiteral("Hledat další..."), this, [this, find] {
-        const QString text = property("lastSearch").toString();
-        if (text.isEmpty()) {
-            find->trigger();
-            return;
-        }
-        if (!m_edit->find(text))
-            dx::ui::ui().message(
-                QStringLiteral("No further occurence of '") + text + QStringLiteral("' found."));
-    });
+    QAction* again
+        = search->addAction(QStringLiteral("Hledat další..."), this, &TCommandLineDlg::SearchAgain);
     again->setShortcut(QKeySequence(Qt::Key_F3));
     buildOptionsMenu(menuBar()->addMenu(QStringLiteral("Options")));
 
@@ -644,4 +626,113 @@ void InstallScriptEditorWindow()
 {
     static TScriptEditorWindows windows;
     SetMainToolWindows(&windows);
+}
+
+// ---- searching ----
+
+TSyntaxFindDialog* TCommandLineDlg::FindDialog()
+{
+    if (!m_findDialog) m_findDialog = new TSyntaxFindDialog(this);
+    return m_findDialog;
+}
+
+void TCommandLineDlg::Search()
+{
+    TSyntaxFindDialog* dialog = FindDialog();
+    dialog->SetSearchOnly(true);
+    const QTextCursor cursor = m_edit->textCursor();
+    if (cursor.hasSelection()) {
+        dialog->SetSearchText(cursor.selectedText());
+        dialog->SetSelectedScope(true);
+    } else {
+        dialog->SetSelectedScope(false);
+        if (const QString word = m_edit->WordAtCaret(); !word.isEmpty()) dialog->SetSearchText(word);
+    }
+    if (dialog->exec() != QDialog::Accepted) return;
+    m_lastSearchOptions = dialog->Options();
+    m_lastSearch = dialog->SearchText();
+    m_lastInsert = dialog->ReplaceText();
+    searchText(m_lastSearch, m_lastInsert, m_lastSearchOptions);
+}
+
+void TCommandLineDlg::SearchAgain()
+{
+    if (m_lastSearch.isEmpty()) {
+        Search();
+        return;
+    }
+    TSearchOptions options = m_lastSearchOptions;
+    options.entireScope = false;
+    options.selectedOnly = false;
+    searchText(m_lastSearch, m_lastInsert, options);
+}
+
+void TCommandLineDlg::searchText(const QString& what, const QString& insert, TSearchOptions options)
+{
+    QTextCursor cursor = m_edit->textCursor();
+    QString text = m_edit->document()->toPlainText();
+    int scopeBegin = 0, scopeEnd = int(text.size());
+    if (options.selectedOnly && cursor.hasSelection()) {
+        scopeBegin = cursor.selectionStart();
+        scopeEnd = cursor.selectionEnd();
+    }
+    int from = options.backwards ? cursor.selectionStart() : cursor.selectionEnd();
+    const auto select = [this](const TSearchMatch& m, bool backwards) {
+        QTextCursor c = m_edit->textCursor();
+        // The caret where the next search in that direction goes on from.
+        c.setPosition(backwards ? m.start + m.length : m.start);
+        c.setPosition(backwards ? m.start : m.start + m.length, QTextCursor::KeepAnchor);
+        m_edit->setTextCursor(c);
+    };
+    const QString question = QStringLiteral("Replace this occurence of '") + what + QStringLiteral("'?");
+    bool replaceRest = !options.prompt;
+    int found = 0;
+    QTextCursor edit(m_edit->document());
+    bool editing = false;
+    for (;;) {
+        const TSearchMatch m = FindText(text, what, options, from, scopeBegin, scopeEnd);
+        if (!m.found()) break;
+        ++found;
+        // Only the first search starts at the scope's edge.
+        options.entireScope = false;
+        select(m, options.backwards);
+        if (!options.replace) break;
+        bool doReplace = true;
+        if (!replaceRest) {
+            switch (dx::ui::ui().askFourButton(question, true)) {
+            case dx::ui::Answer::Yes:
+                break;
+            case dx::ui::Answer::YesToAll:
+                replaceRest = true;
+                break;
+            case dx::ui::Answer::No:
+                doReplace = false;
+                break;
+            default:
+                if (editing) edit.endEditBlock();
+                return;
+            }
+        }
+        if (doReplace) {
+            if (!editing) {
+                edit.beginEditBlock();
+                editing = true;
+            }
+            edit.setPosition(m.start);
+            edit.setPosition(m.start + m.length, QTextCursor::KeepAnchor);
+            edit.insertText(insert);
+            text.replace(m.start, m.length, insert);
+            scopeEnd += int(insert.size()) - m.length;
+            QTextCursor c = m_edit->textCursor();
+            c.setPosition(options.backwards ? m.start : m.start + int(insert.size()));
+            m_edit->setTextCursor(c);
+            from = options.backwards ? m.start : m.start + int(insert.size());
+        } else {
+            from = options.backwards ? m.start : m.start + m.length;
+        }
+        if (!options.replaceAll) break;
+    }
+    if (editing) edit.endEditBlock();
+    if (!found)
+        dx::ui::ui().message(QStringLiteral("No further occurence of '") + what + QStringLiteral("' found."));
 }

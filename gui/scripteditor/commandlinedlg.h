@@ -9,6 +9,7 @@
 // program's INI file. Questions and messages go through the
 // user-interaction service.
 #include "gui/scripteditor/syntaxedit.h"
+#include "gui/scripteditor/textsearch.h"
 
 #include <QCheckBox>
 #include <QMainWindow>
@@ -28,6 +29,7 @@ class QTextEdit;
 class TCommandLine;
 class TElement;
 class TOilDebugForm;
+class TSyntaxFindDialog;
 
 class TCommandLineDlg : public QMainWindow {
 public:
@@ -65,6 +67,14 @@ public:
     void DebugProgram();
     void OpenLink();
     void ClassBrowser();
+    // "Hledat...": the search dialog (modal) on the selection or the word
+    // at the caret, then the search or the replacement it asks for.
+    void Search();
+    // "Hledat další...": the last search again from the caret in the whole
+    // text; the dialog when nothing was searched for yet.
+    void SearchAgain();
+    // The search dialog, made on first use.
+    TSyntaxFindDialog* FindDialog();
     // Loads a file named from outside (dropped, or a link): only scripts,
     // texts, INI and XML files; false when nothing was loaded.
     bool LoadNamedFile(const QString& fileName);
@@ -87,6 +97,7 @@ private:
     void readSettings();
     void writeSettings();
     void setFileCaption(const QString& fileName, bool byOpen);
+    void searchText(const QString& what, const QString& insert, TSearchOptions options);
 
     TSyntaxEdit* m_edit;
     QTextEdit* m_memo;
@@ -101,6 +112,10 @@ private:
     QString m_openDir;
     QString m_openName;
     QPointer<TOilDebugForm> m_debug;
+    TSyntaxFindDialog* m_findDialog = nullptr;
+    TSearchOptions m_lastSearchOptions;
+    QString m_lastSearch;
+    QString m_lastInsert;
     bool m_closing = false;
 };
 

@@ -11,6 +11,7 @@
 #include "gis/engine/options.h"
 #include "gis/geometry/wcsworld.h"
 #include "gui/blockdebug/debugform.h"
+#include "gui/scripteditor/syntaxfinddialog.h"
 #include "platform/ini/inifile.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
@@ -18,10 +19,13 @@
 #include "script/line/commandline.h"
 #include "script/line/registration.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,9 +35,11 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -320,3 +326,176 @@ TEST(ScriptEditorMessage, MainToolOpensTheWindowOnItsElementOrTheWorld)
 }
 
 }  // namespace
+
+namespace {
+
+// Does what a person does in the next modal window once it shows.
+void InNextModal(std::function<void(QWidget*)> steps)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, steps] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        steps(modal);
+    });
+    poll->start(10);
+}
+
+void Click(QWidget* dialog, const char* name)
+{
+    auto* w = dialog->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(w, nullptr) << name;
+    ASSERT_TRUE(w->isEnabled()) << name;
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+void Type(QWidget* dialog, const char* name, const QString& text)
+{
+    auto* box = dialog->findChild<QComboBox*>(QString::fromLatin1(name));
+    ASSERT_NE(box, nullptr) << name;
+    box->lineEdit()->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+    else
+        QTest::keyClicks(box->lineEdit(), text);
+}
+
+}  // namespace
+
+TEST_F(ScriptEditor, SearchDialogFindsFromTheCaretAndF3GoesOn)
+{
+    auto dlg = std::make_unique<TCommandLineDlg>(world);
+    dlg->show();
+    TSyntaxEdit* edit = dlg->SyntaxEdit();
+    edit->setPlainText(QStringLiteral("alpha beta alpha\nbeta Alpha"));
+    QTextCursor c = edit->textCursor();
+    c.setPosition(1);
+    edit->setTextCursor(c);
+
+    // The word at the caret is the text to find; OK searches from the caret.
+    QString caption, proposed;
+    bool okWithoutText = true;
+    InNextModal([&](QWidget* d) {
+        caption = d->windowTitle();
+        proposed = d->findChild<QComboBox*>(QStringLiteral("cbSearchText"))->currentText();
+        Type(d, "cbSearchText", QString());
+        okWithoutText = d->findChild<QPushButton*>(QStringLiteral("btnOK"))->isEnabled();
+        Type(d, "cbSearchText", QStringLiteral("alpha"));
+        Click(d, "btnOK");
+    });
+    dlg->Action(QStringLiteral("Hledat..."))->trigger();
+    EXPECT_EQ(S(caption), "Find or replace text");
+    EXPECT_EQ(S(proposed), "alpha");
+    EXPECT_FALSE(okWithoutText);
+    EXPECT_EQ(edit->textCursor().selectionStart(), 11);
+    EXPECT_EQ(S(edit->textCursor().selectedText()), "alpha");
+
+    // F3: the next one, the case ignored; then none is left.
+    QAction* again = dlg->Action(QStringLiteral("Hledat další..."));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->shortcut(), QKeySequence(Qt::Key_F3));
+    again->trigger();
+    EXPECT_EQ(edit->textCursor().selectionStart(), 22);
+    again->trigger();
+    EXPECT_EQ(edit->textCursor().selectionStart(), 22);
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::Message),
+        QStringList {QStringLiteral("No further occurence of 'alpha' found.")});
+    ASSERT_NE(dlg->FindDialog(), nullptr);
+    EXPECT_EQ(dlg->FindDialog()->SearchHistory(), QStringList {QStringLiteral("alpha")});
+
+    // Cancel searches nothing.
+    InNextModal([&](QWidget* d) { Click(d, "btnCancel"); });
+    c.setPosition(0);
+    edit->setTextCursor(c);
+    dlg->Action(QStringLiteral("Hledat..."))->trigger();
+    EXPECT_EQ(edit->textCursor().position(), 0);
+    EXPECT_FALSE(edit->textCursor().hasSelection());
+}
+
+TEST_F(ScriptEditor, ReplaceAllWithPromptAsksForEachAndUndoesAsOne)
+{
+    auto dlg = std::make_unique<TCommandLineDlg>(world);
+    dlg->show();
+    TSyntaxEdit* edit = dlg->SyntaxEdit();
+    const QString before = QStringLiteral("x = a1\ny = a1 + a1\nz = a10");
+    edit->setPlainText(before);
+    QTextCursor c = edit->textCursor();
+    c.movePosition(QTextCursor::End);
+    edit->setTextCursor(c);
+
+    // From the home position, whole words, with a prompt: yes, no, then all
+    // the rest.
+    ui.queueAnswer(dx::ui::Answer::Yes);
+    ui.queueAnswer(dx::ui::Answer::No);
+    ui.queueAnswer(dx::ui::Answer::YesToAll);
+    bool insertBefore = true, insertAfter = false;
+    InNextModal([&](QWidget* d) {
+        insertBefore = d->findChild<QComboBox*>(QStringLiteral("cbReplaceText"))->isEnabled();
+        Click(d, "rbSearchReplace");
+        insertAfter = d->findChild<QComboBox*>(QStringLiteral("cbReplaceText"))->isEnabled();
+        Type(d, "cbSearchText", QStringLiteral("a1"));
+        Type(d, "cbReplaceText", QStringLiteral("b22"));
+        Click(d, "cbSearchWholeWords");
+        Click(d, "cbPromptOnReplace");
+        Click(d, "rbEntireScope");
+        Click(d, "btnReplaceAll");
+    });
+    dlg->Action(QStringLiteral("Hledat..."))->trigger();
+    EXPECT_FALSE(insertBefore);
+    EXPECT_TRUE(insertAfter);
+    EXPECT_EQ(S(edit->toPlainText()), "x = b22\ny = a1 + b22\nz = a10");
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::AskFourButton).size(), 3);
+    EXPECT_EQ(
+        S(ui.texts(dx::ui::Interaction::Kind::AskFourButton).value(0)), "Replace this occurence of 'a1'?");
+    EXPECT_TRUE(ui.texts(dx::ui::Interaction::Kind::Message).isEmpty());
+    edit->undo();
+    EXPECT_EQ(S(edit->toPlainText()), S(before));
+
+    // Backwards without a prompt, in the selected text only: "a1 + a1" of
+    // the second line, whatever lies outside.
+    edit->setPlainText(before);
+    c = edit->textCursor();
+    c.setPosition(11);
+    c.setPosition(18, QTextCursor::KeepAnchor);
+    edit->setTextCursor(c);
+    InNextModal([&](QWidget* d) {
+        Click(d, "rbSearchReplace");
+        Type(d, "cbSearchText", QStringLiteral("a1"));
+        Type(d, "cbReplaceText", QStringLiteral("q"));
+        Click(d, "cbPromptOnReplace");
+        Click(d, "rbBackward");
+        Click(d, "rbEntireScope");
+        Click(d, "btnReplaceAll");
+    });
+    dlg->Action(QStringLiteral("Hledat..."))->trigger();
+    EXPECT_EQ(S(edit->toPlainText()), "x = a1\ny = q + q\nz = a10");
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::AskFourButton).size(), 3);
+
+    // A cancelled prompt stops at once; OK (not "Replace all") replaces one.
+    edit->setPlainText(before);
+    ui.queueAnswer(dx::ui::Answer::Cancel);
+    InNextModal([&](QWidget* d) {
+        Click(d, "rbSearchReplace");
+        Click(d, "rbGlobal");
+        Click(d, "rbForward");
+        Type(d, "cbSearchText", QStringLiteral("a1"));
+        Click(d, "cbPromptOnReplace");
+        Click(d, "btnReplaceAll");
+    });
+    dlg->Action(QStringLiteral("Hledat..."))->trigger();
+    EXPECT_EQ(S(edit->toPlainText()), S(before));
+    // Each search starts as "Search only".
+    InNextModal([&](QWidget* d) {
+        Click(d, "rbSearchReplace");
+        Type(d, "cbSearchText", QStringLiteral("a1"));
+        Click(d, "cbPromptOnReplace");
+        Click(d, "btnOK");
+    });
+    c = edit->textCursor();
+    c.setPosition(0);
+    edit->setTextCursor(c);
+    dlg->Action(QStringLiteral("Hledat..."))->trigger();
+    EXPECT_EQ(S(edit->toPlainText()), "x = q\ny = a1 + a1\nz = a10");
+}
