@@ -39,12 +39,23 @@ namespace {
 
 constexpr double kSide = 10000;
 
-// The peer: reads both layers' areas, overlays them and prints the pieces'
-// count, their total area and its peak resident set in kB.
+// The peer: reads both layers' areas, overlays them and prints the count
+// of pieces, their total area, its peak resident set in kB and the count
+// of pieces under 0.001 m². A piece is one connected area, as ours are:
+// what one intersection or difference gives is taken apart into its
+// polygons (a multi-polygon where the other layer's boundary cuts an area
+// in two, a collection with the lines and points where boundaries touch),
+// and only polygons of some area count.
 const char* const kPeerScript = R"(import sys, resource
 from shapely.geometry import Polygon
 from shapely.strtree import STRtree
 from shapely.ops import unary_union
+def polygons(g):
+    if g.is_empty:
+        return []
+    if g.geom_type == 'Polygon':
+        return [g] if g.area > 0 else []
+    return [p for h in getattr(g, 'geoms', []) for p in polygons(h)]
 def layer(path):
     out = []
     with open(path) as f:
@@ -63,18 +74,17 @@ for i, g in enumerate(a):
     for h in tree.query(g):
         if not g.intersects(h):
             continue
-        x = g.intersection(h)
-        if not x.is_empty and x.area > 0:
-            pieces.append(x)
+        x = polygons(g.intersection(h))
+        if x:
+            pieces.extend(x)
             cover_a[i].append(h)
             cover_b[index[id(h)]].append(g)
 for layer_, covers in ((a, cover_a), (b, cover_b)):
     for g, cover in zip(layer_, covers):
-        rest = g.difference(unary_union(cover)) if cover else g
-        if not rest.is_empty and rest.area > 0:
-            pieces.append(rest)
+        pieces.extend(polygons(g.difference(unary_union(cover)) if cover else g))
 total = sum(g.area for g in pieces)
-print(len(pieces), total, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+tiny = sum(1 for g in pieces if g.area < 1e-3)
+print(len(pieces), total, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, tiny)
 )";
 
 // A jittered grid of nx by ny cells over the square, each edge a polyline
@@ -213,7 +223,7 @@ int main(int argc, char** argv)
     WriteGrid(a1, l1, 100, 200, 0, 0, kSide, kSide, 1);
     WriteGrid(a2, l2, 200, 250, 13, 7, kSide, kSide, 2);
 
-    long ourPieces = 0, ourPeakKb = 0, peerPieces = 0, peerPeakKb = 0;
+    long ourPieces = 0, ourPeakKb = 0, peerPieces = 0, peerPeakKb = 0, ourTiny = 0, peerTiny = 0;
     double ourTotal = 0, peerTotal = 0;
     auto ours = [&] {
         bench::ResetPeak();
@@ -233,8 +243,12 @@ int main(int argc, char** argv)
         auto* pieces = dynamic_cast<TEntity*>(tool->Output());
         ourPieces = pieces ? pieces->Count() : 0;
         ourTotal = 0;
-        for (int i = 0; i < ourPieces; ++i)
-            ourTotal += static_cast<TOverlayGeometryElement*>(pieces->Get(i))->Area();
+        ourTiny = 0;
+        for (int i = 0; i < ourPieces; ++i) {
+            const double area = static_cast<TOverlayGeometryElement*>(pieces->Get(i))->Area();
+            ourTotal += area;
+            if (area < 1e-3) ++ourTiny;
+        }
         ourPeakKb = bench::StatusKb("VmHWM") - before;
         tool.reset();
         lines2.reset();
@@ -252,7 +266,7 @@ int main(int argc, char** argv)
         }
         peerMs = bench::ChildCpuMs() - start;
         std::ifstream in(out);
-        in >> peerPieces >> peerTotal >> peerPeakKb;
+        in >> peerPieces >> peerTotal >> peerPeakKb >> peerTiny;
     };
     bench::Rounds r;
     for (int i = 0; i < rounds; ++i) {
@@ -260,12 +274,28 @@ int main(int argc, char** argv)
         bench::InTurn(
             i, [&] { oursMs = bench::TimeCpuMs(ours); }, peer);
         r.Add(oursMs, peerMs);
-        std::printf(
-            "round %d: ours %.0f ms (%ld pieces, area %.1f), shapely %.0f ms (%ld pieces, area %.1f)\n",
-            i + 1, oursMs, ourPieces, ourTotal, peerMs, peerPieces, peerTotal);
+        std::printf("round %d: ours %.0f ms (%ld pieces, %ld under 0.001 m², area %.1f), shapely %.0f ms "
+                    "(%ld pieces, "
+                    "%ld under 0.001 m², area %.1f)\n",
+            i + 1, oursMs, ourPieces, ourTiny, ourTotal, peerMs, peerPieces, peerTiny, peerTotal);
     }
     bench::PrintRoundsAgainst("overlay of 2e4 with 5e4 areas, ours / shapely (CPU)", r, "ours", "shapely");
     std::printf("  peak resident set: ours %ld MB above the start, shapely %ld MB (the whole process)\n",
         ourPeakKb / 1024, peerPeakKb / 1024);
-    return 0;
+    // A figure counts only for the same result: as many connected pieces
+    // covering the same area. The peer's difference of an area and the
+    // union of what covers it leaves slivers of a few square millimetres
+    // where the two layers' boundaries cross (none of ours is so small), so
+    // the pieces are compared from 0.001 m² up.
+    bool same = true;
+    if (ourPieces - ourTiny != peerPieces - peerTiny) {
+        std::printf("  THE RESULTS DIFFER: ours %ld pieces of 0.001 m² or more, shapely %ld\n",
+            ourPieces - ourTiny, peerPieces - peerTiny);
+        same = false;
+    }
+    if (std::abs(ourTotal - peerTotal) > 1e-9 * std::abs(peerTotal)) {
+        std::printf("  THE RESULTS DIFFER: ours cover %.3f m², shapely %.3f m²\n", ourTotal, peerTotal);
+        same = false;
+    }
+    return same ? 0 : 1;
 }

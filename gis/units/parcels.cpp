@@ -915,6 +915,48 @@ Tgis_ParcelaCast* Tgis_Parcela::GetParcastID(const QString& aID) const
     return nullptr;
 }
 
+namespace {
+
+// The first part after the given one (or from the first) that answers.
+template <class Test> Tgis_ParcelaCast* NextPart(Tgis_Parcela* parcel, Tgis_ParcelaCast* after, Test test)
+{
+    const int from = after ? parcel->IndexOf(after) + 1 : 0;
+    for (int i = from; i < parcel->Count(); ++i)
+        if (auto* c = dynamic_cast<Tgis_ParcelaCast*>(parcel->Get(i)); c && test(c)) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+Tgis_ParcelaCast* Tgis_Parcela::GetNextParcastPKCislo(
+    Tgis_ParcelaCast* aParcast, qint32 aPKCis, qint32 aPKPod, bool aGP, bool useGP) const
+{
+    return NextPart(const_cast<Tgis_Parcela*>(this), aParcast, [&](Tgis_ParcelaCast* c) {
+        return c->PKCIS == aPKCis && c->PKPOD == aPKPod && (!useGP || c->GP == aGP);
+    });
+}
+
+Tgis_ParcelaCast* Tgis_Parcela::GetNextParcastPKCisloDil(
+    Tgis_ParcelaCast* aParcast, qint32 aPKCis, qint32 aPKPod, qint32 aPKDil, bool aGP, bool useGP) const
+{
+    return NextPart(const_cast<Tgis_Parcela*>(this), aParcast, [&](Tgis_ParcelaCast* c) {
+        return c->PKCIS == aPKCis && c->PKPOD == aPKPod && c->PK_Dil == aPKDil && (!useGP || c->GP == aGP);
+    });
+}
+
+Tgis_ParcelaCast* Tgis_Parcela::GetNextParcastDil(
+    Tgis_ParcelaCast* aParcast, qint32 aPKDil, bool aGP, bool useGP) const
+{
+    return NextPart(const_cast<Tgis_Parcela*>(this), aParcast,
+        [&](Tgis_ParcelaCast* c) { return c->PK_Dil == aPKDil && (!useGP || c->GP == aGP); });
+}
+
+Tgis_ParcelaCast* Tgis_Parcela::GetParCastByXY(double aX, double aY) const
+{
+    return NextPart(const_cast<Tgis_Parcela*>(this), nullptr,
+        [&](Tgis_ParcelaCast* c) { return c->GetSimpleGeometryByXY(aX, aY, 0) != nullptr; });
+}
+
 Tgis_ParcelaCast* Tgis_Parcela::CreateParCast()
 {
     auto* c = new Tgis_ParcelaCast();

@@ -374,6 +374,16 @@ public:
         qint32 aPKCis, qint32 aPKPod, qint32 aPKDil, bool aGP, bool useGP) const;
     Tgis_ParcelaCast* GetParcastDil(qint32 aPKDil, bool aGP, bool useGP) const;
     Tgis_ParcelaCast* GetParcastID(const QString& aID) const;
+    // The same searches from the part after aParcast (from the first part
+    // when it is none or no part of this parcel).
+    Tgis_ParcelaCast* GetNextParcastPKCislo(
+        Tgis_ParcelaCast* aParcast, qint32 aPKCis, qint32 aPKPod, bool aGP, bool useGP) const;
+    Tgis_ParcelaCast* GetNextParcastPKCisloDil(
+        Tgis_ParcelaCast* aParcast, qint32 aPKCis, qint32 aPKPod, qint32 aPKDil, bool aGP, bool useGP) const;
+    Tgis_ParcelaCast* GetNextParcastDil(
+        Tgis_ParcelaCast* aParcast, qint32 aPKDil, bool aGP, bool useGP) const;
+    // The first part whose shape the point hits (tolerance 0).
+    Tgis_ParcelaCast* GetParCastByXY(double aX, double aY) const;
     Tgis_ParcelaCast* CreateParCast();
     Tgis_ParcelaCast* CreateParcastPKCislo(qint32 aPKCis, qint32 aPKPod);
     Tgis_ParcelaCast* CreateParcastPKCisloDil(qint32 aPKCis, qint32 aPKPod, qint32 aPKDil);

@@ -589,6 +589,54 @@ TEST_F(Parcels, StandsAndStandGroupsOnParcelGroups)
     EXPECT_EQ(Q->Porosty()->Count(), 1);
 }
 
+TEST_F(Parcels, NextPartLookupsGoOnAfterAPartAndTheShapeUnderAPointFindsItsPart)
+{
+    Tgis_ParcelModel m;
+    m.CreateKatastrCislo(1);
+    Tgis_Parcela* p = m.CreateParcelaCislo(4, 0, -1);
+    // Parts 8/1 (GP), 8/1 part 2, 8/1 (GP) part 2, 9/0 part 2, side by side
+    // as 10 m squares from x = 0.
+    Tgis_ParcelaCast* a = p->CreateParcastPKCisloDil(8, 1, 0);
+    Tgis_ParcelaCast* b = p->CreateParcastPKCisloDil(8, 1, 2);
+    Tgis_ParcelaCast* c = p->CreateParCast();
+    c->PKCIS = 8;
+    c->PKPOD = 1;
+    c->PK_Dil = 2;
+    Tgis_ParcelaCast* d = p->CreateParcastPKCisloDil(9, 0, 2);
+    a->GP = c->GP = true;
+    std::vector<Tgis_ParcelaCast*> parts {a, b, c, d};
+    for (size_t i = 0; i < parts.size(); ++i) parts[i]->SetGeometry(SquareArea(10, 10.0 * i, 0));
+    Tgis_Parcela other;
+    Tgis_ParcelaCast* stranger = other.CreateParCast();
+    struct Case {
+        Tgis_ParcelaCast* after;
+        Tgis_ParcelaCast* pk;       // 8/1
+        Tgis_ParcelaCast* pkGP;     // 8/1, GP
+        Tgis_ParcelaCast* pkDil;    // 8/1 part 2
+        Tgis_ParcelaCast* dil;      // part 2
+        Tgis_ParcelaCast* dilNoGP;  // part 2, not GP
+    } cases[] = {
+        {nullptr, a, a, b, b, b},
+        {stranger, a, a, b, b, b},
+        {a, b, c, b, b, b},
+        {b, c, c, c, c, d},
+        {c, nullptr, nullptr, nullptr, d, d},
+        {d, nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.after ? p->IndexOf(k.after) : -9);
+        EXPECT_EQ(p->GetNextParcastPKCislo(k.after, 8, 1, false, false), k.pk);
+        EXPECT_EQ(p->GetNextParcastPKCislo(k.after, 8, 1, true, true), k.pkGP);
+        EXPECT_EQ(p->GetNextParcastPKCisloDil(k.after, 8, 1, 2, false, false), k.pkDil);
+        EXPECT_EQ(p->GetNextParcastDil(k.after, 2, false, false), k.dil);
+        EXPECT_EQ(p->GetNextParcastDil(k.after, 2, false, true), k.dilNoGP);
+    }
+    EXPECT_EQ(p->GetParCastByXY(5, 5), a);
+    EXPECT_EQ(p->GetParCastByXY(35, 1), d);
+    EXPECT_EQ(p->GetParCastByXY(45, 5), nullptr);
+    EXPECT_EQ(p->GetParCastByXY(5, -1), nullptr);
+}
+
 TEST_F(Parcels, PartsAreFoundByTheirPkNumbersUnderTheCursorParcel)
 {
     Tgis_ParcelModel m;

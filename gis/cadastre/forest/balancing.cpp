@@ -2,11 +2,16 @@
 
 #include "gis/geometry/area.h"
 #include "gis/geometry/multigeometry.h"
+#include "gis/geometry/ringcross.h"
 #include "gis/procedures/valueprocs.h"
 #include "gis/units/forestmodel.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <typeinfo>
 
 namespace {
 
@@ -36,13 +41,66 @@ std::vector<TAreaElement*> StandGroupParts(Tgis_Porost* stand)
     return out;
 }
 
-// The fixed-area index of the stand's part under the point; 1 without one.
-quint8 IndexAt(Tgis_Porost* stand, double x, double y)
-{
-    if (stand->NoGeometry()) return 1;
-    auto* part = dynamic_cast<TAreaElement*>(stand->GetSimpleGeometryByXY(x, y, 0));
-    return part ? part->GetFixedAreaIndex() : 1;
-}
+// The stand's own shape, measured once for its stand: its drawn area and
+// the part under a stand group's label point. A part made of lines
+// assembles its ring for every measure and every inside test, so the
+// rings of plain parts are kept here; any other shape is asked as before.
+class TStandShape {
+public:
+    explicit TStandShape(Tgis_Porost* stand) : m_stand(stand)
+    {
+        TGeometry* g = stand->GetGeometry();
+        std::vector<TAreaElement*> parts;
+        if (auto* multi = dynamic_cast<TMultiAreaElement*>(g)) {
+            parts = PartsOf(multi);
+        } else if (auto* area = dynamic_cast<TAreaElement*>(g)) {
+            parts.push_back(area);
+        } else {
+            return;
+        }
+        for (TAreaElement* part : parts)
+            if (typeid(*part) != typeid(TAreaElement) && typeid(*part) != typeid(TPolyLineAreaElement))
+                return;
+        // The sum in the order a multi-area sums its parts.
+        for (TAreaElement* part : parts) {
+            const double area = part->Area();
+            m_area += area;
+            const std::span<const TDoubleCoord> ring = part->CoordsView();
+            m_parts.push_back(
+                {part, part->DoubleRect(), std::vector<TDoubleCoord>(ring.begin(), ring.end())});
+        }
+        m_kept = true;
+    }
+    // The stand's drawn area in hectares (its stand groups' without a
+    // shape of its own).
+    double Plocha() { return m_kept ? m_area / 10000.0 : m_stand->GetPlocha(); }
+    // The fixed-area index of the stand's part under the point (tolerance
+    // 0); 1 without one.
+    quint8 IndexAt(double x, double y)
+    {
+        if (m_stand->NoGeometry()) return 1;
+        if (!m_kept) {
+            auto* part = dynamic_cast<TAreaElement*>(m_stand->GetSimpleGeometryByXY(x, y, 0));
+            return part ? part->GetFixedAreaIndex() : 1;
+        }
+        for (const TPart& p : m_parts)
+            if (p.rect.MinX <= x && x <= p.rect.MaxX && p.rect.MinY <= y && y <= p.rect.MaxY
+                && CoordIsInsideRing(p.ring, TDoubleCoord {x, y}) && !p.area->GetHoleByXY(x, y))
+                return p.area->GetFixedAreaIndex();
+        return 1;
+    }
+
+private:
+    struct TPart {
+        TAreaElement* area;
+        TDoubleRect rect;
+        std::vector<TDoubleCoord> ring;
+    };
+    Tgis_Porost* m_stand;
+    std::vector<TPart> m_parts;
+    double m_area = 0;
+    bool m_kept = false;
+};
 
 }  // namespace
 
@@ -94,6 +152,30 @@ void TVyrovnani_ZAK_DET::DoIt()
     if (!model) return;
     StartProgress(Comment, 0, 1);
     OE();
+    // The stand under work is shown, and the window kept alive, at most
+    // every kProgressMs: a text and a pump for each of thousands of stands
+    // cost more than the balancing itself. The first stand is shown at
+    // once and the last one always before the end.
+    QElapsedTimer shown;
+    struct TAt {
+        TElement *lhc = nullptr, *odd = nullptr, *dilec = nullptr, *stand = nullptr;
+    } pending;
+    auto show = [&](const TAt& at, bool now) {
+        if (!now && shown.isValid() && shown.elapsed() < kProgressMs) {
+            pending = at;
+            return;
+        }
+        SetProgressText(QStringLiteral("vyrovnání:")
+            + QStringList {at.lhc->GetName(), at.odd->GetName(), at.dilec->GetName(), at.stand->GetName()}
+                  .join(QLatin1Char('-')));
+        ProcessPendingMessages();
+        pending = {};
+        shown.start();
+    };
+    auto finish = [&] {
+        if (pending.stand) show(pending, true);
+        EndProgress();
+    };
     for (int u = 0; u < model->Count(); ++u) {
         auto* lhc = dynamic_cast<Tgis_LHC*>(model->Get(u));
         if (!lhc || lhc->NoItems()) continue;
@@ -113,13 +195,10 @@ void TVyrovnani_ZAK_DET::DoIt()
                         if (!stand) {
                             // Something else among the stands: the model is
                             // not one this tool can trust.
-                            EndProgress();
+                            finish();
                             return;
                         }
-                        SetProgressText(QStringLiteral("vyrovnání:")
-                            + QStringList {lhc->GetName(), odd->GetName(), dilec->GetName(), stand->GetName()}
-                                  .join(QLatin1Char('-')));
-                        ProcessPendingMessages();
+                        show({lhc, odd, dilec, stand}, false);
                         if (ByGeometry)
                             ProcessPorostByGeometry(stand);
                         else
@@ -129,7 +208,7 @@ void TVyrovnani_ZAK_DET::DoIt()
             }
         }
     }
-    EndProgress();
+    finish();
 }
 
 void TVyrovnani_ZAK_DET::ProcessPorost(Tgis_Porost* stand)
@@ -141,16 +220,17 @@ void TVyrovnani_ZAK_DET::ProcessPorost(Tgis_Porost* stand)
         return;
     }
     const double official = stand->GetVymera();
+    TStandShape shape(stand);
     // Both sides in hectares: a stand reads its drawn area so, with or
     // without a shape of its own.
-    if (OutOfTolerance(official, stand->GetPlocha())) OE()->AddAndUpdateRect(stand);
+    if (OutOfTolerance(official, shape.Plocha())) OE()->AddAndUpdateRect(stand);
 
     std::vector<TDrawnPart> parts;
     double drawnSum = 0;
     for (TAreaElement* part : StandGroupParts(stand)) {
         const double drawn = part->Area();
         part->SetFixedArea(FillVymeraByPlocha ? Round(drawn / 10000.0) : 0.0);
-        part->SetFixedAreaIndex(IndexAt(stand, part->AbsRefX(), part->AbsRefY()));
+        part->SetFixedAreaIndex(shape.IndexAt(part->AbsRefX(), part->AbsRefY()));
         drawnSum += drawn;
         parts.push_back({part, drawn});
     }

@@ -32,6 +32,9 @@ public:
     // both taken in square metres.
     static bool OutOfTolerance(double officialHa, double drawnHa);
 
+    // The least time between two progress texts of the walk.
+    static constexpr qint64 kProgressMs = 50;
+
     QString Comment;
     qint32 aDigit = 0;
     bool FillVymeraByPlocha = false;

@@ -148,6 +148,54 @@ TEST_F(Balancing, TheModelIsWalkedStandByStand)
     tool.SetInput(nullptr);
 }
 
+TEST_F(Balancing, TheWalkShowsTheFirstAndTheLastStandAndFewBetween)
+{
+    // 300 stands of one stand group each: compartments 1 to 3, each of
+    // sub-compartments A to J, each of stands a to j.
+    QStringList all;
+    for (int odd = 1; odd <= 3; ++odd)
+        for (int d = 0; d < 10; ++d)
+            for (int p = 0; p < 10; ++p) {
+                const QString dil(QChar(u'A' + d)), por(QChar(u'a' + p));
+                Tgis_PorostniSkupina* g = model.CreateSkupina(1, 1, odd, dil, por, QStringLiteral("1"));
+                g->SetGeometry(RectArea(1000.0 * d + 100.0 * p, 1000.0 * odd, 50, 50));
+                all << QString::fromUtf8("vyrovnání:1-%1-%2-%3").arg(odd).arg(dil, por);
+            }
+    QStringList texts;
+    int ends = 0;
+    SetApplicationMessageHook([&](TWinMsg& w, bool& handled) {
+        if (w.message != WM_KAVRAMESSAGE || w.wParam != KAVRAMESSAGE_WPARAM) return;
+        TKavraMessage* m = w.lParam;
+        if (auto* t = dynamic_cast<TKavraTextMessage*>(m); t && m->Message == tm_ProgressText)
+            texts << t->Text;
+        if (m->Message == tm_EndProgress) ++ends;
+        if (TElement* r = m->Receiver()) r->HandleMessage(m, handled);
+        delete m;
+    });
+    struct TUnhook {
+        ~TUnhook() { SetApplicationMessageHook(nullptr); }
+    } unhook;
+    TVyrovnani_ZAK_DET tool;
+    tool.SetInput(&model);
+    tool.DoIt();
+    DrainEngineMessages();
+    tool.SetInput(nullptr);
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.front(), all.front());
+    // The last stand is shown before the progress ends, whatever the time.
+    EXPECT_EQ(texts.back(), all.back());
+    EXPECT_EQ(ends, 1);
+    // In the walk's order, each stand at most once, and far fewer texts than
+    // stands (one every 50 ms at the most).
+    qsizetype at = -1;
+    for (const QString& t : texts) {
+        const qsizetype k = all.indexOf(t);
+        EXPECT_GT(k, at) << t.toStdString();
+        at = k;
+    }
+    EXPECT_LT(texts.size(), 100);
+}
+
 TEST_F(Balancing, ByGeometryEachPartOfTheStandIsBalancedOnItsOwn)
 {
     // Two parts of the stand's shape, 0.50 and 0.30 ha official, each with
