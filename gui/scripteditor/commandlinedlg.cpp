@@ -669,6 +669,13 @@ void TCommandLineDlg::SearchAgain()
 
 void TCommandLineDlg::searchText(const QString& what, const QString& insert, TSearchOptions options)
 {
+    // A regular expression that does not compile is told, not taken for
+    // one that matches nothing.
+    if (const QString error = PatternError(what, options); !error.isEmpty()) {
+        dx::ui::ui().message(
+            QStringLiteral("Invalid regular expression '") + what + QStringLiteral("': ") + error);
+        return;
+    }
     QTextCursor cursor = m_edit->textCursor();
     QString text = m_edit->document()->toPlainText();
     int scopeBegin = 0, scopeEnd = int(text.size());

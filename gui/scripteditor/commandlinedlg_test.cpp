@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -411,6 +412,24 @@ TEST_F(ScriptEditor, SearchDialogFindsFromTheCaretAndF3GoesOn)
     edit->setTextCursor(c);
     dlg->Action(QStringLiteral("Hledat..."))->trigger();
     EXPECT_EQ(edit->textCursor().position(), 0);
+    EXPECT_FALSE(edit->textCursor().hasSelection());
+}
+
+TEST_F(ScriptEditor, ARegularExpressionThatDoesNotCompileIsToldNotTakenForNotFound)
+{
+    auto dlg = std::make_unique<TCommandLineDlg>(world);
+    dlg->show();
+    TSyntaxEdit* edit = dlg->SyntaxEdit();
+    edit->setPlainText(QStringLiteral("f(alpha) beta"));
+    InNextModal([&](QWidget* d) {
+        Type(d, "cbSearchText", QStringLiteral("(alpha"));
+        d->findChild<QCheckBox*>(QStringLiteral("cbRegularExpression"))->setChecked(true);
+        Click(d, "btnOK");
+    });
+    dlg->Action(QStringLiteral("Hledat..."))->trigger();
+    const QStringList told = ui.texts(dx::ui::Interaction::Kind::Message);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Invalid regular expression '(alpha': "))) << S(told[0]);
     EXPECT_FALSE(edit->textCursor().hasSelection());
 }
 

@@ -43,6 +43,15 @@ QString WithoutNonSpacing(const QString& text)
     return out;
 }
 
+QString PatternError(const QString& what, const TSearchOptions& options)
+{
+    if (what.isEmpty()) return {};
+    const QRegularExpression re = Pattern(options.ignoreNonSpacing ? WithoutNonSpacing(what) : what, options);
+    if (re.isValid()) return {};
+    return re.errorString() + QStringLiteral(" (at ") + QString::number(re.patternErrorOffset() + 1)
+        + QLatin1Char(')');
+}
+
 TSearchMatch FindText(const QString& text, const QString& what, const TSearchOptions& options, int from,
     int scopeBegin, int scopeEnd)
 {

@@ -34,6 +34,11 @@ struct TSearchMatch {
 TSearchMatch FindText(const QString& text, const QString& what, const TSearchOptions& options, int from,
     int scopeBegin, int scopeEnd);
 
+// Why the text to find cannot be searched for under the options (a
+// regular expression that does not compile: its error and where); empty
+// when it can.
+QString PatternError(const QString& what, const TSearchOptions& options);
+
 // The text with every non-spacing mark after a letter left out, each
 // character standing where it stood ("č" is "c"): what the search compares
 // with "&Ignore non-spacing characters".

@@ -101,6 +101,19 @@ TEST(TextSearch, NonSpacingMarksLeaveEachLetterInItsPlace)
     EXPECT_EQ(plain.size(), text.size());
 }
 
+TEST(TextSearch, OnlyAPatternThatDoesNotCompileHasAnError)
+{
+    TSearchOptions regex;
+    regex.regularExpression = true;
+    EXPECT_FALSE(PatternError(QStringLiteral("(alpha"), regex).isEmpty());
+    EXPECT_FALSE(PatternError(QStringLiteral("a[b"), regex).isEmpty());
+    EXPECT_TRUE(PatternError(QStringLiteral("(alpha)"), regex).isEmpty());
+    // The same text searched for as it stands is no pattern.
+    EXPECT_TRUE(PatternError(QStringLiteral("(alpha"), TSearchOptions {}).isEmpty());
+    EXPECT_EQ(
+        FindText(QStringLiteral("f(alpha)"), QStringLiteral("(alpha"), TSearchOptions {}, 0, 0, 8).start, 1);
+}
+
 TEST(TextSearch, TheDialogsRules)
 {
     struct Case {
