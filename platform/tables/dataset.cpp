@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -320,6 +321,62 @@ public:
         return true;
     }
 
+    // Gives each new row held as a record the id of an old row held as a
+    // record of the same bytes in a store of the same layout: equal bytes
+    // are equal values there, and comparing them costs no decoding (a table
+    // another dataset wrote is read again whole, mostly unchanged). The new
+    // rows not matched so and the old rows not taken are left for the
+    // comparison of values.
+    void matchRecordsByBytes(
+        std::vector<Row>& rows, std::vector<Row*>& unmatched, std::vector<const Row*>& oldLeft)
+    {
+        const detail::RecordStore* layout = nullptr;
+        size_t bytes = 0;
+        for (const Row& r : rows)
+            if (r.isRecord()) {
+                layout = r.store.get();
+                bytes = size_t(std::max(0, layout->recordBytes()));
+                break;
+            }
+        // Whether a row is a record of that layout; stores are mostly
+        // shared by every row of a read, so the last answer is kept.
+        const detail::RecordStore* lastStore = nullptr;
+        bool lastSame = false;
+        const auto comparable = [&](const Row& r) {
+            if (!bytes || !r.isRecord()) return false;
+            if (r.store.get() != lastStore) {
+                lastStore = r.store.get();
+                lastSame = lastStore == layout
+                    || (lastStore->recordBytes() == int(bytes) && lastStore->sameLayout(*layout));
+            }
+            return lastSame;
+        };
+        std::unordered_multimap<size_t, const Row*> oldRecords;
+        for (const auto& r : store) {
+            if (comparable(*r))
+                oldRecords.emplace(qHashBits(r->record, bytes), r.get());
+            else
+                oldLeft.push_back(r.get());
+        }
+        for (Row& r : rows) {
+            bool found = false;
+            if (comparable(r)) {
+                auto [from, to] = oldRecords.equal_range(qHashBits(r.record, bytes));
+                for (auto it = from; it != to; ++it) {
+                    if (it->second->record == r.record
+                        || std::memcmp(it->second->record, r.record, bytes) == 0) {
+                        r.id = it->second->id;
+                        oldRecords.erase(it);
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            if (!found) unmatched.push_back(&r);
+        }
+        for (const auto& [hash, r] : oldRecords) oldLeft.push_back(r);
+    }
+
     // Replaces the rows with the source's current rows; the current row
     // stays current when it is still there.
     void reload()
@@ -332,20 +389,26 @@ public:
         const bool oldEof = eof, oldBof = bof;
         if (!q->DoStableRowIds()) {
             // Unchanged rows keep their ids, so bookmarks stay valid.
-            // Rows held as records are compared by their values, decoded
-            // for the comparison only.
-            std::unordered_multimap<size_t, const Row*> oldRows;
-            oldRows.reserve(store.size());
-            for (const auto& r : store) oldRows.emplace(rowHash(*r), r.get());
-            for (Row& r : rows) {
+            for (Row& r : rows)
                 if (!r.isRecord()) r.values.resize(defs.size());
-                const std::vector<QVariant> values = r.allValues();
-                auto [from, to] = oldRows.equal_range(rowHash(values));
-                for (auto it = from; it != to; ++it) {
-                    if (sameValues(it->second->allValues(), values)) {
-                        r.id = it->second->id;
-                        oldRows.erase(it);
-                        break;
+            std::vector<Row*> unmatched;
+            std::vector<const Row*> oldLeft;
+            matchRecordsByBytes(rows, unmatched, oldLeft);
+            // The rest are compared by their values, decoded for the
+            // comparison only.
+            if (!unmatched.empty() && !oldLeft.empty()) {
+                std::unordered_multimap<size_t, const Row*> oldRows;
+                oldRows.reserve(oldLeft.size());
+                for (const Row* r : oldLeft) oldRows.emplace(rowHash(*r), r);
+                for (Row* r : unmatched) {
+                    const std::vector<QVariant> values = r->allValues();
+                    auto [from, to] = oldRows.equal_range(rowHash(values));
+                    for (auto it = from; it != to; ++it) {
+                        if (sameValues(it->second->allValues(), values)) {
+                            r->id = it->second->id;
+                            oldRows.erase(it);
+                            break;
+                        }
                     }
                 }
             }

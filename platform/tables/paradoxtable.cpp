@@ -968,6 +968,18 @@ public:
 
     int fieldCount() const override { return int(layout.type.size()); }
 
+    // A plain table's record holds its values and nothing else (no memo or
+    // BLOB pointers into another file), so equal bytes are equal values.
+    int recordBytes() const override { return std::accumulate(layout.len.begin(), layout.len.end(), 0); }
+    bool sameLayout(const RecordStore& other) const override
+    {
+        if (&other == this) return true;
+        const auto* o = dynamic_cast<const ParadoxRecords*>(&other);
+        return o && o->layout.type == layout.type && o->layout.len == layout.len
+            && o->layout.fdc == layout.fdc && o->layout.offset == layout.offset
+            && o->layout.codePage == layout.codePage;
+    }
+
     QVariant value(const char* record, int field) const override
     {
         const size_t f = size_t(field);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -278,6 +280,41 @@ QStringList pxlibRows(const QString& file)
     PX_close(px);
     PX_delete(px);
     return out;
+}
+
+// A view reading the table again after another view wrote it keeps the
+// rows that did not change under their bookmarks, however little the
+// changed row differs from what it was (one letter of its last field): a row
+// changed by another view is a row this view has not seen.
+TEST_F(Links, AnotherViewsWriteKeepsTheBookmarksOfTheUnchangedRows)
+{
+    auto a = table("DIL");
+    auto b = table("DIL");
+    a->Open();
+    b->Open();
+    std::map<int, TDataSet::TBookmark> marks;
+    for (a->First(); !a->Eof(); a->Next()) marks[a->FieldByName("ID").AsInteger()] = a->GetBookmark();
+    ASSERT_EQ(marks.size(), 4u);
+
+    ASSERT_TRUE(b->FindKey({12}));
+    b->Edit();
+    b->FieldByName("NAZEV").SetAsString("1c");
+    b->Post();
+    b->Append();
+    b->FieldByName("ID").SetAsInteger(5);
+    b->FieldByName("VAZBA").SetAsInteger(1);
+    b->FieldByName("NAZEV").SetAsString("1b");
+    b->Post();
+
+    a->First();
+    EXPECT_EQ(a->RecordCount(), 5);
+    for (const int id : {11, 21, 99}) {
+        ASSERT_TRUE(a->GotoBookmark(marks[id])) << id;
+        EXPECT_EQ(a->FieldByName("ID").AsInteger(), id);
+    }
+    EXPECT_FALSE(a->BookmarkValid(marks[12]));
+    ASSERT_TRUE(a->FindKey({12}));
+    EXPECT_EQ(a->FieldByName("NAZEV").AsString(), "1c");
 }
 
 TEST_F(Links, ViewsOfOneTableSeeEachOthersPosts)

@@ -167,6 +167,16 @@ public:
         (void)record, (void)field, (void)out, (void)null;
         return false;
     }
+    // The length of a record when two records of stores of one layout
+    // (sameLayout) hold equal values if their bytes are equal; 0 when
+    // records are not compared by their bytes.
+    virtual int recordBytes() const { return 0; }
+    // True when this store decodes a record as the other one does.
+    virtual bool sameLayout(const RecordStore& other) const
+    {
+        (void)other;
+        return false;
+    }
 };
 
 // One row as a dataset holds it (for the back ends). A row read from a
