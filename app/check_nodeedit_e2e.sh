@@ -13,7 +13,7 @@
 #     layer "Linie" in the map's link tool, as the engine makes its map
 #     tools from scripts; the vertex is clicked and clicked again at its new
 #     place; the unit dialog shows both areas again;
-#   - the script window saves the project's data ("DoSaveProjectData").
+#   - leaving, the program asks whether to save the changed map: yes.
 # The program is started again on the same root and the unit dialog asked
 # once more. Then:
 #   - the line of "Linie" holds the vertex where it was put, after the move
@@ -104,18 +104,17 @@ areas() {
   echo "snimek $work/po.png"
   echo "vrstva Linie"
   areas
-  echo "klavesa F11"
-  echo "okno CommandLineDlg pis WORLD.MainTool.DoSaveProjectData = \"True\""
-  echo "okno CommandLineDlg klik RunButton"
-  echo "okno CommandLineDlg hodnota RMemo"
   echo "konec"
 } >"$work/steps.txt"
-echo ne >"$work/answers.txt"
+# Leaving: the changed map is saved; the unit's records are not asked for.
+printf 'ano\nne\n' >"$work/answers.txt"
 e2e_run
 mv "$work/log.txt" "$work/log1.txt"
 log=$work/log1.txt
 grep -q "^karta: Mapa" "$log" || fail "the map tab was not open"
 grep -q "^okno: Porostní skupina" "$log" || fail "the unit dialog did not open: $(grep '^okno' "$log")"
+grep -q "^dotaz: Uživatelská data byla změněna, přejete si je uložit? -> ano" "$log" \
+  || fail "leaving did not ask to save the changed map"
 
 # The program started again on the same root: the areas once more, the layer.
 {
@@ -131,6 +130,7 @@ grep -q "^okno: Porostní skupina" "$log" || fail "the unit dialog did not open:
 e2e_run
 log2=$work/log.txt
 grep -q "^karta: Mapa" "$log2" || fail "the map tab was not open after the restart"
+grep -q "Uživatelská data byla změněna" "$log2" && fail "the restarted program says the map was changed"
 
 shown() { grep "^hodnota v okně l_Area: " "$1" | sed 's/^hodnota v okně l_Area: //' | tr ',' '.' | tr '\n' ' '; }
 placed=$(grep "^souradnice $tx $ty: " "$log" | sed 's/^[^:]*: //')
