@@ -4,7 +4,7 @@
 # of the data root the build writes, driven as a person would
 # (app/dendrix_driver.h), on the sample unit. The stand group 1 A 1 7 and a
 # neighbour of it share a boundary line of the layer "Linie"; the middle
-# vertex of that line is the one to move, a few metres towards the
+# vertex of that line is the one to move, 15 metres towards the
 # neighbour (both worked out by shapely from the CSV the sample project is
 # made from). In the program:
 #   - the unit dialog ("Editace ploch", "Porostní skupiny", a click into
@@ -106,7 +106,8 @@ areas() {
   areas
   echo "konec"
 } >"$work/steps.txt"
-# Leaving: the changed map is saved; the unit's records are not asked for.
+# Leaving: the changed map is saved, the unit's records are not (nor the
+# script the script window asks about, by the answers used up).
 printf 'ano\nne\n' >"$work/answers.txt"
 e2e_run
 mv "$work/log.txt" "$work/log1.txt"
