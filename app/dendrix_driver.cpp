@@ -36,6 +36,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -45,6 +46,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -461,6 +463,11 @@ std::optional<QString> Hodnota(QWidget* prvek)
         return c->isChecked() ? QStringLiteral("ano") : QStringLiteral("ne");
     if (auto* l = qobject_cast<QLabel*>(prvek)) return l->text();
     if (auto* t = qobject_cast<QAbstractButton*>(prvek)) return t->text();
+    // A text of several lines on one line of the log.
+    if (auto* p = qobject_cast<QPlainTextEdit*>(prvek))
+        return p->toPlainText().split(QLatin1Char('\n')).join(QStringLiteral(" | "));
+    if (auto* m = qobject_cast<QTextEdit*>(prvek))
+        return m->toPlainText().split(QLatin1Char('\n')).join(QStringLiteral(" | "));
     return std::nullopt;
 }
 
@@ -723,6 +730,22 @@ bool DialogStep(QWidget* dialog, const QString& line, QTextStream& log)
     if (cmd == QLatin1String("radek") && words.size() >= 4)
         return Radek(Control<TStringGridMuj>(dialog, name, log), name, words[2].toInt(),
             words.mid(3).join(QLatin1Char(' ')), log);
+    if (cmd == QLatin1String("pis") && words.size() >= 2) {
+        // Typed key by key into the window's control that has its focus (its
+        // text editor when none has), then Enter.
+        QWidget* cil = dialog->focusWidget();
+        if (!cil) cil = dialog->findChild<QPlainTextEdit*>();
+        if (!cil) {
+            log << "okno " << dialog->windowTitle() << " nemá kam psát" << Qt::endl;
+            return false;
+        }
+        dialog->activateWindow();
+        cil->setFocus();
+        TypeText(cil, line.mid(line.indexOf(QLatin1Char(' ')) + 1));
+        QTest::keyClick(cil, Qt::Key_Return);
+        Settle();
+        return true;
+    }
     log << "krok v okně nerozumím: " << line << Qt::endl;
     return false;
 }
@@ -883,6 +906,33 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         QWidget* obraz = mapa->MapFrame()->ImageWidget();
         const QPoint p = obraz->rect().center() + QPoint(words[1].toInt(), words[2].toInt());
         log << "misto " << words[1] << " " << words[2] << ": "
+            << QString::number(link->Projection()->GetModelX(p.x()), 'f', 6) << " "
+            << QString::number(link->Projection()->GetModelY(p.y()), 'f', 6) << Qt::endl;
+        QTest::mouseMove(obraz, p);
+        Settle();
+        Aktivuj(obraz);
+        const bool prave = words.size() == 4 && words[3] == QLatin1String("prave");
+        QTest::mouseClick(obraz, prave ? Qt::RightButton : Qt::LeftButton, {}, p);
+        Settle();
+        return true;
+    }
+    if (cmd == QLatin1String("souradnice") && (words.size() == 3 || words.size() == 4)) {
+        // A click at a point of the map given in the map's coordinates: at
+        // the pixel that shows it; that pixel's own point to the log.
+        TKavra01* mapa = Mapa(w);
+        TGraphicLinkTool* link = mapa ? mapa->Tool() : nullptr;
+        if (!link || !link->Projection()) {
+            log << "mapa není zapnutá" << Qt::endl;
+            return false;
+        }
+        QWidget* obraz = mapa->MapFrame()->ImageWidget();
+        const QPoint p(link->Projection()->GetPageX(words[1].toDouble()),
+            link->Projection()->GetPageY(words[2].toDouble()));
+        if (!obraz->rect().contains(p)) {
+            log << "souradnice " << words[1] << " " << words[2] << ": mimo výřez" << Qt::endl;
+            return false;
+        }
+        log << "souradnice " << words[1] << " " << words[2] << ": "
             << QString::number(link->Projection()->GetModelX(p.x()), 'f', 6) << " "
             << QString::number(link->Projection()->GetModelY(p.y()), 'f', 6) << Qt::endl;
         QTest::mouseMove(obraz, p);

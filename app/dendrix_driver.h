@@ -38,6 +38,11 @@
 //                               and clicks there (the right button with
 //                               "prave"); the point in the map's
 //                               coordinates to the log: "misto DX DY: X Y"
+//   souradnice X Y [prave]      moves the mouse over the map to the pixel
+//                               that shows the point X, Y of the map's
+//                               coordinates and clicks there (the right
+//                               button with "prave"); that pixel's point to
+//                               the log: "souradnice X Y: X' Y'"
 //   vrstva NAME                 the lines of the map's layer NAME, one a
 //                               line: "vrstva NAME: X Y, X Y, ..."; "vrstva
 //                               NAME: není" without the layer
@@ -72,11 +77,15 @@
 //                               the item TEXT of the check list NAME and
 //                               ticks or clears its box by the space bar
 //                               when it is not so), snimek FILE.png, radek GRID COL
-//                               TEXT (as below); NAME as the window names
+//                               TEXT (as below), pis TEXT (types the text
+//                               key by key into the window's control that
+//                               has the focus, its text editor when none
+//                               has, and Enter); NAME as the window names
 //                               its controls
 //   hodnota NAME                the text of the control NAME (an edit, a
 //                               combo box, a label, a button; "ano"/"ne"
-//                               of a check box) to the log:
+//                               of a check box; the lines of a text box
+//                               joined by " | ") to the log:
 //                               "hodnota NAME: TEXT"
 //   soubory DIR MASK            the files in DIR and the folders below it
 //                               whose names match MASK ("*" and "?"), by

@@ -17,6 +17,7 @@
 #include "gis/mapmodel/registration.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/projects/projectfiles.h"
+#include "gis/projects/userdata.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/forestunits.h"
 #include "platform/errors/exception.h"
@@ -285,6 +286,45 @@ TEST_F(EngineProjectsTest, SavingTheProjectKeepsTheFormerDataFileAsBackup)
     EXPECT_EQ(Bytes(projects + "LHP_601000_2016.KV_"), first);
     const QStringList left = QDir(projects).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, (QStringList {"LHP_601000_2016.KV_", "LHP_601000_2016.opr"}));
+}
+
+// An edit of the project's own layers (its data, not the user's data)
+// confirmed on the map and then left: answered no, the data file stays as
+// it was; answered yes, the edit is in the data file with the former one
+// as its backup; a data file that cannot be written leaves the project
+// changed.
+TEST_F(EngineProjectsTest, LeavingAChangedProjectWithYesKeepsTheEditsOfItsData)
+{
+    const QString file = AddProject("LHP_601000_2016", "v1");
+    const QString data = projects + "LHP_601000_2016.kvr";
+    const QByteArray first = Bytes(data);
+    main->SetPropertyStringByName("ProjectFromFile", file);
+    bool answer = false;
+    int asked = 0;
+    main->OnSaveUserdataEvent = [&](bool& toSave) {
+        ++asked;
+        toSave = answer;
+    };
+    Data()->Get(0)->SetName("v2");
+    main->SetPropertyBooleanByName("ProjectChanged", true);
+    TUserData::CheckUserDataForSave(*main);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Bytes(data), first);
+    EXPECT_TRUE(Project()->Modified());
+
+    answer = true;
+    TUserData::CheckUserDataForSave(*main);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(VersionIn(data), "v2");
+    EXPECT_EQ(Bytes(projects + "LHP_601000_2016.KV_"), first);
+
+    Data()->Get(0)->SetName("v3");
+    main->SetPropertyBooleanByName("ProjectChanged", true);
+    QFile::remove(data);
+    QDir().mkpath(data + "/x");
+    TUserData::CheckUserDataForSave(*main);
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(Project()->Modified()) << "nothing of the project was written";
 }
 
 TEST_F(EngineProjectsTest, TheRegistryIsReadFromItsFileOrBuiltByItsScript)

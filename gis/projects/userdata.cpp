@@ -388,15 +388,27 @@ void TUserData::CheckUserDataForSave(TMainTool& tool)
         return;
     }
     SolveNewOrDeleteFiles(tool);
+    bool userDataSaved = true;
     if (!UserDataSplitted) {
         SaveUserData(tool);
-        return;
+        userDataSaved = !projects->ProjectChanged(tool);
+    } else {
+        try {
+            SaveUserDataSplitted(tool);
+        } catch (const Exception& e) {
+            dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Error);
+            userDataSaved = false;
+        }
     }
-    try {
-        SaveUserDataSplitted(tool);
-    } catch (const Exception& e) {
-        dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Error);
-    }
+    // What the map's editors change in the project's own layers (the
+    // harvest and parcel areas they file, boundary lines moved by the node
+    // editor) lies in its data, not in the user data: the data are saved as
+    // well, so that no confirmed edit is lost on leaving. The project stays
+    // changed when either save fails.
+    if (!ModelElement(QStringLiteral("DATA"))) return;
+    projects->SetProjectChanged(tool, true);
+    projects->SaveProjectData(tool);
+    if (!userDataSaved) projects->SetProjectChanged(tool, true);
 }
 
 namespace {

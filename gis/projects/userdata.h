@@ -51,8 +51,10 @@ public:
     // layer file. Answers the files written; raises when one cannot be.
     static QStringList SaveUserDataSplitted(TMainTool& tool);
     // When the project is changed and the user wants it (OnSaveUserdataEvent
-    // when AutoSaveUserData is off): the new and deleted files are settled
-    // and the user data saved.
+    // when AutoSaveUserData is off): the new and deleted files are settled,
+    // the user data saved and the project's data ("DATA") too, which hold
+    // the edits of the project's own layers. The project stays changed
+    // unless both are written.
     static void CheckUserDataForSave(TMainTool& tool);
     // The files named in "Files_New" and "Files_Delete": created and deleted
     // again are removed, deleted ones removed, new ones kept; when a project

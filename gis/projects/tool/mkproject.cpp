@@ -4,8 +4,14 @@
 //   mkproject ROOT UNIT YEAR POLYGONS.csv LINES.csv [FOLDER] [--maps MAPS.txt]
 //
 // The data ("DATA") holds the forest-unit model "LHC" with the unit of that
-// number and year and a stand group with its shape for each polygon (by its
-// columns odd, dil, por and psk), the parcel model "PARCELY" of the unit's
+// number and year and a stand group for each polygon (by its columns odd,
+// dil, por and psk) whose shape is the area its boundary lines enclose: the
+// areas built from the lines of LINES.csv (the layer "Linie"), each over
+// those very lines, so that the line between two neighbouring stand groups
+// is one element that both share (the data file stores it once) and a
+// vertex moved on it changes both areas; a polygon that gets no area, or an
+// area that lies in no polygon, is a fault and nothing is written. Then the
+// parcel model "PARCELY" of the unit's
 // owners (made from the unit's records in ROOT/LHC/UNIT/data when they are
 // there, with the owner and manager lists beside it) and under
 // "LAYERS" the layers "Porosty" (the stand groups of POLYGONS.csv) and
@@ -21,7 +27,8 @@
 // the project folders of several installations of one root). Each cadastral
 // area of that parcel model also gets its cadastral map: the cadastre's
 // data file KATASTR_<area>.kvr beside the project, its parcels' parts in
-// the shapes of the stand groups they were made of, entered in the
+// the shapes of the stand groups they were made of (plain areas of their
+// own, the rings copied from the lines), entered in the
 // registry's cadastres, which the map's setup of the cadastres loads.
 //
 // With --maps, the thematic maps of MAPS.txt (its head says how they are
@@ -42,6 +49,7 @@
 #include "gis/cadastre/parcels/unitparcels.h"
 #include "gis/geometry/collections.h"
 #include "gis/geometry/geoelement.h"
+#include "gis/geometry/multigeometry.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/mapcsv/mapmodel.h"
@@ -54,6 +62,7 @@
 #include "gis/render/general/generalinterprets.h"
 #include "gis/render/layers/areainterprets.h"
 #include "gis/render/universal.h"
+#include "gis/topology/areabuild.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/forestunits.h"
 #include "gis/units/parcels.h"
@@ -221,21 +230,28 @@ void EnterClassLayers(TOwnerEntity* data, const std::vector<Tgis_PorostniSkupina
         }
 }
 
-// The stand groups of the polygons entered in the forest model, each with
-// the polygon's shape, filled in a colour of the palette that its stand's
-// number chooses, so that neighbouring stands differ on the map, and with
-// the polygon's columns named in attributes as its own.
+// The stand groups of the polygons entered in the forest model, each
+// filled in a colour of the palette that its stand's number chooses, so
+// that neighbouring stands differ on the map, and with the polygon's
+// columns named in attributes as its own. A stand group's shape is the
+// area its boundary lines enclose: the areas the area builder makes of the
+// lines of the layer, each over the layer's own polylines, go to the stand
+// group whose polygon holds the area's label point. A polygon left without
+// an area, or an area that no polygon holds, is a fault of the map.
 // The stand groups are also found by the designation of the parcel part
 // the unit's records make of them (StandGroupPartID).
 std::vector<Tgis_PorostniSkupina*> EnterStandGroups(Tgis_ForestModel* forest, qint32 unitNumber,
-    const QString& polygons, const QStringList& attributes, QHash<QString, Tgis_PorostniSkupina*>& byPart)
+    const QString& polygons, TRectEntity* lines, const QStringList& attributes,
+    QHash<QString, Tgis_PorostniSkupina*>& byPart)
 {
     std::vector<Tgis_PorostniSkupina*> entered;
     static const qint32 kColours[] = {2, 3, 4, 5, 6, 9, 10, 11};
     std::unique_ptr<TRectEntity> shapes(Layer(polygons, QStringLiteral("PSK")));
+    // The polygon of each stand group, which only says where its area lies.
+    std::vector<std::pair<TAreaElement*, Tgis_PorostniSkupina*>> drawn;
     for (int i = 0; i < shapes->Count(); ++i) {
         auto* record = dynamic_cast<TGeometryElement*>(shapes->Get(i));
-        TGeometry* shape = record ? record->GetGeometry() : nullptr;
+        auto* shape = record ? dynamic_cast<TAreaElement*>(record->GetGeometry()) : nullptr;
         if (!shape) continue;
         bool ok = false;
         const qint32 compartment = record->GetPropertyStringByName(QStringLiteral("odd")).toInt(&ok);
@@ -245,9 +261,6 @@ std::vector<Tgis_PorostniSkupina*> EnterStandGroups(Tgis_ForestModel* forest, qi
             record->GetPropertyStringByName(QStringLiteral("dil")), stand,
             record->GetPropertyStringByName(QStringLiteral("psk")));
         if (!group) continue;
-        // The stand group takes the shape over from the record.
-        record->RemoveElement(shape);
-        group->SetGeometry(shape);
         group->Znacka = 1;
         group->Barva = kColours[static_cast<quint32>(stand.toInt()) % std::size(kColours)];
         if (!attributes.isEmpty()) {
@@ -261,12 +274,71 @@ std::vector<Tgis_PorostniSkupina*> EnterStandGroups(Tgis_ForestModel* forest, qi
             group->SetProperties(own);
         }
         entered.push_back(group);
+        drawn.emplace_back(shape, group);
         byPart.insert(StandGroupPartID(compartment, record->GetPropertyStringByName(QStringLiteral("dil")),
                           stand, record->GetPropertyStringByName(QStringLiteral("psk"))),
             group);
     }
+
+    TAreasFromClearLines build;
+    build.SetInput(lines);
+    build.DoIt();
+    std::unique_ptr<TElement> built(build.Output());
+    build.SetOutput(nullptr);
+    build.SetInput(nullptr);
+    auto* areas = dynamic_cast<TEntity*>(built.get());
+    int outside = 0;
+    for (int i = 0; areas && i < areas->Count(); ++i) {
+        auto* area = dynamic_cast<TAreaElement*>(areas->Get(i));
+        if (!area) continue;
+        Tgis_PorostniSkupina* holder = nullptr;
+        for (const auto& [shape, group] : drawn)
+            if (shape->XYIsInside(area->AbsRefX(), area->AbsRefY())) {
+                holder = group;
+                break;
+            }
+        // The group holds the area from now on, the area string no more.
+        if (holder)
+            holder->AddGeometry(area);
+        else
+            ++outside;
+    }
+    built.reset();
+    QStringList without;
+    for (const auto& [shape, group] : drawn)
+        if (group->NoGeometry())
+            without << QStringLiteral("%1 %2 %3 %4")
+                           .arg(group->GetOddeleni() ? group->GetOddeleni()->Cislo : 0)
+                           .arg(group->GetDilec() ? group->GetDilec()->GetName() : QString(),
+                               group->GetPorost() ? group->GetPorost()->GetName() : QString(),
+                               group->GetName());
+    if (!without.isEmpty())
+        throw Exception(QString::fromUtf8("Linie %1 neuzavírají plochu porostních skupin: %2")
+                            .arg(lines->GetName(), without.join(QStringLiteral(", "))));
+    if (outside > 0)
+        throw Exception(QString::fromUtf8("Linie %1 uzavírají %2 ploch mimo porostní skupiny.")
+                            .arg(lines->GetName())
+                            .arg(outside));
     forest->UpdateAll();
     return entered;
+}
+
+// The shape of a cadastral map's part: the stand group's area as a plain
+// area of its own, its vertices (and holes) copied from the lines around
+// it, so that the cadastre's file holds the ring and not the forest map's
+// lines. None for a shape of another kind.
+TGeometry* PlainArea(TGeometry* shape)
+{
+    if (auto* fromLines = dynamic_cast<TPolyLineAreaElement*>(shape)) return fromLines->CreateAreaElement();
+    auto* multi = dynamic_cast<TMultiAreaElement*>(shape);
+    if (!multi) return nullptr;
+    auto* plain = new TMultiAreaElement();
+    for (int i = 0; i < multi->Count(); ++i)
+        if (TGeometry* part = PlainArea(dynamic_cast<TGeometry*>(multi->Get(i))))
+            plain->AddAndUpdateRect(part);
+    plain->SetAbsRefX(multi->AbsRefX());
+    plain->SetAbsRefY(multi->AbsRefY());
+    return plain;
 }
 
 // The cadastral maps of the unit: for each cadastral area of the owners'
@@ -291,14 +363,13 @@ void WriteKatastrs(const QString& projects, Tgis_ParcelModel* parcels,
             for (int k = 0; parcel && k < parcel->PartCount(); ++k) {
                 Tgis_ParcelaCast* part = parcel->Part(k);
                 Tgis_PorostniSkupina* group = part ? byPart.value(part->aID) : nullptr;
-                TGeometry* shape = group ? group->GetGeometry() : nullptr;
+                TGeometry* shape = group ? PlainArea(group->GetGeometry()) : nullptr;
                 if (!shape) continue;
                 Tgis_Parcela* to = copy->CreateParcelaCislo(
                     parcel->Cislo, parcel->PARPOD, parcel->KATUZE_KOD_PUV, nullptr);
                 to->Vymera = parcel->Vymera;
                 Tgis_ParcelaCast* drawn = to->CreateParcastID(part->aID);
                 drawn->Vymera = part->Vymera;
-                // Shared with the stand group while the file is written.
                 drawn->SetGeometry(shape);
                 ++parts;
             }
@@ -360,7 +431,8 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
     layers->SetName(QStringLiteral("LAYERS"));
     data->AddElement(layers);
     layers->AddElement(Layer(polygons, QStringLiteral("Porosty")));
-    layers->AddElement(Layer(lines, QStringLiteral("Linie")));
+    TRectEntity* boundaries = Layer(lines, QStringLiteral("Linie"));
+    layers->AddElement(boundaries);
     // The user's own lines and notes, empty: the map's line editors and
     // note editor draw into them.
     auto* userLines = new TPolyLineCollection();
@@ -391,7 +463,7 @@ int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& po
     layers->AddElement(parcelParts);
     QHash<QString, Tgis_PorostniSkupina*> byPart;
     const std::vector<Tgis_PorostniSkupina*> groups
-        = EnterStandGroups(forest, unitNumber, polygons, attributes, byPart);
+        = EnterStandGroups(forest, unitNumber, polygons, boundaries, attributes, byPart);
     // Every stand group in one layer of "DATA", which those editors take
     // their stand groups from.
     auto* standGroups = new TInterpretLayer();
