@@ -46,7 +46,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -578,7 +581,10 @@ TShownWindows& ShownWindows()
 // when the path goes on below it. The status line of the window to the log.
 bool Uzel(QWidget* okno, const QString& path, QTextStream& log)
 {
-    auto* tree = okno->findChild<QTreeWidget*>();
+    // The window's tree: the one named so, else the first (a list with
+    // columns beside it is no tree).
+    auto* tree = okno->findChild<QTreeWidget*>(QStringLiteral("Tree"));
+    if (!tree) tree = okno->findChild<QTreeWidget*>();
     if (!tree || !tree->isVisible()) {
         log << "okno " << okno->windowTitle() << " nemá strom" << Qt::endl;
         return false;
@@ -653,6 +659,118 @@ bool DialogStep(QWidget* dialog, const QString& line, QTextStream& log)
             }
         log << "okno " << dialog->windowTitle() << " nemá stránku " << caption << Qt::endl;
         return false;
+    }
+    if (cmd == QLatin1String("pis") && words.size() >= 2) {
+        // Typed key by key where the focus is in the window (its text
+        // editor when nothing there has it), and Enter.
+        Aktivuj(dialog);
+        QWidget* fokus = QApplication::focusWidget();
+        if (!fokus || fokus->window() != dialog) {
+            fokus = dialog->findChild<QPlainTextEdit*>();
+            if (fokus) fokus->setFocus();
+        }
+        if (!fokus) {
+            log << "okno " << dialog->windowTitle() << " nemá fokus" << Qt::endl;
+            return false;
+        }
+        for (const QChar ch : line.mid(line.indexOf(QLatin1Char(' ')) + 1)) {
+            TypeText(fokus, QString(ch));
+            Settle();
+        }
+        QTest::keyClick(fokus, Qt::Key_Return);
+        Settle();
+        return true;
+    }
+    if (cmd == QLatin1String("klavesa") && words.size() == 2) {
+        // A key pressed in the window, to the control that has the focus.
+        const QKeySequence key = QKeySequence::fromString(words[1]);
+        if (key.isEmpty()) {
+            log << "klávesa " << words[1] << " neexistuje" << Qt::endl;
+            return false;
+        }
+        Aktivuj(dialog);
+        QWidget* cil = QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog
+            ? QApplication::focusWidget()
+            : dialog;
+        QTest::keyClick(cil, key[0].key(), key[0].keyboardModifiers());
+        Settle();
+        return true;
+    }
+    if (cmd == QLatin1String("format") && words.size() >= 3) {
+        // The format the text view NAME shows the first occurrence of the
+        // word in, to the log: "format WORD: tucne|normalne #rrggbb".
+        auto* edit = Control<QPlainTextEdit>(dialog, name, log);
+        if (!edit) return false;
+        for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next()) {
+            const int at = int(b.text().indexOf(rest));
+            if (at < 0) continue;
+            QTextCharFormat format;
+            for (const QTextLayout::FormatRange& r : b.layout()->formats())
+                if (r.start <= at && at < r.start + r.length) format = r.format;
+            const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush)
+                ? format.foreground().color()
+                : QColor(Qt::black);
+            log << "format " << rest << ": "
+                << (format.fontWeight() >= QFont::Bold ? QStringLiteral("tucne") : QStringLiteral("normalne"))
+                << " " << colour.name() << Qt::endl;
+            return true;
+        }
+        log << "text " << name << " nemá " << rest << Qt::endl;
+        return false;
+    }
+    if (cmd == QLatin1String("kurzor") && words.size() == 3) {
+        // A click on line N (from 1) of the text view NAME.
+        auto* edit = Control<QPlainTextEdit>(dialog, name, log);
+        const int line = words[2].toInt();
+        if (!edit) return false;
+        const QTextBlock block = edit->document()->findBlockByNumber(line - 1);
+        if (!block.isValid()) {
+            log << "text " << name << " nemá řádek " << line << Qt::endl;
+            return false;
+        }
+        QTextCursor at(block);
+        Aktivuj(dialog);
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, edit->cursorRect(at).center());
+        Settle();
+        return edit->textCursor().blockNumber() == line - 1;
+    }
+    if (cmd == QLatin1String("cekej") && words.size() >= 3) {
+        // Waits (up to 30 s) until the label NAME says the text.
+        auto* label = Control<QLabel>(dialog, name, log);
+        if (!label) return false;
+        if (QTest::qWaitFor([&] { return label->text() == rest; }, 30000)) return true;
+        log << "popisek " << name << " ukazuje " << label->text() << Qt::endl;
+        return false;
+    }
+    if (cmd == QLatin1String("tabulka") && words.size() == 2) {
+        // The rows of the grid NAME, each to the log: "bunky NAME: A | B".
+        auto* grid = Control<QTableWidget>(dialog, name, log);
+        if (!grid) return false;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                row << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+            log << "bunky " << name << ": " << row.join(QStringLiteral(" | ")) << Qt::endl;
+        }
+        return true;
+    }
+    if (cmd == QLatin1String("sloupce") && words.size() == 2) {
+        // The header and the rows of the list NAME, each to the log.
+        auto* list = Control<QTreeWidget>(dialog, name, log);
+        if (!list) return false;
+        if (list->isHidden()) {
+            log << "seznam " << name << " není vidět" << Qt::endl;
+            return false;
+        }
+        QStringList header;
+        for (int c = 0; c < list->columnCount(); ++c) header << list->headerItem()->text(c);
+        log << "sloupce " << name << ": " << header.join(QStringLiteral(" | ")) << Qt::endl;
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < list->columnCount(); ++c) row << list->topLevelItem(r)->text(c);
+            log << "radek " << name << ": " << row.join(QStringLiteral(" | ")) << Qt::endl;
+        }
+        return true;
     }
     if (cmd == QLatin1String("vlastnost") && words.size() >= 3) {
         // The row of the grid shown whose first cell reads the name: its
@@ -730,22 +848,6 @@ bool DialogStep(QWidget* dialog, const QString& line, QTextStream& log)
     if (cmd == QLatin1String("radek") && words.size() >= 4)
         return Radek(Control<TStringGridMuj>(dialog, name, log), name, words[2].toInt(),
             words.mid(3).join(QLatin1Char(' ')), log);
-    if (cmd == QLatin1String("pis") && words.size() >= 2) {
-        // Typed key by key into the window's control that has its focus (its
-        // text editor when none has), then Enter.
-        QWidget* cil = dialog->focusWidget();
-        if (!cil) cil = dialog->findChild<QPlainTextEdit*>();
-        if (!cil) {
-            log << "okno " << dialog->windowTitle() << " nemá kam psát" << Qt::endl;
-            return false;
-        }
-        dialog->activateWindow();
-        cil->setFocus();
-        TypeText(cil, line.mid(line.indexOf(QLatin1Char(' ')) + 1));
-        QTest::keyClick(cil, Qt::Key_Return);
-        Settle();
-        return true;
-    }
     log << "krok v okně nerozumím: " << line << Qt::endl;
     return false;
 }

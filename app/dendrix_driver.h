@@ -113,7 +113,22 @@
 //                               F2, the text, Enter; "vlastnost NAME: TEXT"
 //                               to the log), klik also a button by its
 //                               caption or a button of a tool bar by its
-//                               action's name or caption
+//                               action's name or caption, pis TEXT (types
+//                               the text key by key where the focus is in
+//                               the window, and Enter), sloupce NAME (the
+//                               header and the rows of the list with
+//                               columns NAME to the log: "sloupce NAME: A |
+//                               B ...", "radek NAME: A | B ..."), format
+//                               NAME WORD (the format of the word in the
+//                               text view NAME to the log: "format WORD:
+//                               tucne|normalne #rrggbb"), kurzor NAME N
+//                               (clicks line N of the text view NAME),
+//                               klavesa KEY (a key pressed where the
+//                               focus is in the window),
+//                               cekej NAME TEXT (waits up to 30 s for the
+//                               label NAME to say the text), tabulka NAME
+//                               (the rows of the grid NAME to the log:
+//                               "bunky NAME: A | B ...")
 //   konec                       clicks "Konec"
 // A click into a window that is not the active one activates it first, as
 // a window manager does: the clicked control takes the focus and the one

@@ -1787,8 +1787,52 @@ TEST_F(TemplatePrintTest, TheTemplatePrintPrintsTheUnitsMapIntoPdf)
     EXPECT_GT(Coloured(page), page.width() * page.height() / 10) << "the stand groups in their colours";
     // The printed sheet in the build folder, to look at.
     EXPECT_TRUE(page.save(QStringLiteral("map-template.png")));
-    // What the template built is gone again.
+    // What the print built is gone again; the sheet filled from the
+    // template stays among the engine's map sheets.
     EXPECT_EQ(World()->WorkPlace()->FindElementName(QStringLiteral("TiskMapy")), nullptr);
+    auto* sheets
+        = dynamic_cast<TEntity*>(World()->ObjectModel()->FindElementName(QStringLiteral("MAPSHEETS")));
+    ASSERT_NE(sheets, nullptr);
+    EXPECT_EQ(sheets->ClassName(), QStringLiteral("TMapSheets"));
+    ASSERT_EQ(sheets->Count(), 1);
+    auto* sheet = dynamic_cast<TEntity*>(sheets->Get(0));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->ClassName(), QStringLiteral("TmapSheet"));
+    EXPECT_EQ(sheet->GetName(), QStringLiteral("Mapa"));
+    TElement* unitText = sheet->FindElementName(QStringLiteral("celek"));
+    ASSERT_NE(unitText, nullptr);
+    EXPECT_EQ(unitText->GetPropertyStringByName(QStringLiteral("Text")),
+        lhc->GetPropertyStringByName(QStringLiteral("LHC_NAZ")) + QStringLiteral(", LHC: 601000"));
+    TElement* view = sheet->FindElementName(QStringLiteral("MAPA"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->ClassName(), QStringLiteral("TView"));
+    EXPECT_NE(view->GetPropertyStringByName(QStringLiteral("Model")), QString())
+        << "the view shows the map's data";
+
+    // A second print (called off in the print tool's dialog) keeps one
+    // sheet, the new one.
+    const quint32 first = ElementHandle(sheet);
+    m_ui.queueYesNo(false);
+    Mapa()->ToolButton("ToolButton20")->click();
+    ProcessPendingMessages();
+    EXPECT_EQ(ElementFromHandle(first), nullptr) << "the former sheet is freed";
+    ASSERT_EQ(sheets->Count(), 1);
+    EXPECT_EQ(sheets->Get(0)->ClassName(), QStringLiteral("TmapSheet"));
+
+    // The main tool's message 153 opens the explorer on them.
+    TTechnology* main = World()->MainTool();
+    ASSERT_NE(main, nullptr);
+    const int tools = main->ToolCount();
+    main->PostMsg(153, main, nullptr, false);
+    // 153 posts 39, which makes the explorer.
+    TTool* explorer = nullptr;
+    for (int round = 0; round < 3 && !explorer; ++round) {
+        ProcessPendingMessages();
+        for (int i = 0; i < main->ToolCount(); ++i)
+            if (main->Tool(i)->ClassName() == QLatin1String("TExplorer")) explorer = main->Tool(i);
+    }
+    ASSERT_NE(explorer, nullptr) << "tools before: " << tools << ", after: " << main->ToolCount();
+    EXPECT_EQ(explorer->Input(), sheets);
 }
 
 TEST_F(TemplatePrintTest, TheFrameSheetPrintsOntoThePageOfTheOpenJob)

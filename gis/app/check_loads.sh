@@ -15,9 +15,9 @@ rm -rf "$work" && mkdir -p "$work" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
 [ -f "$shipped/Projects.OIL" ] && [ -f "$shipped/Maps.OIL" ] || fail "the loading scripts are not in $shipped"
 om='WORLD.ObjectModel'
-elements=$'DATA\nMAPS\nPROJECTS\nRASTERS\nKATASTRS\nCISELNIKY\nUSERLAYERS_SHARED\nUSERLAYERS\nMapsInfo\nSymbolZ'
+elements=$'DATA\nMAPSHEETS\nMAPS\nPROJECTS\nRASTERS\nKATASTRS\nCISELNIKY\nUSERLAYERS_SHARED\nUSERLAYERS\nMapsInfo\nSymbolZ'
 # Loading the maps again frees "MAPS" and adds the one read at the end.
-reloaded=$'DATA\nPROJECTS\nRASTERS\nKATASTRS\nCISELNIKY\nUSERLAYERS_SHARED\nUSERLAYERS\nMapsInfo\nSymbolZ\nMAPS'
+reloaded=$'DATA\nMAPSHEETS\nPROJECTS\nRASTERS\nKATASTRS\nCISELNIKY\nUSERLAYERS_SHARED\nUSERLAYERS\nMapsInfo\nSymbolZ\nMAPS'
 
 # Twenty projects and ten maps in the store.
 r="$work/root"
@@ -70,6 +70,7 @@ printf '[Options]\r\nScriptDirectory=Skripty\r\nStoreDirectory=STORE\r\n' >"$e/K
   >"$work/empty.txt" 2>"$work/empty.err" || fail "the root without a store: kavra ended with $? (see $work/empty.err)"
 expected="$elements
 TOwnerEntity
+TMapSheets
 TThematicMaps
 TKavra01Projects
 TOwnerEntity

@@ -30,7 +30,7 @@ printf 'WORLD.ObjectModel.CREATEELEMENT(StringEntity, START)\n' >"$r/start.oil"
   -e 'WORLD.ObjectModel.FINDELEMENTBYNAME(DATA).FINDELEMENTBYNAME(PARCELY)._ClassName' \
   -e 'WORLD.ObjectModel.FINDELEMENTBYNAME(DATA).Count' >"$work/full.txt" 2>"$work/full.err" \
   || fail "the full root: kavra ended with $? (see $work/full.err)"
-expected=$'START\nDATA\nMAPS\nPROJECTS\nRASTERS\nKATASTRS\nCISELNIKY\nUSERLAYERS_SHARED\nUSERLAYERS\nMapsInfo\nSymbolZ\n11\nTgis_ForestModel\nTgis_ParcelModel\n2'
+expected=$'START\nDATA\nMAPSHEETS\nMAPS\nPROJECTS\nRASTERS\nKATASTRS\nCISELNIKY\nUSERLAYERS_SHARED\nUSERLAYERS\nMapsInfo\nSymbolZ\n12\nTgis_ForestModel\nTgis_ParcelModel\n2'
 [ "$(tr -d '\r' <"$work/full.txt")" = "$expected" ] || fail "the full root printed: $(cat "$work/full.txt")"
 grep -q 'Nelze nalézt' "$work/full.err" && fail "the full root reported a missing script: $(cat "$work/full.err")"
 

@@ -128,7 +128,14 @@ TElement* TCompareNode::Model2() const { return ElementFromHandle(m_model2); }
 void TCompareNode::OwnAsModel(quint32& handle, TElement* e)
 {
     handle = ElementHandle(e);
-    if (e && IndexOf(e) < 0) AddElement(e);
+    if (!e) return;
+    if (TCompareModel* root = CompareModel()) root->Taken.insert(handle);
+    if (IndexOf(e) >= 0) return;
+    AddElement(e);
+    // An element that keeps no list of its owners cannot be shared: listed
+    // here it would be freed with the node while its own tree still holds
+    // it. The node keeps it by its number only.
+    if (!e->IsMyOwner(this)) RemoveElement(e);
 }
 
 void TCompareNode::SetModel1(TElement* e) { OwnAsModel(m_model1, e); }
@@ -181,9 +188,12 @@ TCompareNode* TCompareNode::GetCompareNode(int index)
 
 void TCompareNode::SetCompareNode(int index, TCompareNode* node) { Nodes()->InsertElement(index, node); }
 
-bool TCompareNode::OwnedByNode(TElement* element)
+bool TCompareNode::TakenByNode(TElement* element) const
 {
-    for (int i = 0; element && i < element->GetOwnersCount(); ++i)
+    if (!element) return false;
+    if (TCompareModel* root = CompareModel(); root && root->Taken.contains(ElementHandle(element)))
+        return true;
+    for (int i = 0; i < element->GetOwnersCount(); ++i)
         if (dynamic_cast<TCompareNode*>(element->GetOwnerEntity(i))) return true;
     return false;
 }
@@ -240,7 +250,7 @@ void TCompareNode::CompareModels()
     if (e2)
         for (int i = 0; i < e2->Count(); ++i) {
             TElement* child = e2->Get(i);
-            if (OwnedByNode(child)) continue;
+            if (TakenByNode(child)) continue;
             TCompareNode* node = NewNode();
             node->SetModel2(child);
             node->CompareModels();
@@ -388,6 +398,8 @@ void TCompareModel::SetModel2(TElement* e)
     // The nodes of a former run go: the tree tells of this run alone.
     Nodes()->FreeAll();
     ErrProps()->FreeAll();
+    Taken.clear();
+    if (TElement* left = Model1()) Taken.insert(ElementHandle(left));
     TCompareNode::SetModel2(e);
     ProgressPart = 100;
     if (Comment.isEmpty()) Comment = QStringLiteral("Comparing elements: ");

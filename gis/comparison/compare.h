@@ -11,6 +11,8 @@
 #include "core/tools/models.h"
 #include "core/tools/tool.h"
 
+#include <QSet>
+
 class TStringListElement;
 
 enum TCompareStatus { csOK, csLeftNotFound, csRightNotFound, csDifference, csClassNotFound };
@@ -101,8 +103,9 @@ public:
     bool CompareKeyProperties(TElement* e1, TElement* e2);
     TElement* FindSameElement(TElement* element, TEntity* entity);
 
-    // Whether a comparison node owns the element.
-    static bool OwnedByNode(TElement* element);
+    // Whether a comparison node of this run holds the element as one of
+    // its models.
+    bool TakenByNode(TElement* element) const;
 
 private:
     void OwnAsModel(quint32& handle, TElement* e);
@@ -134,6 +137,8 @@ public:
     double ActualIndex = 0;
     qint32 LastProgr = 0;
     qint32 Differences = 0;
+    // The elements the nodes of this run hold as their models, by number.
+    QSet<quint32> Taken;
     QString Comment;
     QString DifferencesText;
 

@@ -108,6 +108,47 @@ TEST_F(Comparison, MissingElementsOnEitherSide)
     EXPECT_EQ(Node(m2.get(), QStringLiteral("z"))->Status, csLeftNotFound);
 }
 
+// Elements of classes that keep no list of their owners (a plain named
+// entity) are compared like any other, and freeing the comparison leaves
+// both trees whole: a node holding such an element as a child would free it
+// while its tree still lists it.
+TEST_F(Comparison, TreesWhoseElementsKeepNoOwnersOutliveTheComparison)
+{
+    auto named = [](const char* name, std::initializer_list<TElement*> children = {}) {
+        auto* e = new TNameEntity();
+        e->SetName(QLatin1String(name));
+        for (TElement* c : children) e->AddElement(c);
+        return e;
+    };
+    TNameEntity* l = named("L", {named("a"), named("b", {named("c")})});
+    TNameEntity* r = named("R", {named("a"), named("b", {named("c")}), named("d")});
+    TOwnerEntity trees;
+    trees.AddElement(l);
+    trees.AddElement(r);
+    {
+        auto m = std::make_unique<TCompareModel>();
+        m->SetModel1(l);
+        m->SetModel2(r);
+        EXPECT_EQ(m->GlobalStatus, csOK);
+        EXPECT_EQ(m->Differences, 0);
+        // Each right element with a counterpart is compared once: only "d"
+        // is one the left lacks.
+        QStringList names;
+        for (int i = 0; i < m->Nodes()->Count(); ++i)
+            names << m->GetCompareNode(i)->GetName() + u':' + QString::number(m->GetCompareNode(i)->Status);
+        EXPECT_EQ(names, (QStringList {"a:0", "b:0", "d:1"}));
+        TCompareNode* b = Node(m.get(), QStringLiteral("b"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->Nodes()->Count(), 1);
+    }
+    // Both trees as they were.
+    ASSERT_EQ(l->Count(), 2);
+    ASSERT_EQ(r->Count(), 3);
+    EXPECT_EQ(l->Get(1)->GetName(), QStringLiteral("b"));
+    EXPECT_EQ(static_cast<TEntity*>(l->Get(1))->Get(0)->GetName(), QStringLiteral("c"));
+    EXPECT_EQ(r->Get(2)->GetName(), QStringLiteral("d"));
+}
+
 TEST_F(Comparison, PropertiesOfTheCompareScriptAndStopClasses)
 {
     TCompareClassModels* script = model->CompareScript();

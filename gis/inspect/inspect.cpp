@@ -3,6 +3,7 @@
 #include "core/model/entity.h"
 #include "core/model/properties.h"
 #include "core/model/registry.h"
+#include "core/tools/models.h"
 #include "core/tools/technology.h"
 #include "core/tools/world.h"
 #include "platform/ui/userinteraction.h"
@@ -96,6 +97,45 @@ QStringList ExplorerDetailRow(TElement* element)
     auto* entity = dynamic_cast<TEntity*>(element);
     return {element->GetName(), QString::number(entity ? entity->Count() : 0), QString::number(owners)};
 }
+
+namespace {
+
+const QStringList& DesignColumns()
+{
+    static const QStringList columns {
+        QStringLiteral("Name"), QStringLiteral("Count"), QStringLiteral("Owners")};
+    return columns;
+}
+
+// The system register's class model of a class, none without one.
+TRegisterClassModel* ClassModelOf(TElementClass cls)
+{
+    TWorld* world = World();
+    if (!world || !cls) return nullptr;
+    return dynamic_cast<TRegisterClassModel*>(world->SystemRegister()->ClassModels()->GetItemForClass(cls));
+}
+
+TRegisterClassModel* ClassModelNamed(const QString& name)
+{
+    TWorld* world = World();
+    if (!world || name.isEmpty()) return nullptr;
+    return dynamic_cast<TRegisterClassModel*>(
+        world->SystemRegister()->ClassModels()->GetItemForClassName(name));
+}
+
+// A property's value as text; empty where the element has no such property
+// or reading it fails.
+QString PropertyText(TElement* element, const QString& name)
+{
+    if (!element->HasPropertyByName(name)) return {};
+    try {
+        return element->GetPropertyStringByName(name);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
 
 TExplorerViewMaker SetExplorerViewMaker(TExplorerViewMaker maker)
 {
@@ -213,6 +253,51 @@ void TExplorer::Selected(TElement* element)
     if (!m_watches) return;
     m_watches->SetElement(element);
     m_watches->EvaluateAll();
+}
+
+TExplorerDetail TExplorer::DetailList(TElement* element, bool owners)
+{
+    TExplorerDetail detail;
+    if (m_columns.isEmpty()) m_columns = DesignColumns();
+    if (owners) {
+        detail.columns = DesignColumns();
+        for (TElement* e : ExplorerChildren(element, true)) detail.rows.append(ExplorerDetailRow(e));
+        return detail;
+    }
+    if (element) {
+        TRegisterClassModel* model = ClassModelOf(&element->ClassType());
+        TRegisterClassModel* sub = model ? ClassModelNamed(model->SubClass) : nullptr;
+        auto* lastModel = ElementFromHandle(m_lastClassModel);
+        auto* lastSub = ElementFromHandle(m_lastSubModel);
+        if (model != lastModel && sub != lastSub) {
+            m_lastClassModel = ElementHandle(model);
+            m_lastSubModel = ElementHandle(sub);
+            m_columns = QStringList {QStringLiteral("Name")};
+            m_propertyNames.clear();
+            TOwnerEntity* properties = sub ? sub->PropertyModels() : nullptr;
+            for (int i = 0; properties && i < properties->Count(); ++i) {
+                TElement* p = properties->Get(i);
+                if (!p) continue;
+                const QString alias = p->HasPropertyByName(QStringLiteral("Alias"))
+                    ? p->GetPropertyStringByName(QStringLiteral("Alias"))
+                    : QString();
+                m_columns.append(alias.isEmpty() ? p->GetName() : alias);
+                m_propertyNames.append(p->GetName());
+            }
+        }
+    }
+    detail.columns = m_columns;
+    const bool designed = m_columns == DesignColumns() && m_propertyNames.isEmpty();
+    for (TElement* e : ExplorerChildren(element, false)) {
+        if (designed) {
+            detail.rows.append(ExplorerDetailRow(e));
+            continue;
+        }
+        QStringList row {e->GetName()};
+        for (const QString& name : std::as_const(m_propertyNames)) row.append(PropertyText(e, name));
+        detail.rows.append(row);
+    }
+    return detail;
 }
 
 void TExplorer::closeWatches()

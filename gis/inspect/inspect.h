@@ -44,6 +44,13 @@ QString ExplorerStatusText(TElement* element);
 // One row of the detail list: name, number of children, number of owners.
 QStringList ExplorerDetailRow(TElement* element);
 
+// The detail list as the list with property columns shows it: the captions
+// of its columns and one row of texts per element below the selected one.
+struct TExplorerDetail {
+    QStringList columns;
+    QList<QStringList> rows;
+};
+
 class TExplorerView {
 public:
     virtual ~TExplorerView() = default;
@@ -93,6 +100,17 @@ public:
     // A node of the tree was selected: open watches run against its
     // element.
     void Selected(TElement* element);
+    // The detail list of the selected element with property columns. Owner
+    // mode: "Name", "Count", "Owners" and a row per owner. Children mode:
+    // the columns follow the class model (the system register's) of the
+    // class that the element's class model names as its sub-class: "Name"
+    // and the caption of each of its property models, built again only
+    // when the element's class model and that sub-class model both differ
+    // from the last ones; a row per child holds its name and the value of
+    // each of those properties as text (empty where the child has no such
+    // property). Before any class model gave columns a child's row is its
+    // name, number of children and number of owners.
+    TExplorerDetail DetailList(TElement* element, bool owners);
 
 private:
     void closeWatches();
@@ -102,6 +120,13 @@ private:
     std::unique_ptr<TWatchList> m_watches;
     QString m_caption;
     int m_bounds[4] = {0, 0, 0, 0};
+    // The class models the columns were last built for (by reference
+    // number: a model freed meanwhile is never used), the columns and the
+    // property names they show.
+    quint32 m_lastClassModel = 0;
+    quint32 m_lastSubModel = 0;
+    QStringList m_columns;
+    QStringList m_propertyNames;
 };
 
 // ---- the property editor ----

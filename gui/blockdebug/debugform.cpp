@@ -14,6 +14,7 @@
 TOilDebugForm::TOilDebugForm(TDBOilProgram* program, const QStringList& source, QWidget* parent)
     : QWidget(parent), m_program(program), m_listener(new TOilDebugListener())
 {
+    setObjectName(QStringLiteral("OilDebugForm"));
     setWindowTitle(QStringLiteral("Ladění programu ") + program->GetName());
     m_source = new QPlainTextEdit(this);
     m_source->setObjectName(QStringLiteral("Source"));

@@ -52,11 +52,16 @@ TExplorerForm::TExplorerForm(TExplorer& tool) : m_tool(tool)
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List"));
+    m_columnList = new QTreeWidget(this);
+    m_columnList->setObjectName(QStringLiteral("ColumnList"));
+    m_columnList->setRootIsDecorated(false);
+    m_columnList->setHidden(true);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusBar"));
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(m_tree);
     split->addWidget(m_list);
+    split->addWidget(m_columnList);
     auto* bar = new QToolBar(this);
     auto* menu = new QMenu(this);
     for (const auto& [caption, message] : kCommands) {
@@ -66,16 +71,18 @@ TExplorerForm::TExplorerForm(TExplorer& tool) : m_tool(tool)
         bar->addAction(a);
     }
     QAction* list = bar->addAction(QStringLiteral("Detail"), this, [this] {
-        m_list->setHidden(!m_list->isHidden());
-        if (!m_list->isHidden()) selected();
+        QWidget* detail = detailWidget();
+        detail->setHidden(!detail->isHidden());
+        if (!detail->isHidden()) selected();
     });
     list->setToolTip(QStringLiteral("Zapne / Vypne zobrazení druhého okna (toho s detaily)"));
-    QAction* icons
-        = bar->addAction(QStringLiteral("Ikony"), this, [this] { m_list->setViewMode(QListView::IconMode); });
+    QAction* icons = bar->addAction(QStringLiteral("Ikony"), this, [this] { setDetailView(0); });
     icons->setToolTip(QStringLiteral("Obsah pravého okna zobrazí jako ikony"));
-    QAction* plain = bar->addAction(
-        QStringLiteral("Seznam"), this, [this] { m_list->setViewMode(QListView::ListMode); });
+    QAction* plain = bar->addAction(QStringLiteral("Seznam"), this, [this] { setDetailView(1); });
     plain->setToolTip(QStringLiteral("Obsah pravého okna zobrazí jako seznam"));
+    QAction* columns = bar->addAction(QStringLiteral("Sloupce"), this, [this] { setDetailView(2); });
+    columns->setObjectName(QStringLiteral("ColumnsButton"));
+    columns->setToolTip(QStringLiteral("Obsah pravého okna zobrazí jako seznam s vlastnostmi"));
     QAction* watch = bar->addAction(
         QStringLiteral("Sledování"), this, [this] { m_tool.ToggleWatches(SelectedElement()); });
     watch->setObjectName(QStringLiteral("WatchButton"));
@@ -117,7 +124,7 @@ void TExplorerForm::SetRoot(TElement* root, bool owners, bool hideList)
 {
     m_owners = owners;
     m_tree->clear();
-    m_list->setHidden(hideList);
+    detailWidget()->setHidden(hideList);
     QTreeWidgetItem* node = newNode(root);
     m_tree->addTopLevelItem(node);
     addPlaceholder(node);
@@ -160,12 +167,37 @@ void TExplorerForm::selected()
     TElement* element = SelectedElement();
     m_tool.Selected(element);
     m_status->setText(ExplorerStatusText(element));
-    if (m_list->isHidden()) return;
+    if (detailWidget()->isHidden()) return;
+    if (m_columnsView) {
+        const TExplorerDetail detail = m_tool.DetailList(element, m_owners);
+        m_columnList->clear();
+        m_columnList->setColumnCount(int(detail.columns.size()));
+        m_columnList->setHeaderLabels(detail.columns);
+        for (const QStringList& row : detail.rows) m_columnList->addTopLevelItem(new QTreeWidgetItem(row));
+        return;
+    }
     m_list->clear();
     for (TElement* e : ExplorerChildren(element, m_owners)) {
         const QStringList row = ExplorerDetailRow(e);
         m_list->addItem(m_owners ? row.join(QStringLiteral("  ")) : row.first());
     }
+}
+
+QWidget* TExplorerForm::detailWidget() const
+{
+    return m_columnsView ? static_cast<QWidget*>(m_columnList) : static_cast<QWidget*>(m_list);
+}
+
+void TExplorerForm::setDetailView(int view)
+{
+    const bool hidden = detailWidget()->isHidden();
+    const bool columns = view == 2;
+    if (!columns) m_list->setViewMode(view == 0 ? QListView::IconMode : QListView::ListMode);
+    if (columns == m_columnsView) return;
+    detailWidget()->setHidden(true);
+    m_columnsView = columns;
+    detailWidget()->setHidden(hidden);
+    selected();
 }
 
 bool TExplorerForm::RunCommand(const QString& caption)

@@ -28,6 +28,10 @@ public:
 
     QTreeWidget* Tree() const { return m_tree; }
     QListWidget* List() const { return m_list; }
+    // The detail list with property columns, shown in place of the list
+    // while its view is chosen.
+    QTreeWidget* ColumnList() const { return m_columnList; }
+    bool ShowsColumns() const { return m_columnsView; }
     QString StatusText() const;
     // The element of the selected node (none without one).
     TElement* SelectedElement() const;
@@ -42,12 +46,17 @@ private:
     void expand(QTreeWidgetItem* node);
     void collapse(QTreeWidgetItem* node);
     void selected();
+    // Icons (0), a list (1) or a list with property columns (2).
+    void setDetailView(int view);
+    QWidget* detailWidget() const;
     QTreeWidgetItem* newNode(TElement* element);
 
     TExplorer& m_tool;
     QTreeWidget* m_tree;
     QListWidget* m_list;
+    QTreeWidget* m_columnList;
     QLabel* m_status;
+    bool m_columnsView = false;
     bool m_owners = false;
     bool m_filling = false;
 };

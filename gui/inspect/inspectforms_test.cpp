@@ -6,6 +6,7 @@
 #include "core/model/entity.h"
 #include "core/model/registry.h"
 #include "core/registration.h"
+#include "core/tools/models.h"
 #include "core/tools/technology.h"
 #include "core/tools/world.h"
 #include "gis/app/maintool.h"
@@ -201,6 +202,143 @@ TEST_F(Inspection, ExplorerOpensNodesLazilyAndItsCommandsReachTheMainTool)
     form->close();
     QTest::qWait(0);
     EXPECT_EQ(main->Tools()->Count(), tools - 1);
+}
+
+// The third view of the detail list: the columns come from the system
+// register's class model of the class that the selected element's class
+// model names as its sub-class, a caption per property model (its alias,
+// else the property's name), and stay until both class models change.
+class ExplorerColumns : public Inspection {
+protected:
+    void SetUp() override
+    {
+        Inspection::SetUp();
+        if (HasFatalFailure()) return;
+        TRegisterClassModels* models = world->SystemRegister()->ClassModels();
+        models->SetNewClassName(QStringLiteral("TInspected"));
+        auto* inspected = dynamic_cast<TRegisterClassModel*>(models->ActualItem());
+        ASSERT_NE(inspected, nullptr);
+        inspected->SubClass = QStringLiteral("TInspected");
+        for (const auto& [name, alias] : {std::pair {"Num", "Číslo"}, {"Text", ""}, {"Chybi", "Chybí"}}) {
+            auto* p = new TRegisterPropertyModel();
+            p->SetName(QString::fromUtf8(name));
+            p->Alias = QString::fromUtf8(alias);
+            inspected->PropertyModels()->AddElement(p);
+        }
+        for (int i = 0; i < kids.size(); ++i) {
+            kids[i]->Num = 10 + i;
+            kids[i]->Text = QStringLiteral("t%1").arg(i);
+        }
+    }
+    static QList<QStringList> Rows(QTreeWidget* list)
+    {
+        QList<QStringList> rows;
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < list->columnCount(); ++c) row << list->topLevelItem(r)->text(c);
+            rows << row;
+        }
+        return rows;
+    }
+    static QStringList Header(QTreeWidget* list)
+    {
+        QStringList h;
+        for (int c = 0; c < list->columnCount(); ++c) h << list->headerItem()->text(c);
+        return h;
+    }
+};
+
+TEST_F(ExplorerColumns, TheListWithPropertiesShowsTheSubClassModelsColumns)
+{
+    const QStringList columns {"Name", "Číslo", "Text", "Chybí"};
+    TExplorer explorer;
+    struct Step {
+        const char* what;
+        TElement* element;
+        bool owners;
+        QStringList columns;
+        QList<QStringList> rows;
+    };
+    const Step steps[] = {
+        {"the root: its children by the sub-class model", root, false, columns,
+            {{"A", "10", "t0", ""}, {"B", "11", "t1", ""}, {"C", "12", "t2", ""}}},
+        {"a class without a model: both models changed, no property columns", kids[0]->Get(0), false,
+            {"Name"}, {}},
+        {"a child with a model again", kids[0], false, columns, {{"H", "", "", ""}}},
+        {"owners: the design's columns", hidden, true, {"Name", "Count", "Owners"}, {{"A", "1", "1"}}},
+    };
+    for (const Step& step : steps) {
+        const TExplorerDetail detail = explorer.DetailList(step.element, step.owners);
+        EXPECT_EQ(detail.columns, step.columns) << step.what;
+        EXPECT_EQ(detail.rows, step.rows) << step.what;
+    }
+
+    // Another sub-class model gives its own columns: the object model's
+    // class (an owner entity) names the owner entity, whose model shows
+    // "Num" under the caption "N".
+    TRegisterClassModels* models = world->SystemRegister()->ClassModels();
+    models->SetNewClassName(QStringLiteral("TOwnerEntity"));
+    auto* entityModel = dynamic_cast<TRegisterClassModel*>(models->ActualItem());
+    ASSERT_NE(entityModel, nullptr);
+    entityModel->SubClass = QStringLiteral("TOwnerEntity");
+    auto* num = new TRegisterPropertyModel();
+    num->SetName(QStringLiteral("Num"));
+    num->Alias = QStringLiteral("N");
+    entityModel->PropertyModels()->AddElement(num);
+    const TExplorerDetail top = explorer.DetailList(world->ObjectModel(), false);
+    EXPECT_EQ(top.columns, (QStringList {"Name", "N"}));
+    EXPECT_TRUE(top.rows.contains(QStringList {"Root", "0"}));
+    // The root's own model is still found below the owner entity's.
+    EXPECT_EQ(explorer.DetailList(root, false).columns, columns);
+}
+
+TEST_F(ExplorerColumns, TheColumnsButtonShowsTheListWithPropertiesInTheWindow)
+{
+    main->PostMsg(tm_Explore, nullptr, root, false);
+    ProcessPendingMessages();
+    ASSERT_EQ(Windows<TExplorerForm>().size(), 1);
+    TExplorerForm* form = Windows<TExplorerForm>().first();
+    EXPECT_FALSE(form->List()->isHidden());
+    EXPECT_TRUE(form->ColumnList()->isHidden());
+    auto* bar = form->findChild<QToolBar*>();
+    QAction* button = form->findChild<QAction*>(QStringLiteral("ColumnsButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(S(button->toolTip()), "Obsah pravého okna zobrazí jako seznam s vlastnostmi");
+    QTest::mouseClick(bar->widgetForAction(button), Qt::LeftButton);
+    ASSERT_TRUE(form->ShowsColumns());
+    EXPECT_TRUE(form->List()->isHidden());
+    EXPECT_FALSE(form->ColumnList()->isHidden());
+    EXPECT_EQ(Header(form->ColumnList()), (QStringList {"Name", "Číslo", "Text", "Chybí"}));
+    EXPECT_EQ(Rows(form->ColumnList()),
+        (QList<QStringList> {{"A", "10", "t0", ""}, {"B", "11", "t1", ""}, {"C", "12", "t2", ""}}));
+
+    // A value changed shows when the node is selected again.
+    kids[1]->Num = 99;
+    QTreeWidgetItem* top = form->Tree()->topLevelItem(0);
+    top->setExpanded(true);
+    form->Tree()->setCurrentItem(top->child(0));
+    EXPECT_EQ(Rows(form->ColumnList()), (QList<QStringList> {{"H", "", "", ""}}));
+    form->Tree()->setCurrentItem(top);
+    EXPECT_EQ(Rows(form->ColumnList()).value(1), (QStringList {"B", "99", "t1", ""}));
+
+    // "Detail" hides the view shown; "Seznam" brings the plain list back.
+    QAction* detail = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == QLatin1String("Detail")) detail = a;
+    ASSERT_NE(detail, nullptr);
+    QTest::mouseClick(bar->widgetForAction(detail), Qt::LeftButton);
+    EXPECT_TRUE(form->ColumnList()->isHidden());
+    QTest::mouseClick(bar->widgetForAction(detail), Qt::LeftButton);
+    EXPECT_FALSE(form->ColumnList()->isHidden());
+    QAction* plain = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == QLatin1String("Seznam")) plain = a;
+    ASSERT_NE(plain, nullptr);
+    QTest::mouseClick(bar->widgetForAction(plain), Qt::LeftButton);
+    EXPECT_FALSE(form->ShowsColumns());
+    EXPECT_FALSE(form->List()->isHidden());
+    EXPECT_TRUE(form->ColumnList()->isHidden());
+    EXPECT_EQ(form->List()->count(), 3);
 }
 
 TEST_F(Inspection, TheWatchWindowFollowsTheSelectedNode)
