@@ -167,6 +167,8 @@ TEST_F(ForestPlanImport, TheSampleImportedIntoAnEmptySqlitePlanIsTheSample)
     Import(target, SampleXml());
     EXPECT_EQ(Messages(), 0)
         << m_ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('\n')).toStdString();
+    // The journal the import kept between its compartments is gone with it.
+    EXPECT_FALSE(QFile::exists(LitePlan(QStringLiteral("B")) + QStringLiteral("-journal")));
     // The stored values by the sqlite3 program, table by table.
     for (const auto& [t, columns] : kCarriedColumns) {
         const QStringList ours = StoredRows(LitePlan(QStringLiteral("B")), t, columns),
