@@ -15,6 +15,7 @@
 #include "gis/geometry/collections.h"
 #include "gis/geometry/geometry.h"
 #include "platform/ui/headlessui.h"
+#include "script/line/commandline.h"
 #include "script/line/registration.h"
 
 #include <QDir>
@@ -281,6 +282,45 @@ TEST_F(LHCExportDialog, APickedFolderThatDoesNotExistIsMadeOnlyWhenTheUserAgrees
     ui.queueYesNo(true);
     EXPECT_EQ(TExportLHCForm::PickDirectory(QString()), fresh);
     EXPECT_TRUE(QFileInfo(fresh).isDir());
+}
+
+// A script makes the dialog by its class name in the object model, runs it
+// and reads its block; Storno leaves the block empty, so that the export
+// does nothing.
+TEST_F(LHCExportDialog, AScriptRunsTheDialogAndReadsItsBlock)
+{
+    const auto run = [](const QString& script) {
+        TCommandLine cl;
+        cl.SetByDDE(true);
+        cl.SetLines(script.split(QLatin1Char('\n')));
+        cl.DoIt();
+        return cl.ResultLines();
+    };
+    const QString script = QStringLiteral("WORLD.ObjectModel.CREATEELEMENT(TExportLHCDialog, Dlg)\n"
+                                          "WORLD.ObjectModel.Dlg.Directory = \"%1\"\n"
+                                          "WORLD.ObjectModel.Dlg.BlockName = \"E.BLK\"\n"
+                                          "WORLD.ObjectModel.Dlg.DOIT()\n"
+                                          "WORLD.ObjectModel.Dlg.BlockName")
+                               .arg(dir.path());
+    const auto dialog = [&] {
+        return dynamic_cast<TExportLHCDialog*>(world.ObjectModel()->FindElementName(QStringLiteral("Dlg")));
+    };
+    ui.queueYesNo(true);
+    EXPECT_EQ(run(script), QStringList {Path(QStringLiteral("E.BLK"))});
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->Result, 1);
+    world.ObjectModel()->FreeElement(dialog());
+
+    ui.queueYesNo(false);
+    run(script);
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->Result, 2);
+    EXPECT_TRUE(dialog()->BlockName.isEmpty());
+    world.ObjectModel()->FreeElement(dialog());
+
+    const auto asked = ui.interactions(Interaction::Kind::AskTwoButton);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("ExportLHCDialog_Form"));
 }
 
 }  // namespace lhcexportdialog_test
