@@ -1,6 +1,7 @@
 #include "forest/element/forestelement.h"
 
 #include "core/model/notices.h"
+#include "core/model/properties.h"
 #include "core/model/registry.h"
 #include "core/text/textutils.h"
 #include "core/values/values.h"
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -591,9 +594,47 @@ void TObecnyLesniPrvek::nastavAktualniNaPrvni()
     }
 }
 
+namespace {
+
+// Where the attributes of an exchange element go, for one record class: the
+// index of the published property each attribute name resolves to (its
+// "_XML" form preferred, -1: none) and whether that is the "_XML" form, by
+// the attribute's position. The elements of one kind repeat their
+// attributes in the same order, so that each name is compared once with
+// the name met at its position before, instead of being looked up twice
+// among the class's properties. The classes' property tables do not change
+// once they are described.
+struct TAttributeTarget {
+    QString name;
+    int index = -1;
+    bool xml = false;
+};
+
+std::vector<TAttributeTarget>& AttributeTargets(const TClassInfo& cls)
+{
+    static std::unordered_map<const TClassInfo*, std::vector<TAttributeTarget>> byClass;
+    return byClass[&cls];
+}
+
+const TAttributeTarget& AttributeTarget(const TClassInfo& cls, int position, const QString& name)
+{
+    std::vector<TAttributeTarget>& targets = AttributeTargets(cls);
+    if (size_t(position) >= targets.size()) targets.resize(size_t(position) + 1);
+    TAttributeTarget& t = targets[size_t(position)];
+    if (t.name == name && !t.name.isNull()) return t;
+    t.name = name;
+    t.index = cls.PropIndexOf(name + QStringLiteral("_XML"));
+    t.xml = t.index >= 0;
+    if (!t.xml) t.index = cls.PropIndexOf(name);
+    return t;
+}
+
+}  // namespace
+
 void TObecnyLesniPrvek::NactiProperty(TStringListElement* aElement, Tcestin cestin)
 {
     if (!aElement) return;
+    const TClassInfo& cls = ClassType();
     const int n = aElement->Count();
     for (int i = 0; i < n; ++i) {
         QString name;
@@ -602,14 +643,13 @@ void TObecnyLesniPrvek::NactiProperty(TStringListElement* aElement, Tcestin cest
         try {
             name = aElement->GetNameAtIndex(i);
             text = aElement->GetString(i);
-            if (HasPropertyByName(name + QStringLiteral("_XML")))
-                target = name + QStringLiteral("_XML");
-            else if (HasPropertyByName(name))
-                target = name;
-            else
-                continue;
+            // As HasPropertyByName and SetPropertyStringByName find it, which
+            // no forest record answers otherwise than its class does.
+            const TAttributeTarget& to = AttributeTarget(cls, i, name);
+            if (to.index < 0) continue;
+            target = to.xml ? name + QStringLiteral("_XML") : name;
             if (cestin == mojeUTF8) text = QString::fromUtf8(dx::encoding::toCodePage(text, "CP1250"));
-            SetPropertyStringByName(target, text);
+            SetPublishedPropTextByIndex(this, to.index, text);
         } catch (const std::exception&) {
             QString msg = QStringLiteral("Do vlastnosti ") + Quoted(target);
             if (HasPropertyByName(QStringLiteral("CeleOznaceni")))

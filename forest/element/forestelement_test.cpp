@@ -819,6 +819,26 @@ TEST_F(ForestBase, PropertiesFromANameValueList)
     r.NactiProperty(&list, mojeAnsi);
     EXPECT_EQ(r.kod, QString::fromUtf8("ÄŚ"));
     EXPECT_TRUE(Messages(ui).isEmpty());
+
+    // Other names at the same positions, in other letter cases: each value
+    // goes where its own name leads, whatever came there before.
+    TStringListElement other;
+    other.AddNameString(QStringLiteral("cislo"), QStringLiteral("7"));
+    other.AddNameString(QStringLiteral("np_zona_2020"), QStringLiteral("3"));
+    other.AddNameString(QStringLiteral("Kod"), QStringLiteral("k"));
+    r.NactiProperty(&other, mojeAnsi);
+    EXPECT_EQ(r.cislo, 7);
+    EXPECT_EQ(r.zonaXml, QStringLiteral("3"));
+    EXPECT_TRUE(r.zona.isEmpty());
+    EXPECT_EQ(r.kod, QStringLiteral("k"));
+    // A class of its own with the same names.
+    TFtSpecies s;
+    s.NactiProperty(&list, mojeAnsi);
+    EXPECT_EQ(s.zonaXml, QStringLiteral("2"));
+    EXPECT_EQ(s.kod, QString::fromUtf8("ÄŚ"));
+    TFtOther o;
+    o.NactiProperty(&list, mojeAnsi);
+    EXPECT_TRUE(Messages(ui).isEmpty());
 }
 
 // ---------------------------------------------------------------- queries over a set

@@ -4,6 +4,7 @@
 #include "core/tools/world.h"
 #include "gis/exchange/orvik/blockexport.h"
 #include "gis/exchange/orvik/blockwriter.h"
+#include "gis/exchange/orvik/lhcexportdialog.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/collections.h"
 #include "gis/geometry/multigeometry.h"
@@ -623,4 +624,5 @@ void RegisterLHCExportClasses()
     RegisterKavraClass<TExportLHCLinesAndAreas>();
     RegisterKavraClass<TExportLHCPoints>();
     RegisterKavraClass<TExportLHCTexts>();
+    RegisterKavraClass<TExportLHCDialog>();
 }

@@ -83,6 +83,28 @@ void ReadOwners(TmajetkyMN& owners, dx::tables::TSqlConnection& phs)
     }
 }
 
+// SQLite's rollback journal kept between the transactions of the
+// compartments (journal mode PERSIST: its header zeroed at each commit)
+// instead of a file made and deleted for each of them, which costs the
+// file system more than the journal's writes; a journal so ended holds
+// nothing to roll back, so every compartment is as whole as with a deleted
+// one. Put back (the file deleted) when the import lets the unit go. A mode
+// that cannot be set changes nothing but the speed.
+void KeepJournal(TLesniCelek* unit, bool keep)
+{
+    if (!unit) return;
+    try {
+        if (auto* lite = dynamic_cast<TLiteUnitSource*>(unit->Source())) {
+            dx::tables::TSqlConnection& plan = lite->Module().PlanConnection();
+            if (!plan.InTransaction())
+                plan.ExecSQLScalar(keep ? QStringLiteral("pragma journal_mode=persist")
+                                        : QStringLiteral("pragma journal_mode=delete"));
+        }
+    } catch (const std::exception&) {
+        // Only the speed depends on it.
+    }
+}
+
 }  // namespace
 
 void (*&TLHC_XMLLoader::CompartmentStored())(int)
@@ -96,6 +118,7 @@ TLHC_XMLLoader::TLHC_XMLLoader() = default;
 TLHC_XMLLoader::~TLHC_XMLLoader()
 {
     // A prepared data set not finished is freed unstored.
+    if (m_journalKept) KeepJournal(LesniCelek(), false);
     if (m_ownUnit) TSuperList::FreeItem(LesniCelek());
 }
 
@@ -170,6 +193,8 @@ TLesniCelek* TLHC_XMLLoader::LesniCelek() const
 
 void TLHC_XMLLoader::SetLesniCelek(TLesniCelek* unit)
 {
+    if (m_journalKept && LesniCelek() != unit) KeepJournal(LesniCelek(), false);
+    m_journalKept = false;
     if (m_ownUnit && LesniCelek() != unit) TSuperList::FreeItem(LesniCelek());
     m_ownUnit = false;
     m_unit = ElementHandle(unit);
@@ -261,6 +286,8 @@ void TLHC_XMLLoader::UkonciLesniCelek()
     } catch (const std::exception& e) {
         dx::ui::ui().message(ExceptionText(e), dx::ui::MessageKind::Error);
     }
+    if (m_journalKept) KeepJournal(unit, false);
+    m_journalKept = false;
     if (m_ownUnit) TSuperList::FreeItem(unit);
     m_ownUnit = false;
     m_unit = 0;
@@ -420,6 +447,10 @@ void TLHC_XMLLoader::StoreCompartment(TOddeleni& c)
     TLesniCelek* unit = LesniCelek();
     DoplnBarvy(c);
     TUnitSource* source = unit->Source();
+    if (!m_journalKept && dynamic_cast<TLiteUnitSource*>(source)) {
+        KeepJournal(unit, true);
+        m_journalKept = true;
+    }
     if (auto* lite = dynamic_cast<TLiteUnitSource*>(source))
         ReplaceOddeleniDB98VCL(c, lite->Module(), unit->VcetneBarev);
     else if (auto* s98 = dynamic_cast<TParadox98UnitSource*>(source))

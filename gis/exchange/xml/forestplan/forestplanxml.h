@@ -185,6 +185,8 @@ private:
     // A run read its file to the end; the compartments it brought.
     bool m_readWhole = false;
     QSet<QString> m_imported;
+    // The plan's journal is kept between the compartments' transactions.
+    bool m_journalKept = false;
 
     // The map side.
     TEntity* KindTableOwned(int index);

@@ -167,6 +167,8 @@ TEST_F(ForestPlanImport, TheSampleImportedIntoAnEmptySqlitePlanIsTheSample)
     Import(target, SampleXml());
     EXPECT_EQ(Messages(), 0)
         << m_ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('\n')).toStdString();
+    // The journal the import kept between its compartments is gone with it.
+    EXPECT_FALSE(QFile::exists(LitePlan(QStringLiteral("B")) + QStringLiteral("-journal")));
     // The stored values by the sqlite3 program, table by table.
     for (const auto& [t, columns] : kCarriedColumns) {
         const QStringList ours = StoredRows(LitePlan(QStringLiteral("B")), t, columns),
@@ -303,6 +305,64 @@ TEST_F(ForestPlanImport, AFileCutShortStoresNothingMoreAndDeletesNothing)
     for (const auto& [n, dump] : after) replaced += dump != before.at(n) ? 1 : 0;
     // The two compartments read whole are stored; the cut one is not.
     EXPECT_EQ(replaced, 2);
+}
+
+// The reader's rules as stored by the import: references in attribute
+// values decoded (predefined entities, decimal and hexadecimal character
+// references), key attributes found whatever their letter case, skipped
+// elements passed over without losing what lies inside them, and a file
+// that ends with the root's end tag and no line end read to its last byte:
+// its last compartment is stored and nothing is reported.
+TEST_F(ForestPlanImport, ReferencesAreDecodedKeysFoundInAnyCaseAndTheLastByteRead)
+{
+    const QString target = CopyLite(QStringLiteral("E"));
+    WipeLite(LitePlan(QStringLiteral("E")));
+    QByteArray xml = ReadAll(SampleXml());
+    qsizetype third = 0;
+    for (int i = 0; i < 3; ++i) third = xml.indexOf("<ODD ", third + 1);
+    ASSERT_GT(third, 0);
+    xml = xml.left(third) + "</LHC>\r\n</DATAISLH>";
+    static const QRegularExpression unitName(QStringLiteral(" LHC_NAZ=\"[^\"]*\""));
+    QString text = QString::fromUtf8(xml);
+    const QRegularExpressionMatch name = unitName.match(text);
+    ASSERT_TRUE(name.hasMatch());
+    text.replace(name.capturedStart(), name.capturedLength(),
+        QStringLiteral(" LHC_NAZ=\"Les &amp; luka &lt;&#x10D;&#283;&gt; &quot;x&quot; &apos;\""));
+    // Every key of the stands and stand groups written in other letter cases.
+    const qsizetype stands = text.count(QStringLiteral(" POR=\"")),
+                    groups = text.count(QStringLiteral(" PSK=\""));
+    ASSERT_GT(stands, 0);
+    ASSERT_GT(groups, 0);
+    text.replace(QStringLiteral(" POR=\""), QStringLiteral(" Por=\""));
+    text.replace(QStringLiteral(" PSK=\""), QStringLiteral(" psk=\""));
+    // An element of no meaning around the first stand group, skipped.
+    const qsizetype group = text.indexOf(QStringLiteral("<PSK "));
+    ASSERT_GT(group, 0);
+    text.insert(group, QStringLiteral("<OBAL X=\"1\">"));
+    const qsizetype groupEnd = text.indexOf(QStringLiteral("</PSK>"), group);
+    ASSERT_GT(groupEnd, 0);
+    text.insert(groupEnd + 6, QStringLiteral("</OBAL>"));
+    xml = text.toUtf8();
+    ASSERT_TRUE(xml.endsWith("</DATAISLH>"));
+
+    TLHC_XMLLoader l;
+    l.PripravLesniCelekZAdresare(target);
+    ASSERT_NE(l.LesniCelek(), nullptr);
+    l.FileName = WriteXml(QStringLiteral("refs.xml"), xml);
+    l.Skip = QStringLiteral("OBAL");
+    l.DoIt();
+    l.UkonciLesniCelek();
+    EXPECT_EQ(Messages(), 0)
+        << m_ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Sqlite3(LitePlan(QStringLiteral("E")), QStringLiteral("select LHC_NAZ from lhc")),
+        QStringList({QStringLiteral("Les & luka <čě> \"x\" '")}));
+    // Both compartments, the last one too, stored as the sample has them.
+    const std::map<int, QString> sample = Dumps(LiteData()), ours = Dumps(target);
+    ASSERT_EQ(ours.size(), 2u);
+    for (const auto& [n, dump] : ours) {
+        ASSERT_EQ(sample.count(n), 1u) << "compartment " << n;
+        EXPECT_EQ(dump.toStdString(), sample.at(n).toStdString()) << "compartment " << n;
+    }
 }
 
 TEST_F(ForestPlanImport, AMissingFileIsReportedAndTouchesNothing)

@@ -4,6 +4,7 @@
 #include "gis/render/devices/device.h"
 #include "gis/tools/orvik/orvikdialogs.h"
 #include "gis/tools/orvik/orvikkinds.h"
+#include "gis/tools/orvik/window/lhcexportform.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -279,4 +280,5 @@ void InstallOrvikDialogWindows()
 {
     static TQtOrvikDialogFactory factory;
     SetOrvikDialogFactory(&factory);
+    InstallExportLHCWindow();
 }
