@@ -1036,8 +1036,8 @@ std::unique_ptr<RasterWriter> RasterWriter::Create(
     }
     if (layout.tiled) {
         options.Add("TILED", "YES");
-        options.Add("BLOCKXSIZE", "256");
-        options.Add("BLOCKYSIZE", "256");
+        options.Add("BLOCKXSIZE", QByteArray::number(kWriterBlockSize));
+        options.Add("BLOCKYSIZE", QByteArray::number(kWriterBlockSize));
     }
     ErrorCapture capture;
     impl->ds
