@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -312,12 +313,18 @@ void TFVyrWie::closeEvent(QCloseEvent* event)
     // nothing of it on the screen but that window. One that refuses to close
     // (a protocol whose writer an error stopped halfway) is hidden, before
     // the application looks for a window still shown, so the program ends.
-    if (event->isAccepted())
+    // Closing one window may free others of the list (the script window
+    // frees its debugger), so each is held by a guarded pointer.
+    if (event->isAccepted()) {
+        QList<QPointer<QWidget>> others;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != this && w->isVisible()) {
+            if (w != this) others << w;
+        for (const QPointer<QWidget>& w : others)
+            if (w && w->isVisible()) {
                 w->close();
-                if (w->isVisible()) w->hide();
+                if (w && w->isVisible()) w->hide();
             }
+    }
 }
 
 void TFVyrWie::ukonciForm()

@@ -547,7 +547,10 @@ void TCommandLineDlg::readSettings()
         const int top = ini.ReadInteger(QStringLiteral("OILFForm"), QStringLiteral("Top"), 0);
         const int height = ini.ReadInteger(QStringLiteral("OILFForm"), QStringLiteral("Height"), 200);
         const int width = ini.ReadInteger(QStringLiteral("OILFForm"), QStringLiteral("Width"), 200);
-        setGeometry(left, top, qMax(width, 200), qMax(height, 200));
+        // Never narrower than the tool bar and the row of the run button
+        // need, whatever width was kept: a narrower window hides the tool
+        // bar's last commands behind its extension arrow.
+        setGeometry(left, top, qMax(width, qMax(200, sizeHint().width())), qMax(height, 200));
         m_openDir = ini.ReadString(QStringLiteral("OILFForm"), QStringLiteral("OpenDir"), QString());
         m_history.clear();
         for (int i = 0; i < 10; ++i) {

@@ -37,6 +37,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,39 @@ TEST_F(ScriptEditor, SavingKeepsTenNamesAndSettingsOutliveTheWindow)
     TCommandLineDlg again(world);
     EXPECT_EQ(again.History().size(), 10);
     EXPECT_EQ(S(again.OpenDir()), S(dir.path()));
+}
+
+// Whatever width the settings keep (the default 200, a narrow one saved
+// before), the window opens wide enough to show every command of its tool
+// bar, "Ladit program" the last of them, none behind the extension arrow.
+TEST_F(ScriptEditor, OpensWideEnoughForItsWholeToolBar)
+{
+    for (const char* width : {"", "200", "240"}) {
+        SCOPED_TRACE(width);
+        {
+            dx::ini::TIniFile ini(ProgramIniFileName());
+            ini.EraseSection(QStringLiteral("OILFForm"));
+            if (*width)
+                ini.WriteInteger(
+                    QStringLiteral("OILFForm"), QStringLiteral("Width"), QString::fromLatin1(width).toInt());
+            ini.UpdateFile();
+        }
+        TCommandLineDlg dlg(world);
+        dlg.show();
+        QCoreApplication::processEvents();
+        auto* bar = dlg.findChild<QToolBar*>();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->actions().size(), 5);
+        for (QAction* a : bar->actions()) {
+            QWidget* button = bar->widgetForAction(a);
+            ASSERT_NE(button, nullptr) << S(a->text());
+            EXPECT_TRUE(button->isVisible()) << S(a->text()) << " hidden at width " << dlg.width();
+            EXPECT_LE(button->geometry().right(), bar->width()) << S(a->text());
+        }
+        EXPECT_EQ(S(bar->actions().last()->text()), "Ladit program");
+        EXPECT_TRUE(dlg.findChild<QPushButton*>(QStringLiteral("RunButton"))->isVisible());
+        dlg.close();
+    }
 }
 
 TEST_F(ScriptEditor, ClosingAsksAboutChangesAndClosesWhateverTheAnswer)

@@ -44,6 +44,7 @@ namespace {
     X(CPLPopErrorHandler)                                                                                    \
     X(CPLGetLastErrorMsg)                                                                                    \
     X(CPLSetConfigOption)                                                                                    \
+    X(CPLSetThreadLocalConfigOption)                                                                         \
     X(CPLGetConfigOption)                                                                                    \
     X(GDALSetCacheMax64)                                                                                     \
     X(GDALGetCacheMax64)                                                                                     \
@@ -256,6 +257,9 @@ std::vector<Segment> Segments(double origin, double step, int count, int size)
     return list;
 }
 
+// Whole pixels of the file, each read once, in the segment.
+bool OneToOne(const Segment& s) { return s.count == s.nSize && s.dfOff == s.nOff && s.dfSize == s.nSize; }
+
 GDALRasterIOExtraArg ExtraArg(const Segment& x, const Segment& y)
 {
     GDALRasterIOExtraArg arg;
@@ -347,9 +351,30 @@ struct RasterFile::Impl {
     std::array<unsigned char, 256> levels {};
     bool hasMask = false;  // the mask band of band 1 is read with the pixels
 
+    // The same file opened for GDAL's direct reading (see ReadBands), on
+    // the first read that can take it; none for a file other than a TIFF.
+    GDALDatasetH direct = nullptr;
+    bool directTried = false;
+
     ~Impl()
     {
+        if (direct) Gdal().GDALClose(direct);
         if (ds) Gdal().GDALClose(ds);
+    }
+
+    GDALDatasetH DirectDataset()
+    {
+        if (directTried) return direct;
+        directTried = true;
+        if (Gdal().CPLGetConfigOption("GTIFF_DIRECT_IO", nullptr)) return nullptr;
+        const char* driver = Gdal().GDALGetDriverShortName(Gdal().GDALGetDatasetDriver(ds));
+        if (!driver || qstrcmp(driver, "GTiff") != 0) return nullptr;
+        const char* const gtiff[] = {"GTiff", nullptr};
+        Gdal().CPLSetThreadLocalConfigOption("GTIFF_DIRECT_IO", "YES");
+        direct = Gdal().GDALOpenEx(
+            QFile::encodeName(path).constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, gtiff, nullptr, nullptr);
+        Gdal().CPLSetThreadLocalConfigOption("GTIFF_DIRECT_IO", nullptr);
+        return direct;
     }
 
     void EnsureBlockCache(const std::vector<Segment>& xs, int bandsRead) const
@@ -373,7 +398,16 @@ struct RasterFile::Impl {
         qsizetype pixelSpace, qsizetype lineSpace)
     {
         GDALRasterIOExtraArg arg = ExtraArg(x, y);
-        return Gdal().GDALDatasetRasterIOEx(ds, GF_Read, x.nOff, y.nOff, x.nSize, y.nSize, out, x.count,
+        // A window read pixel for pixel comes from an uncompressed TIFF
+        // straight from the file, only the pixels asked for: through the
+        // block cache a window of a striped file reads its rows whole,
+        // however narrow the window. (GDAL's direct reading samples a
+        // window of fractional pixels otherwise than its block path does,
+        // so it serves only whole pixels one to one.)
+        GDALDatasetH from = ds;
+        if (OneToOne(x) && OneToOne(y))
+            if (GDALDatasetH d = DirectDataset()) from = d;
+        return Gdal().GDALDatasetRasterIOEx(from, GF_Read, x.nOff, y.nOff, x.nSize, y.nSize, out, x.count,
                    y.count, GDT_Byte, bandCount, bandMap, pixelSpace, lineSpace, 1, &arg)
             == CE_None;
     }
@@ -1036,8 +1070,8 @@ std::unique_ptr<RasterWriter> RasterWriter::Create(
     }
     if (layout.tiled) {
         options.Add("TILED", "YES");
-        options.Add("BLOCKXSIZE", "256");
-        options.Add("BLOCKYSIZE", "256");
+        options.Add("BLOCKXSIZE", QByteArray::number(kWriterBlockSize));
+        options.Add("BLOCKYSIZE", QByteArray::number(kWriterBlockSize));
     }
     ErrorCapture capture;
     impl->ds

@@ -33,6 +33,9 @@ struct NewRaster {
     bool tiled = false;
 };
 
+// The side of a tiled image's square blocks, in pixels.
+inline constexpr int kWriterBlockSize = 256;
+
 // The bytes of one row of the image.
 qsizetype RowBytes(const NewRaster& layout);
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 const char* const kUnit = "Devices";
@@ -373,6 +374,32 @@ void TTransparentTileDevice::SetDevice(TDevice* device)
     const qint64 budget = TileBudget();
     if (budget > 0)
         while (qint64(m_tileY) * m_tileX * 3 > budget / 2 && (m_tileX > 1 || m_tileY > 1)) halveLarger();
+    if (TileGrid > 0) {
+        // The sides on the grid: rounded up where the tile still fits the
+        // scan line and the budget, else down; a side no longer than one
+        // cell of the grid, or the whole extent, stays.
+        const qint32 g = TileGrid;
+        auto up = [g](qint32 side, qint32 extent) {
+            return side >= extent || side <= g ? side : std::min(extent, side + (g - side % g) % g);
+        };
+        auto down = [g](qint32 side, qint32 extent) {
+            return side >= extent || side <= g ? side : side - side % g;
+        };
+        auto fits = [budget](qint32 x, qint32 y) {
+            return qint64(x) * 3 <= kMaxScanLine && (budget <= 0 || qint64(x) * y * 3 <= budget / 2);
+        };
+        const qint32 x = m_tileX, y = m_tileY;
+        for (const auto& [gx, gy] :
+            {std::pair(up(x, width), up(y, height)), std::pair(down(x, width), up(y, height)),
+                std::pair(up(x, width), down(y, height)), std::pair(down(x, width), down(y, height))})
+            if (fits(gx, gy)) {
+                m_tileX = gx;
+                m_tileY = gy;
+                break;
+            }
+        columns = int((qint64(width) + m_tileX - 1) / m_tileX);
+        rows = int((qint64(height) + m_tileY - 1) / m_tileY);
+    }
     QImage* bitmap = nullptr;
     for (;;) {
         bitmap = NewTileBitmap(m_tileX, m_tileY);

@@ -97,6 +97,12 @@ public:
     // system register or the default), bounded as TileMemoryBudget bounds
     // the configured amount; read when the tiles are laid out.
     qint64 MemoryBudget = 0;
+    // When above 0, the tiles' sides are whole multiples of this many pixels
+    // (but for the last column and row), read when the tiles are laid out: a
+    // target kept in square blocks of that size from the page's corner gets
+    // each block from one tile, so that no block is written twice or read
+    // back between two tiles.
+    qint32 TileGrid = 0;
 
 protected:
     // The budget the tiles are laid out by.

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -287,6 +288,56 @@ TEST(TransparentTileDevice, OwnBudgetBoundsBothBitmaps)
         qint64 covered = 0;
         for (const TileRecord& t : tiles.Tiles()) covered += qint64(t.TileX) * t.TileY;
         EXPECT_EQ(covered, qint64(20000) * 20000) << budget;
+        tiles.SetDevice(nullptr);
+    }
+}
+
+// Tiles on a grid: every tile but those of the last column and row has
+// sides of whole cells, none overlaps another, they cover the page and both
+// bitmaps keep within the budget; so each cell of the grid (a block of the
+// file written) lies in exactly one tile.
+TEST(TransparentTileDevice, TilesOnAGridKeepEachCellInOneTile)
+{
+    RegisterDeviceClasses();
+    FixedMemory memory(4000000000u);
+    struct Case {
+        int width, height;
+        qint64 budget;
+    };
+    for (const Case& c : std::vector<Case> {
+             {20000, 20000, kMinimumTileBudget},
+             {20000, 20000, 6000000},
+             {1200, 1000, kMinimumTileBudget},
+             {3001, 777, kMinimumTileBudget},
+             {200, 100, kMinimumTileBudget},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " budget " << c.budget);
+        TCopyTarget target(c.width, c.height);
+        TTransparentTileDevice tiles;
+        tiles.MemoryBudget = c.budget;
+        tiles.TileGrid = 256;
+        tiles.SetDevice(&target);
+        ASSERT_NE(tiles.Bitmap(), nullptr);
+        EXPECT_LE(2 * qint64(tiles.Bitmap()->width()) * tiles.Bitmap()->height() * 3, c.budget);
+        std::vector<int> owner(size_t((c.width + 255) / 256) * ((c.height + 255) / 256), 0);
+        qint64 covered = 0;
+        for (const TileRecord& t : tiles.Tiles()) {
+            covered += qint64(t.TileX) * t.TileY;
+            EXPECT_EQ(t.DeviceX % 256, 0) << t.DeviceX << "," << t.DeviceY;
+            EXPECT_EQ(t.DeviceY % 256, 0) << t.DeviceX << "," << t.DeviceY;
+            if (t.DeviceX + t.TileX < c.width) {
+                EXPECT_EQ(t.TileX % 256, 0) << t.DeviceX << "," << t.DeviceY;
+            }
+            if (t.DeviceY + t.TileY < c.height) {
+                EXPECT_EQ(t.TileY % 256, 0) << t.DeviceX << "," << t.DeviceY;
+            }
+            for (int y = t.DeviceY / 256; y * 256 < t.DeviceY + t.TileY; ++y)
+                for (int x = t.DeviceX / 256; x * 256 < t.DeviceX + t.TileX; ++x)
+                    ++owner[size_t(y) * ((c.width + 255) / 256) + x];
+        }
+        EXPECT_EQ(covered, qint64(c.width) * c.height);
+        EXPECT_EQ(std::count(owner.begin(), owner.end(), 1), qsizetype(owner.size()))
+            << "a cell of the grid lies in no tile or in more than one";
         tiles.SetDevice(nullptr);
     }
 }

@@ -431,12 +431,15 @@ void TRasTest::DoIt()
         // budget: the window can be far larger than what the screen is
         // tiled for.
         tiles->MemoryBudget = kMinimumTileBudget;
+        // Tiles on the file's grid of blocks: each block comes from one tile.
+        tiles->TileGrid = dx::raster::kWriterBlockSize;
         renderer->DoIt();
         device->Close();
     } catch (const std::exception& e) {
         Report(QString::fromUtf8(e.what()));
     }
     tiles->MemoryBudget = tileBudget;
+    tiles->TileGrid = 0;
     renderer->SetTile(false);
     renderer->SetDevice(screen);
     device.reset();
