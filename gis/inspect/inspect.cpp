@@ -6,6 +6,8 @@
 #include "core/tools/models.h"
 #include "core/tools/technology.h"
 #include "core/tools/world.h"
+#include "core/values/values.h"
+#include "platform/paths/rootpaths.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QCoreApplication>
@@ -454,4 +456,24 @@ void RegisterInspectionClasses()
     done = true;
     RegisterKavraClass<TExplorer>();
     RegisterKavraClass<TObjectPropertyEditor>();
+}
+
+QStringList ExplorerImageFiles()
+{
+    QStringList files;
+    TWorld* world = World();
+    if (!world) return files;
+    TStringListElement* images = world->SystemRegister()->Images();
+    for (int i = 0; i < images->Count(); ++i) {
+        const QString name = images->GetString(i).trimmed();
+        if (!name.isEmpty()) files << FromRootDirectory(name);
+    }
+    return files;
+}
+
+std::pair<int, int> ExplorerNodeImages(TElement* element)
+{
+    TRegisterClassModel* model = element ? ClassModelOf(&element->ClassType()) : nullptr;
+    if (!model) return {-1, -1};
+    return {model->ImageIndex, model->ImageSelectedIndex};
 }

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // The engine messages the inspection windows post to the main tool.
 enum : int {
@@ -43,6 +44,14 @@ QList<TElement*> ExplorerChildren(TElement* element, bool owners);
 QString ExplorerStatusText(TElement* element);
 // One row of the detail list: name, number of children, number of owners.
 QStringList ExplorerDetailRow(TElement* element);
+
+// The pictures of the explorer's nodes: each name of the system register's
+// image list made absolute against the program's root directory, in order.
+QStringList ExplorerImageFiles();
+// The positions in that list of the pictures of an element's node, plain
+// and selected, from the system register's class model of its class;
+// {-1, -1} when no class model serves the class.
+std::pair<int, int> ExplorerNodeImages(TElement* element);
 
 // The detail list as the list with property columns shows it: the captions
 // of its columns and one row of texts per element below the selected one.

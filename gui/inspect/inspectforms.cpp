@@ -1,9 +1,11 @@
 #include "gui/inspect/inspectforms.h"
 
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -99,6 +101,14 @@ TExplorerForm::TExplorerForm(TExplorer& tool) : m_tool(tool)
     layout->addWidget(m_status);
     // Wide enough for every button of the tool bar, the watch button too.
     resize(900, 420);
+    // Grey is the pictures' transparent colour; a picture that cannot be
+    // read is left out.
+    for (const QString& file : ExplorerImageFiles()) {
+        QPixmap picture(file);
+        if (picture.isNull()) continue;
+        picture.setMask(picture.createMaskFromColor(QColor(128, 128, 128), Qt::MaskInColor));
+        m_images.push_back(picture);
+    }
 }
 
 TExplorerForm::~TExplorerForm() = default;
@@ -107,6 +117,15 @@ QTreeWidgetItem* TExplorerForm::newNode(TElement* element)
 {
     auto* node = new QTreeWidgetItem(QStringList {element->GetName()});
     node->setData(0, kElementRole, ElementHandle(element));
+    // The class model's pictures: the plain one, and the selected one
+    // while the node is selected.
+    const auto [plain, chosen] = ExplorerNodeImages(element);
+    const auto picture
+        = [this](int i) { return i >= 0 && size_t(i) < m_images.size() ? m_images[size_t(i)] : QPixmap(); };
+    QIcon icon;
+    if (!picture(plain).isNull()) icon.addPixmap(picture(plain), QIcon::Normal);
+    if (!picture(chosen).isNull()) icon.addPixmap(picture(chosen), QIcon::Selected);
+    if (!icon.isNull()) node->setIcon(0, icon);
     return node;
 }
 

@@ -5,7 +5,10 @@
 // property editor's label, buttons and three pages of name and value.
 #include "gis/inspect/inspect.h"
 
+#include <QPixmap>
+
 #include <QWidget>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -52,6 +55,9 @@ private:
     QTreeWidgetItem* newNode(TElement* element);
 
     TExplorer& m_tool;
+    // The pictures of the nodes, loaded when the window is made: those of
+    // the system register's image list that could be read, in its order.
+    std::vector<QPixmap> m_images;
     QTreeWidget* m_tree;
     QListWidget* m_list;
     QTreeWidget* m_columnList;

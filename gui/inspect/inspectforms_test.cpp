@@ -9,12 +9,14 @@
 #include "core/tools/models.h"
 #include "core/tools/technology.h"
 #include "core/tools/world.h"
+#include "core/values/values.h"
 #include "gis/app/maintool.h"
 #include "gis/geometry/wcsworld.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -339,6 +341,52 @@ TEST_F(ExplorerColumns, TheColumnsButtonShowsTheListWithPropertiesInTheWindow)
     EXPECT_FALSE(form->List()->isHidden());
     EXPECT_TRUE(form->ColumnList()->isHidden());
     EXPECT_EQ(form->List()->count(), 3);
+}
+
+// The nodes' pictures: the system register's image list, each name taken
+// from the program's root directory, grey transparent, a picture that
+// cannot be read left out of the count; a node shows its class model's
+// picture, and its selected picture while it is selected; a class without
+// a model shows none.
+TEST_F(ExplorerColumns, NodesShowTheirClassModelsPictures)
+{
+    const auto picture = [this](const char* name, QColor colour) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(colour);
+        image.setPixel(0, 0, qRgb(128, 128, 128));
+        ASSERT_TRUE(image.save(dir.path() + QLatin1Char('/') + QLatin1String(name)));
+    };
+    picture("red.png", Qt::red);
+    picture("blue.png", Qt::blue);
+    TStringListElement* images = world->SystemRegister()->Images();
+    for (const char* name : {"red.png", "missing.png", "blue.png"}) images->AddString(QLatin1String(name));
+    auto* model = dynamic_cast<TRegisterClassModel*>(
+        world->SystemRegister()->ClassModels()->GetItemForClassName(QStringLiteral("TInspected")));
+    ASSERT_NE(model, nullptr);
+    model->ImageIndex = 0;
+    model->ImageSelectedIndex = 1;  // blue: the missing picture is not counted
+
+    main->PostMsg(tm_Explore, nullptr, root, false);
+    ProcessPendingMessages();
+    ASSERT_EQ(Windows<TExplorerForm>().size(), 1);
+    QTreeWidgetItem* node = Windows<TExplorerForm>().first()->Tree()->topLevelItem(0);
+    ASSERT_NE(node, nullptr);
+    const QIcon icon = node->icon(0);
+    ASSERT_FALSE(icon.isNull());
+    const QImage plain = icon.pixmap(16, QIcon::Normal).toImage();
+    EXPECT_EQ(plain.pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(plain.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(icon.pixmap(16, QIcon::Selected).toImage().pixelColor(8, 8), QColor(Qt::blue));
+
+    // Down to the element of a class without a model: no picture.
+    node->setExpanded(true);
+    QTreeWidgetItem* a = node->child(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->icon(0).isNull());
+    a->setExpanded(true);
+    ASSERT_GT(a->childCount(), 0);
+    EXPECT_EQ(a->child(0)->text(0), QStringLiteral("H"));
+    EXPECT_TRUE(a->child(0)->icon(0).isNull());
 }
 
 TEST_F(Inspection, TheWatchWindowFollowsTheSelectedNode)
