@@ -54,7 +54,7 @@ public:
 
 protected:
     TElementClass m_class = nullptr;
-    const std::vector<TPropInfo>* m_props = nullptr;
+    const TPropList* m_props = nullptr;
 };
 
 class TKavraClasses : public TOwnerEntity {

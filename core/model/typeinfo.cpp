@@ -207,9 +207,4 @@ quint32 FoldedNameKey(const QString& name)
     }
     return h;
 }
-
-void FinishClassInfo(TClassInfo& ci)
-{
-    for (size_t i = 0; i < ci.props.size(); ++i) ci.props[i].index = int(i);
-}
 }  // namespace dx::detail

@@ -6,9 +6,12 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <type_traits>
@@ -114,6 +117,75 @@ struct TPropInfo {
     TPropInfo& storedIf(R (T::*fn)());
 };
 
+// A class's published properties by position. A derived class shares its
+// ancestors' descriptors (its list points at them) and owns only those it
+// publishes itself, new or in an inherited one's place: a program's start
+// describes some hundreds of classes, and copying every ancestor's
+// descriptors, with their callables, into each of them was most of it.
+// Inherited descriptors keep their position, so a shared one's index is
+// right in every class that has it.
+class TPropList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = TPropInfo;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TPropInfo*;
+        using reference = const TPropInfo&;
+        const_iterator() = default;
+        explicit const_iterator(const TPropInfo* const* p) : m_p(p) { }
+        reference operator*() const { return **m_p; }
+        pointer operator->() const { return *m_p; }
+        const_iterator& operator++()
+        {
+            ++m_p;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator t = *this;
+            ++m_p;
+            return t;
+        }
+        const_iterator& operator--()
+        {
+            --m_p;
+            return *this;
+        }
+        const_iterator& operator+=(difference_type n)
+        {
+            m_p += n;
+            return *this;
+        }
+        const_iterator operator+(difference_type n) const { return const_iterator(m_p + n); }
+        difference_type operator-(const const_iterator& o) const { return m_p - o.m_p; }
+        reference operator[](difference_type n) const { return *m_p[n]; }
+        bool operator==(const const_iterator& o) const { return m_p == o.m_p; }
+        auto operator<=>(const const_iterator& o) const = default;
+
+    private:
+        const TPropInfo* const* m_p = nullptr;
+    };
+
+    TPropList() = default;
+    TPropList(const TPropList&) = delete;
+    TPropList& operator=(const TPropList&) = delete;
+
+    size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+    const TPropInfo& operator[](size_t i) const { return *m_items[i]; }
+    const_iterator begin() const { return const_iterator(m_items.data()); }
+    const_iterator end() const { return const_iterator(m_items.data() + m_items.size()); }
+
+private:
+    template <class T> friend class TClassBuilder;
+    std::vector<const TPropInfo*> m_items;
+    // The descriptors this class published; m_items points into it, so it
+    // is sized once and never grows afterwards.
+    std::vector<TPropInfo> m_own;
+};
+
 struct TClassInfo {
     QString name;
     TElementClass parent = nullptr;
@@ -121,7 +193,7 @@ struct TClassInfo {
     TElement* (*create)() = nullptr;       // the virtual constructor
     TElement* (*createZero)() = nullptr;   // an instance without constructor defaults
     int instanceSize = 0;
-    std::vector<TPropInfo> props;          // position order, ancestors first
+    TPropList props;  // position order, ancestors first
 
     bool InheritsFrom(TElementClass other) const;
     // Position of a published property, names compared ignoring the case of
@@ -265,21 +337,26 @@ public:
         if (parent) m_keys = parent->m_nameKeys;
     }
 
-    // The class's properties: the parent's, those it published again in
-    // their place, and its own after them, made in one allocation (a
-    // derived class would otherwise copy its parent's and then grow).
+    // The class's properties: the parent's descriptors, shared, with those
+    // it published again in their place, and its own after them.
     void finish()
     {
-        std::vector<TPropInfo>& props = m_ci.props;
-        props.clear();
-        props.reserve(m_inherited + m_added.size());
-        for (size_t i = 0; i < m_inherited; ++i) {
-            auto r = m_replaced.begin();
-            while (r != m_replaced.end() && r->first != i) ++r;
-            if (r != m_replaced.end()) props.push_back(std::move(r->second));
-            else props.push_back(m_parent->props[i]);
+        TPropList& props = m_ci.props;
+        props.m_items.clear();
+        props.m_own.clear();
+        props.m_own.reserve(m_replaced.size() + m_added.size());
+        if (m_parent) props.m_items = m_parent->props.m_items;
+        props.m_items.reserve(m_inherited + m_added.size());
+        for (auto& [i, p] : m_replaced) {
+            p.index = int(i);
+            props.m_own.push_back(std::move(p));
+            props.m_items[i] = &props.m_own.back();
         }
-        for (TPropInfo& p : m_added) props.push_back(std::move(p));
+        for (TPropInfo& p : m_added) {
+            p.index = int(props.m_items.size());
+            props.m_own.push_back(std::move(p));
+            props.m_items.push_back(&props.m_own.back());
+        }
         m_ci.m_nameKeys = std::move(m_keys);
         m_replaced.clear();
         m_added.clear();
@@ -452,8 +529,6 @@ private:
 };
 
 namespace dx::detail {
-void FinishClassInfo(TClassInfo& ci);
-
 template <class T>
 TClassInfo* BuildClassInfo(const char* name, TElementClass parent, const char* unit)
 {
@@ -470,10 +545,9 @@ TClassInfo* BuildClassInfo(const char* name, TElementClass parent, const char* u
     TClassBuilder<T> b(*ci, parent);
     if constexpr (requires(TClassBuilder<T>& b) { T::DescribeClass(b); }) T::DescribeClass(b);
     b.finish();
-    FinishClassInfo(*ci);
     return owned.release();
 }
-} // namespace dx::detail
+}  // namespace dx::detail
 
 // In a class body: the static description and its virtual accessor.
 #define KAVRA_CLASS(Cls, Parent)                                              \

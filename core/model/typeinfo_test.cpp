@@ -214,6 +214,23 @@ TEST(ClassInfo, DescriptionsBuildOnTheirParentsAsTheParentsStand)
     for (int i = 0; i < again.PropCount(); ++i) EXPECT_EQ(again.PropAt(i)->index, i);
     // The parent is as it was.
     EXPECT_EQ(plain.PropAt(ratio)->name, QStringLiteral("Ratio"));
+
+    // What a class inherits unchanged is its ancestors' description itself,
+    // not a copy; only what it published again is its own. The walk over a
+    // class's properties gives the same descriptors as the positions.
+    const TClassInfo& base = TTiBase::StaticClass();
+    for (int i = 0; i < base.PropCount(); ++i) {
+        const bool label = i == base.PropIndexOf("Label");
+        EXPECT_EQ(derived.PropAt(i) == base.PropAt(i), !label) << i;
+    }
+    for (int i = 0; i < plain.PropCount(); ++i) {
+        EXPECT_EQ(plain.PropAt(i), derived.PropAt(i)) << i;
+        EXPECT_EQ(again.PropAt(i) == plain.PropAt(i), i != ratio) << i;
+    }
+    int at = 0;
+    for (const TPropInfo& p : again.props) EXPECT_EQ(&p, again.PropAt(at++));
+    EXPECT_EQ(at, again.PropCount());
+    EXPECT_EQ(again.props.end() - again.props.begin(), again.PropCount());
 }
 
 // Publishes one of its own names twice (in another case): a mistake that
