@@ -852,6 +852,24 @@ bool DialogStep(QWidget* dialog, const QString& line, QTextStream& log)
     return false;
 }
 
+// A click of the map's picture at p (the right button when the step's
+// fourth word is "prave"), the step's words and the map point under p to
+// the log first.
+bool KlikDoMapy(
+    TGraphicLinkTool& link, QWidget* obraz, const QPoint& p, const QStringList& words, QTextStream& log)
+{
+    log << words[0] << " " << words[1] << " " << words[2] << ": "
+        << QString::number(link.Projection()->GetModelX(p.x()), 'f', 6) << " "
+        << QString::number(link.Projection()->GetModelY(p.y()), 'f', 6) << Qt::endl;
+    QTest::mouseMove(obraz, p);
+    Settle();
+    Aktivuj(obraz);
+    const bool prave = words.size() == 4 && words[3] == QLatin1String("prave");
+    QTest::mouseClick(obraz, prave ? Qt::RightButton : Qt::LeftButton, {}, p);
+    Settle();
+    return true;
+}
+
 // Waits for the next modal window while a step runs and does the gathered
 // steps in it; a step that fails closes the window.
 void WaitForDialog(QTextStream& log)
@@ -1007,16 +1025,7 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         }
         QWidget* obraz = mapa->MapFrame()->ImageWidget();
         const QPoint p = obraz->rect().center() + QPoint(words[1].toInt(), words[2].toInt());
-        log << "misto " << words[1] << " " << words[2] << ": "
-            << QString::number(link->Projection()->GetModelX(p.x()), 'f', 6) << " "
-            << QString::number(link->Projection()->GetModelY(p.y()), 'f', 6) << Qt::endl;
-        QTest::mouseMove(obraz, p);
-        Settle();
-        Aktivuj(obraz);
-        const bool prave = words.size() == 4 && words[3] == QLatin1String("prave");
-        QTest::mouseClick(obraz, prave ? Qt::RightButton : Qt::LeftButton, {}, p);
-        Settle();
-        return true;
+        return KlikDoMapy(*link, obraz, p, words, log);
     }
     if (cmd == QLatin1String("souradnice") && (words.size() == 3 || words.size() == 4)) {
         // A click at a point of the map given in the map's coordinates: at
@@ -1034,16 +1043,7 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
             log << "souradnice " << words[1] << " " << words[2] << ": mimo výřez" << Qt::endl;
             return false;
         }
-        log << "souradnice " << words[1] << " " << words[2] << ": "
-            << QString::number(link->Projection()->GetModelX(p.x()), 'f', 6) << " "
-            << QString::number(link->Projection()->GetModelY(p.y()), 'f', 6) << Qt::endl;
-        QTest::mouseMove(obraz, p);
-        Settle();
-        Aktivuj(obraz);
-        const bool prave = words.size() == 4 && words[3] == QLatin1String("prave");
-        QTest::mouseClick(obraz, prave ? Qt::RightButton : Qt::LeftButton, {}, p);
-        Settle();
-        return true;
+        return KlikDoMapy(*link, obraz, p, words, log);
     }
     if (cmd == QLatin1String("vrstva") && words.size() == 2) {
         TKavra01* mapa = Mapa(w);
